@@ -16,8 +16,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The engine's tests also run under AddressSanitizer with UBSan and under ThreadSanitizer.
+SANITIZED ?= asan:address,undefined tsan:thread
+
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@set -e; for s in $(SANITIZED); do d=build/$${s%%:*}; \
+	  cmake -S . -B $$d -G Ninja -DRAVU_ENGINE_ONLY=ON -DRAVU_SANITIZE=$${s#*:} > /dev/null; \
+	  cmake --build $$d -j $(JOBS); \
+	  (cd $$d && ctest --output-on-failure -j $(JOBS) --timeout 300); done
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

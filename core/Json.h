@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ravu::core
+{
+
+struct SocialLink;
+
+/** An object whose keys are set from the pairs in order, so they print in that order; a
+    repeated key keeps its first position and takes the later value. Builds request bodies
+    that are not whole records and outgoing realtime messages. */
+juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs);
+
+/** An array of one string per entry, in order. */
+juce::var toJson (const juce::StringArray& texts);
+
+/** An array of each record's toJson, in list order. */
+template <typename Record>
+juce::var toJsonArray (const std::vector<Record>& records)
+{
+    juce::Array<juce::var> array;
+    array.ensureStorageAllocated (static_cast<int> (records.size()));
+    for (const auto& record : records)
+        array.add (toJson (record));
+
+    return juce::var (std::move (array));
+}
+
+// Optional members in the null form: the key is always set, to null when the member is absent.
+void putOptional (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<juce::String>& value);
+void putOptional (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<int>& value);
+
+/** An optional member in the omitted form: the key is set only when the member is present. */
+template <typename Value>
+void putIfPresent (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<Value>& value)
+{
+    if (value.has_value())
+        object.setProperty (key, juce::var (*value));
+}
+
+/** An optional nested record in the null form: its toJson, or null. */
+template <typename Record>
+void putOptionalRecord (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<Record>& value)
+{
+    object.setProperty (key, value.has_value() ? toJson (*value) : juce::var());
+}
+
+/** The one lenient list: when the object holds the key as an array, a present list of every
+    element that reads as a link, in order (the others are skipped); in every other case absent.
+    Never fails the record. */
+void readSocialLinks (const juce::var& object, const juce::Identifier& key,
+                      std::optional<std::vector<SocialLink>>& out);
+
+} // namespace ravu::core

@@ -1,0 +1,39 @@
+#include "core/RoomCreate.h"
+
+#include "core/FieldReader.h"
+#include "core/Json.h"
+
+namespace ravu::core
+{
+
+juce::var toJson (const RoomCreate& create)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("type", create.type);
+    putIfPresent (*o, "entry_mode", create.entryMode);
+    o->setProperty ("title", create.title);
+    o->setProperty ("description", create.description);
+    o->setProperty ("capacity", create.capacity);
+    return juce::var (o);
+}
+
+bool fromJson (const juce::var& value, RoomCreate& create)
+{
+    FieldReader r (value);
+    readText (r, "type", create.type);
+
+    create.entryMode.reset();
+    if (r.has ("entry_mode"))
+        readOptionalText (r, "entry_mode", create.entryMode);
+
+    readText (r, "title", create.title);
+
+    create.description = {};
+    if (r.has ("description"))
+        readText (r, "description", create.description);
+
+    readInt (r, "capacity", create.capacity);
+    return r.ok;
+}
+
+} // namespace ravu::core

@@ -1,0 +1,466 @@
+// Audio-thread code apart from setUp and reconfigure: no allocation, lock or system call.
+#include "jitter/SlotPlayout.h"
+
+#include "rt/audio/PanLaw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace corvel {
+namespace {
+
+constexpr std::size_t kFramePairs = kFrameSamples;
+constexpr std::size_t kFrameValues = 2 * kFramePairs;
+constexpr int kMaxInsert = 64;
+
+// Lateness, reduction and surplus thresholds, in frames consumed.
+constexpr std::uint64_t kReactionHold = 200;
+constexpr std::uint64_t kGrowWindow = 800;
+constexpr std::uint64_t kCalmFrames = 4000;
+constexpr std::uint64_t kLateRunFrames = 20;
+constexpr double kSurplusLimit = 10.0;
+constexpr std::uint32_t kSurplusRun = 100;
+constexpr double kSurplusSmoothing = 0.0025;
+constexpr double kDriftPerFrame = 0.0002;
+constexpr double kDriftLimit = 0.002;
+constexpr double kDriftSmoothing = 0.002;
+
+int clampDepth (int d) { return std::clamp (d, JitterBuffer::kMinDepth, JitterBuffer::kMaxDepth); }
+
+float slotGainTarget (const MixSlot& record)
+{
+    return relaxedLoad (record.audible) != 0 ? relaxedLoad (record.gain) : 0.0f;
+}
+
+} // namespace
+
+std::optional<CodecError> SlotPlayout::setUp (const PlayoutSetup& setup, int latencyFrames, const MixSlot& record)
+{
+    if (auto error = decoder.setUp())
+        return error;
+    state = Status::free;
+    gen = 0;
+    mode = kFixed;
+    depthFrames = clampDepth (latencyFrames);
+    floor = effFloor = JitterBuffer::kMinDepth;
+    savedDepth = 0;
+    count = {};
+    resampler.setFilter (setup.filter, setup.historyPairs);
+    nominalStep = setup.nominalStep;
+    pullLimit = setup.pullLimit;
+    drift = 1.0;
+    jitter.clear (depthFrames);
+    for (Ramp* r : { &gain, &pan, &fade })
+        r->setLength (setup.rampSamples);
+    gain.rest (relaxedLoad (record.gain));
+    pan.rest (relaxedLoad (record.pan));
+    fade.rest (0.0f);
+    meter.setWindow (setup.meterWindow);
+    return std::nullopt;
+}
+
+void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
+{
+    if (state == Status::closing)
+        state = Status::free;
+    if (floor > JitterBuffer::kMinDepth)
+    {
+        const int d = floor - JitterBuffer::kMinDepth;
+        floor = JitterBuffer::kMinDepth;
+        effFloor = std::max (effFloor - d, JitterBuffer::kMinDepth);
+        if (mode == kAdaptive)
+        {
+            depthFrames = std::max (depthFrames - d, effFloor);
+            savedDepth = savedDepth - d > depthFrames ? savedDepth - d : 0;
+        }
+    }
+    decoder.reset();
+    jitter.clear (clampDepth (depthFrames));
+    smoothedSurplus = runSum = 0.0;
+    runLength = 0;
+    resampler.setFilter (setup.filter, setup.historyPairs);
+    nominalStep = setup.nominalStep;
+    pullLimit = setup.pullLimit;
+    drift = 1.0;
+    for (Ramp* r : { &gain, &pan, &fade })
+        r->setLength (setup.rampSamples);
+    gain.rest (slotGainTarget (record));
+    pan.rest (relaxedLoad (record.pan));
+    fade.rest (state == Status::active ? 1.0f : 0.0f);
+    meter.setWindow (setup.meterWindow);
+}
+
+void SlotPlayout::open (std::uint32_t generation, int latencyFrames, std::uint8_t modeByte, MixSlot& record)
+{
+    state = Status::active;
+    gen = generation;
+    mode = modeByte;
+    depthFrames = std::max (std::min (latencyFrames, JitterBuffer::kMaxDepth), modeMinimum());
+    effFloor = floor;
+    savedDepth = 0;
+    jitter.clear (depthFrames);
+    decoder.reset();
+    resampler.reset();
+    drift = 1.0;
+    count = {};
+    armed = lateRunOpen = false;
+    lastReaction = lateRunStart = consumed = lastDepthChange = 0;
+    smoothedSurplus = runSum = 0.0;
+    runLength = 0;
+    lastChannels = 0;
+    lastFormat = 2;
+    gain.rest (slotGainTarget (record));
+    pan.rest (relaxedLoad (record.pan));
+    fade.startFrom (0.0f, 1.0f);
+    meter.restart();
+    publish (record);
+}
+
+void SlotPlayout::close (std::uint32_t generation)
+{
+    if (state != Status::active || generation != gen)
+        return;
+    state = Status::closing;
+    fade.setTarget (0.0f);
+}
+
+void SlotPlayout::setMode (std::uint8_t modeByte)
+{
+    if (modeByte != mode)
+    {
+        mode = modeByte;
+        effFloor = floor;
+        depthFrames = std::min (std::max (depthFrames, modeMinimum()), JitterBuffer::kMaxDepth);
+        savedDepth = 0;
+    }
+    applyTargetDepth();
+}
+
+void SlotPlayout::raiseFloor (int blockFloor)
+{
+    if (floor >= blockFloor)
+        return;
+    effFloor = std::clamp (effFloor + (blockFloor - floor), blockFloor, JitterBuffer::kMaxDepth);
+    floor = blockFloor;
+    depthFrames = std::max (depthFrames, modeMinimum());
+    if (mode != kFixed)
+        depthFrames = std::max (depthFrames, effFloor);
+    depthFrames = std::min (depthFrames, JitterBuffer::kMaxDepth);
+    if (savedDepth != 0 && depthFrames >= savedDepth)
+        savedDepth = 0;
+    if (state == Status::active)
+        applyTargetDepth();
+}
+
+void SlotPlayout::lowerFloor (int blockFloor)
+{
+    if (floor <= blockFloor)
+        return;
+    const int d = floor - blockFloor;
+    effFloor = std::max (effFloor - d, blockFloor);
+    floor = blockFloor;
+    if (mode == kAdaptive)
+    {
+        depthFrames = std::max (depthFrames - d, effFloor);
+        savedDepth = savedDepth > d && savedDepth - d > depthFrames ? savedDepth - d : 0;
+    }
+    if (state == Status::active)
+        applyTargetDepth();
+}
+
+double SlotPlayout::queuedFrames() const
+{
+    const double inHistory = double (resampler.available()) - double (resampler.position()) / 4294967296.0;
+    return std::max (0.0, std::max (0.0, inHistory) / double (kFramePairs) + jitter.waitingFrames());
+}
+
+void SlotPlayout::applyTargetDepth()
+{
+    const int d = clampDepth (depthFrames);
+    if (jitter.playing && d > jitter.target)
+        jitter.toInsert = std::min (jitter.toInsert + d - jitter.target, kMaxInsert);
+    else if (d < jitter.target)
+        jitter.toDrop = std::max (jitter.toDrop, queuedFrames() - d);
+    jitter.target = d;
+}
+
+void SlotPlayout::emptyBuffer()
+{
+    jitter.clear (depthFrames);
+    smoothedSurplus = runSum = 0.0;
+    runLength = 0;
+    decoder.reset();
+}
+
+void SlotPlayout::resynchronise()
+{
+    ++count.resyncs;
+    emptyBuffer();
+}
+
+SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::uint8_t channels,
+                                       const std::uint8_t* payload, std::size_t length, bool newStream)
+{
+    if (newStream)
+        emptyBuffer();
+
+    // A frame a whole buffer behind the play position: the peer paused and resumed its sequence
+    // while concealment ran on; a run of them restarts playback at the peer's position.
+    const bool farBehind = jitter.started && sequence < jitter.next && jitter.next - sequence >= JitterBuffer::kEntries;
+    bool restart = false;
+    switch (jitter.insert (sequence, opus, channels, payload, length))
+    {
+        case JitterBuffer::Insert::stored:
+            lateRunOpen = false;
+            break;
+        case JitterBuffer::Insert::lateOrDuplicate:
+            ++count.duplicate;
+            restart = farBehind && lateRunEnds();
+            break;
+        case JitterBuffer::Insert::invalidLength:
+            return Offer::invalidLength;
+        case JitterBuffer::Insert::tooFarAhead:
+            restart = true;
+            break;
+        case JitterBuffer::Insert::lateConcealed:
+            ++count.late;
+            latenessReaction();
+            restart = lateRunEnds();
+            break;
+    }
+    if (restart)
+    {
+        resynchronise();
+        return offer (sequence, opus, channels, payload, length, false);
+    }
+    return Offer::taken;
+}
+
+bool SlotPlayout::lateRunEnds()
+{
+    if (! lateRunOpen)
+    {
+        lateRunOpen = true;
+        lateRunStart = consumed;
+        return false;
+    }
+    return consumed - lateRunStart >= kLateRunFrames;
+}
+
+void SlotPlayout::latenessReaction()
+{
+    const std::uint64_t t = consumed;
+    if (armed && t - lastReaction <= kReactionHold)
+        return;
+    const bool wasArmed = armed;
+    const std::uint64_t previous = lastReaction;
+    armed = true;
+    lastReaction = t;
+
+    bool increase = false;
+    if (mode == kAdaptive && savedDepth > depthFrames)
+    {
+        depthFrames = effFloor = savedDepth;
+        increase = true;
+    }
+    else if (wasArmed && mode != kFixed && t - previous < kGrowWindow && depthFrames < JitterBuffer::kMaxDepth)
+    {
+        ++depthFrames;
+        increase = true;
+    }
+    if (increase)
+    {
+        savedDepth = 0;
+        ++count.increases;
+        applyTargetDepth();
+    }
+}
+
+void SlotPlayout::reduceDepth()
+{
+    const std::uint64_t t = consumed;
+    if (mode != kAdaptive || depthFrames <= effFloor)
+    {
+        lastDepthChange = t;
+        return;
+    }
+    if ((! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmFrames)
+    {
+        if (savedDepth == 0)
+            savedDepth = depthFrames;
+        --depthFrames;
+        lastDepthChange = t;
+        ++count.reductions;
+        applyTargetDepth();
+    }
+}
+
+void SlotPlayout::pullFrame()
+{
+    ++consumed;
+    reduceDepth();
+
+    bool played = jitter.started;
+    if (played && ! jitter.playing)
+    {
+        played = ++jitter.prefill >= jitter.target;
+        jitter.playing = played;
+    }
+    if (! played)
+    {
+        std::fill (std::begin (frame), std::end (frame), 0.0f);
+        resampler.push (frame, kFramePairs);
+        return;
+    }
+
+    bool skipped = false;
+    if (jitter.toInsert > 0)
+    {
+        --jitter.toInsert;
+        decoder.conceal (frame);
+    }
+    else
+    {
+        const std::uint64_t sequence = jitter.next++;
+        auto& e = jitter.entryFor (sequence);
+        if (e.present && e.sequence == sequence)
+        {
+            e.present = false;
+            if (decoder.decode (e.opus != 0, e.channels, e.payload, e.length, frame))
+            {
+                ++count.decodeFailures;
+                decoder.conceal (frame);
+            }
+            else
+            {
+                ++count.decoded;
+                lastChannels = e.channels;
+                lastFormat = e.opus;
+            }
+        }
+        else
+        {
+            e.present = false;
+            e.concealedMark = sequence + 1;
+            ++count.concealed;
+            decoder.conceal (frame);
+        }
+        skipped = skipSurplus();
+    }
+    driftTowards (skipped);
+    resampler.push (frame, kFramePairs);
+}
+
+bool SlotPlayout::skipSurplus()
+{
+    const double q = queuedFrames();
+    const double target = jitter.target;
+    jitter.toDrop = std::min (jitter.toDrop, std::max (q - target, 0.0));
+    const double s = q - target - jitter.toDrop;
+    if (s <= kSurplusLimit)
+    {
+        runLength = 0;
+        runSum = 0.0;
+        smoothedSurplus += kSurplusSmoothing * (s - smoothedSurplus);
+        return false;
+    }
+    runSum += s;
+    if (++runLength < kSurplusRun)
+        return false;
+
+    const double k = std::floor (runSum / double (kSurplusRun) - smoothedSurplus);
+    runLength = 0;
+    runSum = 0.0;
+    if (! jitter.playing || k < 1.0 || jitter.next >= jitter.highest)
+        return false;
+
+    const std::uint64_t end = jitter.next + std::min<std::uint64_t> (std::uint64_t (k), jitter.highest - jitter.next);
+    for (std::uint64_t sequence = jitter.next; sequence < end; ++sequence)
+        jitter.entryFor (sequence).present = false;
+    jitter.next = end;
+    for (std::size_t i = 0; i < FrameDecoder::kFadePairs; ++i)
+    {
+        const float g = 1.0f - float (i + 1) / float (FrameDecoder::kFadePairs);
+        frame[2 * (72 + i)] *= g;
+        frame[2 * (72 + i) + 1] *= g;
+    }
+    decoder.reset();
+    ++count.skips;
+    return true;
+}
+
+void SlotPlayout::driftTowards (bool straight)
+{
+    const double target = std::clamp (1.0 + (queuedFrames() - jitter.target) * kDriftPerFrame, 1.0 - kDriftLimit, 1.0 + kDriftLimit);
+    drift = straight ? target : drift + kDriftSmoothing * (target - drift);
+}
+
+void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, MixSlot& record)
+{
+    for (std::size_t pulled = 0; pulled < pullLimit && resampler.producible (currentStep()) < n
+                                 && resampler.freeRoom() >= kFramePairs; ++pulled)
+        pullFrame();
+    const std::size_t produced = resampler.run (scratch, n, currentStep());
+    std::fill (scratch + 2 * produced, scratch + 2 * n, 0.0f);
+
+    gain.setTarget (slotGainTarget (record));
+    pan.setTarget (relaxedLoad (record.pan));
+    const bool stereo = lastChannels != 1;
+    if (! gain.running() && ! pan.running() && ! fade.running())
+    {
+        const auto p = PanPlacement::place (stereo, pan.value());
+        const float g = gain.value() * fade.value();
+        const float ll = p.leftToLeft * g, rl = p.rightToLeft * g, lr = p.leftToRight * g, rr = p.rightToRight * g;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const float l = scratch[2 * k], r = scratch[2 * k + 1];
+            scratch[2 * k] = ll * l + rl * r;
+            scratch[2 * k + 1] = lr * l + rr * r;
+        }
+    }
+    else
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const float g = gain.next() * fade.next();
+            const auto p = PanPlacement::place (stereo, pan.next());
+            const float l = scratch[2 * k], r = scratch[2 * k + 1];
+            scratch[2 * k] = g * p.leftOf (l, r);
+            scratch[2 * k + 1] = g * p.rightOf (l, r);
+        }
+    for (std::size_t i = 0; i < 2 * n; ++i)
+        mix[i] += scratch[i];
+    meter.add (scratch, n);
+
+    if (state == Status::closing && ! fade.running() && fade.value() == 0.0f)
+    {
+        state = Status::free;
+        meter.restart();
+        publish (record);
+    }
+}
+
+void SlotPlayout::publish (MixSlot& record) const
+{
+    relaxedStore (record.levelLeft, meter.left());
+    relaxedStore (record.levelRight, meter.right());
+    relaxedStore (record.framesDecoded, count.decoded);
+    relaxedStore (record.framesConcealed, count.concealed);
+    relaxedStore (record.lateFrames, count.late);
+    relaxedStore (record.duplicateFrames, count.duplicate);
+    relaxedStore (record.decodeFailures, count.decodeFailures);
+    relaxedStore (record.resyncs, count.resyncs);
+    relaxedStore (record.queuedMilliFrames, std::min (std::llround (queuedFrames() * 1000.0), (long long) UINT32_MAX));
+    const double ppm = std::round ((drift - 1.0) * 1e6);
+    relaxedStore (record.driftPpm, std::clamp (ppm, double (INT32_MIN), double (INT32_MAX)));
+    relaxedStore (record.depthIncreases, count.increases);
+    relaxedStore (record.depthReductions, count.reductions);
+    relaxedStore (record.catchUpSkips, count.skips);
+    relaxedStore (record.channels, lastChannels);
+    relaxedStore (record.format, lastFormat);
+    relaxedStore (record.targetDepth, jitter.target);
+    relaxedStore (record.effectiveFloor, effFloor);
+}
+
+} // namespace corvel

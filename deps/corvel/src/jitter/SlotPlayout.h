@@ -1,0 +1,137 @@
+#pragma once
+// One peer slot on the audio thread: turns the frames that arrive for the slot into a continuous
+// stream at the device rate. Chooses and adapts the jitter depth, reacts to late, duplicate and
+// far-ahead frames, conceals missing frames, skips a standing surplus and corrects clock drift
+// through the resampling step; then mixes the stream with the slot's gain, pan and fade.
+// setUp and reconfigure allocate (configuration only); every other member runs on the audio
+// thread without allocating, locking or calling the system.
+#include "jitter/JitterBuffer.h"
+#include "packet/FrameDecoder.h"
+#include "rt/audio/MixBlock.h"
+#include "rt/audio/PeakMeter.h"
+#include "rt/audio/Ramp.h"
+#include "rt/resample/Resampler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace corvel {
+
+// What every slot shares for one device configuration.
+struct PlayoutSetup
+{
+    std::shared_ptr<const ResamplerFilter> filter; // 48000 Hz to the device rate
+    std::size_t historyPairs = 0;
+    double nominalStep = 1.0;          // 48000 / device rate
+    std::size_t pullLimit = 0;         // frames a slot may pull per chunk
+    std::uint32_t rampSamples = 1;     // 10 ms
+    std::uint32_t meterWindow = 1;     // 25 ms
+};
+
+class SlotPlayout
+{
+public:
+    enum class Status : std::uint8_t { free = 0, active = 1, closing = 2 };
+
+    // Buffer mode bytes: 0 fixed depth, 1 adaptive, 2 grow only.
+    static constexpr std::uint8_t kFixed = 0;
+    static constexpr std::uint8_t kAdaptive = 1;
+    static constexpr std::uint8_t kGrowOnly = 2;
+
+    enum class Offer { taken, invalidLength };
+
+    // A fresh, free slot: creates its decoder (the only step that can fail); its ramps rest at
+    // the record's gain and pan.
+    std::optional<CodecError> setUp (const PlayoutSetup& setup, int latencyFrames, const MixSlot& record);
+
+    // Carries the slot over to a new device configuration: jitter buffer emptied, playback
+    // restarted, a block floor above 2 returned to 2, ramps resting at their targets.
+    void reconfigure (const PlayoutSetup& setup, const MixSlot& record);
+
+    void open (std::uint32_t generation, int latencyFrames, std::uint8_t modeByte, MixSlot& record);
+    void close (std::uint32_t generation);
+    void setMode (std::uint8_t modeByte);
+    void raiseFloor (int blockFloor);
+    void lowerFloor (int blockFloor);
+
+    Offer offer (std::uint64_t sequence, bool opus, std::uint8_t channels, const std::uint8_t* payload,
+                 std::size_t length, bool newStream);
+
+    // Plays n device samples and adds them to `mix` (interleaved pairs) with the slot's gain,
+    // pan and fade; `scratch` holds n pairs. A closing slot whose fade ends becomes free and
+    // writes its final record.
+    void playInto (float* mix, float* scratch, std::size_t n, MixSlot& record);
+
+    void publish (MixSlot& record) const;
+
+    Status status() const { return state; }
+    bool isActive() const { return state == Status::active; }
+    std::uint32_t generation() const { return gen; }
+    int depth() const { return depthFrames; }
+    int blockFloor() const { return floor; }
+    int effectiveFloor() const { return effFloor; }
+    int depthBeforeReduction() const { return savedDepth; }
+    double driftFactor() const { return drift; }
+    // Frames waiting for playout (resampler history and jitter buffer), never below 0.
+    double queuedFrames() const;
+    const JitterBuffer& buffer() const { return jitter; }
+
+    struct Counters
+    {
+        std::uint64_t decoded = 0, concealed = 0, late = 0, duplicate = 0, decodeFailures = 0, resyncs = 0;
+        std::uint32_t increases = 0, reductions = 0, skips = 0;
+    };
+    const Counters& counters() const { return count; }
+
+private:
+    int modeMinimum() const { return mode == kFixed ? JitterBuffer::kMinDepth : floor; }
+    void applyTargetDepth();
+    void emptyBuffer();
+    void resynchronise();
+    void latenessReaction();
+    // Opens a late run, or tells whether the open one has lasted long enough to resynchronise.
+    bool lateRunEnds();
+    void pullFrame();
+    void reduceDepth();
+    bool skipSurplus();
+    void driftTowards (bool straight);
+    double currentStep() const { return nominalStep * drift; }
+
+    Status state = Status::free;
+    std::uint32_t gen = 0;
+    std::uint8_t mode = kFixed;
+    int depthFrames = JitterBuffer::kMinDepth;
+    int floor = JitterBuffer::kMinDepth;
+    int effFloor = JitterBuffer::kMinDepth;
+    int savedDepth = 0; // depth before the last reduction, 0 for none
+
+    JitterBuffer jitter;
+    FrameDecoder decoder;
+    Resampler resampler;
+    double nominalStep = 1.0;
+    std::size_t pullLimit = 0;
+    double drift = 1.0;
+
+    bool armed = false;
+    std::uint64_t lastReaction = 0;
+    bool lateRunOpen = false;
+    std::uint64_t lateRunStart = 0;
+    std::uint64_t consumed = 0;
+    std::uint64_t lastDepthChange = 0;
+
+    double smoothedSurplus = 0.0;
+    double runSum = 0.0;
+    std::uint32_t runLength = 0;
+
+    Ramp gain, pan, fade;
+    PeakMeter meter;
+    Counters count;
+    std::uint8_t lastChannels = 0;
+    std::uint8_t lastFormat = 2;
+
+    float frame[240] {};
+};
+
+} // namespace corvel

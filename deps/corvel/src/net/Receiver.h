@@ -1,0 +1,102 @@
+#pragma once
+// The receive handle: checks and opens the engine datagrams that the host's UDP receive thread
+// hands it for a slot, queues audio frames to the audio thread, keeps each peer's link state in
+// the network block (asking the send side for replies through its request marks) and raises
+// events for the control handle. Used by the UDP receive thread only; no call allocates, locks
+// or blocks, and the caller's datagram is never written (it is opened into a scratch buffer).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "net/NetworkBlock.h"
+#include "net/ReceiveError.h"
+#include "net/ReplayWindow.h"
+#include "packet/ControlRecords.h"
+#include "packet/Datagram.h"
+#include "rt/buffer/RingRecords.h"
+#include "rt/buffer/SpscRing.h"
+
+namespace corvel {
+
+class Receiver
+{
+public:
+    static constexpr std::int32_t kAcceptedAudio = 1;
+    static constexpr std::int32_t kAcceptedControl = 2;
+    static constexpr std::int32_t kWakeSender = 256; // added to kAcceptedControl when a reply is due now
+
+    struct Rings
+    {
+        RingConsumer<SlotCommand> commands;
+        RingProducer<ReceivedFrame> frames;
+        RingProducer<EventRecord> events;
+    };
+
+    Receiver (const std::uint8_t (&roomKey)[kKeyBytes], std::uint64_t roomId, std::uint64_t ownPeerId,
+              Rings rings, std::shared_ptr<NetworkBlock> network);
+    ~Receiver();
+
+    Receiver (const Receiver&) = delete;
+    Receiver& operator= (const Receiver&) = delete;
+
+    // 1 audio frame queued, 2 control datagram accepted (+256: wake the send thread),
+    // or -20 - the ReceiveError code.
+    std::int32_t ingest (std::uint32_t slot, const std::uint8_t* data, std::size_t length, std::uint64_t nowUs);
+
+    // Notes AOO traffic from the slot's peer; 1 when it raised (or tried to raise) the notice.
+    std::int32_t noteAoo (std::uint32_t slot);
+
+    // Applies queued slot commands; the host calls it regularly even when nothing arrives.
+    void tick() { applyCommands(); }
+
+private:
+    struct Instance
+    {
+        bool known = false;
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        ReplayWindow window;
+
+        bool is (const ControlHeader& h) const { return known && h.instanceFirst == first && h.instanceSecond == second; }
+    };
+
+    struct Slot
+    {
+        bool active = false;
+        std::uint32_t generation = 0;
+        std::uint64_t peerId = 0;
+        bool streamKnown = false;
+        std::uint64_t streamFirst = 0;
+        std::uint64_t streamSecond = 0;
+        std::uint64_t highestSequence = 0;
+        std::uint64_t streamTime = 0;
+        bool pendingNewStream = false;
+        Instance instance;
+        Instance previous;
+        std::uint64_t lastPongValue = 0;
+        float roundTripWeight = 0;
+        float roundTripAverage = 0;
+        bool helloFlagSeen = false;
+        bool protocolReported = false;
+        bool aooNoticed = false;
+    };
+
+    void applyCommands();
+    std::int32_t refuse (ReceiveError e, Counter* counter);
+    std::int32_t ingestAudio (std::uint32_t index, const std::uint8_t* data, std::size_t length, std::uint64_t now);
+    std::int32_t ingestControl (std::uint32_t index, const std::uint8_t* data, std::size_t length, std::uint64_t now);
+    bool admitsNewInstance (const Slot& s, const ControlRecordList& records, std::uint64_t now) const;
+    bool actOn (std::uint32_t index, const ControlRecord& r, std::uint64_t now);
+    void takePong (Slot& s, NetworkSlot& n, const PongRecord& p, std::uint64_t now);
+    EventRecord* startEvent (EventType type, std::uint32_t index);
+
+    std::uint8_t key[kKeyBytes];
+    const std::uint64_t roomId;
+    const std::uint64_t ownPeerId;
+    Rings rings;
+    std::shared_ptr<NetworkBlock> net;
+    Slot slots[kSlotCount];
+    std::uint8_t scratch[kMaxSealedPayload]; // opened plaintext of the datagram in hand
+};
+
+} // namespace corvel

@@ -1,0 +1,36 @@
+#pragma once
+// Sliding replay window over 64-bit control sequence numbers: `next` is one above the highest
+// accepted number, bit k of `bits` means (next - 1 - k) was accepted. Numbers 64 or more below
+// the highest are refused as too old.
+#include <cstdint>
+
+namespace corvel {
+
+struct ReplayWindow
+{
+    std::uint64_t next = 0;
+    std::uint64_t bits = 0;
+
+    // Accepts `s` into a copy of this window; false (window unchanged) for a replay, a number
+    // too old to judge, or 2^64 - 1.
+    bool accept (std::uint64_t s, ReplayWindow& updated) const
+    {
+        if (s == UINT64_MAX)
+            return false;
+        updated = *this;
+        if (s >= next)
+        {
+            const auto ahead = s - next;
+            updated.bits = ahead < 63 ? (bits << (ahead + 1)) | 1u : 1u;
+            updated.next = s + 1;
+            return true;
+        }
+        const auto k = next - 1 - s;
+        if (k > 63 || (bits >> k & 1u) != 0)
+            return false;
+        updated.bits |= std::uint64_t (1) << k;
+        return true;
+    }
+};
+
+} // namespace corvel

@@ -1,0 +1,115 @@
+// decode, conceal and reset are audio-thread code: no allocation, lock or system call.
+#include "packet/FrameDecoder.h"
+
+#include <algorithm>
+
+#include <opus/opus.h>
+
+namespace corvel {
+namespace {
+
+constexpr int kEngineRate = 48000;
+constexpr int kFramePairs = 120;
+constexpr std::size_t kMaxOpusPayload = 480;
+
+} // namespace
+
+void FrameDecoder::Release::operator() (OpusDecoder* d) const { opus_decoder_destroy (d); }
+
+std::optional<CodecError> FrameDecoder::setUp()
+{
+    int status = OPUS_OK;
+    decoder.reset (opus_decoder_create (kEngineRate, 2, &status));
+    if (status != OPUS_OK || decoder == nullptr)
+    {
+        decoder.reset();
+        return CodecError::opus (status != OPUS_OK ? status : OPUS_ALLOC_FAIL);
+    }
+    last = LastFormat::none;
+    fadeIn = false;
+    lastLeft = lastRight = 0.0f;
+    return std::nullopt;
+}
+
+bool FrameDecoder::payloadFits (bool opus, unsigned channels, const std::uint8_t* payload, std::size_t length)
+{
+    if (channels != 1 && channels != 2)
+        return false;
+    if (! opus)
+        return length == channels * 240;
+    return length >= 1 && length <= kMaxOpusPayload
+        && opus_packet_get_nb_samples (payload, opus_int32 (length), kEngineRate) == kFramePairs;
+}
+
+std::optional<CodecError> FrameDecoder::decode (bool opus, unsigned channels, const std::uint8_t* payload, std::size_t length, float* out)
+{
+    if (! payloadFits (opus, channels, payload, length))
+        return CodecError::invalidPayload();
+
+    if (opus)
+    {
+        if (decoder == nullptr)
+            return CodecError::opus (OPUS_INVALID_STATE);
+        if (last != LastFormat::opus)
+            opus_decoder_ctl (decoder.get(), OPUS_RESET_STATE);
+        const int produced = opus_decode_float (decoder.get(), payload, opus_int32 (length), out, kFramePairs, 0);
+        if (produced < 0)
+            return CodecError::opus (produced);
+        std::fill (out + 2 * produced, out + kFrameValues, 0.0f);
+    }
+    else
+    {
+        for (int k = 0; k < kFramePairs; ++k)
+        {
+            const auto sampleAt = [payload] (std::size_t i) {
+                const auto raw = static_cast<std::int16_t> (std::uint16_t (payload[2 * i]) | std::uint16_t (payload[2 * i + 1]) << 8);
+                return std::max (float (raw) / 32767.0f, -1.0f);
+            };
+            out[2 * k] = sampleAt (channels == 1 ? k : 2 * k);
+            out[2 * k + 1] = sampleAt (channels == 1 ? k : 2 * k + 1);
+        }
+    }
+
+    if (fadeIn)
+        for (std::size_t k = 0; k < kFadePairs; ++k)
+        {
+            const float g = float (k + 1) / float (kFadePairs);
+            out[2 * k] *= g;
+            out[2 * k + 1] *= g;
+        }
+
+    last = opus ? LastFormat::opus : LastFormat::pcm;
+    fadeIn = false;
+    lastLeft = out[kFrameValues - 2];
+    lastRight = out[kFrameValues - 1];
+    return std::nullopt;
+}
+
+void FrameDecoder::conceal (float* out)
+{
+    if (last == LastFormat::opus && decoder != nullptr)
+    {
+        const int produced = opus_decode_float (decoder.get(), nullptr, 0, out, kFramePairs, 0);
+        if (produced >= 0)
+        {
+            std::fill (out + 2 * produced, out + kFrameValues, 0.0f);
+            return;
+        }
+    }
+    for (int k = 0; k < kFramePairs; ++k)
+    {
+        const float g = std::max (0.0f, 1.0f - float (k + 1) / float (kFadePairs));
+        out[2 * k] = lastLeft * g;
+        out[2 * k + 1] = lastRight * g;
+    }
+    lastLeft = lastRight = 0.0f;
+    fadeIn = true;
+}
+
+void FrameDecoder::reset()
+{
+    last = LastFormat::none;
+    fadeIn = true;
+}
+
+} // namespace corvel

@@ -1,0 +1,95 @@
+// encode and reset are audio-thread code: no allocation, lock or system call.
+#include "packet/FrameEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opus/opus.h>
+
+namespace corvel {
+namespace {
+
+constexpr int kEngineRate = 48000;
+constexpr int kFramePairs = 120;
+constexpr int kComplexity = 5;
+
+} // namespace
+
+void FrameEncoder::Release::operator() (OpusEncoder* e) const { opus_encoder_destroy (e); }
+
+std::optional<CodecError> FrameEncoder::setUp (bool useOpus, unsigned channelCount, std::int32_t bitrate)
+{
+    encoder.reset();
+    opus = useOpus;
+    channels = channelCount;
+    if (channelCount != 1 && channelCount != 2)
+        return CodecError::invalidFormat();
+    if (! useOpus)
+        return std::nullopt;
+
+    int status = OPUS_OK;
+    std::unique_ptr<OpusEncoder, Release> made (
+        opus_encoder_create (kEngineRate, int (channelCount), OPUS_APPLICATION_RESTRICTED_LOWDELAY, &status));
+    if (status != OPUS_OK || made == nullptr)
+        return CodecError::opus (status != OPUS_OK ? status : OPUS_ALLOC_FAIL);
+    for (int ctl : { opus_encoder_ctl (made.get(), OPUS_SET_BITRATE (bitrate)),
+                     opus_encoder_ctl (made.get(), OPUS_SET_VBR (0)),
+                     opus_encoder_ctl (made.get(), OPUS_SET_COMPLEXITY (kComplexity)) })
+        if (ctl != OPUS_OK)
+            return CodecError::opus (ctl);
+    encoder = std::move (made);
+    return std::nullopt;
+}
+
+std::int16_t FrameEncoder::toSample (float value)
+{
+    if (! std::isfinite (value))
+        return 0;
+    const float scaled = std::round (std::clamp (value, -1.0f, 1.0f) * 32767.0f);
+    return static_cast<std::int16_t> (std::clamp (scaled, -32768.0f, 32767.0f));
+}
+
+EncodeOutcome FrameEncoder::encode (const float* frame, std::uint8_t* out, std::size_t capacity)
+{
+    if (channels != 1 && channels != 2)
+        return { 0, CodecError::invalidFormat() };
+
+    const float* source = frame;
+    if (channels == 1)
+    {
+        for (int k = 0; k < kFramePairs; ++k)
+            mono[k] = (frame[2 * k] + frame[2 * k + 1]) * 0.5f;
+        source = mono;
+    }
+    const std::size_t values = std::size_t (kFramePairs) * channels;
+
+    if (! opus)
+    {
+        const std::size_t length = values * 2;
+        if (capacity < length)
+            return { 0, CodecError::outputTooSmall() };
+        for (std::size_t i = 0; i < values; ++i)
+        {
+            const auto s = static_cast<std::uint16_t> (toSample (source[i]));
+            out[2 * i] = static_cast<std::uint8_t> (s & 0xFF);
+            out[2 * i + 1] = static_cast<std::uint8_t> (s >> 8);
+        }
+        return { length, std::nullopt };
+    }
+
+    if (encoder == nullptr)
+        return { 0, CodecError::opus (OPUS_INVALID_STATE) };
+    const auto limit = static_cast<opus_int32> (std::min<std::size_t> (capacity, 0x7FFFFFFF));
+    const opus_int32 length = opus_encode_float (encoder.get(), source, kFramePairs, out, limit);
+    if (length < 0)
+        return { 0, CodecError::opus (length) };
+    return { std::size_t (length), std::nullopt };
+}
+
+void FrameEncoder::reset()
+{
+    if (encoder != nullptr)
+        opus_encoder_ctl (encoder.get(), OPUS_RESET_STATE);
+}
+
+} // namespace corvel

@@ -1,0 +1,427 @@
+#include "jamnet/ClientLoop.h"
+
+#include "jamnet/OscReader.h"
+#include "jamnet/Wire.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace jamnet
+{
+namespace
+{
+    constexpr int longestWaitMs = 1000;
+    const std::string timedOut = "timed out";
+    const std::string serverGone = "disconnected from server";
+}
+
+ClientLoop::ClientLoop (Channels& c, int udpPort, int64_t token, Timing t)
+    : channels (c), localPort (udpPort), ownToken (token), timing (t), framer (wire::maxPacketSize)
+{
+}
+
+int64_t ClientLoop::now()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+}
+
+void ClientLoop::run()
+{
+    std::vector<uint8_t> received;
+
+    while (! channels.quitRequested.load())
+    {
+        takeCommands();
+        takeDatagrams();
+        runTimers();
+
+        if (channels.quitRequested.load())
+            break;
+
+        received.clear();
+        const auto status = channels.link.wait (waitMs(), received);
+
+        if (phase == Phase::idle)
+            continue;
+
+        framer.feed (received.data(), received.size(), [this] (const auto& packet) { handlePacket (packet); });
+
+        if (phase != Phase::idle && status != ServerLink::Status::open)
+            connectionLost (status);
+    }
+
+    closeConnection();
+}
+
+//==============================================================================
+void ClientLoop::takeCommands()
+{
+    Command command;
+
+    while (! channels.quitRequested.load() && channels.take (command))
+    {
+        switch (command.kind)
+        {
+            case Command::Kind::connect:
+                startConnection (command);
+                break;
+
+            case Command::Kind::disconnect:
+                if (phase == Phase::connected)
+                {
+                    closeConnection();
+                    publish (EventType::disconnect, 1, {});
+                }
+                break;
+
+            case Command::Kind::join:
+                if (phase == Phase::connected)
+                {
+                    groups.try_emplace (command.group, false);
+                    sendTcp (wire::groupJoin (command.group, command.passwordHash));
+                }
+                break;
+
+            case Command::Kind::leave:
+                if (phase == Phase::connected)
+                {
+                    groups.erase (command.group);
+                    dropPeers (command.group);
+                    sendTcp (wire::groupLeave (command.group));
+                }
+                break;
+        }
+    }
+}
+
+void ClientLoop::startConnection (const Command& command)
+{
+    resetSession();   // the state stays "connecting", as the request set it
+
+    const auto error = channels.link.open (command.host, command.port, timing.connectTimeoutMs, channels.quitRequested);
+
+    if (channels.quitRequested.load())
+        return;
+
+    if (! error.empty())
+    {
+        closeConnection();
+        publish (EventType::connect, 0, error);
+        return;
+    }
+
+    user = command.user;
+    passwordHash = command.passwordHash;
+    server = channels.link.remote();
+    channels.serverKey = server.key();
+    framer.reset();
+    phase = Phase::query;
+    queryDeadline = now() + timing.replyTimeoutMs;
+    nextRequest = now();
+}
+
+//==============================================================================
+void ClientLoop::takeDatagrams()
+{
+    Datagram datagram;
+
+    while (channels.inbox.pop (datagram))
+    {
+        if (datagram.kind == Datagram::Kind::peerPing)
+        {
+            if (phase == Phase::connected)
+                peerPinged (datagram);
+        }
+        else if (phase == Phase::query && datagram.sender == server)
+        {
+            phase = Phase::login;
+            sendTcp (wire::login ({ user, passwordHash,
+                                    datagram.publicAddress.ipText(), datagram.publicAddress.port,
+                                    channels.link.local().ipText(), localPort, ownToken }));
+        }
+    }
+}
+
+void ClientLoop::peerPinged (const Datagram& ping)
+{
+    for (auto& peer : peers)
+    {
+        if (peer.stage == Stage::confirmed)
+        {
+            // Our answer to its handshake may have been lost: answer every handshake ping.
+            if (ping.hasToken && ping.sender == peer.address)
+                sendUdp (wire::plain (wire::peerPing), peer.address);
+            continue;
+        }
+
+        const bool known = ping.sender == peer.publicAddress || ping.sender == peer.localAddress
+                        || (ping.hasToken && peer.token != 0 && ping.token == peer.token);
+
+        if (! known)
+            continue;
+
+        peer.stage = Stage::confirmed;
+        peer.address = ping.sender;
+        peer.nextPing = now() + timing.pingIntervalMs;
+        publish (EventType::peerJoin, 1, {}, peer.group, peer.user, peer.address);
+        sendUdp (wire::plain (wire::peerPing), peer.address);
+    }
+}
+
+//==============================================================================
+void ClientLoop::runTimers()
+{
+    const auto time = now();
+
+    if (phase == Phase::query)
+    {
+        if (time >= queryDeadline)
+        {
+            closeConnection();
+            publish (EventType::disconnect, 0, timedOut);
+        }
+        else if (time >= nextRequest)
+        {
+            nextRequest = time + timing.handshakeIntervalMs;
+            sendUdp (wire::plain (wire::serverRequest), server);
+        }
+    }
+    else if (phase == Phase::connected)
+    {
+        if (time >= nextServerPing)
+        {
+            nextServerPing = time + timing.pingIntervalMs;
+
+            if (! sendTcp (wire::plain (wire::serverPing)))
+                return;
+
+            sendUdp (wire::plain (wire::serverPing), server);
+        }
+
+        runPeerTimers (time);
+    }
+}
+
+void ClientLoop::runPeerTimers (int64_t time)
+{
+    for (auto& peer : peers)
+    {
+        if (peer.stage == Stage::handshake)
+        {
+            if (time >= peer.deadline)
+            {
+                peer.stage = Stage::failed;
+                publish (EventType::peerJoinFailed, 0, timedOut, peer.group, peer.user, peer.publicAddress);
+            }
+            else if (time >= peer.nextPing)
+            {
+                peer.nextPing = time + timing.handshakeIntervalMs;
+                const auto ping = wire::peerHandshakePing (ownToken);
+                sendUdp (ping, peer.publicAddress);
+
+                if (peer.localAddress != peer.publicAddress)
+                    sendUdp (ping, peer.localAddress);
+            }
+        }
+        else if (peer.stage == Stage::confirmed && time >= peer.nextPing)
+        {
+            peer.nextPing = time + timing.pingIntervalMs;
+            sendUdp (wire::plain (wire::peerPing), peer.address);
+        }
+    }
+}
+
+int ClientLoop::waitMs() const
+{
+    int64_t due = now() + longestWaitMs;
+
+    if (phase == Phase::query)
+        due = std::min ({ due, queryDeadline, nextRequest });
+
+    if (phase == Phase::connected)
+    {
+        due = std::min (due, nextServerPing);
+
+        for (const auto& peer : peers)
+        {
+            if (peer.stage == Stage::handshake)
+                due = std::min ({ due, peer.deadline, peer.nextPing });
+            else if (peer.stage == Stage::confirmed)
+                due = std::min (due, peer.nextPing);
+        }
+    }
+
+    return int (std::clamp<int64_t> (due - now(), 0, longestWaitMs));
+}
+
+//==============================================================================
+void ClientLoop::handlePacket (const std::vector<uint8_t>& packet)
+{
+    if (phase == Phase::idle)
+        return;
+
+    OscReader message (packet.data(), packet.size());
+    const auto address = message.address();
+    std::string_view group, name, text, publicIp, localIp;
+    int32_t result = 0, publicPort = 0, localPort = 0;
+    int64_t token = 0;
+
+    if (! message.isValid())
+        return;
+
+    if (address == wire::clientLogin)
+    {
+        if (phase == Phase::login && message.next (result) && message.next (text))
+            loginAnswered (result, text);
+        return;
+    }
+
+    if (phase != Phase::connected)
+        return;
+
+    if (address == wire::clientGroupJoin)
+    {
+        if (message.next (group) && message.next (result) && message.next (text))
+            groupJoinAnswered (group, result, text);
+    }
+    else if (address == wire::clientGroupLeave)
+    {
+        if (message.next (group) && message.next (result) && message.next (text))
+            publish (EventType::groupLeave, result, text, group);
+    }
+    else if (address == wire::clientPeerJoin)
+    {
+        if (message.next (group) && message.next (name) && message.next (publicIp) && message.next (publicPort)
+            && message.next (localIp) && message.next (localPort) && message.next (token))
+            peerJoined (group, name, Endpoint::fromText (publicIp, publicPort), Endpoint::fromText (localIp, localPort), token);
+    }
+    else if (address == wire::clientPeerLeave)
+    {
+        if (message.next (group) && message.next (name))
+            peerLeft (group, name);
+    }
+}
+
+void ClientLoop::loginAnswered (int result, std::string_view text)
+{
+    if (result > 0)
+    {
+        phase = Phase::connected;
+        nextServerPing = now() + timing.pingIntervalMs;
+        channels.state = connected;
+        publish (EventType::connect, result, {});
+        return;
+    }
+
+    const std::string error (text);
+    closeConnection();
+    publish (EventType::connect, result, error);
+}
+
+void ClientLoop::groupJoinAnswered (std::string_view group, int result, std::string_view text)
+{
+    if (const auto known = groups.find (group); known != groups.end())
+    {
+        if (result > 0)
+            known->second = true;
+        else if (! known->second)
+            groups.erase (known);
+    }
+
+    publish (EventType::groupJoin, result, result > 0 ? std::string_view() : text, group);
+}
+
+void ClientLoop::peerJoined (std::string_view group, std::string_view name, Endpoint publicAddress, Endpoint localAddress, int64_t token)
+{
+    if (groups.find (group) == groups.end() || name.empty())
+        return;
+
+    std::erase_if (peers, [&] (const Peer& p) { return p.group == group && p.user == name; });
+
+    Peer peer;
+    peer.group = group;
+    peer.user = name;
+    peer.publicAddress = publicAddress;
+    peer.localAddress = localAddress;
+    peer.token = token;
+    peer.deadline = now() + timing.peerTimeoutMs;
+    peer.nextPing = now();
+    peers.push_back (std::move (peer));
+}
+
+void ClientLoop::peerLeft (std::string_view group, std::string_view name)
+{
+    const auto found = std::find_if (peers.begin(), peers.end(),
+                                     [&] (const Peer& p) { return p.group == group && p.user == name; });
+
+    if (found == peers.end())
+        return;
+
+    const auto address = found->stage == Stage::confirmed ? found->address : found->publicAddress;
+    const Peer gone = std::move (*found);
+    peers.erase (found);
+    publish (EventType::peerLeave, 1, {}, gone.group, gone.user, address);
+}
+
+void ClientLoop::dropPeers (std::string_view group)
+{
+    std::erase_if (peers, [&] (const Peer& p) { return p.group == group; });
+}
+
+//==============================================================================
+bool ClientLoop::sendTcp (const std::vector<uint8_t>& message)
+{
+    const auto status = channels.link.write (SlipFramer::encode (message));
+
+    if (status == ServerLink::Status::open)
+        return true;
+
+    connectionLost (status);
+    return false;
+}
+
+void ClientLoop::sendUdp (const std::vector<uint8_t>& message, Endpoint to)
+{
+    if (! to.isValid() || message.size() > Outgoing::capacity)
+        return;
+
+    Outgoing datagram;
+    datagram.to = to;
+    datagram.size = uint8_t (message.size());
+    std::memcpy (datagram.bytes, message.data(), message.size());
+    channels.outbox.push (datagram);   // a full ring drops it, like a lost datagram
+}
+
+void ClientLoop::connectionLost (ServerLink::Status status)
+{
+    const auto text = status == ServerLink::Status::failed ? channels.link.error() : serverGone;
+    const bool wasConnected = phase == Phase::connected;
+    closeConnection();
+    publish (wasConnected ? EventType::disconnect : EventType::connect, 0, text);
+}
+
+void ClientLoop::closeConnection()
+{
+    resetSession();
+    channels.state = idle;
+}
+
+void ClientLoop::resetSession()
+{
+    channels.link.close();
+    channels.serverKey = 0;
+    phase = Phase::idle;
+    server = {};
+    groups.clear();
+    peers.clear();
+    framer.reset();
+}
+
+void ClientLoop::publish (EventType type, int result, std::string_view text, std::string_view group, std::string_view name, Endpoint address)
+{
+    channels.publish ({ type, result, std::string (text), std::string (group), std::string (name), address });
+}
+
+} // namespace jamnet

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "jamnet/Endpoint.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jamnet
+{
+
+/** The client's TCP connection to the jam server, and the wake-up of the run loop that waits on
+    it. Everything but wake() belongs to the run loop's thread; wake() may be called from any
+    thread and never blocks. The connection is non-blocking: write() queues what the socket does
+    not take at once and wait() sends it later. */
+class ServerLink
+{
+public:
+    enum class Status { open, closed, failed };
+
+    ServerLink();
+    ~ServerLink();
+
+    ServerLink (const ServerLink&) = delete;
+    ServerLink& operator= (const ServerLink&) = delete;
+
+    /** Resolves the host to an IPv4 address and connects within timeoutMs, with TCP_NODELAY.
+        Returns an empty text on success, else the error text. Gives up early, with a text, when
+        a wake-up finds `abandon` set. */
+    std::string open (const std::string& host, int port, int timeoutMs, const std::atomic<bool>& abandon);
+
+    void close();
+    bool isOpen() const noexcept { return socket >= 0; }
+
+    /** The server's and our own address of the open connection. */
+    Endpoint remote() const noexcept { return remoteAddress; }
+    Endpoint local() const noexcept { return localAddress; }
+
+    /** Sends the bytes, or queues what the socket cannot take now; failed when the connection broke. */
+    Status write (const std::vector<uint8_t>& bytes);
+
+    /** Waits at most timeoutMs for incoming bytes or a wake-up, appends what arrived to
+        `received` and sends queued output. Without a connection it waits for a wake-up only. */
+    Status wait (int timeoutMs, std::vector<uint8_t>& received);
+
+    /** The error text of the last failed status. */
+    const std::string& error() const noexcept { return lastError; }
+
+    /** Ends the current or next wait() early. */
+    void wake() noexcept;
+
+private:
+    int socket = -1, wakeHandle = -1;
+    Endpoint remoteAddress, localAddress;
+    std::vector<uint8_t> pending;
+    std::string lastError;
+
+    Status flush();
+    Status fail (int errorNumber);
+    void drainWake() noexcept;
+};
+
+} // namespace jamnet

@@ -1,0 +1,226 @@
+#include "jamnet/ServerLink.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace jamnet
+{
+namespace
+{
+    std::string errorText (int errorNumber) { return std::generic_category().message (errorNumber); }
+
+    int64_t nowMs()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+    }
+
+    std::optional<Endpoint> addressOf (int socket, bool remote)
+    {
+        sockaddr_in address {};
+        socklen_t length = sizeof (address);
+        const int rc = remote ? getpeername (socket, reinterpret_cast<sockaddr*> (&address), &length)
+                              : getsockname (socket, reinterpret_cast<sockaddr*> (&address), &length);
+        if (rc != 0)
+            return std::nullopt;
+        return Endpoint::fromSockaddr (reinterpret_cast<sockaddr*> (&address), int (length));
+    }
+}
+
+ServerLink::ServerLink()
+    : wakeHandle (eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
+
+ServerLink::~ServerLink()
+{
+    close();
+
+    if (wakeHandle >= 0)
+        ::close (wakeHandle);
+}
+
+std::string ServerLink::open (const std::string& host, int port, int timeoutMs, const std::atomic<bool>& abandon)
+{
+    close();
+
+    const auto giveUp = [this] (int errorNumber)
+    {
+        close();
+        fail (errorNumber);
+        return lastError;
+    };
+
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+
+    if (const int rc = getaddrinfo (host.c_str(), nullptr, &hints, &found); rc != 0)
+        return gai_strerror (rc);
+
+    sockaddr_in target {};
+    std::memcpy (&target, found->ai_addr, sizeof (target));
+    freeaddrinfo (found);
+    target.sin_port = htons (uint16_t (port));
+
+    socket = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+
+    if (socket < 0)
+        return giveUp (errno);
+
+    const int one = 1;
+    setsockopt (socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof (one));
+
+    if (::connect (socket, reinterpret_cast<sockaddr*> (&target), sizeof (target)) != 0)
+    {
+        if (errno != EINPROGRESS)
+            return giveUp (errno);
+
+        const int64_t deadline = nowMs() + timeoutMs;
+
+        for (;;)
+        {
+            const int64_t left = deadline - nowMs();
+
+            if (left <= 0)
+                return giveUp (ETIMEDOUT);
+
+            pollfd fds[] = { { socket, POLLOUT, 0 }, { wakeHandle, POLLIN, 0 } };
+
+            if (poll (fds, 2, int (left)) < 0 && errno != EINTR)
+                return giveUp (errno);
+
+            if (fds[1].revents != 0)
+            {
+                drainWake();
+
+                if (abandon.load())
+                    return giveUp (ECANCELED);
+            }
+
+            if (fds[0].revents != 0)
+                break;
+        }
+
+        int status = 0;
+        socklen_t length = sizeof (status);
+        getsockopt (socket, SOL_SOCKET, SO_ERROR, &status, &length);
+
+        if (status != 0)
+            return giveUp (status);
+    }
+
+    const auto remote = addressOf (socket, true), local = addressOf (socket, false);
+
+    if (! remote || ! local)
+        return giveUp (ENOTCONN);
+
+    remoteAddress = *remote;
+    localAddress = *local;
+    return {};
+}
+
+void ServerLink::close()
+{
+    if (socket >= 0)
+        ::close (socket);
+
+    socket = -1;
+    remoteAddress = localAddress = {};
+    pending.clear();
+}
+
+ServerLink::Status ServerLink::write (const std::vector<uint8_t>& bytes)
+{
+    if (! isOpen())
+        return fail (ENOTCONN);
+
+    pending.insert (pending.end(), bytes.begin(), bytes.end());
+    return flush();
+}
+
+ServerLink::Status ServerLink::flush()
+{
+    while (! pending.empty())
+    {
+        const auto sent = ::send (socket, pending.data(), pending.size(), MSG_NOSIGNAL);
+
+        if (sent > 0)
+            pending.erase (pending.begin(), pending.begin() + sent);
+        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        else if (errno != EINTR)
+            return fail (errno);
+    }
+
+    return Status::open;
+}
+
+ServerLink::Status ServerLink::wait (int timeoutMs, std::vector<uint8_t>& received)
+{
+    pollfd fds[] = { { wakeHandle, POLLIN, 0 },
+                     { socket, short (POLLIN | (pending.empty() ? 0 : POLLOUT)), 0 } };
+
+    if (poll (fds, isOpen() ? 2 : 1, timeoutMs) < 0 && errno != EINTR)
+        return isOpen() ? fail (errno) : Status::closed;
+
+    if (fds[0].revents != 0)
+        drainWake();
+
+    if (! isOpen())
+        return Status::closed;
+
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
+    {
+        uint8_t buffer[4096];
+
+        for (;;)
+        {
+            const auto count = ::recv (socket, buffer, sizeof (buffer), 0);
+
+            if (count > 0)
+                received.insert (received.end(), buffer, buffer + count);
+            else if (count == 0)
+                return Status::closed;
+            else if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            else if (errno != EINTR)
+                return fail (errno);
+        }
+    }
+
+    return flush();
+}
+
+void ServerLink::wake() noexcept
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write (wakeHandle, &one, sizeof (one));
+}
+
+void ServerLink::drainWake() noexcept
+{
+    uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read (wakeHandle, &count, sizeof (count));
+}
+
+ServerLink::Status ServerLink::fail (int errorNumber)
+{
+    lastError = errorText (errorNumber);
+    return Status::failed;
+}
+
+} // namespace jamnet

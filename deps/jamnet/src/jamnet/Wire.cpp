@@ -1,0 +1,45 @@
+#include "jamnet/Wire.h"
+
+#include "jamnet/OscWriter.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace jamnet::wire
+{
+
+std::string passwordHash (std::string_view text)
+{
+    return juce::MD5 (text.data(), text.size()).toHexString().toUpperCase().toStdString();
+}
+
+std::vector<uint8_t> login (const Login& f)
+{
+    return OscWriter (serverLogin)
+        .string (f.user).string (f.passwordHash)
+        .string (f.publicIp).int32 (f.publicPort)
+        .string (f.localIp).int32 (f.localPort)
+        .int64 (f.token)
+        .bytes();
+}
+
+std::vector<uint8_t> groupJoin (std::string_view group, std::string_view hash)
+{
+    return OscWriter (serverGroupJoin).string (group).string (hash).boolean (false).bytes();
+}
+
+std::vector<uint8_t> groupLeave (std::string_view group)
+{
+    return OscWriter (serverGroupLeave).string (group).bytes();
+}
+
+std::vector<uint8_t> plain (std::string_view address)
+{
+    return OscWriter (address).bytes();
+}
+
+std::vector<uint8_t> peerHandshakePing (int64_t ownToken)
+{
+    return OscWriter (peerPing).int64 (ownToken).bytes();
+}
+
+} // namespace jamnet::wire

@@ -1,0 +1,53 @@
+#include "core/Json.h"
+#include "core/FieldReader.h"
+
+#include <gtest/gtest.h>
+
+using ravu::core::jsonObject;
+
+TEST (JsonObject, KeepsPairOrderAndTheFirstPositionOfARepeatedKey)
+{
+    EXPECT_EQ (juce::JSON::toString (jsonObject ({ { "username", "a" }, { "password", "p" } }), true),
+               R"({"username": "a", "password": "p"})");
+    EXPECT_EQ (juce::JSON::toString (jsonObject ({ { "a", 1 }, { "b", true }, { "a", juce::var() } }), true),
+               R"({"a": null, "b": true})");
+    EXPECT_EQ (juce::JSON::toString (jsonObject ({}), true), "{}");
+}
+
+TEST (TextList, WritesAndReadsStringArrays)
+{
+    const juce::StringArray texts { "a", juce::String::fromUTF8 ("한"), "" };
+    juce::StringArray back { "stale" };
+    EXPECT_TRUE (ravu::core::fromJson (juce::JSON::parse (juce::JSON::toString (ravu::core::toJson (texts))), back));
+    EXPECT_EQ (back, texts);
+
+    struct Case
+    {
+        const char* json;
+        bool ok;
+        juce::StringArray texts;
+    };
+    const Case cases[] = {
+        { R"([])", true, {} },
+        { R"(["a", 1, "b"])", false, { "a" } },
+        { R"(null)", false, {} },
+        { R"({"a": "b"})", false, {} },
+        { R"("a")", false, {} },
+    };
+    for (const auto& c : cases)
+    {
+        back = { "stale" };
+        EXPECT_EQ (ravu::core::fromJson (juce::JSON::parse (c.json), back), c.ok) << c.json;
+        EXPECT_EQ (back, c.texts) << c.json;
+    }
+}
+
+TEST (OptionalWriters, NullFormAlwaysSetsTheKeyOmittedFormOnlyWhenPresent)
+{
+    juce::DynamicObject::Ptr object = new juce::DynamicObject();
+    ravu::core::putOptional (*object, "a", std::optional<juce::String>());
+    ravu::core::putOptional (*object, "b", std::optional<int> (7));
+    ravu::core::putIfPresent (*object, "c", std::optional<int>());
+    ravu::core::putIfPresent (*object, "d", std::optional<juce::String> ("x"));
+    EXPECT_EQ (juce::JSON::toString (juce::var (object.get()), true), R"({"a": null, "b": 7, "d": "x"})");
+}

@@ -1,0 +1,288 @@
+#include "core/Realtime.h"
+
+#include "support/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravu::core;
+using ravu::test::ManualScheduler;
+
+namespace
+{
+struct FakeRealtimeTransport : RealtimeTransport
+{
+    void connect (Sink* s) override
+    {
+        sink = s;
+        ++connects;
+    }
+    void sendMessage (const juce::var& m) override { sent.add (juce::JSON::toString (m, true)); }
+    void disconnect() override
+    {
+        sink = nullptr;
+        ++disconnects;
+    }
+
+    juce::StringArray types() const
+    {
+        juce::StringArray out;
+        for (auto& s : sent)
+            out.add (juce::JSON::parse (s).getProperty ("type", {}).toString());
+        return out;
+    }
+
+    Sink* sink = nullptr;
+    int connects = 0;
+    int disconnects = 0;
+    juce::StringArray sent;
+};
+
+struct Recorder : Realtime::Listener
+{
+    void realtimeStateChanged (Realtime::State s) override { states.push_back (s); }
+    void helloReceived (const HomeSnapshot&) override { ++hellos; }
+    void eventReceived (const Realtime::Event& e) override { events.push_back (e); }
+    void serverErrorReceived (const juce::String& code) override { errors.add (code); }
+    void sessionRevokedByServer() override { ++revoked; }
+
+    std::vector<Realtime::State> states;
+    int hellos = 0;
+    std::vector<Realtime::Event> events;
+    juce::StringArray errors;
+    int revoked = 0;
+};
+
+juce::var json (const char* text) { return juce::JSON::parse (juce::String::fromUTF8 (text)); }
+
+juce::var hello (int seq) { return json (("{\"type\":\"hello\",\"seq\":" + std::to_string (seq) + ",\"data\":" + std::string ("{}") + "}").c_str()); }
+
+/** A channel over a fake transport with a recording listener. */
+struct RealtimeFixture : ::testing::Test
+{
+    RealtimeFixture() { channel.addListener (&recorder); }
+
+    void connectAndHello (int seq = 10)
+    {
+        channel.connect ([] { return juce::String ("tok"); });
+        transport.sink->opened();
+        transport.sink->messageReceived (snapshotHello (seq));
+    }
+
+    static juce::var snapshotHello (int seq)
+    {
+        HomeSnapshot snapshot {};
+        return juce::JSON::parse (juce::JSON::toString (Realtime::makeEvent ("hello", seq, toJson (snapshot))));
+    }
+
+    juce::var event (const juce::String& name, int seq, const juce::var& data = juce::var (new juce::DynamicObject()))
+    {
+        return Realtime::makeEvent (name, seq, data);
+    }
+
+    ManualScheduler scheduler;
+    FakeRealtimeTransport transport;
+    Realtime channel { transport, scheduler, 42 };
+    Recorder recorder;
+};
+} // namespace
+
+TEST_F (RealtimeFixture, AuthenticatesAndFollowsTheSequence)
+{
+    channel.mode = "app";
+    channel.os = "windows";
+    connectAndHello (10);
+
+    const auto auth = juce::JSON::parse (transport.sent[0]);
+    EXPECT_EQ (transport.sent[0], R"({"type": "auth", "access_token": "tok", "build": 42, "mode": "app", "os": "windows"})");
+    juce::ignoreUnused (auth);
+    EXPECT_EQ (recorder.states, (std::vector<Realtime::State> { Realtime::Connecting, Realtime::Connected }));
+    EXPECT_EQ (recorder.hellos, 1);
+
+    const auto roomLeft = json (R"({"room_id":"r1","reason":"kicked"})");
+    transport.sink->messageReceived (event ("room.left", 11, roomLeft));
+    transport.sink->messageReceived (event ("room.left", 13, roomLeft));
+    transport.sink->messageReceived (event ("room.left", 14, roomLeft));
+
+    ASSERT_EQ (recorder.events.size(), 2u);
+    EXPECT_EQ (recorder.events[0].seq, 11);
+    EXPECT_EQ (recorder.events[0].roomId, "r1");
+    EXPECT_EQ (recorder.events[0].reason, "kicked");
+    EXPECT_EQ (recorder.events[1].seq, 14);
+    EXPECT_TRUE (transport.types().contains ("resync"));
+}
+
+TEST_F (RealtimeFixture, AuthWithoutModeOsOrTokenSource)
+{
+    channel.connect ({});
+    transport.sink->opened();
+    EXPECT_EQ (transport.sent[0], R"({"type": "auth", "access_token": "", "build": 42})");
+}
+
+TEST_F (RealtimeFixture, BackoffDoublesUpToThirtySeconds)
+{
+    connectAndHello();
+    const int expected[] = { 1000, 2000, 4000, 8000, 16000, 30000, 30000 };
+    for (int delay : expected)
+    {
+        transport.sink->closed (1006);
+        EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+        const int before = transport.connects;
+        scheduler.advance (delay - 1);
+        EXPECT_EQ (transport.connects, before) << delay;
+        scheduler.advance (1);
+        EXPECT_EQ (transport.connects, before + 1) << delay;
+    }
+
+    transport.sink->opened();
+    transport.sink->messageReceived (snapshotHello (1));
+    transport.sink->closed (1006);
+    scheduler.advance (1000);
+    EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+}
+
+TEST_F (RealtimeFixture, ServiceCloseCodes)
+{
+    connectAndHello();
+    transport.sink->closed (4000);
+    EXPECT_EQ (channel.getState(), Realtime::Replaced);
+    scheduler.advance (60000);
+    EXPECT_EQ (transport.connects, 1);
+
+    connectAndHello();
+    transport.sink->closed (4001);
+    EXPECT_EQ (channel.getState(), Realtime::Off);
+    EXPECT_EQ (recorder.revoked, 1);
+    scheduler.advance (60000);
+    EXPECT_EQ (transport.connects, 2);
+
+    connectAndHello();
+    transport.sink->closed (4002);
+    EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+    scheduler.advance (1000);
+    EXPECT_EQ (transport.connects, 4);
+}
+
+TEST_F (RealtimeFixture, ErrorMessageStopsReconnecting)
+{
+    connectAndHello();
+    transport.sink->messageReceived (json (R"({"type":"error","code":"unauthorized"})"));
+    EXPECT_EQ (recorder.errors, juce::StringArray { "unauthorized" });
+    transport.sink->closed (1000);
+    EXPECT_EQ (channel.getState(), Realtime::Off);
+    scheduler.advance (60000);
+    EXPECT_EQ (transport.connects, 1);
+}
+
+TEST_F (RealtimeFixture, PublicRoomSubscription)
+{
+    channel.setPublicRoomsSubscribed (true);
+    connectAndHello();
+    EXPECT_EQ (transport.types(), (juce::StringArray { "auth", "subscribe" }));
+
+    transport.sink->messageReceived (snapshotHello (20));
+    EXPECT_EQ (transport.types().joinIntoString (","), "auth,subscribe,subscribe");
+
+    channel.setPublicRoomsSubscribed (false);
+    channel.setPublicRoomsSubscribed (false);
+    EXPECT_EQ (transport.types().joinIntoString (","), "auth,subscribe,subscribe,unsubscribe");
+}
+
+TEST_F (RealtimeFixture, KeepaliveAndPongTimeout)
+{
+    connectAndHello();
+    scheduler.advance (20000);
+    EXPECT_EQ (transport.types().joinIntoString (","), "auth,ping");
+
+    // A pong within 6 s keeps the connection.
+    scheduler.advance (3000);
+    transport.sink->messageReceived (json (R"({"type":"pong"})"));
+    scheduler.advance (3000);
+    EXPECT_EQ (transport.disconnects, 0);
+
+    // The next ping goes unanswered.
+    scheduler.advance (14000);
+    scheduler.advance (6000);
+    EXPECT_EQ (transport.disconnects, 1);
+    EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+}
+
+TEST_F (RealtimeFixture, SilenceForcesReconnect)
+{
+    connectAndHello();
+    // The clock jumps past the keepalive turn with nothing received for 46 s.
+    scheduler.setNow (scheduler.now() + 46000);
+    scheduler.runDue();
+    EXPECT_EQ (transport.disconnects, 1);
+    EXPECT_FALSE (transport.types().contains ("ping"));
+    EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+}
+
+TEST_F (RealtimeFixture, PingNowIsSpacedAndWaitsForThePong)
+{
+    connectAndHello();
+    channel.pingNow();
+    channel.pingNow();
+    EXPECT_EQ (transport.types().joinIntoString (","), "auth,ping");
+    transport.sink->messageReceived (json (R"({"type":"pong"})"));
+    scheduler.advance (6000);
+    channel.pingNow();
+    EXPECT_EQ (transport.types().joinIntoString (","), "auth,ping");
+    scheduler.advance (4000);
+    channel.pingNow();
+    EXPECT_EQ (transport.types().joinIntoString (","), "auth,ping,ping");
+}
+
+TEST_F (RealtimeFixture, DisconnectDuringAttemptStopsIt)
+{
+    channel.connect ([] { return juce::String ("tok"); });
+    channel.disconnect();
+    EXPECT_EQ (transport.disconnects, 1);
+    EXPECT_EQ (transport.sink, nullptr);
+    EXPECT_EQ (channel.getState(), Realtime::Off);
+}
+
+TEST_F (RealtimeFixture, EventsThatFailToReadAdvanceTheSequence)
+{
+    connectAndHello (10);
+    transport.sink->messageReceived (event ("rooms.added", 11, json (R"({"name":"no id"})")));
+    transport.sink->messageReceived (event ("nobody.knows", 12));
+    transport.sink->messageReceived (event ("suspension.updated", 13, json (R"({"suspension":null})")));
+    transport.sink->messageReceived (event ("suspension.updated", 14, json ("[1]")));
+    ASSERT_EQ (recorder.events.size(), 1u) << recorder.events[0].typeName;
+    EXPECT_EQ (recorder.events[0].type, 18);
+    EXPECT_FALSE (recorder.events[0].suspension.has_value());
+    EXPECT_FALSE (transport.types().contains ("resync"));
+}
+
+TEST (RealtimeEvents, ParseTable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* data;
+        int type;
+        bool ok;
+    };
+    const Case cases[] = {
+        { "rooms.removed", R"({"room_id":"r"})", 2, true },
+        { "rooms.removed", R"({"room_id":5})", 2, false },
+        { "room.kicked", R"({"room_id":"r"})", 4, true },
+        { "room.closed", R"({"room_id":"r","reason":"host"})", 5, true },
+        { "join_request.removed", R"({"request_id":"q"})", 7, true },
+        { "friend.removed", R"({"user_id":"u"})", 11, true },
+        { "invite.expired", R"({"invite_id":"i"})", 14, true },
+        { "invite.expired", R"([])", 14, false },
+        { "suspension.updated", R"({})", 18, true },
+        { "suspension.updated", R"({"suspension":{"permanent":true,"reason":"x","until":null}})", 18, true },
+        { "something.else", R"({})", 21, false },
+    };
+    for (const auto& c : cases)
+    {
+        Realtime::Event e;
+        const bool ok = Realtime::parseEvent (Realtime::makeEvent (c.name, 3, json (c.data)), e);
+        EXPECT_EQ (ok, c.ok) << c.name << " " << c.data;
+        EXPECT_EQ (e.type, c.type) << c.name;
+        EXPECT_EQ (e.typeName, c.name);
+        EXPECT_EQ (e.seq, 3);
+    }
+}

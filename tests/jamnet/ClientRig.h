@@ -1,0 +1,50 @@
+#pragma once
+
+#include "jamnet/Client.h"
+
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace jamnet::test
+{
+
+/** One client on a loopback UDP socket of its own, with the threads a real caller gives it: the
+    run loop, a receive thread that hands datagrams to handleMessage() and a send thread that
+    calls send(). The test thread is the message thread: waitFor() polls the client's events,
+    with a bound. */
+class ClientRig
+{
+public:
+    explicit ClientRig (Timing timing = {});
+    ~ClientRig();
+
+    Client& client() noexcept { return jam; }
+    int udpPort() const noexcept { return port; }
+
+    /** The first event of that type not yet returned, waiting for it when needed. */
+    std::optional<Event> waitFor (EventType type);
+
+    /** Every event seen so far, in order. */
+    const std::vector<Event>& events() const noexcept { return seen; }
+
+    /** Connects and waits for the outcome: true for a connect event with a positive result. */
+    bool connectTo (int serverPort, const char* user, const char* password = "secret");
+
+    /** Joins and waits for the server's answer: true when it was positive. */
+    bool join (const char* group, const char* password = "pw");
+
+private:
+    int socket = -1, port = 0;
+    Client jam;
+    std::atomic<bool> stopping { false };
+    std::vector<Event> seen;
+    std::vector<bool> returned;
+    std::thread loop, receiver, sender;
+
+    void collect();
+    static int sendDatagram (void* rig, const uint8_t* data, int size, const sockaddr* address, int addressLength);
+};
+
+} // namespace jamnet::test

@@ -1,0 +1,239 @@
+#include "ClientRig.h"
+#include "JamServerProcess.h"
+#include "UdpProbe.h"
+
+#include "jamnet/OscReader.h"
+#include "jamnet/Wire.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace jamnet::test
+{
+namespace
+{
+    /** Short limits for the tests that wait for a time-out to run out. */
+    Timing impatient()
+    {
+        Timing timing;
+        timing.replyTimeoutMs = 300;
+        timing.peerTimeoutMs = 300;
+        return timing;
+    }
+
+    Endpoint loopback (int port) { return { 0x7f000001, uint16_t (port) }; }
+
+    bool sawAny (const ClientRig& rig, EventType type)
+    {
+        return std::any_of (rig.events().begin(), rig.events().end(), [type] (const Event& e) { return e.type == type; });
+    }
+
+    class JamServerTest : public ::testing::Test
+    {
+    protected:
+        JamServerProcess server;
+
+        void SetUp() override { ASSERT_TRUE (server.isRunning()); }
+    };
+}
+
+TEST_F (JamServerTest, LogsInWithHashedPasswordAndBothAddresses)
+{
+    ClientRig alice;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice", "secret"));
+
+    const auto udp = std::to_string (alice.udpPort());
+    EXPECT_EQ (server.waitForLine ("login "),
+               "login alice 5EBE2294ECD0E0F08EAB7690D2A6EE69 127.0.0.1 " + udp + " 127.0.0.1 " + udp + " "
+                   + std::to_string (alice.client().token()));
+    EXPECT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::notNow);
+
+    ASSERT_EQ (alice.client().disconnect(), Client::queued);
+    const auto gone = alice.waitFor (EventType::disconnect);
+    ASSERT_TRUE (gone);
+    EXPECT_GT (gone->result, 0);
+    EXPECT_TRUE (server.waitForLine ("gone alice"));
+}
+
+TEST_F (JamServerTest, NameAlreadyLoggedInIsRefused)
+{
+    ClientRig first, second;
+    ASSERT_TRUE (first.connectTo (server.port(), "alice"));
+
+    ASSERT_EQ (second.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
+    const auto refused = second.waitFor (EventType::connect);
+    ASSERT_TRUE (refused);
+    EXPECT_EQ (refused->result, 0);
+    EXPECT_EQ (refused->errorText, "access denied");
+
+    EXPECT_EQ (second.client().joinGroup ("band", "pw"), Client::notNow);
+    EXPECT_TRUE (second.connectTo (server.port(), "bob"));
+}
+
+TEST_F (JamServerTest, BlockedUdpTimesOutWithoutConnectEvent)
+{
+    ASSERT_TRUE (server.command ("udp off"));
+    ClientRig alice (impatient());
+
+    ASSERT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
+    const auto ended = alice.waitFor (EventType::disconnect);
+    ASSERT_TRUE (ended);
+    EXPECT_EQ (ended->result, 0);
+    EXPECT_EQ (ended->errorText, "timed out");
+    EXPECT_FALSE (sawAny (alice, EventType::connect));
+    EXPECT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
+}
+
+TEST_F (JamServerTest, RefusedTcpConnectGivesFailedConnectEvent)
+{
+    const int closedPort = server.port();
+    server.kill();
+    ClientRig alice;
+
+    ASSERT_EQ (alice.client().connect ("127.0.0.1", closedPort, "alice", "secret"), Client::queued);
+    const auto failed = alice.waitFor (EventType::connect);
+    ASSERT_TRUE (failed);
+    EXPECT_EQ (failed->result, 0);
+    EXPECT_FALSE (failed->errorText.empty());
+}
+
+TEST_F (JamServerTest, GroupRefusalsCarryTheServersText)
+{
+    ClientRig alice, bob;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (bob.connectTo (server.port(), "bob"));
+    ASSERT_TRUE (alice.join ("band", "pw1"));
+
+    struct Case { ClientRig& rig; EventType answer; const char* text; std::function<int()> request; };
+    const Case cases[] = {
+        { bob, EventType::groupJoin, "wrong password", [&] { return bob.client().joinGroup ("band", "pw2"); } },
+        { alice, EventType::groupJoin, "already a group member", [&] { return alice.client().joinGroup ("band", "pw1"); } },
+        { alice, EventType::groupLeave, "not a group member", [&] { return alice.client().leaveGroup ("other"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        ASSERT_EQ (c.request(), Client::queued);
+        const auto answer = c.rig.waitFor (c.answer);
+        ASSERT_TRUE (answer);
+        EXPECT_EQ (answer->result, 0);
+        EXPECT_EQ (answer->errorText, c.text);
+    }
+
+    // The refused second join kept alice in the group: bob, with the right password, meets her.
+    ASSERT_TRUE (bob.join ("band", "pw1"));
+    const auto met = bob.waitFor (EventType::peerJoin);
+    ASSERT_TRUE (met);
+    EXPECT_EQ (met->user, "alice");
+}
+
+TEST_F (JamServerTest, TwoMembersSeeEachOtherAtTheirUdpAddresses)
+{
+    ClientRig alice, bob;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (bob.connectTo (server.port(), "bob"));
+    ASSERT_TRUE (alice.join ("band"));
+    ASSERT_TRUE (bob.join ("band"));
+
+    struct Case { ClientRig& rig; const char* other; int otherPort; };
+    for (const auto& c : { Case { alice, "bob", bob.udpPort() }, Case { bob, "alice", alice.udpPort() } })
+    {
+        SCOPED_TRACE (c.other);
+        const auto peer = c.rig.waitFor (EventType::peerJoin);
+        ASSERT_TRUE (peer);
+        EXPECT_GT (peer->result, 0);
+        EXPECT_EQ (peer->group, "band");
+        EXPECT_EQ (peer->user, c.other);
+        EXPECT_EQ (peer->address, loopback (c.otherPort));
+    }
+}
+
+TEST_F (JamServerTest, SilentPeerFailsAndALatePingByTokenStillJoins)
+{
+    ClientRig alice (impatient());
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (alice.join ("band"));
+    ASSERT_TRUE (server.command ("ghost band carol"));
+    const auto ghost = server.waitForLine ("ghost carol ");
+    ASSERT_TRUE (ghost);
+    const auto token = std::stoll (ghost->substr (12));
+    const int ghostPort = std::stoi (ghost->substr (ghost->rfind (' ') + 1));
+
+    const auto failed = alice.waitFor (EventType::peerJoinFailed);
+    ASSERT_TRUE (failed);
+    EXPECT_EQ (failed->result, 0);
+    EXPECT_EQ (failed->group, "band");
+    EXPECT_EQ (failed->user, "carol");
+    EXPECT_EQ (failed->address, loopback (ghostPort));
+    EXPECT_FALSE (sawAny (alice, EventType::peerJoin));
+
+    // From an address nobody announced (a peer behind a symmetric NAT), known by its token.
+    UdpProbe carol;
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (token));
+    const auto joined = alice.waitFor (EventType::peerJoin);
+    ASSERT_TRUE (joined);
+    EXPECT_EQ (joined->user, "carol");
+    EXPECT_EQ (joined->address, loopback (carol.port()));
+
+    const auto answer = carol.receive();
+    ASSERT_TRUE (answer);
+    EXPECT_EQ (*answer, wire::plain (wire::peerPing));
+}
+
+TEST_F (JamServerTest, LeavingTellsTheOthersAndDropsOwnPeersSilently)
+{
+    ClientRig alice, bob;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (bob.connectTo (server.port(), "bob"));
+    ASSERT_TRUE (alice.join ("band"));
+    ASSERT_TRUE (bob.join ("band"));
+    ASSERT_TRUE (alice.waitFor (EventType::peerJoin));
+    ASSERT_TRUE (bob.waitFor (EventType::peerJoin));
+
+    ASSERT_EQ (bob.client().leaveGroup ("band"), Client::queued);
+    const auto left = bob.waitFor (EventType::groupLeave);
+    ASSERT_TRUE (left);
+    EXPECT_GT (left->result, 0);
+    EXPECT_EQ (left->group, "band");
+
+    const auto peerLeft = alice.waitFor (EventType::peerLeave);
+    ASSERT_TRUE (peerLeft);
+    EXPECT_EQ (peerLeft->group, "band");
+    EXPECT_EQ (peerLeft->user, "bob");
+    EXPECT_EQ (peerLeft->address, loopback (bob.udpPort()));
+    EXPECT_FALSE (sawAny (bob, EventType::peerLeave));
+}
+
+struct ServerLoss
+{
+    const char* name;
+    void (*lose) (JamServerProcess&);
+};
+
+class ServerLossTest : public JamServerTest, public ::testing::WithParamInterface<ServerLoss>
+{
+};
+
+TEST_P (ServerLossTest, GivesDisconnectWithResultZero)
+{
+    ClientRig alice;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (alice.join ("band"));
+
+    GetParam().lose (server);
+    const auto lost = alice.waitFor (EventType::disconnect);
+    ASSERT_TRUE (lost);
+    EXPECT_EQ (lost->result, 0);
+    EXPECT_EQ (lost->errorText, "disconnected from server");
+    EXPECT_EQ (alice.client().joinGroup ("band", "pw"), Client::notNow);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, ServerLossTest,
+    ::testing::Values (ServerLoss { "ServerClosesTheConnection", [] (JamServerProcess& s) { ASSERT_TRUE (s.command ("close alice")); } },
+                       ServerLoss { "ServerProcessEnds", [] (JamServerProcess& s) { s.kill(); } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+} // namespace jamnet::test

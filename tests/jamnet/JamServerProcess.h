@@ -1,0 +1,46 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace jamnet::test
+{
+
+/** The test jam server (jam_server.py) in a child process, on loopback and a port the system
+    chose. Commands go to its standard input, its report lines come from its standard output;
+    every wait is bounded. Killing it (or destroying this object) is the server going away.
+    Test thread only. */
+class JamServerProcess
+{
+public:
+    JamServerProcess();
+    ~JamServerProcess();
+
+    JamServerProcess (const JamServerProcess&) = delete;
+    JamServerProcess& operator= (const JamServerProcess&) = delete;
+
+    bool isRunning() const noexcept { return pid > 0 && serverPort > 0; }
+    int port() const noexcept { return serverPort; }
+
+    /** Sends one command line and waits for the server's "ok" for it. */
+    bool command (const std::string& line);
+
+    /** Takes the first report line that begins with the prefix, waiting for it when needed. */
+    std::optional<std::string> waitForLine (std::string_view prefix);
+
+    void kill();
+
+private:
+    pid_t pid = -1;
+    int toServer = -1, fromServer = -1, serverPort = 0;
+    std::string partial;
+    std::deque<std::string> lines;
+
+    bool readSome (int timeoutMs);
+};
+
+} // namespace jamnet::test

@@ -1,0 +1,299 @@
+#!/usr/bin/python3
+"""A jam server for the client's tests, on loopback, one port for TCP and UDP.
+
+Follows the server's rules for logins, groups and peer notices. Prints "port N" once it
+listens, then one line per thing it did ("login ...", "join GROUP USER", "leave GROUP USER",
+"gone USER", "ghost USER TOKEN PORT"). Reads commands from standard input, one per line, each
+answered by "ok" and the command:
+  udp off | udp on     stop or resume answering UDP
+  close USER           close that user's TCP connection
+  ghost GROUP USER     add a member that never answers over UDP and announce it to the group
+It ends when standard input closes.
+"""
+
+import os
+import selectors
+import socket
+import struct
+import sys
+
+END, ESC, ESC_END, ESC_ESC = 0xC0, 0xDB, 0xDC, 0xDD
+
+
+def padded(text):
+    data = text.encode()
+    return data + b"\0" * (4 - len(data) % 4)
+
+
+def osc(address, *arguments):
+    """arguments: (tag, value) pairs with tags i, h, s, T, F."""
+    tags, data = ",", b""
+    for tag, value in arguments:
+        tags += tag
+        if tag == "i":
+            data += struct.pack(">i", value)
+        elif tag == "h":
+            data += struct.pack(">q", value)
+        elif tag == "s":
+            data += padded(value)
+    return padded(address) + padded(tags) + data
+
+
+def parse(packet):
+    """(address, tags, values) of an OSC message, or None when it is not one."""
+    try:
+        def string(pos):
+            end = packet.index(b"\0", pos)
+            return packet[pos:end].decode(), (end + 4) & ~3
+
+        address, pos = string(0)
+        tags, pos = string(pos)
+        if not tags.startswith(","):
+            return None
+        values = []
+        for tag in tags[1:]:
+            if tag == "i":
+                values.append(struct.unpack_from(">i", packet, pos)[0])
+                pos += 4
+            elif tag == "h":
+                values.append(struct.unpack_from(">q", packet, pos)[0])
+                pos += 8
+            elif tag == "s":
+                value, pos = string(pos)
+                values.append(value)
+            elif tag in "TF":
+                values.append(tag == "T")
+            else:
+                return None
+        return address, tags[1:], values
+    except (ValueError, struct.error, UnicodeDecodeError):
+        return None
+
+
+def slip(packet):
+    body = packet.replace(bytes([ESC]), bytes([ESC, ESC_ESC])).replace(bytes([END]), bytes([ESC, ESC_END]))
+    return bytes([END]) + body + bytes([END])
+
+
+def say(line):
+    print(line, flush=True)
+
+
+class Member:
+    def __init__(self, name, public_ip, public_port, local_ip, local_port, token, connection=None):
+        self.name, self.token, self.connection = name, token, connection
+        self.public_ip, self.public_port = public_ip, public_port
+        self.local_ip, self.local_port = local_ip, local_port
+        self.groups = set()
+
+    def notice(self, group):
+        return osc("/aoo/client/peer/join", ("s", group), ("s", self.name), ("s", self.public_ip),
+                   ("i", self.public_port), ("s", self.local_ip), ("i", self.local_port), ("h", self.token))
+
+
+class Connection:
+    def __init__(self, sock):
+        self.sock, self.frame, self.escaped, self.member = sock, bytearray(), False, None
+
+    def send(self, message):
+        try:
+            self.sock.sendall(slip(message))
+        except OSError:
+            pass
+
+
+class Server:
+    def __init__(self):
+        self.selector = selectors.DefaultSelector()
+        self.tcp, self.udp = self.bind()
+        self.port = self.tcp.getsockname()[1]
+        self.users = {}      # name -> Member
+        self.groups = {}     # name -> {"password": hash, "members": {name: Member}}
+        self.answer_udp = True
+        self.connections = {}  # socket -> Connection
+        self.ghosts = []
+        self.pending_input = b""
+        self.selector.register(self.tcp, selectors.EVENT_READ, self.accept)
+        self.selector.register(self.udp, selectors.EVENT_READ, self.datagram)
+        self.selector.register(sys.stdin.fileno(), selectors.EVENT_READ, self.command)
+
+    @staticmethod
+    def bind():
+        for _ in range(100):
+            tcp = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            tcp.bind(("127.0.0.1", 0))
+            udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            try:
+                udp.bind(("127.0.0.1", tcp.getsockname()[1]))
+            except OSError:
+                tcp.close()
+                udp.close()
+                continue
+            tcp.listen(16)
+            return tcp, udp
+        raise SystemExit("no port free for both TCP and UDP")
+
+    def run(self):
+        say(f"port {self.port}")
+        while True:
+            for key, _ in self.selector.select():
+                if key.data(key.fileobj) is False:
+                    return
+
+    # UDP ---------------------------------------------------------------------
+    def datagram(self, sock):
+        data, sender = sock.recvfrom(4096)
+        message = parse(data)
+        if not self.answer_udp or message is None:
+            return
+        if message[0] == "/aoo/server/request":
+            sock.sendto(osc("/aoo/client/reply", ("s", sender[0]), ("i", sender[1])), sender)
+        elif message[0] == "/aoo/server/ping":
+            sock.sendto(osc("/aoo/client/ping"), sender)
+
+    # TCP ---------------------------------------------------------------------
+    def accept(self, sock):
+        accepted, _ = sock.accept()
+        self.selector.register(accepted, selectors.EVENT_READ, self.receive)
+        self.connections[accepted] = Connection(accepted)
+
+    def receive(self, sock):
+        connection = self.connections[sock]
+        try:
+            data = sock.recv(65536)
+        except OSError:
+            data = b""
+        if not data:
+            self.drop(connection)
+            return
+        for byte in data:
+            if byte == END:
+                if connection.frame:
+                    self.handle(connection, parse(bytes(connection.frame)))
+                connection.frame.clear()
+            elif connection.escaped:
+                connection.frame.append(END if byte == ESC_END else ESC)
+                connection.escaped = False
+            elif byte == ESC:
+                connection.escaped = True
+            else:
+                connection.frame.append(byte)
+
+    def drop(self, connection):
+        self.selector.unregister(connection.sock)
+        connection.sock.close()
+        del self.connections[connection.sock]
+        member = connection.member
+        if member is None:
+            return
+        for group in list(member.groups):
+            self.remove_from_group(group, member)
+        del self.users[member.name]
+        say(f"gone {member.name}")
+
+    def handle(self, connection, message):
+        if message is None:
+            return
+        address, tags, values = message
+        member = connection.member
+        if address == "/aoo/server/login" and tags == "sssisih":
+            self.login(connection, *values)
+        elif address == "/aoo/server/ping":
+            connection.send(osc("/aoo/client/ping"))
+        elif address == "/aoo/server/group/join" and tags in ("ssF", "ssT"):
+            group, password = values[0], values[1]
+            result, error = self.join(member, group, password)
+            connection.send(osc("/aoo/client/group/join", ("s", group), ("i", result), ("s", error)))
+        elif address == "/aoo/server/group/leave" and tags == "s":
+            group = values[0]
+            if member is None:
+                result, error = 0, "not logged in"
+            elif group not in member.groups:
+                result, error = 0, "not a group member"
+            else:
+                self.remove_from_group(group, member)
+                result, error = 1, ""
+            connection.send(osc("/aoo/client/group/leave", ("s", group), ("i", result), ("s", error)))
+
+    def login(self, connection, name, password, public_ip, public_port, local_ip, local_port, token):
+        if connection.member is not None or name in self.users:
+            connection.send(osc("/aoo/client/login", ("i", 0), ("s", "access denied")))
+            say(f"refused {name}")
+            return
+        member = Member(name, public_ip, public_port, local_ip, local_port, token, connection)
+        connection.member = self.users[name] = member
+        connection.send(osc("/aoo/client/login", ("i", 1), ("s", "")))
+        say(f"login {name} {password} {public_ip} {public_port} {local_ip} {local_port} {token}")
+
+    def join(self, member, group, password):
+        if member is None:
+            return 0, "not logged in"
+        if group in member.groups:
+            return 0, "already a group member"
+        entry = self.groups.get(group)
+        if entry is not None and entry["password"] != password:
+            return 0, "wrong password"
+        if entry is None:
+            entry = self.groups[group] = {"password": password, "members": {}}
+        for other in entry["members"].values():
+            member.connection.send(other.notice(group))
+            if other.connection is not None:
+                other.connection.send(member.notice(group))
+        entry["members"][member.name] = member
+        member.groups.add(group)
+        say(f"join {group} {member.name}")
+        return 1, ""
+
+    def remove_from_group(self, group, member):
+        entry = self.groups[group]
+        del entry["members"][member.name]
+        member.groups.discard(group)
+        for other in entry["members"].values():
+            if other.connection is not None:
+                other.connection.send(osc("/aoo/client/peer/leave", ("s", group), ("s", member.name)))
+        if not any(m.connection is not None for m in entry["members"].values()):
+            del self.groups[group]
+        say(f"leave {group} {member.name}")
+
+    # Commands ----------------------------------------------------------------
+    def command(self, fd):
+        data = os.read(fd, 4096)
+        if not data:
+            return False
+        self.pending_input += data
+        while b"\n" in self.pending_input:
+            line, self.pending_input = self.pending_input.split(b"\n", 1)
+            self.execute(line.decode())
+        return True
+
+    def execute(self, line):
+        words = line.split()
+        if words == ["udp", "off"] or words == ["udp", "on"]:
+            self.answer_udp = words[1] == "on"
+        elif len(words) == 2 and words[0] == "close" and words[1] in self.users:
+            self.drop(self.users[words[1]].connection)
+        elif len(words) == 3 and words[0] == "ghost" and words[1] in self.groups:
+            self.ghost(words[1], words[2])
+        else:
+            say(f"unknown {line.strip()}")
+            return
+        say(f"ok {line.strip()}")
+
+    def ghost(self, group, name):
+        silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        silent.bind(("127.0.0.1", 0))
+        self.selector.register(silent, selectors.EVENT_READ, lambda s: s.recvfrom(4096))
+        port = silent.getsockname()[1]
+        ghost = Member(name, "127.0.0.1", port, "127.0.0.1", port, 0x6A616D0000 + port)
+        self.ghosts.append(silent)
+        entry = self.groups[group]
+        for other in entry["members"].values():
+            if other.connection is not None:
+                other.connection.send(ghost.notice(group))
+        entry["members"][name] = ghost
+        ghost.groups.add(group)
+        say(f"ghost {name} {ghost.token} {port}")
+
+
+if __name__ == "__main__":
+    Server().run()
