@@ -12,12 +12,6 @@ namespace ravu::core
 
 namespace
 {
-    template <typename Value, typename Reader>
-    auto handler (ApiClient::Callback<Value> callback, Reader read)
-    {
-        return answerHandler<Value> (std::move (callback), std::move (read));
-    }
-
     auto flag (const char* key)
     {
         return [key] (const HttpResponse& r) { return readFlagMember (r, key); };
@@ -40,13 +34,13 @@ namespace
 //==============================================================================
 void ApiClient::getConfig (Callback<Config> callback)
 {
-    sendRaw ("GET", "/config", none, false, false, handler (std::move (callback), readWholeBody<Config>));
+    sendRaw ("GET", "/config", none, false, false, answerHandler (std::move (callback), readWholeBody<Config>));
 }
 
 void ApiClient::checkUsername (const juce::String& username, Callback<bool> callback)
 {
     sendRaw ("GET", "/auth/username-available?username=" + encodeQueryValue (username), none, false, false,
-             handler (std::move (callback), flag ("available")));
+             answerHandler (std::move (callback), flag ("available")));
 }
 
 void ApiClient::signup (const juce::String& email, const juce::String& username, const juce::String& password,
@@ -149,7 +143,7 @@ void ApiClient::reportRtt (int aooRttMs, Callback<Done> callback)
 
 void ApiClient::listSanctions (Callback<std::vector<SanctionItem>> callback)
 {
-    sendJson ("GET", "/me/sanctions", none, true, handler (std::move (callback), readSanctions));
+    sendJson ("GET", "/me/sanctions", none, true, answerHandler (std::move (callback), readSanctions));
 }
 
 void ApiClient::markSanctionsSeen (const juce::StringArray& sanctionIds, Callback<Done> callback)
@@ -159,26 +153,26 @@ void ApiClient::markSanctionsSeen (const juce::StringArray& sanctionIds, Callbac
 
 void ApiClient::listRecentMembers (Callback<std::vector<RecentMember>> callback)
 {
-    sendJson ("GET", "/me/recent-members", none, true, handler (std::move (callback), list<RecentMember> ("members")));
+    sendJson ("GET", "/me/recent-members", none, true, answerHandler (std::move (callback), list<RecentMember> ("members")));
 }
 
 //==============================================================================
 void ApiClient::getUser (const juce::String& userId, Callback<UserProfile> callback)
 {
-    sendJson ("GET", "/users/" + encodePathPiece (userId), none, true, handler (std::move (callback), readWholeBody<UserProfile>));
+    sendJson ("GET", "/users/" + encodePathPiece (userId), none, true, answerHandler (std::move (callback), readWholeBody<UserProfile>));
 }
 
 void ApiClient::getUserPhoto (const juce::String& userId, const juce::String& photoVersion, Callback<juce::MemoryBlock> callback)
 {
     sendJson ("GET", "/users/" + encodePathPiece (userId) + "/photo/" + encodePathPiece (photoVersion), none, true,
-              handler (std::move (callback), readPhoto));
+              answerHandler (std::move (callback), readPhoto));
 }
 
 void ApiClient::putReview (const juce::String& userId, const juce::String& rating, const juce::StringArray& items,
                            Callback<ReviewState> callback)
 {
     sendJson ("PUT", "/users/" + encodePathPiece (userId) + "/review", jsonObject ({ { "rating", rating }, { "items", toJson (items) } }),
-              true, handler (std::move (callback), readWholeBody<ReviewState>));
+              true, answerHandler (std::move (callback), readWholeBody<ReviewState>));
 }
 
 void ApiClient::report (const juce::String& targetId, const juce::String& roomId, const juce::String& reason,
@@ -197,7 +191,7 @@ void ApiClient::report (const juce::String& targetId, const juce::String& roomId
 //==============================================================================
 void ApiClient::listRooms (Callback<std::vector<Room>> callback)
 {
-    sendJson ("GET", "/rooms", none, true, handler (std::move (callback), list<Room> ("rooms")));
+    sendJson ("GET", "/rooms", none, true, answerHandler (std::move (callback), list<Room> ("rooms")));
 }
 
 void ApiClient::createRoom (const RoomCreate& room, Callback<RoomDetail> callback)
@@ -207,7 +201,7 @@ void ApiClient::createRoom (const RoomCreate& room, Callback<RoomDetail> callbac
 
 void ApiClient::getRoom (const juce::String& roomId, Callback<RoomDetail> callback)
 {
-    sendJson ("GET", "/rooms/" + encodePathPiece (roomId), none, true, handler (std::move (callback), readOneRoom));
+    sendJson ("GET", "/rooms/" + encodePathPiece (roomId), none, true, answerHandler (std::move (callback), readOneRoom));
 }
 
 void ApiClient::updateRoom (const juce::String& roomId, const RoomPatch& patch, Callback<RoomDetail> callback)
@@ -249,7 +243,7 @@ void ApiClient::kickMember (const juce::String& roomId, const juce::String& user
 void ApiClient::listJoinRequests (const juce::String& roomId, Callback<std::vector<JoinRequest>> callback)
 {
     sendJson ("GET", "/rooms/" + encodePathPiece (roomId) + "/join-requests", none, true,
-              handler (std::move (callback), list<JoinRequest> ("requests")));
+              answerHandler (std::move (callback), list<JoinRequest> ("requests")));
 }
 
 void ApiClient::acceptJoinRequest (const juce::String& roomId, const juce::String& requestId, Callback<RoomDetail> callback)
@@ -268,7 +262,7 @@ void ApiClient::sendChatMessage (const juce::String& roomId, const juce::String&
                                  Callback<ChatMessage> callback)
 {
     sendJson ("POST", "/rooms/" + encodePathPiece (roomId) + "/messages", jsonObject ({ { "text", text }, { "client_id", clientId } }),
-              true, handler (std::move (callback), readWholeBody<ChatMessage>));
+              true, answerHandler (std::move (callback), readWholeBody<ChatMessage>));
 }
 
 void ApiClient::listChatMessages (const juce::String& roomId, const juce::String& after,
@@ -278,13 +272,13 @@ void ApiClient::listChatMessages (const juce::String& roomId, const juce::String
     if (after.isNotEmpty())
         target << "?after=" << encodeQueryValue (after);
 
-    sendJson ("GET", target, none, true, handler (std::move (callback), list<ChatMessage> ("messages")));
+    sendJson ("GET", target, none, true, answerHandler (std::move (callback), list<ChatMessage> ("messages")));
 }
 
 //==============================================================================
 void ApiClient::listFriends (Callback<std::vector<Friend>> callback)
 {
-    sendJson ("GET", "/friends", none, true, handler (std::move (callback), list<Friend> ("friends")));
+    sendJson ("GET", "/friends", none, true, answerHandler (std::move (callback), list<Friend> ("friends")));
 }
 
 void ApiClient::removeFriend (const juce::String& userId, Callback<Done> callback)
@@ -295,12 +289,12 @@ void ApiClient::removeFriend (const juce::String& userId, Callback<Done> callbac
 void ApiClient::sendFriendRequest (const juce::String& username, Callback<juce::String> callback)
 {
     sendJson ("POST", "/friends/requests", jsonObject ({ { "username", username } }), true,
-              handler (std::move (callback), [] (const HttpResponse& r) { return readTextMember (r, "result"); }));
+              answerHandler (std::move (callback), [] (const HttpResponse& r) { return readTextMember (r, "result"); }));
 }
 
 void ApiClient::listFriendRequests (Callback<std::vector<FriendRequest>> callback)
 {
-    sendJson ("GET", "/friends/requests", none, true, handler (std::move (callback), list<FriendRequest> ("requests")));
+    sendJson ("GET", "/friends/requests", none, true, answerHandler (std::move (callback), list<FriendRequest> ("requests")));
 }
 
 void ApiClient::acceptFriendRequest (const juce::String& requestId, Callback<Done> callback)
@@ -315,7 +309,7 @@ void ApiClient::declineFriendRequest (const juce::String& requestId, Callback<Do
 
 void ApiClient::sendInvite (const juce::String& userId, Callback<InviteSent> callback)
 {
-    sendJson ("POST", "/invites", jsonObject ({ { "user_id", userId } }), true, handler (std::move (callback), readInviteSent));
+    sendJson ("POST", "/invites", jsonObject ({ { "user_id", userId } }), true, answerHandler (std::move (callback), readInviteSent));
 }
 
 void ApiClient::cancelInvite (const juce::String& inviteId, Callback<Done> callback)
@@ -335,7 +329,7 @@ void ApiClient::dismissInvite (const juce::String& inviteId, Callback<Done> call
 
 void ApiClient::listBlocks (Callback<std::vector<Block>> callback)
 {
-    sendJson ("GET", "/blocks", none, true, handler (std::move (callback), list<Block> ("blocks")));
+    sendJson ("GET", "/blocks", none, true, answerHandler (std::move (callback), list<Block> ("blocks")));
 }
 
 void ApiClient::blockUser (const juce::String& userId, Callback<Done> callback)
@@ -351,12 +345,12 @@ void ApiClient::unblockUser (const juce::String& userId, Callback<Done> callback
 //==============================================================================
 void ApiClient::getNotificationState (Callback<bool> callback)
 {
-    sendJson ("GET", "/notifications/state", none, true, handler (std::move (callback), flag ("has_unread")));
+    sendJson ("GET", "/notifications/state", none, true, answerHandler (std::move (callback), flag ("has_unread")));
 }
 
 void ApiClient::listNotifications (Callback<std::vector<ServerNotification>> callback)
 {
-    sendJson ("GET", "/notifications", none, true, handler (std::move (callback), readNotifications));
+    sendJson ("GET", "/notifications", none, true, answerHandler (std::move (callback), readNotifications));
 }
 
 void ApiClient::markNotificationsRead (Callback<Done> callback)

@@ -1,19 +1,10 @@
 #include "core/SessionReport.h"
 
+#include "core/Json.h"
 #include "core/LogFiles.h"
 
 namespace ravu::core
 {
-
-juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juce::var>>& pairs)
-{
-    auto* object = new juce::DynamicObject();
-
-    for (const auto& [key, value] : pairs)
-        object->setProperty (key, value);
-
-    return juce::var (object);
-}
 
 SessionReport::SessionReport (juce::File folderToUse, std::function<juce::Time()> clockToUse)
     : folder (std::move (folderToUse)), clock (std::move (clockToUse))
@@ -39,7 +30,7 @@ void SessionReport::start (const juce::String& roomCode, const juce::String& use
         file = logfiles::firstFreeFile (folder, logfiles::sessionBaseName (startTime), ".json");
     }
 
-    root = jsonObjectFromPairs ({
+    root = jsonObject ({
         { "app", "RAVU" },
         { "version", "1.0.0" },
         { "base", "corvel" },
@@ -52,7 +43,7 @@ void SessionReport::start (const juce::String& roomCode, const juce::String& use
         { "sessionStart", startTime.toISO8601 (true) },
         { "sessionEnd", {} },
         { "endReason", {} },
-        { "audio", jsonObjectFromPairs ({ { "deviceType", audio.deviceType },
+        { "audio", jsonObject ({ { "deviceType", audio.deviceType },
                                           { "inputDevice", audio.inputDevice },
                                           { "outputDevice", audio.outputDevice },
                                           { "sampleRate", audio.sampleRate },
@@ -74,7 +65,7 @@ void SessionReport::addEvent (const juce::String& type, const juce::String& deta
         return;
 
     if (auto* events = root["events"].getArray())
-        events->add (jsonObjectFromPairs ({ { "t", now() }, { "type", type }, { "detail", detail } }));
+        events->add (jsonObject ({ { "t", now() }, { "type", type }, { "detail", detail } }));
 
     save();
 }

@@ -9,10 +9,6 @@
 namespace ravu::core
 {
 
-/** A JSON object whose properties are set from the pairs in list order, so the written keys
-    keep that order. */
-juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juce::var>>& pairs);
-
 /** The report of one stay in a room: one JSON file "ravu-session-<start>.json" in the logs folder
     describing machine, audio setup and room, with timestamped events and periodic samples. It
     is rewritten as it grows; a save goes to a temporary file first and replaces the report only

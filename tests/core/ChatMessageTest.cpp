@@ -41,7 +41,7 @@ TEST (ChatMessageRecord, WritesEmptyClientIdAndReadsBack)
     EXPECT_EQ (written["client_id"].toString(), "");
 
     ChatMessage back;
-    EXPECT_TRUE (fromJson (juce::JSON::parse (juce::JSON::toString (written)), back));
+    EXPECT_TRUE (fromJson (written, back));
     EXPECT_EQ (back, message);
 }
 

@@ -241,7 +241,7 @@ TEST_F (HttpTransportTest, AnAnswerBodyIsReadUpToTheBound)
         const auto answer = transport->sendBlocking (request ("GET", "/big?bytes=" + juce::String ((juce::int64) bytes)), 10000);
         EXPECT_EQ (answer.status, 200);
         EXPECT_EQ (answer.body.isBinaryData(), read) << bytes;
-        if (read)
+        if (read && answer.body.isBinaryData())
             EXPECT_EQ (answer.body.getBinaryData()->getSize(), bytes);
     }
 }

@@ -1,3 +1,4 @@
+#include "core/Json.h"
 #include "core/Realtime.h"
 
 #include "support/ManualScheduler.h"
@@ -284,5 +285,41 @@ TEST (RealtimeEvents, ParseTable)
         EXPECT_EQ (e.type, c.type) << c.name;
         EXPECT_EQ (e.typeName, c.name);
         EXPECT_EQ (e.seq, 3);
+    }
+}
+
+TEST (RealtimeEvents, RecordEventsReadTheirRecordAndRefuseOtherData)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        juce::var data;
+        std::function<bool (const Realtime::Event&)> filled;
+    };
+    RoomDetail detail {};
+    const Case cases[] = {
+        { "rooms.added", 0, toJson (Room {}), [] (auto& e) { return e.room.has_value(); } },
+        { "rooms.updated", 1, toJson (Room {}), [] (auto& e) { return e.room.has_value(); } },
+        { "room.updated", 3, toJson (detail), [] (auto& e) { return e.roomDetail.has_value(); } },
+        { "join_request.received", 6, toJson (JoinRequest {}), [] (auto& e) { return e.joinRequest.has_value(); } },
+        { "join_request.accepted", 8, jsonObject ({ { "room", toJson (detail) } }), [] (auto& e) { return e.roomDetail.has_value(); } },
+        { "friend.updated", 9, toJson (Friend {}), [] (auto& e) { return e.friendEntry.has_value(); } },
+        { "friend.added", 10, toJson (Friend {}), [] (auto& e) { return e.friendEntry.has_value(); } },
+        { "friend_request.received", 12, toJson (FriendRequest {}), [] (auto& e) { return e.friendRequest.has_value(); } },
+        { "invite.received", 13, toJson (Invite {}), [] (auto& e) { return e.invite.has_value(); } },
+        { "config.updated", 15, toJson (Config {}), [] (auto& e) { return e.config.has_value(); } },
+        { "chat.message", 16, toJson (ChatMessage {}), [] (auto& e) { return e.chatMessage.has_value(); } },
+        { "sanction.notice", 17, toJson (SanctionItem {}), [] (auto& e) { return e.sanction.has_value(); } },
+        { "notification.received", 20, toJson (ServerNotification {}), [] (auto& e) { return e.notification.has_value(); } },
+    };
+    for (const auto& c : cases)
+    {
+        Realtime::Event e;
+        EXPECT_TRUE (Realtime::parseEvent (Realtime::makeEvent (c.name, 1, c.data), e)) << c.name;
+        EXPECT_EQ (e.type, c.type) << c.name;
+        EXPECT_TRUE (c.filled (e)) << c.name;
+
+        EXPECT_FALSE (Realtime::parseEvent (Realtime::makeEvent (c.name, 1, 7), e)) << c.name;
     }
 }

@@ -1,4 +1,5 @@
 #include "core/SessionReport.h"
+#include "core/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <sys/resource.h>
 
 using ravu::core::SessionReport;
-using ravu::core::jsonObjectFromPairs;
+using ravu::core::jsonObject;
 
 namespace
 {
@@ -70,9 +71,9 @@ TEST_F (SessionReportTest, WritesTheRoomMachineAndAudioInKeyOrder)
 TEST_F (SessionReportTest, EventsAtOnceSamplesEverySecondAndFinishEnds)
 {
     start();
-    report.addSample (jsonObjectFromPairs ({ { "n", 1 } }));
+    report.addSample (jsonObject ({ { "n", 1 } }));
     EXPECT_EQ (onDisk()["samples"].size(), 0) << "the first sample waits for the next save";
-    report.addSample (jsonObjectFromPairs ({ { "n", 2 } }));
+    report.addSample (jsonObject ({ { "n", 2 } }));
     EXPECT_EQ (onDisk()["samples"].size(), 2);
 
     time = time + juce::RelativeTime::seconds (3);
@@ -148,12 +149,6 @@ TEST (SessionReportFolder, AnEmptyFolderWritesNothing)
     report.addEvent ("peer", "x");
     EXPECT_TRUE (report.active);
     EXPECT_EQ (report.file, juce::File());
-}
-
-TEST (JsonObjectFromPairs, KeepsListOrder)
-{
-    const auto object = jsonObjectFromPairs ({ { "z", 1 }, { "a", "x" }, { "m", juce::var() } });
-    EXPECT_EQ (juce::JSON::toString (object, true), R"({"z": 1, "a": "x", "m": null})");
 }
 
 } // namespace

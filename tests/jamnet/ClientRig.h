@@ -36,7 +36,8 @@ public:
     bool join (const char* group, const char* password = "pw");
 
 private:
-    int socket = -1, port = 0;
+    int port = 0;     // before `socket`, whose initialisation sets it
+    int socket = -1;
     Client jam;
     std::atomic<bool> stopping { false };
     std::vector<Event> seen;

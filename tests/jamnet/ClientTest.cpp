@@ -72,18 +72,29 @@ TEST_F (JamServerTest, NameAlreadyLoggedInIsRefused)
     EXPECT_TRUE (second.connectTo (server.port(), "bob"));
 }
 
-TEST_F (JamServerTest, BlockedUdpTimesOutWithoutConnectEvent)
+TEST_F (JamServerTest, UnansweredHandshakeTimesOut)
 {
-    ASSERT_TRUE (server.command ("udp off"));
-    ClientRig alice (impatient());
+    struct Case { const char* silence; EventType ending, absent; };
+    const Case cases[] = {
+        { "udp", EventType::disconnect, EventType::connect },   // blocked UDP: never a connect event
+        { "login", EventType::connect, EventType::disconnect },
+    };
 
-    ASSERT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
-    const auto ended = alice.waitFor (EventType::disconnect);
-    ASSERT_TRUE (ended);
-    EXPECT_EQ (ended->result, 0);
-    EXPECT_EQ (ended->errorText, "timed out");
-    EXPECT_FALSE (sawAny (alice, EventType::connect));
-    EXPECT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.silence);
+        ASSERT_TRUE (server.command (std::string (c.silence) + " off"));
+        ClientRig alice (impatient());
+
+        ASSERT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
+        const auto ended = alice.waitFor (c.ending);
+        ASSERT_TRUE (ended);
+        EXPECT_EQ (ended->result, 0);
+        EXPECT_EQ (ended->errorText, "timed out");
+        EXPECT_FALSE (sawAny (alice, c.absent));
+        EXPECT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
+        ASSERT_TRUE (server.command (std::string (c.silence) + " on"));
+    }
 }
 
 TEST_F (JamServerTest, RefusedTcpConnectGivesFailedConnectEvent)

@@ -6,6 +6,7 @@ listens, then one line per thing it did ("login ...", "join GROUP USER", "leave 
 "gone USER", "ghost USER TOKEN PORT"). Reads commands from standard input, one per line, each
 answered by "ok" and the command:
   udp off | udp on     stop or resume answering UDP
+  login off | login on stop or resume answering logins
   close USER           close that user's TCP connection
   ghost GROUP USER     add a member that never answers over UDP and announce it to the group
 It ends when standard input closes.
@@ -110,6 +111,7 @@ class Server:
         self.users = {}      # name -> Member
         self.groups = {}     # name -> {"password": hash, "members": {name: Member}}
         self.answer_udp = True
+        self.answer_login = True
         self.connections = {}  # socket -> Connection
         self.ghosts = []
         self.pending_input = b""
@@ -197,7 +199,8 @@ class Server:
         address, tags, values = message
         member = connection.member
         if address == "/aoo/server/login" and tags == "sssisih":
-            self.login(connection, *values)
+            if self.answer_login:
+                self.login(connection, *values)
         elif address == "/aoo/server/ping":
             connection.send(osc("/aoo/client/ping"))
         elif address == "/aoo/server/group/join" and tags in ("ssF", "ssT"):
@@ -268,8 +271,8 @@ class Server:
 
     def execute(self, line):
         words = line.split()
-        if words == ["udp", "off"] or words == ["udp", "on"]:
-            self.answer_udp = words[1] == "on"
+        if len(words) == 2 and words[0] in ("udp", "login") and words[1] in ("on", "off"):
+            setattr(self, "answer_" + words[0], words[1] == "on")
         elif len(words) == 2 and words[0] == "close" and words[1] in self.users:
             self.drop(self.users[words[1]].connection)
         elif len(words) == 3 and words[0] == "ghost" and words[1] in self.groups:

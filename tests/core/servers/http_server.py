@@ -8,7 +8,7 @@ standard output. Ends with its parent process. Routes under /v1:
          ?retry= as the very first header and ?location= as a Location header
   stall  sends the header at once, then its body one byte every 100 ms
   silent keeps the connection without answering
-  big    answers ?bytes= bytes of JSON text
+  big    answers ?bytes= bytes of an image
 """
 import argparse
 import http.server
@@ -90,7 +90,7 @@ def silent(h, query, body):
 def big(h, query, body):
     size = int(query["bytes"])
     h.send_response_only(200)
-    h.send_header("Content-Type", "application/json")
+    h.send_header("Content-Type", "image/png")
     h.send_header("Content-Length", str(size))
     h.end_headers()
     chunk = b" " * (1 << 20)

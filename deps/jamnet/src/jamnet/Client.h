@@ -18,7 +18,7 @@ struct Channels;
 struct Timing
 {
     int connectTimeoutMs = 5000;     // TCP connect
-    int replyTimeoutMs = 5000;       // UDP address query without a reply: "timed out"
+    int replyTimeoutMs = 5000;       // no UDP reply, or then no login answer: "timed out"
     int peerTimeoutMs = 5000;        // peer handshake without a ping: peer join failed
     int handshakeIntervalMs = 100;   // address queries and handshake pings
     int pingIntervalMs = 10000;      // pings to the server and to confirmed peers
@@ -70,7 +70,8 @@ public:
     void quit() noexcept;
 
     /** Connects and logs in (then EventType::connect, or EventType::disconnect "timed out" when
-        the server never answers over UDP). notNow while connecting or connected;
+        the server never answers over UDP; a login answer that never comes gives a connect event
+        "timed out"). notNow while connecting or connected;
         invalidArgument for an empty host or user, a port outside 1..65535, or text with NUL. */
     int connect (std::string_view host, int port, std::string_view user, std::string_view password);
 

@@ -118,7 +118,7 @@ void ClientLoop::startConnection (const Command& command)
     channels.serverKey = server.key();
     framer.reset();
     phase = Phase::query;
-    queryDeadline = now() + timing.replyTimeoutMs;
+    answerDeadline = now() + timing.replyTimeoutMs;
     nextRequest = now();
 }
 
@@ -137,6 +137,7 @@ void ClientLoop::takeDatagrams()
         else if (phase == Phase::query && datagram.sender == server)
         {
             phase = Phase::login;
+            answerDeadline = now() + timing.replyTimeoutMs;
             sendTcp (wire::login ({ user, passwordHash,
                                     datagram.publicAddress.ipText(), datagram.publicAddress.port,
                                     channels.link.local().ipText(), localPort, ownToken }));
@@ -177,7 +178,7 @@ void ClientLoop::runTimers()
 
     if (phase == Phase::query)
     {
-        if (time >= queryDeadline)
+        if (time >= answerDeadline)
         {
             closeConnection();
             publish (EventType::disconnect, 0, timedOut);
@@ -186,6 +187,14 @@ void ClientLoop::runTimers()
         {
             nextRequest = time + timing.handshakeIntervalMs;
             sendUdp (wire::plain (wire::serverRequest), server);
+        }
+    }
+    else if (phase == Phase::login)
+    {
+        if (time >= answerDeadline)
+        {
+            closeConnection();
+            publish (EventType::connect, 0, timedOut);
         }
     }
     else if (phase == Phase::connected)
@@ -238,7 +247,10 @@ int ClientLoop::waitMs() const
     int64_t due = now() + longestWaitMs;
 
     if (phase == Phase::query)
-        due = std::min ({ due, queryDeadline, nextRequest });
+        due = std::min ({ due, answerDeadline, nextRequest });
+
+    if (phase == Phase::login)
+        due = std::min (due, answerDeadline);
 
     if (phase == Phase::connected)
     {

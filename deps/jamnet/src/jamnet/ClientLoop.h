@@ -44,7 +44,8 @@ private:
     Phase phase = Phase::idle;
     std::string user, passwordHash;
     Endpoint server;
-    int64_t queryDeadline = 0, nextRequest = 0, nextServerPing = 0;
+    int64_t answerDeadline = 0;   // of the UDP reply, then of the login answer
+    int64_t nextRequest = 0, nextServerPing = 0;
     SlipFramer framer;
     std::map<std::string, bool, std::less<>> groups;   // asked for or joined -> joined
     std::vector<Peer> peers;

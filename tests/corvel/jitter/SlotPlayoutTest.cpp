@@ -1,0 +1,270 @@
+#include "jitter/SlotPlayout.h"
+
+#include "support/AudioRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace corvel {
+namespace {
+
+using test::pcmPayload;
+
+constexpr std::size_t kChunk = 120; // one frame of device samples at 48000 Hz
+
+// One open slot at 48000 Hz, fed one frame per chunk like a peer with the same clock.
+class SlotPlayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setup.filter = ResamplerFilter::build (1.0);
+        setup.historyPairs = 2 * 1024;
+        setup.nominalStep = 1.0;
+        setup.pullLimit = 8;
+        setup.rampSamples = 480;
+        setup.meterWindow = 1200;
+        ASSERT_FALSE (slot.setUp (setup, 4, record).has_value());
+    }
+
+    void open (int latency, std::uint8_t mode) { slot.open (1, latency, mode, record); }
+
+    void offer (std::uint64_t sequence, float value = 0.5f, unsigned channels = 2)
+    {
+        const auto p = pcmPayload (value, channels);
+        ASSERT_EQ (slot.offer (sequence, false, std::uint8_t (channels), p.data(), p.size(), false), SlotPlayout::Offer::taken);
+    }
+
+    void play (int chunks = 1)
+    {
+        for (int i = 0; i < chunks; ++i)
+        {
+            std::fill (mix.begin(), mix.end(), 0.0f);
+            slot.playInto (mix.data(), scratch.data(), kChunk, record);
+        }
+    }
+
+    // Plays `chunks` chunks, delivering the next frame of the stream before each one, except
+    // the sequences in `withheld`.
+    void stream (int chunks, std::vector<std::uint64_t> withheld = {})
+    {
+        for (int i = 0; i < chunks; ++i)
+        {
+            if (std::find (withheld.begin(), withheld.end(), sent) == withheld.end())
+                offer (sent);
+            ++sent;
+            play();
+        }
+    }
+
+    // Keeps `lead` frames waiting beyond the play position before every chunk.
+    void streamWithLead (int chunks, double lead)
+    {
+        for (int i = 0; i < chunks; ++i)
+        {
+            while (! slot.buffer().started || slot.buffer().waitingFrames() < lead)
+                offer (sent++);
+            play();
+        }
+    }
+
+    PlayoutSetup setup;
+    MixSlot record;
+    SlotPlayout slot;
+    std::vector<float> mix = std::vector<float> (2 * kChunk), scratch = std::vector<float> (2 * kChunk);
+    std::uint64_t sent = 0;
+};
+
+TEST_F (SlotPlayoutTest, SteadyStreamPlaysEveryFrameAtItsLevel)
+{
+    const struct { unsigned channels; float left; } cases[] = {
+        { 2, 0.5f },          // stereo at the centre: left stays left
+        { 1, 0.596f * 0.5f }, // mono at the centre: 0.596 on each side
+    };
+    for (const auto& c : cases)
+    {
+        open (4, SlotPlayout::kFixed);
+        for (int i = 0; i < 200; ++i)
+        {
+            offer (sent++, 0.5f, c.channels);
+            play();
+        }
+        EXPECT_NEAR (mix[0], c.left, 1e-3f) << c.channels;
+        EXPECT_NEAR (mix[2 * kChunk - 1], c.channels == 2 ? 0.5f : c.left, 1e-3f);
+        EXPECT_EQ (slot.counters().concealed, 0u);
+        EXPECT_GE (slot.counters().decoded, 190u);
+    }
+}
+
+TEST_F (SlotPlayoutTest, PrefillWaitsForTheTargetDepth)
+{
+    open (6, SlotPlayout::kFixed);
+    offer (0);
+    play (10);
+    EXPECT_EQ (slot.counters().decoded, 0u); // one frame never reaches a depth of six
+    EXPECT_FALSE (slot.buffer().playing);
+    for (std::uint64_t s = 1; s < 6; ++s)
+        offer (s);
+    play();
+    EXPECT_TRUE (slot.buffer().playing);
+    EXPECT_GE (slot.counters().decoded, 1u);
+}
+
+TEST_F (SlotPlayoutTest, ReorderedFramesAreAllPlayed)
+{
+    open (4, SlotPlayout::kFixed);
+    for (std::uint64_t pair = 0; pair < 100; ++pair)
+    {
+        offer (2 * pair + 1);
+        offer (2 * pair);
+        play (2);
+    }
+    EXPECT_EQ (slot.counters().concealed, 0u);
+    EXPECT_EQ (slot.counters().duplicate, 0u);
+    EXPECT_EQ (slot.counters().late, 0u);
+    EXPECT_GE (slot.counters().decoded, 190u);
+}
+
+TEST_F (SlotPlayoutTest, LostFrameIsConcealedAndItsLateArrivalCounted)
+{
+    open (4, SlotPlayout::kFixed);
+    stream (100, { 50 });
+    EXPECT_EQ (slot.counters().concealed, 1u);
+    offer (50);
+    EXPECT_EQ (slot.counters().late, 1u);
+    offer (50);
+    EXPECT_EQ (slot.counters().duplicate, 1u);
+    stream (20);
+    EXPECT_EQ (slot.counters().resyncs, 0u);
+    EXPECT_EQ (slot.counters().concealed, 1u);
+}
+
+TEST_F (SlotPlayoutTest, FrameAWholeBufferAheadResynchronises)
+{
+    open (4, SlotPlayout::kFixed);
+    stream (50);
+    const auto next = slot.buffer().next;
+    offer (next + 127);
+    EXPECT_EQ (slot.counters().resyncs, 0u);
+    offer (next + 128 + 5);
+    EXPECT_EQ (slot.counters().resyncs, 1u);
+    EXPECT_EQ (slot.buffer().next, next + 133);
+    EXPECT_FALSE (slot.buffer().playing);
+}
+
+TEST_F (SlotPlayoutTest, PeerThatPausesAndResumesItsSequenceIsHeardAgain)
+{
+    open (4, SlotPlayout::kFixed);
+    stream (100);
+    for (int i = 0; i < 400; ++i)
+    {
+        play();
+        // While concealment runs past the last frame the queue reads empty, never negative.
+        ASSERT_LT (relaxedLoad (record.queuedMilliFrames), 2000u);
+    }
+    EXPECT_EQ (slot.queuedFrames(), 0.0);
+    const auto decodedBefore = slot.counters().decoded;
+    stream (40); // the sequence goes on where it stopped, 400 frames behind the play position
+    EXPECT_EQ (slot.counters().resyncs, 1u);
+    EXPECT_GT (slot.counters().decoded, decodedBefore + 10);
+}
+
+TEST_F (SlotPlayoutTest, StandingSurplusIsSkippedOnlyAboveTenFrames)
+{
+    const struct { double surplus; std::uint32_t skips; } cases[] = { { 9.0, 0 }, { 12.0, 1 } };
+    for (const auto& c : cases)
+    {
+        open (2, SlotPlayout::kFixed);
+        streamWithLead (150, 2.0 + c.surplus);
+        EXPECT_EQ (slot.counters().skips, c.skips) << c.surplus;
+    }
+}
+
+TEST_F (SlotPlayoutTest, SteadySurplusSettlesTheDriftFactor)
+{
+    open (2, SlotPlayout::kFixed);
+    streamWithLead (4000, 2.0 + 3.0);
+    // 1 + 3 x 0.0002, plus the fraction of a frame the resampler holds.
+    EXPECT_GE (slot.driftFactor(), 1.0006);
+    EXPECT_LT (slot.driftFactor(), 1.0009);
+    EXPECT_NEAR (double (relaxedLoad (record.driftPpm)), (slot.driftFactor() - 1.0) * 1e6, 1.0);
+}
+
+TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
+{
+    const struct { std::uint8_t mode; int grown; int calmed; } cases[] = {
+        { SlotPlayout::kFixed, 4, 4 },
+        { SlotPlayout::kAdaptive, 5, 4 },
+        { SlotPlayout::kGrowOnly, 5, 5 },
+    };
+    for (const auto& c : cases)
+    {
+        open (4, c.mode);
+        sent = 0;
+        stream (100, { 50 });
+        offer (50); // first reaction: arms
+        stream (300, { 350 });
+        offer (350); // second, within 800 frames: grows
+        EXPECT_EQ (slot.depth(), c.grown) << int (c.mode);
+        stream (3900);
+        EXPECT_EQ (slot.depth(), c.grown) << "not within 4000 frames of a reaction";
+        stream (400);
+        EXPECT_EQ (slot.depth(), c.calmed) << int (c.mode);
+        EXPECT_EQ (slot.counters().late, 2u);
+    }
+}
+
+TEST_F (SlotPlayoutTest, LateReactionLongAfterThePreviousOneOnlyRearms)
+{
+    open (4, SlotPlayout::kGrowOnly);
+    stream (100, { 50 });
+    offer (50);
+    stream (900, { 950 });
+    offer (950);
+    EXPECT_EQ (slot.depth(), 4);
+    EXPECT_EQ (slot.counters().increases, 0u);
+}
+
+TEST_F (SlotPlayoutTest, BlockFloorMovesAdaptiveDepths)
+{
+    const struct { std::uint8_t mode; int raised; int lowered; } cases[] = {
+        { SlotPlayout::kFixed, 2, 2 },
+        { SlotPlayout::kAdaptive, 5, 3 },
+        { SlotPlayout::kGrowOnly, 5, 5 },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_FALSE (slot.setUp (setup, 2, record).has_value());
+        open (2, c.mode);
+        slot.raiseFloor (5);
+        EXPECT_EQ (slot.blockFloor(), 5);
+        EXPECT_EQ (slot.depth(), c.raised) << int (c.mode);
+        EXPECT_EQ (slot.buffer().target, c.raised);
+        slot.lowerFloor (3);
+        EXPECT_EQ (slot.effectiveFloor(), 3);
+        EXPECT_EQ (slot.depth(), c.lowered) << int (c.mode);
+    }
+}
+
+TEST_F (SlotPlayoutTest, ClosedSlotFadesForTenMillisecondsThenFrees)
+{
+    open (4, SlotPlayout::kFixed);
+    stream (100);
+    slot.close (2); // another generation: ignored
+    EXPECT_EQ (slot.status(), SlotPlayout::Status::active);
+    slot.close (1);
+    EXPECT_EQ (slot.status(), SlotPlayout::Status::closing);
+    play (3); // 360 of 480 fade samples
+    EXPECT_EQ (slot.status(), SlotPlayout::Status::closing);
+    EXPECT_GT (std::fabs (mix[0]), 0.0f);
+    play();
+    EXPECT_EQ (slot.status(), SlotPlayout::Status::free);
+    EXPECT_FLOAT_EQ (mix[2 * kChunk - 2], 0.0f);
+    EXPECT_EQ (read (record.framesDecoded), slot.counters().decoded);
+    EXPECT_EQ (relaxedLoad (record.levelLeft), 0.0f);
+}
+
+} // namespace
+} // namespace corvel
