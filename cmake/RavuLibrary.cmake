@@ -7,7 +7,8 @@ function(ravu_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # -Wno-dangling-pointer: g++ 12 misreads the framework's listener-list iterator.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-dangling-pointer)
 endfunction()
 
 # ravu_test(<name> DEPENDS <targets>... [SOURCES <files>...]): one test program of every

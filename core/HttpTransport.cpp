@@ -164,9 +164,11 @@ juce::var readAnswerBody (const Exchange& x)
     if (findHeader (x, "Content-Type").startsWithIgnoreCase ("image/"))
         return juce::var (x.answer);
 
-    const auto text = x.answer.toString();
+    const auto* bytes = static_cast<const char*> (x.answer.getData());
+    const auto size = static_cast<int> (x.answer.getSize());
     juce::var parsed;
-    return text.isNotEmpty() && juce::JSON::parse (text, parsed).wasOk() ? parsed : juce::var();
+    return juce::CharPointer_UTF8::isValidString (bytes, size)
+           && juce::JSON::parse (juce::String::fromUTF8 (bytes, size), parsed).wasOk() ? parsed : juce::var();
 }
 
 bool hasLineBreak (const juce::String& s)

@@ -2,6 +2,8 @@
 
 #include "core/SocialLink.h"
 
+#include <string>
+
 namespace ravu::core
 {
 
@@ -12,6 +14,74 @@ juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> p
         object->setProperty (key, value);
 
     return juce::var (object);
+}
+
+namespace
+{
+int hexValue (juce::juce_wchar c)
+{
+    if (c >= '0' && c <= '9')
+        return (int) (c - '0');
+    if (c >= 'a' && c <= 'f')
+        return (int) (c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return (int) (c - 'A' + 10);
+    return -1;
+}
+
+/** The code unit of a "\\uXXXX" escape starting at index i, or -1. */
+int escapedUnit (const juce::Array<juce::juce_wchar>& chars, int i)
+{
+    if (i + 6 > chars.size() || chars[i] != '\\' || chars[i + 1] != 'u')
+        return -1;
+
+    int unit = 0;
+    for (int k = 2; k < 6; ++k)
+    {
+        const int digit = hexValue (chars[i + k]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+} // namespace
+
+juce::Result parseJson (const juce::String& text, juce::var& out)
+{
+    if (! text.contains ("\\u"))
+        return juce::JSON::parse (text, out);
+
+    juce::Array<juce::juce_wchar> chars;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        chars.add (p.getAndAdvance());
+
+    std::u32string joined;
+    joined.reserve ((size_t) chars.size());
+    for (int i = 0; i < chars.size(); ++i)
+    {
+        if (chars[i] != '\\')
+        {
+            joined += (char32_t) chars[i];
+            continue;
+        }
+
+        const int high = escapedUnit (chars, i);
+        const int low = escapedUnit (chars, i + 6);
+        if (high >= 0xd800 && high <= 0xdbff && low >= 0xdc00 && low <= 0xdfff)
+        {
+            joined += (char32_t) (0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+            i += 11;
+            continue;
+        }
+
+        // Any other escape is kept whole, so an escaped backslash never starts a new one.
+        joined += (char32_t) chars[i];
+        if (i + 1 < chars.size())
+            joined += (char32_t) chars[++i];
+    }
+
+    return juce::JSON::parse (juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (joined.c_str()))), out);
 }
 
 juce::var toJson (const juce::StringArray& texts)

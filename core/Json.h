@@ -17,6 +17,11 @@ struct SocialLink;
     that are not whole records and outgoing realtime messages. */
 juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs);
 
+/** Parses JSON text as the framework does, but reads a UTF-16 surrogate pair written as two
+    u-escapes as the one character it stands for; the framework alone keeps two broken halves,
+    and services commonly escape emoji that way. */
+juce::Result parseJson (const juce::String& text, juce::var& out);
+
 /** An array of one string per entry, in order. */
 juce::var toJson (const juce::StringArray& texts);
 

@@ -440,8 +440,10 @@ std::optional<LinksError> validateLinksJson (const juce::var& value, std::vector
     links.clear();
     const auto* array = value.getArray();
     if (array == nullptr)
-        return LinksError { "social_links", utf8 (value.isVoid() || value.isUndefined() ? "모두 지우려면 빈 목록([])을 보내 주세요"
-                                                                                             : "SNS 링크 형식이 맞지 않아요") };
+    {
+        const bool missing = value.isVoid() || value.isUndefined();
+        return LinksError { "social_links", utf8 (missing ? "모두 지우려면 빈 목록([])을 보내 주세요" : "SNS 링크 형식이 맞지 않아요") };
+    }
     if (array->size() > 3)
         return LinksError { "social_links", utf8 ("SNS 링크는 3개까지 넣을 수 있어요") };
 
@@ -487,7 +489,8 @@ std::vector<SocialLink> sanitizeLinks (const std::vector<SocialLink>& links)
     for (const auto& link : links)
     {
         const auto platform = platformFromId (link.platform);
-        const bool repeated = std::any_of (shown.begin(), shown.end(), [&] (const SocialLink& s) { return s.platform == link.platform; });
+        const bool repeated = std::any_of (shown.begin(), shown.end(),
+                                           [&] (const SocialLink& s) { return s.platform == link.platform; });
         if (platform && ! repeated && checkHandle (*platform, link.handle) == HandleCheck::ok)
             shown.push_back (link);
         if (shown.size() == 3)

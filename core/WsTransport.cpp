@@ -44,13 +44,11 @@ struct Address
 std::optional<Address> parseUrl (const juce::String& url)
 {
     Address a;
-    juce::String rest;
-    if (url.startsWithIgnoreCase ("wss://"))
-        a.secure = true, rest = url.substring (6);
-    else if (url.startsWithIgnoreCase ("ws://"))
-        rest = url.substring (5);
-    else
+    a.secure = url.startsWithIgnoreCase ("wss://");
+    if (! a.secure && ! url.startsWithIgnoreCase ("ws://"))
         return {};
+
+    const auto rest = url.fromFirstOccurrenceOf ("://", false, false);
 
     const auto authority = rest.initialSectionNotContaining ("/?");
     juce::String host = authority, port = a.secure ? "443" : "80";

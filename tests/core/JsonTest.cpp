@@ -51,3 +51,29 @@ TEST (OptionalWriters, NullFormAlwaysSetsTheKeyOmittedFormOnlyWhenPresent)
     ravu::core::putIfPresent (*object, "d", std::optional<juce::String> ("x"));
     EXPECT_EQ (juce::JSON::toString (juce::var (object.get()), true), R"({"a": null, "b": 7, "d": "x"})");
 }
+
+TEST (ParseJson, JoinsEscapedSurrogatePairsAndKeepsOtherEscapes)
+{
+    struct Case
+    {
+        const char* json;
+        const char* expectedUtf8;
+    };
+    const Case cases[] = {
+        { R"(["\ud83d\ude00"])", "\xF0\x9F\x98\x80" },
+        { R"(["a\uD83C\uDFB8b"])", "a\xF0\x9F\x8E\xB8" "b" },
+        { R"(["\\ud83d\\ude00"])", "\\ud83d\\ude00" },
+        { R"(["\u00e9\n\"x"])", "\xC3\xA9\n\"x" },
+        { R"(["\u1100"])", "\xE1\x84\x80" },
+        { "[\"\xF0\x9F\x98\x80\"]", "\xF0\x9F\x98\x80" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::var value;
+        ASSERT_TRUE (ravu::core::parseJson (juce::String::fromUTF8 (c.json), value).wasOk()) << c.json;
+        EXPECT_EQ (value[0].toString(), juce::String::fromUTF8 (c.expectedUtf8)) << c.json;
+    }
+
+    juce::var value;
+    EXPECT_TRUE (ravu::core::parseJson ("{\"a\": ", value).failed());
+}

@@ -2,8 +2,10 @@
 // and the engine's classes. Behaviour lives in the classes; nothing here keeps state.
 #include "corvel.h"
 
-#include "net/Receiver.h"
-#include "net/Sender.h"
+#include <cstring>
+#include <sodium/utils.h>
+
+#include "EngineInstance.h"
 #include "packet/Datagram.h"
 #include "packet/KeyDerivation.h"
 #include "packet/Utf8.h"
@@ -17,8 +19,12 @@ static_assert (sizeof (CorvelMeters) == 144);
 
 namespace {
 
+corvel::AudioHandle* impl (CorvelAudio* h) { return reinterpret_cast<corvel::AudioHandle*> (h); }
 corvel::Receiver* impl (CorvelReceiver* h) { return reinterpret_cast<corvel::Receiver*> (h); }
 corvel::Sender* impl (CorvelSender* h) { return reinterpret_cast<corvel::Sender*> (h); }
+corvel::ControlHandle* impl (CorvelControl* h) { return reinterpret_cast<corvel::ControlHandle*> (h); }
+
+int32_t status (corvel::ControlResult r) { return corvel::controlStatus (r); }
 
 // A text argument: a zero length is the empty text whatever the pointer.
 bool validText (const char* text, std::size_t length)
@@ -46,6 +52,64 @@ int32_t corvel_struct_sizes (CorvelStructSizes* out)
     *out = { sizeof (CorvelConfig), sizeof (CorvelHandles), sizeof (CorvelEvent),
              sizeof (CorvelPeerInfo), sizeof (CorvelStats), sizeof (CorvelMeters) };
     return CORVEL_OK;
+}
+
+int32_t corvel_engine_create (const CorvelConfig* config, CorvelHandles* out)
+{
+    if (config == nullptr || out == nullptr)
+        return CORVEL_EMISSING;
+    if (config->version != CORVEL_CONFIG_VERSION)
+        return CORVEL_EVERSION;
+    if ((config->format != CORVEL_FORMAT_PCM16 && config->format != CORVEL_FORMAT_OPUS)
+        || (config->channels != 1 && config->channels != 2))
+        return CORVEL_EINVAL;
+
+    corvel::EngineParameters p;
+    std::memcpy (p.key, config->key, sizeof p.key);
+    p.roomId = config->room_id;
+    p.ownPeerId = config->peer_id;
+    p.maxBlock = config->max_block;
+    p.latencyFrames = config->latency_frames;
+    p.deviceRate = config->sample_rate;
+    p.bitrate = config->bitrate;
+    p.sendOpus = config->format == CORVEL_FORMAT_OPUS;
+    p.sendChannels = static_cast<std::uint8_t> (config->channels);
+    auto built = corvel::EngineInstance::construct (p);
+    sodium_memzero (p.key, sizeof p.key);
+    if (! built.ok())
+        return CORVEL_ECREATE;
+
+    auto& e = built.value();
+    out->audio = reinterpret_cast<CorvelAudio*> (e.audio.release());
+    out->receive = reinterpret_cast<CorvelReceiver*> (e.receive.release());
+    out->send = reinterpret_cast<CorvelSender*> (e.send.release());
+    out->control = reinterpret_cast<CorvelControl*> (e.control.release());
+    return CORVEL_OK;
+}
+
+void corvel_engine_destroy (CorvelHandles* handles)
+{
+    if (handles == nullptr)
+        return;
+    delete impl (handles->audio);
+    delete impl (handles->receive);
+    delete impl (handles->send);
+    delete impl (handles->control);
+    *handles = {};
+}
+
+int32_t corvel_audio_prepare (CorvelAudio* audio, uint32_t sample_rate, uint32_t max_block)
+{
+    if (audio == nullptr)
+        return CORVEL_EMISSING;
+    return impl (audio)->prepare (sample_rate, max_block) ? CORVEL_EINVAL : CORVEL_OK;
+}
+
+void corvel_audio_process (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,
+                           const float* const* file_pair, float* const* outputs, uint32_t output_count, uint32_t frames)
+{
+    if (audio != nullptr && outputs != nullptr)
+        impl (audio)->process (inputs, input_count, file_pair, outputs, output_count, frames);
 }
 
 uint32_t corvel_classify_datagram (const uint8_t* data, size_t length)
@@ -78,6 +142,128 @@ int32_t corvel_sender_poll (CorvelSender* send, uint64_t now_us, uint8_t* buffer
     if (send == nullptr)
         return CORVEL_EMISSING;
     return impl (send)->poll (now_us, buffer, capacity, destinations);
+}
+
+int32_t corvel_control_open_slot (CorvelControl* control, uint64_t peer_id, uint32_t latency_frames,
+                                  uint32_t buffer_mode, uint32_t* slot_out, uint32_t* generation_out)
+{
+    if (control == nullptr || slot_out == nullptr || generation_out == nullptr)
+        return CORVEL_EMISSING;
+    return status (impl (control)->openSlot (peer_id, latency_frames, buffer_mode, *slot_out, *generation_out));
+}
+
+int32_t corvel_control_close_slot (CorvelControl* control, uint32_t slot)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->closeSlot (slot));
+}
+
+int32_t corvel_control_set_slot_buffer_mode (CorvelControl* control, uint32_t slot, uint32_t mode)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setBufferMode (slot, mode));
+}
+
+int32_t corvel_control_set_slot_audible (CorvelControl* control, uint32_t slot, int32_t audible)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setSlotAudible (slot, audible != 0));
+}
+
+int32_t corvel_control_set_slot_gain (CorvelControl* control, uint32_t slot, float gain)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setSlotGain (slot, gain));
+}
+
+int32_t corvel_control_set_slot_pan (CorvelControl* control, uint32_t slot, float pan)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setSlotPan (slot, pan));
+}
+
+int32_t corvel_control_set_send_gain (CorvelControl* control, float gain)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setSendGain (gain));
+}
+
+int32_t corvel_control_set_file_gain (CorvelControl* control, float gain)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setFileGain (gain));
+}
+
+int32_t corvel_control_set_self_monitor_gain (CorvelControl* control, float gain)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setSelfMonitorGain (gain));
+}
+
+int32_t corvel_control_set_master_gain (CorvelControl* control, float gain)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setMasterGain (gain));
+}
+
+int32_t corvel_control_set_self_monitor_pan (CorvelControl* control, float pan)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setSelfMonitorPan (pan));
+}
+
+int32_t corvel_control_set_send_muted (CorvelControl* control, int32_t muted)
+{
+    if (control == nullptr)
+        return CORVEL_EMISSING;
+    impl (control)->setSendMuted (muted != 0);
+    return CORVEL_OK;
+}
+
+int32_t corvel_control_set_self_monitor (CorvelControl* control, int32_t enabled)
+{
+    if (control == nullptr)
+        return CORVEL_EMISSING;
+    impl (control)->setSelfMonitor (enabled != 0);
+    return CORVEL_OK;
+}
+
+int32_t corvel_control_set_monitor_muted (CorvelControl* control, int32_t muted)
+{
+    if (control == nullptr)
+        return CORVEL_EMISSING;
+    impl (control)->setMonitorMuted (muted != 0);
+    return CORVEL_OK;
+}
+
+int32_t corvel_control_set_send_format (CorvelControl* control, uint32_t format, uint32_t channels)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setSendFormat (format, channels));
+}
+
+int32_t corvel_control_set_device_latency (CorvelControl* control, float input_ms, float output_ms)
+{
+    return control == nullptr ? CORVEL_EMISSING : status (impl (control)->setDeviceLatency (input_ms, output_ms));
+}
+
+int32_t corvel_control_stats (CorvelControl* control, CorvelStats* out)
+{
+    if (control == nullptr || out == nullptr)
+        return CORVEL_EMISSING;
+    impl (control)->stats (*out);
+    return CORVEL_OK;
+}
+
+int32_t corvel_control_meters (CorvelControl* control, CorvelMeters* out)
+{
+    if (control == nullptr || out == nullptr)
+        return CORVEL_EMISSING;
+    impl (control)->meters (*out);
+    return CORVEL_OK;
+}
+
+int32_t corvel_control_peer_info (CorvelControl* control, uint32_t slot, uint64_t now_us, CorvelPeerInfo* out)
+{
+    if (control == nullptr || out == nullptr)
+        return CORVEL_EMISSING;
+    return impl (control)->peerInfo (slot, now_us, *out) ? 1 : 0;
+}
+
+int32_t corvel_control_poll_event (CorvelControl* control, CorvelEvent* out)
+{
+    if (control == nullptr || out == nullptr)
+        return CORVEL_EMISSING;
+    return impl (control)->pollEvent (*out) ? 1 : 0;
 }
 
 int32_t corvel_derive_session (const char* room, size_t room_length, const char* secret, size_t secret_length,

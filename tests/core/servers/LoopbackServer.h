@@ -12,7 +12,7 @@ class LoopbackServer
 public:
     explicit LoopbackServer (const char* script, const juce::StringArray& options = {})
     {
-        juce::StringArray command { "/usr/bin/python3", "-u", folder().getChildFile (script).getFullPathName() };
+        juce::StringArray command { "/usr/bin/python3", "-u", "-B", folder().getChildFile (script).getFullPathName() };
         command.addArray (options);
         if (! process.start (command, juce::ChildProcess::wantStdOut))
             return;

@@ -13,13 +13,10 @@ standard output. Ends with its parent process. Routes under /v1:
 import argparse
 import http.server
 import json
-import os
-import ssl
-import threading
 import time
 import urllib.parse
 
-last_sni = None
+import loopback
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -60,7 +57,7 @@ def echo(h, query, body):
         "path": h.path,
         "headers": [[name, value] for name, value in h.headers.items()],
         "body": body.hex(),
-        "sni": last_sni,
+        "sni": loopback.last_sni,
     }
     h.answer(200, "application/json", json.dumps(described).encode())
 
@@ -109,13 +106,6 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # clients that give up or refuse the certificate are part of the tests
 
 
-def end_with_parent():
-    parent = os.getppid()
-    while os.getppid() == parent:
-        time.sleep(0.2)
-    os._exit(0)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert")
@@ -124,17 +114,10 @@ def main():
 
     server = Server(("127.0.0.1", 0), Handler)
     if args.cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-
-        def remember_sni(sock, name, ctx):
-            global last_sni
-            last_sni = name
-
-        context.sni_callback = remember_sni
+        context = loopback.tls_context(args.cert, args.key)
         server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
 
-    threading.Thread(target=end_with_parent, daemon=True).start()
+    loopback.end_with_parent()
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

@@ -16,14 +16,11 @@ import argparse
 import asyncio
 import http
 import json
-import os
-import ssl
-import threading
-import time
 
 import websockets
 
-last_sni = None
+import loopback
+
 last_close = None
 ended = None
 
@@ -49,7 +46,7 @@ async def command(ws, text):
         await asyncio.wait_for(ended.wait(), 5)
         await ws.send(json.dumps(last_close))
     elif cmd == "sni":
-        await ws.send(json.dumps({"sni": last_sni}))
+        await ws.send(json.dumps({"sni": loopback.last_sni}))
     else:
         await ws.send(json.dumps({"echo": text}))
 
@@ -73,27 +70,10 @@ async def refuse(path, headers):
     return None
 
 
-def end_with_parent():
-    parent = os.getppid()
-    while os.getppid() == parent:
-        time.sleep(0.2)
-    os._exit(0)
-
-
 async def main(args):
     global ended
     ended = asyncio.Event()
-    context = None
-    if args.cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-
-        def remember_sni(sock, name, ctx):
-            global last_sni
-            last_sni = name
-
-        context.sni_callback = remember_sni
-
+    context = loopback.tls_context(args.cert, args.key) if args.cert else None
     async with websockets.serve(handler, "127.0.0.1", 0, process_request=refuse, ssl=context) as server:
         print(server.sockets[0].getsockname()[1], flush=True)
         await asyncio.Future()
@@ -103,5 +83,5 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert")
     parser.add_argument("--key")
-    threading.Thread(target=end_with_parent, daemon=True).start()
+    loopback.end_with_parent()
     asyncio.run(main(parser.parse_args()))

@@ -1,6 +1,6 @@
 #include "jitter/SlotPlayout.h"
 
-#include "support/AudioRig.h"
+#include "corvel/support/AudioRig.h"
 
 #include <gtest/gtest.h>
 
@@ -98,18 +98,26 @@ TEST_F (SlotPlayoutTest, SteadyStreamPlaysEveryFrameAtItsLevel)
     }
 }
 
-TEST_F (SlotPlayoutTest, PrefillWaitsForTheTargetDepth)
+TEST_F (SlotPlayoutTest, PlayoutStartsOneTargetDepthAfterTheFirstFrame)
 {
-    open (6, SlotPlayout::kFixed);
-    offer (0);
-    play (10);
-    EXPECT_EQ (slot.counters().decoded, 0u); // one frame never reaches a depth of six
-    EXPECT_FALSE (slot.buffer().playing);
-    for (std::uint64_t s = 1; s < 6; ++s)
-        offer (s);
-    play();
-    EXPECT_TRUE (slot.buffer().playing);
-    EXPECT_GE (slot.counters().decoded, 1u);
+    for (int depth : { 2, 6 })
+    {
+        open (depth, SlotPlayout::kFixed);
+        sent = 0;
+        std::vector<float> left;
+        for (int i = 0; i < 12; ++i)
+        {
+            offer (sent++);
+            play();
+            for (std::size_t k = 0; k < kChunk; ++k)
+                left.push_back (mix[2 * k]);
+        }
+        // The first frame is the depth-th one pulled; before it only the filter's lead-in rings.
+        const std::size_t start = std::size_t (depth - 1) * kChunk;
+        for (std::size_t k = 0; k + 16 < start; ++k)
+            ASSERT_EQ (left[k], 0.0f) << "depth " << depth << " sample " << k;
+        EXPECT_NEAR (left[std::max<std::size_t> (start + 60, 540)], 0.5f, 1e-3f) << depth; // past the opening fade
+    }
 }
 
 TEST_F (SlotPlayoutTest, ReorderedFramesAreAllPlayed)
@@ -185,10 +193,12 @@ TEST_F (SlotPlayoutTest, StandingSurplusIsSkippedOnlyAboveTenFrames)
 TEST_F (SlotPlayoutTest, SteadySurplusSettlesTheDriftFactor)
 {
     open (2, SlotPlayout::kFixed);
-    streamWithLead (4000, 2.0 + 3.0);
-    // 1 + 3 x 0.0002, plus the fraction of a frame the resampler holds.
+    // Three frames beyond the target remain when a frame is taken: 1 + 3 x 0.0002, plus the
+    // fraction of a frame that the resampler holds.
+    streamWithLead (4000, 2.0 + 4.0);
     EXPECT_GE (slot.driftFactor(), 1.0006);
-    EXPECT_LT (slot.driftFactor(), 1.0009);
+    EXPECT_LT (slot.driftFactor(), 1.0008);
+    slot.publish (record);
     EXPECT_NEAR (double (relaxedLoad (record.driftPpm)), (slot.driftFactor() - 1.0) * 1e6, 1.0);
 }
 

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "corvel.h"
+
+// Two engine instances in one room exchange audio through each other's datagrams over a
+// simulated network with a virtual clock; A plays a two-tone signal, B listens.
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint64_t kStartUs = 1000000;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kLeftAmplitude = 0.5;
+constexpr double kRightAmplitude = 0.25;
+constexpr double kToneHz = 440.0;
+constexpr double kCentreGain = 0.596; // a mono peer at pan 0 reaches each side with this gain
+
+struct Impairment
+{
+    double loss = 0;
+    double duplication = 0;
+    uint64_t jitterUs = 0; // extra random delay; reorders datagrams
+};
+
+// One direction of the network: datagrams wait for their delivery time.
+struct Link
+{
+    uint64_t baseUs = 10000;
+    Impairment impairment;
+    std::mt19937 random { 7 };
+    std::multimap<uint64_t, Bytes> inFlight;
+
+    void send (const uint8_t* data, int32_t length, uint64_t now)
+    {
+        std::uniform_real_distribution<double> unit (0.0, 1.0);
+        const int copies = unit (random) < impairment.loss ? 0 : unit (random) < impairment.duplication ? 2 : 1;
+        for (int i = 0; i < copies; ++i)
+        {
+            const auto extra = impairment.jitterUs == 0 ? 0 : std::uniform_int_distribution<uint64_t> (0, impairment.jitterUs) (random);
+            inFlight.emplace (now + baseUs + extra, Bytes (data, data + length));
+        }
+    }
+};
+
+struct Peer
+{
+    CorvelHandles h {};
+    uint64_t id = 0;
+    uint32_t slot = 0;
+    uint32_t rate = 0;
+    uint32_t block = 0;
+    std::vector<float> in[2], out[2];
+    std::vector<float> heard[2]; // everything written to the outputs
+
+    Peer (const std::string& name, uint32_t format, uint32_t channels, uint32_t deviceRate, uint32_t deviceBlock)
+        : rate (deviceRate), block (deviceBlock)
+    {
+        CorvelConfig c {};
+        EXPECT_EQ (corvel_derive_session ("jam-7", 5, "pw", 2, name.data(), name.size(), c.key, &c.room_id, &c.peer_id), 0);
+        id = c.peer_id;
+        c.version = 1;
+        c.sample_rate = rate;
+        c.max_block = block;
+        c.latency_frames = 4;
+        c.format = format;
+        c.channels = channels;
+        c.bitrate = 128000;
+        EXPECT_EQ (corvel_engine_create (&c, &h), 0);
+        for (auto* v : { &in[0], &in[1], &out[0], &out[1] })
+            v->assign (block, 0.0f);
+    }
+
+    ~Peer() { corvel_engine_destroy (&h); }
+
+    void listenTo (const Peer& other)
+    {
+        uint32_t generation = 0;
+        ASSERT_EQ (corvel_control_open_slot (h.control, other.id, 4, CORVEL_BUFFER_ADAPTIVE, &slot, &generation), 0);
+    }
+
+    // One device block; `toneFrom` is the first sample index of the tone (none when negative).
+    void process (uint64_t firstSample, int64_t toneFrom)
+    {
+        for (uint32_t i = 0; i < block; ++i)
+        {
+            const auto n = static_cast<int64_t> (firstSample + i);
+            const double phase = 2.0 * kPi * kToneHz * double (n - toneFrom) / rate;
+            const bool on = toneFrom >= 0 && n >= toneFrom;
+            in[0][i] = on ? float (kLeftAmplitude * std::sin (phase)) : 0.0f;
+            in[1][i] = on ? float (kRightAmplitude * std::sin (phase)) : 0.0f;
+        }
+        const float* inputs[2] = { in[0].data(), in[1].data() };
+        float* outputs[2] = { out[0].data(), out[1].data() };
+        corvel_audio_process (h.audio, inputs, 2, nullptr, outputs, 2, block);
+        for (int c = 0; c < 2; ++c)
+            heard[c].insert (heard[c].end(), out[c].begin(), out[c].end());
+    }
+
+    void sendAll (Link& link, uint64_t now)
+    {
+        uint8_t buffer[CORVEL_DATAGRAM_MAX];
+        uint32_t mask = 0;
+        for (int32_t n; (n = corvel_sender_poll (h.send, now, buffer, sizeof buffer, &mask)) > 0;)
+            link.send (buffer, n, now);
+    }
+
+    void receiveDue (Link& link, uint64_t now)
+    {
+        while (! link.inFlight.empty() && link.inFlight.begin()->first <= now)
+        {
+            const Bytes d = std::move (link.inFlight.begin()->second);
+            link.inFlight.erase (link.inFlight.begin());
+            EXPECT_EQ (corvel_classify_datagram (d.data(), d.size()) == CORVEL_KIND_AUDIO
+                           || corvel_classify_datagram (d.data(), d.size()) == CORVEL_KIND_CONTROL, true);
+            corvel_receiver_ingest (h.receive, slot, d.data(), d.size(), now);
+        }
+    }
+};
+
+// A and B joined to each other; run() advances both by whole device blocks.
+struct Exchange
+{
+    Peer a, b;
+    Link toB, toA;
+    uint64_t samples = 0;
+    uint64_t lastTickUs = 0;
+    int64_t toneFrom = -1;
+    bool aPaused = false;
+
+    Exchange (uint32_t format, uint32_t channels, uint32_t rate, uint32_t block, Impairment impairment)
+        : a ("alice", format, channels, rate, block), b ("bora", CORVEL_FORMAT_PCM16, 1, rate, block)
+    {
+        toB.impairment = impairment;
+        toA.impairment = impairment;
+        a.listenTo (b);
+        b.listenTo (a);
+    }
+
+    uint64_t nowUs() const { return kStartUs + samples * 1000000 / a.rate; }
+
+    void run (double seconds)
+    {
+        const auto end = samples + static_cast<uint64_t> (seconds * a.rate);
+        while (samples < end)
+        {
+            const auto now = nowUs();
+            if (! aPaused)
+                a.process (samples, toneFrom);
+            b.process (samples, -1);
+            a.sendAll (toB, now);
+            b.sendAll (toA, now);
+            b.receiveDue (toB, now);
+            a.receiveDue (toA, now);
+            if (now - lastTickUs >= 50000)
+            {
+                corvel_receiver_tick (a.h.receive);
+                corvel_receiver_tick (b.h.receive);
+                lastTickUs = now;
+            }
+            samples += a.block;
+        }
+    }
+
+    void startTone() { toneFrom = static_cast<int64_t> (samples); }
+
+    // RMS of what B heard on one side between two sample positions.
+    double heardRms (int side, uint64_t from, uint64_t to) const
+    {
+        double sum = 0;
+        for (uint64_t i = from; i < to; ++i)
+            sum += double (b.heard[side][i]) * b.heard[side][i];
+        return std::sqrt (sum / double (to - from));
+    }
+
+    // First sample from `from` on that B heard above `threshold` on the left.
+    int64_t firstHeard (uint64_t from, double threshold) const
+    {
+        for (uint64_t i = from; i < b.heard[0].size(); ++i)
+            if (std::fabs (b.heard[0][i]) > threshold)
+                return static_cast<int64_t> (i);
+        return -1;
+    }
+};
+
+struct Scenario
+{
+    const char* name;
+    uint32_t format;
+    uint32_t channels;
+    uint32_t rate;
+    Impairment impairment;
+    double levelTolerance; // relative
+};
+
+class EngineExchange : public testing::TestWithParam<Scenario> {};
+
+TEST_P (EngineExchange, ReceivedLevelAndDelayMatchWhatWasSent)
+{
+    const auto& s = GetParam();
+    Exchange x (s.format, s.channels, s.rate, 256, s.impairment);
+    x.run (0.5);
+    x.startTone();
+    const auto onset = x.samples;
+    x.run (2.0);
+
+    // Level over the last second, left and right.
+    const double sine = 1.0 / std::sqrt (2.0);
+    const double mono = kCentreGain * (kLeftAmplitude + kRightAmplitude) / 2 * sine;
+    const double expected[2] = { s.channels == 1 ? mono : kLeftAmplitude * sine, s.channels == 1 ? mono : kRightAmplitude * sine };
+    for (int side = 0; side < 2; ++side)
+        EXPECT_NEAR (x.heardRms (side, x.samples - s.rate, x.samples), expected[side], expected[side] * s.levelTolerance)
+            << "side " << side;
+
+    // Delay: one network crossing, the jitter depth and a few blocks, frames and filter spans.
+    const auto arrival = x.firstHeard (onset, 0.1 * expected[0]);
+    ASSERT_GE (arrival, 0);
+    const double delayMs = double (arrival - int64_t (onset)) * 1000.0 / s.rate;
+    const double jitterMs = double (s.impairment.jitterUs) / 1000.0;
+    EXPECT_GE (delayMs, 10.0 + 2.5 * 4);
+    EXPECT_LE (delayMs, 10.0 + jitterMs + 2.5 * 4 + 2 * 256 * 1000.0 / s.rate + 10.0);
+
+    CorvelPeerInfo info {};
+    ASSERT_EQ (corvel_control_peer_info (x.b.h.control, x.b.slot, x.nowUs(), &info), 1);
+    EXPECT_EQ (info.receiving, 1u);
+    EXPECT_EQ (info.sending, 1u);
+    EXPECT_EQ (info.peer_channels, s.channels);
+    EXPECT_LE (info.resyncs, 1u);
+    EXPECT_GT (info.ping_ms, 19.0f);
+    EXPECT_LT (info.ping_ms, 22.0f + 2 * float (jitterMs) + 6.0f);
+    CorvelEvent e {};
+    ASSERT_EQ (corvel_control_poll_event (x.b.h.control, &e), 1);
+    EXPECT_EQ (e.kind, unsigned (CORVEL_EVENT_LINK_UP));
+}
+
+const Impairment kClean {};
+const Impairment kRough { 0.02, 0.05, 4000 };
+
+INSTANTIATE_TEST_SUITE_P (Formats, EngineExchange, testing::Values (
+    Scenario { "PcmMono48k", CORVEL_FORMAT_PCM16, 1, 48000, kClean, 0.02 },
+    Scenario { "PcmStereo44k", CORVEL_FORMAT_PCM16, 2, 44100, kClean, 0.02 },
+    Scenario { "OpusMono44k", CORVEL_FORMAT_OPUS, 1, 44100, kClean, 0.08 },
+    Scenario { "OpusStereo48k", CORVEL_FORMAT_OPUS, 2, 48000, kClean, 0.08 },
+    Scenario { "PcmMono44kRough", CORVEL_FORMAT_PCM16, 1, 44100, kRough, 0.08 },
+    Scenario { "PcmStereo48kRough", CORVEL_FORMAT_PCM16, 2, 48000, kRough, 0.08 },
+    Scenario { "OpusStereo44kRough", CORVEL_FORMAT_OPUS, 2, 44100, kRough, 0.12 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// A sender whose audio stops for a second without a new-stream mark resumes its sequence where it
+// stopped, far behind the listener's play position; the listener must resynchronise at once.
+TEST (EngineExchangePause, AudioReturnsSoonAfterTheSenderResumes)
+{
+    Exchange x (CORVEL_FORMAT_PCM16, 1, 48000, 256, kClean);
+    x.run (0.5);
+    x.startTone();
+    x.run (0.5);
+    x.aPaused = true;
+    x.run (1.0);
+    x.aPaused = false;
+    const auto resumed = x.samples;
+    x.run (1.0);
+
+    const auto back = x.firstHeard (resumed, 0.05);
+    ASSERT_GE (back, 0);
+    EXPECT_LT (double (back - int64_t (resumed)) / 48000.0, 0.15);
+    const double expected = kCentreGain * 0.375 / std::sqrt (2.0);
+    EXPECT_NEAR (x.heardRms (0, resumed + 24000, resumed + 48000), expected, 0.05 * expected);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// The room of the fuzzed engine and of the peer whose datagrams seed its corpus: one key, one
+// room id, the fuzzed engine's own peer id and the peer's. Both programs build engines from it.
+#include <cstdint>
+#include <cstdlib>
+
+#include "corvel.h"
+
+namespace corvel::fuzz {
+
+constexpr std::uint64_t kRoomId = 0x52f1c3a7d9e04b68ull;
+constexpr std::uint64_t kOwnId = 0x1d2c3b4a59687706ull;   // the fuzzed engine
+constexpr std::uint64_t kPeerId = 0x6e5f4d3c2b1a0998ull;  // the seeding peer, the fuzzed slot's peer
+constexpr std::uint64_t kStartUs = 1000000000000ull;      // the clock at the start of every input
+constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kBlock = 120;
+
+inline CorvelConfig roomConfig (std::uint64_t ownId, std::uint32_t format, std::uint32_t channels)
+{
+    CorvelConfig c {};
+    c.room_id = kRoomId;
+    c.peer_id = ownId;
+    for (std::uint32_t i = 0; i < CORVEL_KEYBYTES; ++i)
+        c.key[i] = static_cast<std::uint8_t> (0xa5 ^ (7 * i));
+    c.version = CORVEL_CONFIG_VERSION;
+    c.sample_rate = kRate;
+    c.max_block = 256;
+    c.latency_frames = 4;
+    c.format = format;
+    c.channels = channels;
+    c.bitrate = 128000;
+    return c;
+}
+
+inline CorvelHandles createEngine (const CorvelConfig& config)
+{
+    CorvelHandles h {};
+    if (corvel_engine_create (&config, &h) != CORVEL_OK)
+        std::abort();
+    return h;
+}
+
+} // namespace corvel::fuzz

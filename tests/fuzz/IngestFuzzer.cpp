@@ -1,0 +1,221 @@
+// Datagram intake through the C interface. One engine lives for the whole run; every input starts
+// on a freshly reopened slot for the seeding peer and plays a script (IngestScript.h) of raw and
+// freshly sealed datagrams, AOO notes, audio blocks, send polls and reopenings on a clock that
+// starts at the same moment each time. Besides the sanitizers' findings the harness aborts when
+// a result breaks the interface's contract: a status outside the datagram kind's set, a written
+// input datagram, a non-finite output sample, an event or a sent datagram that cannot be.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sodium.h>
+#include <vector>
+
+#include "fuzz/FuzzRoom.h"
+#include "fuzz/IngestScript.h"
+
+namespace {
+
+using namespace corvel::fuzz;
+
+void require (bool ok, const char* what)
+{
+    if (! ok)
+    {
+        std::fprintf (stderr, "contract broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool isOneOf (std::int32_t value, std::initializer_list<std::int32_t> allowed)
+{
+    for (auto a : allowed)
+        if (value == a)
+            return true;
+    return false;
+}
+
+class IngestRig
+{
+public:
+    IngestRig() : config (roomConfig (kOwnId, CORVEL_FORMAT_PCM16, 1)), engine (createEngine (config))
+    {
+        openSlot();
+    }
+
+    void run (const std::uint8_t* data, std::size_t size)
+    {
+        reopen();
+        now = kStartUs;
+        std::size_t at = 0;
+        Step step;
+        while (nextStep (data, size, at, step))
+        {
+            now += step.delayUs;
+            switch (step.action())
+            {
+                case Action::raw: ingest (step.slotChoice(), step.bytes, step.length); break;
+                case Action::sealAudio: ingestSealed (step, 24); break;
+                case Action::sealControl: ingestSealed (step, 32); break;
+                case Action::other: perform (step.other()); break;
+            }
+        }
+        settle();
+    }
+
+private:
+    void openSlot()
+    {
+        std::int32_t r = corvel_control_open_slot (engine.control, kPeerId, config.latency_frames,
+                                                   CORVEL_BUFFER_ADAPTIVE, &slot, &generation);
+        if (r == CORVEL_EBUSY)
+        {
+            settle();
+            r = corvel_control_open_slot (engine.control, kPeerId, config.latency_frames, CORVEL_BUFFER_ADAPTIVE,
+                                          &slot, &generation);
+        }
+        require (r == CORVEL_OK, "opening the peer's slot");
+        slotOpen = true;
+    }
+
+    void reopen()
+    {
+        std::int32_t r = corvel_control_close_slot (engine.control, slot);
+        if (r == CORVEL_EBUSY)
+        {
+            settle();
+            r = corvel_control_close_slot (engine.control, slot);
+        }
+        require (r == CORVEL_OK, "closing the peer's slot");
+        slotOpen = false;
+        openSlot();
+        corvel_receiver_tick (engine.receive);
+    }
+
+    void ingest (std::uint8_t choice, const std::uint8_t* d, std::size_t n)
+    {
+        const std::uint32_t target = choice == kOpenSlot ? slot : choice - 1u;
+        before.assign (d, d + n);
+        const std::int32_t r = corvel_receiver_ingest (engine.receive, target, d, n, now);
+        require (std::memcmp (before.data(), d, n) == 0, "ingest wrote the caller's datagram");
+
+        const std::uint32_t kind = corvel_classify_datagram (d, n);
+        if (n == 0)
+            require (r == CORVEL_EMISSING, "an empty datagram gives -8");
+        else if (kind != CORVEL_KIND_AUDIO && kind != CORVEL_KIND_CONTROL)
+            require (r == CORVEL_ERECEIVE - CORVEL_RX_NOT_ENGINE, "a foreign datagram gives -20");
+        else if (target != slot)
+            require (r == CORVEL_ERECEIVE - CORVEL_RX_BAD_SLOT, "a closed or unknown slot gives -21");
+        else if (kind == CORVEL_KIND_AUDIO)
+            require (isOneOf (r, { CORVEL_INGEST_AUDIO, -22, -24, -25, -27, -28 }), "audio intake status");
+        else
+            require (isOneOf (r, { CORVEL_INGEST_CONTROL, CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE,
+                                   -22, -23, -24, -25, -26, -27 }), "control intake status");
+    }
+
+    void ingestSealed (const Step& step, std::size_t nonceOffset)
+    {
+        const std::size_t headerLength = step.length < 56 ? step.length : 56;
+        const std::size_t plain = step.length - headerLength;
+        sealed.assign (56 + plain + 16, 0);
+        std::memcpy (sealed.data(), step.bytes, headerLength);
+        std::memcpy (sealed.data() + 56, step.bytes + headerLength, plain);
+        std::uint8_t* p = sealed.data() + 56;
+        crypto_aead_xchacha20poly1305_ietf_encrypt_detached (p, p + plain, nullptr, p, plain, sealed.data(), 56,
+                                                             nullptr, sealed.data() + nonceOffset, config.key);
+        ingest (step.slotChoice(), sealed.data(), sealed.size());
+    }
+
+    void perform (Other what)
+    {
+        switch (what)
+        {
+            case Other::noteAoo:
+                require (isOneOf (corvel_receiver_note_aoo (engine.receive, slot), { 0, 1 }), "AOO note status");
+                break;
+            case Other::audioBlock: audioBlock(); break;
+            case Other::sendPoll: sendPoll(); break;
+            case Other::reopen: reopen(); break;
+            case Other::inspect: inspect(); break;
+        }
+    }
+
+    void audioBlock()
+    {
+        float* outs[2] = { left, right };
+        corvel_audio_process (engine.audio, nullptr, 0, nullptr, outs, 2, kBlock);
+        for (std::uint32_t i = 0; i < kBlock; ++i)
+            require (std::isfinite (left[i]) && std::isfinite (right[i]), "finite output samples");
+    }
+
+    // Returns false when the send side had nothing to send.
+    bool sendPoll()
+    {
+        std::uint8_t buffer[CORVEL_DATAGRAM_MAX];
+        std::uint32_t destinations = 0;
+        const std::int32_t r = corvel_sender_poll (engine.send, now, buffer, sizeof buffer, &destinations);
+        if (r == 0)
+            return false;
+        require (r >= 73 && r <= CORVEL_DATAGRAM_MAX, "sent datagram length");
+        require (slotOpen && destinations == (1u << slot), "sent datagram goes to the open slot only");
+        const auto kind = corvel_classify_datagram (buffer, static_cast<std::size_t> (r));
+        require (kind == CORVEL_KIND_AUDIO || kind == CORVEL_KIND_CONTROL, "sent datagram kind");
+        return true;
+    }
+
+    void inspect()
+    {
+        CorvelEvent e;
+        while (corvel_control_poll_event (engine.control, &e) == 1)
+        {
+            require (e.kind >= CORVEL_EVENT_LINK_UP && e.kind <= CORVEL_EVENT_PROTOCOL, "event kind");
+            require (slotOpen && e.slot == slot && e.generation == generation, "event of the open slot's generation");
+            require (e.text1_length <= CORVEL_TEXT1_MAX && e.text2_length <= CORVEL_TEXT2_MAX, "event text lengths");
+            require (e.kind == CORVEL_EVENT_MESSAGE || (e.text1_length == 0 && e.text2_length == 0), "texts of messages only");
+        }
+        CorvelPeerInfo info;
+        const std::int32_t present = corvel_control_peer_info (engine.control, slot, now, &info);
+        require (present == (slotOpen ? 1 : 0), "peer information while the slot is open");
+        require (! slotOpen || (info.peer_id == kPeerId && info.slot == slot && info.generation == generation),
+                 "peer information of the slot");
+        CorvelStats stats;
+        require (corvel_control_stats (engine.control, &stats) == CORVEL_OK, "statistics");
+    }
+
+    // Lets every side apply its queued commands and empties the rings between them.
+    void settle()
+    {
+        corvel_receiver_tick (engine.receive);
+        audioBlock();
+        for (int i = 0; i < 2048 && sendPoll(); ++i) {}
+        inspect();
+    }
+
+    CorvelConfig config;
+    CorvelHandles engine;
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+    bool slotOpen = false;
+    std::uint64_t now = kStartUs;
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> sealed;
+    float left[kBlock];
+    float right[kBlock];
+};
+
+IngestRig* rig = nullptr; // lives until the process ends
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    require (sodium_init() >= 0, "libsodium starts");
+    rig = new IngestRig();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    rig->run (data, size);
+    return 0;
+}
