@@ -14,12 +14,11 @@ namespace jamnet::test
 {
 namespace
 {
-    /** Short limits for the tests that wait for a time-out to run out. */
-    Timing impatient()
+    /** One time limit cut short, for a test that waits for it to run out; the others stay. */
+    Timing shortened (int Timing::* limit)
     {
         Timing timing;
-        timing.replyTimeoutMs = 300;
-        timing.peerTimeoutMs = 300;
+        timing.*limit = 300;
         return timing;
     }
 
@@ -36,6 +35,22 @@ namespace
         JamServerProcess server;
 
         void SetUp() override { ASSERT_TRUE (server.isRunning()); }
+    };
+
+    /** alice and bob, logged in and both in the group "band". */
+    class BandTest : public JamServerTest
+    {
+    protected:
+        ClientRig alice, bob;
+
+        void SetUp() override
+        {
+            JamServerTest::SetUp();
+            ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+            ASSERT_TRUE (bob.connectTo (server.port(), "bob"));
+            ASSERT_TRUE (alice.join ("band"));
+            ASSERT_TRUE (bob.join ("band"));
+        }
     };
 }
 
@@ -84,7 +99,7 @@ TEST_F (JamServerTest, UnansweredHandshakeTimesOut)
     {
         SCOPED_TRACE (c.silence);
         ASSERT_TRUE (server.command (std::string (c.silence) + " off"));
-        ClientRig alice (impatient());
+        ClientRig alice (shortened (&Timing::replyTimeoutMs));
 
         ASSERT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
         const auto ended = alice.waitFor (c.ending);
@@ -141,14 +156,8 @@ TEST_F (JamServerTest, GroupRefusalsCarryTheServersText)
     EXPECT_EQ (met->user, "alice");
 }
 
-TEST_F (JamServerTest, TwoMembersSeeEachOtherAtTheirUdpAddresses)
+TEST_F (BandTest, MembersSeeEachOtherAtTheirUdpAddresses)
 {
-    ClientRig alice, bob;
-    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
-    ASSERT_TRUE (bob.connectTo (server.port(), "bob"));
-    ASSERT_TRUE (alice.join ("band"));
-    ASSERT_TRUE (bob.join ("band"));
-
     struct Case { ClientRig& rig; const char* other; int otherPort; };
     for (const auto& c : { Case { alice, "bob", bob.udpPort() }, Case { bob, "alice", alice.udpPort() } })
     {
@@ -164,7 +173,7 @@ TEST_F (JamServerTest, TwoMembersSeeEachOtherAtTheirUdpAddresses)
 
 TEST_F (JamServerTest, SilentPeerFailsAndALatePingByTokenStillJoins)
 {
-    ClientRig alice (impatient());
+    ClientRig alice (shortened (&Timing::peerTimeoutMs));
     ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
     ASSERT_TRUE (alice.join ("band"));
     ASSERT_TRUE (server.command ("ghost band carol"));
@@ -194,14 +203,8 @@ TEST_F (JamServerTest, SilentPeerFailsAndALatePingByTokenStillJoins)
     EXPECT_EQ (*answer, wire::plain (wire::peerPing));
 }
 
-TEST_F (JamServerTest, LeavingTellsTheOthersAndDropsOwnPeersSilently)
-{
-    ClientRig alice, bob;
-    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
-    ASSERT_TRUE (bob.connectTo (server.port(), "bob"));
-    ASSERT_TRUE (alice.join ("band"));
-    ASSERT_TRUE (bob.join ("band"));
-    ASSERT_TRUE (alice.waitFor (EventType::peerJoin));
+TEST_F (BandTest, LeavingTellsTheOthersAndDropsOwnPeersSilently)
+{    ASSERT_TRUE (alice.waitFor (EventType::peerJoin));
     ASSERT_TRUE (bob.waitFor (EventType::peerJoin));
 
     ASSERT_EQ (bob.client().leaveGroup ("band"), Client::queued);

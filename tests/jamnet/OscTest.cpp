@@ -146,6 +146,19 @@ TEST (OscReader, RefusesMalformedMessages)
     }
 }
 
+TEST (OscReader, EveryTruncationIsRefusedOrBare)
+{
+    const auto whole = OscWriter ("/aoo/client/peer/join").string ("band").string ("bob").string ("10.0.0.2")
+                           .int32 (5000).string ("192.168.1.2").int32 (5001).int64 (77).bytes();
+
+    for (size_t size = 0; size < whole.size(); ++size)
+    {
+        const std::vector<uint8_t> cut (whole.begin(), whole.begin() + long (size));   // exact size: no slack to read into
+        OscReader reader (cut.data(), cut.size());
+        EXPECT_TRUE (! reader.isValid() || reader.tags().empty()) << size;
+    }
+}
+
 TEST (OscReader, RecognisesBundlesAndMessagesWithoutTags)
 {
     const auto bundle = bytesOf (std::string_view ("#bundle\0\0\0\0\0\0\0\0\x01", 16));

@@ -2,7 +2,10 @@
 // and the engine's classes. Behaviour lives in the classes; nothing here keeps state.
 #include "corvel.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sodium/utils.h>
 
 #include "EngineInstance.h"
@@ -25,6 +28,22 @@ corvel::Sender* impl (CorvelSender* h) { return reinterpret_cast<corvel::Sender*
 corvel::ControlHandle* impl (CorvelControl* h) { return reinterpret_cast<corvel::ControlHandle*> (h); }
 
 int32_t status (corvel::ControlResult r) { return corvel::controlStatus (r); }
+
+// Construction and reconfiguration allocate; running out of memory there ends the process
+// rather than letting an exception cross the C interface.
+template <typename Build>
+auto endProcessWithoutMemory (Build build)
+{
+    try
+    {
+        return build();
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::fputs ("corvel: out of memory while building the engine\n", stderr);
+        std::abort();
+    }
+}
 
 // A text argument: a zero length is the empty text whatever the pointer.
 bool validText (const char* text, std::size_t length)
@@ -74,7 +93,7 @@ int32_t corvel_engine_create (const CorvelConfig* config, CorvelHandles* out)
     p.bitrate = config->bitrate;
     p.sendOpus = config->format == CORVEL_FORMAT_OPUS;
     p.sendChannels = static_cast<std::uint8_t> (config->channels);
-    auto built = corvel::EngineInstance::construct (p);
+    auto built = endProcessWithoutMemory ([&p] { return corvel::EngineInstance::construct (p); });
     sodium_memzero (p.key, sizeof p.key);
     if (! built.ok())
         return CORVEL_ECREATE;
@@ -102,7 +121,8 @@ int32_t corvel_audio_prepare (CorvelAudio* audio, uint32_t sample_rate, uint32_t
 {
     if (audio == nullptr)
         return CORVEL_EMISSING;
-    return impl (audio)->prepare (sample_rate, max_block) ? CORVEL_EINVAL : CORVEL_OK;
+    const auto failed = endProcessWithoutMemory ([&] { return impl (audio)->prepare (sample_rate, max_block).has_value(); });
+    return failed ? CORVEL_EINVAL : CORVEL_OK;
 }
 
 void corvel_audio_process (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,

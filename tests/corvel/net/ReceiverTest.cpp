@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "corvel/support/DatagramForge.h"
 #include "net/Receiver.h"
 
@@ -124,6 +127,25 @@ TEST (ReceiverAudio, Refusals)
         EXPECT_EQ (rig.frames.size(), 0u) << c.name;
         EXPECT_EQ (rig.feed (forge.audio (3)), 1) << c.name << ": the refusal changed the slot";
     }
+}
+
+// Truncated and oversized datagrams are refused from their length alone; each is fed from an
+// exactly sized heap copy so that a read past its end shows under AddressSanitizer.
+TEST (ReceiverIntake, OutOfRangeLengthsAreMalformed)
+{
+    ReceiverRig rig;
+    const Bytes audio = rig.peer.audio (rig.peer.audioHeader (1), Bytes (kMaxDatagram));
+    const Bytes control = rig.control (1, Bytes (kMaxDatagram));
+    std::uint64_t refused = 0;
+    for (const Bytes* whole : { &audio, &control })
+        for (std::size_t length = 4; length <= kMaxDatagram + 1; length = length < kMinDatagram ? length + 1 : kMaxDatagram + 1)
+        {
+            const auto copy = std::make_unique<std::uint8_t[]> (length);
+            std::memcpy (copy.get(), whole->data(), length);
+            EXPECT_EQ (rig.receiver->ingest (kSlot, copy.get(), length, t0), -22) << length;
+            ++refused;
+        }
+    EXPECT_EQ (read (rig.link().refusedMalformed), refused);
 }
 
 // The caller's buffer is const: a failed open must leave it as it was, and nothing is opened in place.

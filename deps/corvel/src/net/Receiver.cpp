@@ -16,15 +16,11 @@ bool pongIsTimely (const PongRecord& p, std::uint64_t now)
     return now >= p.echoed && now - p.echoed <= kPongMaxAgeUs && now - p.echoed >= p.heldUs;
 }
 
-bool audioHeaderIsSound (const AudioHeader& h, std::size_t length, std::uint64_t roomId)
+// Header tests of an audio datagram that need no key (length already within 72..1200).
+bool audioHeaderIsSound (const AudioHeader& h, std::uint64_t roomId)
 {
-    if (length < kMinDatagram || length > kMaxDatagram || h.frameLength != kFrameSamples)
-        return false;
-    if ((h.format != 1 && h.format != 2) || (h.channels != 1 && h.channels != 2))
-        return false;
-    if (h.roomId != roomId || h.sequence > UINT64_MAX / kFrameSamples || h.sequence * kFrameSamples != h.samplePosition)
-        return false;
-    return length != kMinDatagram;
+    return h.frameLength == kFrameSamples && (h.format == 1 || h.format == 2) && (h.channels == 1 || h.channels == 2)
+        && h.roomId == roomId && h.sequence <= UINT64_MAX / kFrameSamples && h.sequence * kFrameSamples == h.samplePosition;
 }
 
 } // namespace
@@ -120,8 +116,11 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
 {
     Slot& s = slots[index];
     NetworkSlot& n = net->slots[index];
+    if (length < kMinDatagram || length > kMaxDatagram)
+        return refuse (ReceiveError::malformed, &n.refusedMalformed);
     const auto h = readAudioHeader (data);
-    if (! audioHeaderIsSound (h, length, roomId) || ! openDatagram (key, kAudioNonceOffset, data, length, scratch))
+    if (! audioHeaderIsSound (h, roomId) || length == kMinDatagram
+        || ! openDatagram (key, kAudioNonceOffset, data, length, scratch))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     if (h.senderId != s.peerId)
         return refuse (ReceiveError::wrongSender, &n.refusedSender);
@@ -177,8 +176,9 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     return kAcceptedAudio;
 }
 
-bool Receiver::admitsNewInstance (const Slot& s, const ControlRecordList& records, std::uint64_t now) const
+bool Receiver::admitsNewInstance (std::uint32_t index, const ControlRecordList& records, std::uint64_t now) const
 {
+    const Slot& s = slots[index];
     if (! s.instance.known)
         return true;
     for (std::size_t i = 0; i < records.count; ++i)
@@ -191,7 +191,7 @@ bool Receiver::admitsNewInstance (const Slot& s, const ControlRecordList& record
                 return true;
         }
     }
-    return records.contains (RecordType::hello) && ! holds (net->slots[&s - slots].peerHelloMark, s.generation);
+    return records.contains (RecordType::hello) && ! holds (net->slots[index].peerHelloMark, s.generation);
 }
 
 std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* data, std::size_t length, std::uint64_t now)
@@ -226,7 +226,7 @@ std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* d
 
     // Decide everything before committing: a refused datagram leaves instance and window alone.
     const bool sameInstance = s.instance.is (h);
-    if (! sameInstance && ! admitsNewInstance (s, records, now))
+    if (! sameInstance && ! admitsNewInstance (index, records, now))
     {
         setMark (n.pingRequestMark, s.generation);
         return refuse (ReceiveError::switchRefused, &n.refusedSwitch);

@@ -85,7 +85,7 @@ private:
     std::int32_t refuse (ReceiveError e, Counter* counter);
     std::int32_t ingestAudio (std::uint32_t index, const std::uint8_t* data, std::size_t length, std::uint64_t now);
     std::int32_t ingestControl (std::uint32_t index, const std::uint8_t* data, std::size_t length, std::uint64_t now);
-    bool admitsNewInstance (const Slot& s, const ControlRecordList& records, std::uint64_t now) const;
+    bool admitsNewInstance (std::uint32_t index, const ControlRecordList& records, std::uint64_t now) const;
     bool actOn (std::uint32_t index, const ControlRecord& r, std::uint64_t now);
     void takePong (Slot& s, NetworkSlot& n, const PongRecord& p, std::uint64_t now);
     EventRecord* startEvent (EventType type, std::uint32_t index);

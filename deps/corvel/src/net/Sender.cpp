@@ -1,5 +1,6 @@
 #include "net/Sender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sodium/utils.h>
