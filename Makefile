@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: deps configure build test bench clean
+.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +25,33 @@ test: build
 	  cmake -S . -B $$d -G Ninja -DRAVU_ENGINE_ONLY=ON -DRAVU_SANITIZE=$${s#*:} > /dev/null; \
 	  cmake --build $$d -j $(JOBS); \
 	  (cd $$d && ctest --output-on-failure -j $(JOBS) --timeout 300); done
+	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The engine's libFuzzer targets (clang build): `make fuzz` runs each for FUZZ_TIME seconds on a
+# corpus that grows in $(FUZZ_BUILD)/corpus, `make test` for FUZZ_SMOKE seconds. Crashing inputs
+# land in $(FUZZ_BUILD)/crashes, each target's output in $(FUZZ_BUILD)/logs.
+FUZZ_BUILD   ?= build/fuzz
+FUZZ_TARGETS ?= classify ingest
+FUZZ_TIME    ?= 60
+FUZZ_SMOKE   ?= 10
+
+fuzz-build: deps
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DRAVU_ENGINE_ONLY=ON -DRAVU_FUZZ=ON > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target corvel_fuzz
+	@rm -rf $(FUZZ_BUILD)/seeds && $(FUZZ_BUILD)/tests/fuzz/corvel_fuzz_seeds $(FUZZ_BUILD)/seeds
+
+# $(call run-fuzzers,seconds): each target in turn; a crash prints its log and fails.
+run-fuzzers = set -e; cd $(FUZZ_BUILD); mkdir -p crashes logs; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p corpus/$$t; printf 'fuzz %s (%s s): ' $$t $(1); \
+	  if tests/fuzz/corvel_fuzz_$$t -max_total_time=$(1) -timeout=10 -artifact_prefix=crashes/$$t- \
+	    corpus/$$t seeds/$$t > logs/$$t.log 2>&1; then tail -n 1 logs/$$t.log; \
+	  else cat logs/$$t.log; exit 1; fi; done
+
+fuzz: fuzz-build
+	@$(call run-fuzzers,$(FUZZ_TIME))
+
+fuzz-smoke: fuzz-build
+	@$(call run-fuzzers,$(FUZZ_SMOKE))
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

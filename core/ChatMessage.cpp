@@ -24,10 +24,7 @@ bool fromJson (const juce::var& value, ChatMessage& message)
     readRecord (r, "sender", message.sender);
     readText (r, "text", message.text);
     readText (r, "sent_at", message.sentAt);
-
-    message.clientId.clear();
-    if (r.has ("client_id"))
-        readText (r, "client_id", message.clientId);
+    readIfPresent (r, "client_id", message.clientId, readText);
     return r.ok;
 }
 

@@ -165,4 +165,29 @@ void readTextList (FieldReader& reader, const juce::Identifier& key, juce::Strin
         reader.ok = false;
 }
 
+namespace
+{
+template <typename Value>
+void readChangeWith (FieldReader& reader, const juce::Identifier& key, std::optional<Value>& out,
+                     void (*read) (FieldReader&, const juce::Identifier&, Value&))
+{
+    if (! reader.has (key))
+        return;
+
+    Value value {};
+    read (reader, key, value);
+    out = std::move (value);
+}
+} // namespace
+
+void readChange (FieldReader& reader, const juce::Identifier& key, std::optional<juce::String>& out)
+{
+    readChangeWith (reader, key, out, readText);
+}
+
+void readChange (FieldReader& reader, const juce::Identifier& key, std::optional<int>& out)
+{
+    readChangeWith (reader, key, out, readInt);
+}
+
 } // namespace ravu::core

@@ -117,4 +117,50 @@ void readList (FieldReader& reader, const juce::Identifier& key, std::vector<Rec
         reader.ok = false;
 }
 
+/** An optional list taken whole or not at all: missing or null leaves the optional as it was,
+    without failure; a value that is no array, or one element that does not read, fails and
+    leaves it as it was; otherwise it holds the new list. */
+template <typename List>
+void readWholeList (FieldReader& reader, const juce::Identifier& key, std::optional<List>& out)
+{
+    const auto& value = propertyOf (reader, key);
+    if (value.isVoid() || value.isUndefined())
+        return;
+
+    if (List list; fromJson (value, list))
+        out = std::move (list);
+    else
+        reader.ok = false;
+}
+
+/** A nested part read leniently: whatever the value, missing and null included, is read into a
+    fresh record, which the optional holds when it reads and is empty otherwise. Never fails. */
+template <typename Record>
+void readLeniently (const FieldReader& reader, const juce::Identifier& key, std::optional<Record>& out)
+{
+    Record fresh {};
+    if (fromJson (propertyOf (reader, key), fresh))
+        out = std::move (fresh);
+    else
+        out.reset();
+}
+
+/** A key read only when the object holds it: a missing key gives the member's empty value
+    (false, empty text, absent, empty list) without failure; a present one, null included, is
+    read by `read`. */
+template <typename Value>
+void readIfPresent (FieldReader& reader, const juce::Identifier& key, Value& out,
+                    void (*read) (FieldReader&, const juce::Identifier&, Value&))
+{
+    out = Value {};
+    if (reader.has (key))
+        read (reader, key, out);
+}
+
+/** A change of a patch body, looked at only when the object holds the key (a missing key
+    leaves the member as it was): a value of the right kind makes it present with that value;
+    any other value, null included, makes it present with the empty text or 0 and fails. */
+void readChange (FieldReader& reader, const juce::Identifier& key, std::optional<juce::String>& out);
+void readChange (FieldReader& reader, const juce::Identifier& key, std::optional<int>& out);
+
 } // namespace ravu::core

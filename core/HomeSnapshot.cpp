@@ -31,10 +31,7 @@ bool fromJson (const juce::var& value, HomeSnapshot& snapshot)
     readFlag (r, "has_unread_notifications", snapshot.hasUnreadNotifications);
     readList (r, "pending_invites", snapshot.pendingInvites);
     readRecord (r, "config", snapshot.config);
-
-    snapshot.sanctionNotices.clear();
-    if (r.has ("sanction_notices"))
-        readList (r, "sanction_notices", snapshot.sanctionNotices);
+    readIfPresent (r, "sanction_notices", snapshot.sanctionNotices, readList<SanctionItem>);
     removeUnknownSanctionKinds (snapshot.sanctionNotices);
     return r.ok;
 }

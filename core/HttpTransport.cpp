@@ -85,19 +85,24 @@ private:
 
 namespace
 {
+/** One transfer's state, shared with the library's callbacks. */
 struct Exchange
 {
     const std::atomic<bool>* keepGoing = nullptr;
     const juce::File* extraCaFile = nullptr;
     std::vector<std::pair<juce::String, juce::String>> headers; // of the last response
-    juce::MemoryBlock answer;
+    juce::MemoryOutputStream answer;
     bool answerTooLarge = false;
 };
 
 size_t takeHeader (char* data, size_t size, size_t count, void* user)
 {
     auto& x = *static_cast<Exchange*> (user);
-    const auto line = juce::String::fromUTF8 (data, static_cast<int> (size * count)).trim();
+    const auto bytes = static_cast<int> (size * count);
+    if (! juce::CharPointer_UTF8::isValidString (data, bytes))
+        return size * count; // not one of the headers read here, which are plain ASCII
+
+    const auto line = juce::String::fromUTF8 (data, bytes).trim();
     if (line.startsWith ("HTTP/"))
         x.headers.clear(); // an interim answer (100 Continue) came before this one
     else if (line.containsChar (':'))
@@ -110,12 +115,12 @@ size_t takeBody (char* data, size_t size, size_t count, void* user)
 {
     auto& x = *static_cast<Exchange*> (user);
     const auto bytes = size * count;
-    if (x.answer.getSize() + bytes > HttpTransport::maxAnswerBytes)
+    if (x.answer.getDataSize() + bytes > HttpTransport::maxAnswerBytes)
     {
         x.answerTooLarge = true;
         return 0; // makes the transfer stop
     }
-    x.answer.append (data, bytes);
+    x.answer.write (data, bytes);
     return bytes;
 }
 
@@ -158,22 +163,96 @@ int parseRetryAfter (const juce::String& value)
 
 juce::var readAnswerBody (const Exchange& x)
 {
-    if (x.answerTooLarge || x.answer.isEmpty())
+    if (x.answerTooLarge || x.answer.getDataSize() == 0)
         return {};
 
     if (findHeader (x, "Content-Type").startsWithIgnoreCase ("image/"))
-        return juce::var (x.answer);
+        return juce::var (x.answer.getMemoryBlock());
 
     const auto* bytes = static_cast<const char*> (x.answer.getData());
-    const auto size = static_cast<int> (x.answer.getSize());
+    const auto size = static_cast<int> (x.answer.getDataSize());
     juce::var parsed;
     return juce::CharPointer_UTF8::isValidString (bytes, size)
            && juce::JSON::parse (juce::String::fromUTF8 (bytes, size), parsed).wasOk() ? parsed : juce::var();
 }
 
-bool hasLineBreak (const juce::String& s)
+/** What goes on the wire besides the URL: the verb, the body bytes and the header lines. */
+struct Outgoing
 {
-    return s.containsAnyOf ("\r\n");
+    bool sendable = false;
+    juce::String method;
+    bool hasBody = false;
+    juce::MemoryBlock payload;
+    juce::StringArray headerLines;
+};
+
+Outgoing describe (const HttpRequest& request)
+{
+    Outgoing out;
+    out.method = request.method.toUpperCase();
+    // A token or verb that could end a header line would let the service's data add headers.
+    out.sendable = ! request.accessToken.containsAnyOf ("\r\n") && ! out.method.containsAnyOf ("\r\n ");
+
+    const bool isGet = out.method == "GET";
+    out.hasBody = ! isGet && ! request.body.isVoid() && ! request.body.isUndefined();
+    const bool isImage = out.hasBody && request.body.isBinaryData();
+    if (isImage)
+        out.payload = *request.body.getBinaryData();
+    else if (out.hasBody)
+    {
+        const auto json = juce::JSON::toString (request.body, true, 15);
+        out.payload.append (json.toRawUTF8(), json.getNumBytesAsUTF8());
+    }
+
+    out.headerLines = { "Accept: application/json", "X-Ravu-Build: " + juce::String (request.build) };
+    if (out.hasBody)
+        out.headerLines.add (juce::String ("Content-Type: ") + (isImage ? "image/jpeg" : "application/json"));
+    if (request.accessToken.isNotEmpty())
+        out.headerLines.add ("Authorization: Bearer " + request.accessToken);
+    // Drop what the library would add by itself: a form content type and the 100-continue wait.
+    if (! out.hasBody)
+        out.headerLines.add ("Content-Type:");
+    out.headerLines.add ("Expect:");
+    return out;
+}
+
+void configure (CURL* c, const juce::String& url, long deadlineMs, curl_slist* headers, const Outgoing& out, Exchange& x)
+{
+    curl_easy_setopt (c, CURLOPT_URL, url.toRawUTF8());
+    curl_easy_setopt (c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt (c, CURLOPT_CONNECTTIMEOUT_MS, deadlineMs);
+    curl_easy_setopt (c, CURLOPT_TIMEOUT_MS, deadlineMs);
+    curl_easy_setopt (c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt (c, CURLOPT_HEADERFUNCTION, takeHeader);
+    curl_easy_setopt (c, CURLOPT_HEADERDATA, &x);
+    curl_easy_setopt (c, CURLOPT_WRITEFUNCTION, takeBody);
+    curl_easy_setopt (c, CURLOPT_WRITEDATA, &x);
+
+    if (out.method == "GET")
+        curl_easy_setopt (c, CURLOPT_HTTPGET, 1L);
+    else
+    {
+        curl_easy_setopt (c, CURLOPT_POST, 1L);
+        curl_easy_setopt (c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t> (out.payload.getSize()));
+        curl_easy_setopt (c, CURLOPT_POSTFIELDS, out.payload.isEmpty() ? "" : static_cast<const char*> (out.payload.getData()));
+        if (out.method != "POST")
+            curl_easy_setopt (c, CURLOPT_CUSTOMREQUEST, out.method.toRawUTF8());
+    }
+
+    if (x.keepGoing != nullptr)
+    {
+        curl_easy_setopt (c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt (c, CURLOPT_XFERINFOFUNCTION, checkProgress);
+        curl_easy_setopt (c, CURLOPT_XFERINFODATA, &x);
+    }
+
+    if (x.extraCaFile->existsAsFile())
+    {
+        curl_easy_setopt (c, CURLOPT_SSL_CTX_FUNCTION, addExtraCa);
+        curl_easy_setopt (c, CURLOPT_SSL_CTX_DATA, &x);
+    }
 }
 
 void initialiseCurlOnce()
@@ -226,39 +305,13 @@ HttpResponse HttpTransport::perform (const juce::String& apiBase, const HttpRequ
                                      const juce::File& extraCaFile, const std::atomic<bool>* keepGoing)
 {
     HttpResponse response;
-    initialiseCurlOnce();
-
-    const auto method = request.method.toUpperCase();
-    const bool isGet = method == "GET";
-    const bool hasBody = ! isGet && ! request.body.isVoid() && ! request.body.isUndefined();
-    const bool isImage = hasBody && request.body.isBinaryData();
-
-    // A token or verb that could end a header line would let the service's data add headers.
-    if (hasLineBreak (request.accessToken) || hasLineBreak (method) || method.containsChar (' '))
+    const auto out = describe (request);
+    if (! out.sendable)
         return response;
 
-    juce::MemoryBlock payload;
-    if (isImage)
-        payload = *request.body.getBinaryData();
-    else if (hasBody)
-    {
-        const auto json = juce::JSON::toString (request.body, true, 15);
-        payload.append (json.toRawUTF8(), json.getNumBytesAsUTF8());
-    }
-
-    juce::StringArray headerLines { "Accept: application/json",
-                                    "X-Ravu-Build: " + juce::String (request.build) };
-    if (hasBody)
-        headerLines.add (juce::String ("Content-Type: ") + (isImage ? "image/jpeg" : "application/json"));
-    if (request.accessToken.isNotEmpty())
-        headerLines.add ("Authorization: Bearer " + request.accessToken);
-    // Remove what the library would add on its own: a form content type and 100-continue waits.
-    if (! hasBody)
-        headerLines.add ("Content-Type:");
-    headerLines.add ("Expect:");
-
+    initialiseCurlOnce();
     std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (nullptr, curl_slist_free_all);
-    for (const auto& line : headerLines)
+    for (const auto& line : out.headerLines)
         headers.reset (curl_slist_append (headers.release(), line.toRawUTF8()));
 
     std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), curl_easy_cleanup);
@@ -268,48 +321,10 @@ HttpResponse HttpTransport::perform (const juce::String& apiBase, const HttpRequ
     Exchange x;
     x.keepGoing = keepGoing;
     x.extraCaFile = &extraCaFile;
-
-    auto* c = curl.get();
-    const auto url = apiBase + request.path;
-    const long deadline = std::max (1, timeout);
-    curl_easy_setopt (c, CURLOPT_URL, url.toRawUTF8());
-    curl_easy_setopt (c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt (c, CURLOPT_CONNECTTIMEOUT_MS, deadline);
-    curl_easy_setopt (c, CURLOPT_TIMEOUT_MS, deadline);
-    curl_easy_setopt (c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt (c, CURLOPT_HEADERFUNCTION, takeHeader);
-    curl_easy_setopt (c, CURLOPT_HEADERDATA, &x);
-    curl_easy_setopt (c, CURLOPT_WRITEFUNCTION, takeBody);
-    curl_easy_setopt (c, CURLOPT_WRITEDATA, &x);
-
-    if (isGet)
-        curl_easy_setopt (c, CURLOPT_HTTPGET, 1L);
-    else
-    {
-        curl_easy_setopt (c, CURLOPT_POST, 1L);
-        curl_easy_setopt (c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t> (payload.getSize()));
-        curl_easy_setopt (c, CURLOPT_POSTFIELDS, payload.isEmpty() ? "" : static_cast<const char*> (payload.getData()));
-        if (method != "POST")
-            curl_easy_setopt (c, CURLOPT_CUSTOMREQUEST, method.toRawUTF8());
-    }
-
-    if (keepGoing != nullptr)
-    {
-        curl_easy_setopt (c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt (c, CURLOPT_XFERINFOFUNCTION, checkProgress);
-        curl_easy_setopt (c, CURLOPT_XFERINFODATA, &x);
-    }
-
-    if (extraCaFile.existsAsFile())
-    {
-        curl_easy_setopt (c, CURLOPT_SSL_CTX_FUNCTION, addExtraCa);
-        curl_easy_setopt (c, CURLOPT_SSL_CTX_DATA, &x);
-    }
+    configure (curl.get(), apiBase + request.path, std::max (1, timeout), headers.get(), out, x);
 
     const auto started = juce::Time::getMillisecondCounter();
-    const auto result = curl_easy_perform (c);
+    const auto result = curl_easy_perform (curl.get());
     const auto elapsed = juce::Time::getMillisecondCounter() - started;
 
     if (result != CURLE_OK && ! (result == CURLE_WRITE_ERROR && x.answerTooLarge))
@@ -320,7 +335,7 @@ HttpResponse HttpTransport::perform (const juce::String& apiBase, const HttpRequ
     }
 
     long status = 0;
-    curl_easy_getinfo (c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo (curl.get(), CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int> (status);
     response.retryAfterSeconds = parseRetryAfter (findHeader (x, "Retry-After"));
     response.body = readAnswerBody (x);

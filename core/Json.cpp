@@ -7,7 +7,10 @@
 namespace ravu::core
 {
 
-juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs)
+namespace
+{
+template <typename Pairs>
+juce::var objectFrom (const Pairs& pairs)
 {
     auto* object = new juce::DynamicObject();
     for (const auto& [key, value] : pairs)
@@ -15,19 +18,20 @@ juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> p
 
     return juce::var (object);
 }
+} // namespace
+
+juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs)
+{
+    return objectFrom (pairs);
+}
+
+juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juce::var>>& pairs)
+{
+    return objectFrom (pairs);
+}
 
 namespace
 {
-int hexValue (juce::juce_wchar c)
-{
-    if (c >= '0' && c <= '9')
-        return (int) (c - '0');
-    if (c >= 'a' && c <= 'f')
-        return (int) (c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return (int) (c - 'A' + 10);
-    return -1;
-}
 
 /** The code unit of a "\\uXXXX" escape starting at index i, or -1. */
 int escapedUnit (const juce::Array<juce::juce_wchar>& chars, int i)
@@ -38,7 +42,7 @@ int escapedUnit (const juce::Array<juce::juce_wchar>& chars, int i)
     int unit = 0;
     for (int k = 2; k < 6; ++k)
     {
-        const int digit = hexValue (chars[i + k]);
+        const int digit = juce::CharacterFunctions::getHexDigitValue (chars[i + k]);
         if (digit < 0)
             return -1;
         unit = unit * 16 + digit;

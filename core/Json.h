@@ -17,6 +17,10 @@ struct SocialLink;
     that are not whole records and outgoing realtime messages. */
 juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs);
 
+/** The same from (identifier, value) pairs, for objects whose keys are built at run time, such
+    as the jam session's measurement samples. */
+juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juce::var>>& pairs);
+
 /** Parses JSON text as the framework does, but reads a UTF-16 surrogate pair written as two
     u-escapes as the one character it stands for; the framework alone keeps two broken halves,
     and services commonly escape emoji that way. */

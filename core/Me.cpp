@@ -7,18 +7,6 @@ namespace ravu::core
 {
 namespace
 {
-// A patch text: any string is taken; another kind, null included, gives an empty text and fails.
-bool readPatchText (const juce::var& object, const juce::Identifier& key, std::optional<juce::String>& out)
-{
-    const auto* o = object.getDynamicObject();
-    if (o == nullptr || ! o->hasProperty (key))
-        return true;
-
-    const auto& value = o->getProperty (key);
-    out = value.isString() ? value.toString() : juce::String();
-    return value.isString();
-}
-
 bool readPatchLinks (const juce::var& value, std::optional<std::vector<SocialLink>>& out)
 {
     out.reset();
@@ -101,10 +89,7 @@ bool fromJson (const juce::var& value, Me& me)
     readOptionalRecord (r, "suspension", me.suspension);
     readOptionalInt (r, "terms_version", me.termsVersion);
 
-    me.termsRequired = false;
-    if (r.has ("terms_required"))
-        readFlag (r, "terms_required", me.termsRequired);
-
+    readIfPresent (r, "terms_required", me.termsRequired, readFlag);
     readOptionalText (r, "photo_version", me.photoVersion);
     readSocialLinks (value, "social_links", me.socialLinks);
     return r.ok;
@@ -129,28 +114,26 @@ juce::var toJson (const MePatch& patch)
 
 bool fromJson (const juce::var& value, MePatch& patch)
 {
-    const auto* o = value.getDynamicObject();
-    if (o == nullptr)
+    FieldReader r (value);
+    if (r.object == nullptr)
         return false;
 
     patch = {};
-    bool ok = readPatchText (value, "nickname", patch.nickname);
-    ok = readPatchText (value, "part", patch.part) && ok;
+    readChange (r, "nickname", patch.nickname);
+    readChange (r, "part", patch.part);
 
-    if (o->hasProperty ("settings"))
+    if (r.has ("settings"))
     {
-        const auto& settings = o->getProperty ("settings");
-        if (settings.getDynamicObject() == nullptr)
-            ok = false;
-
-        ok = readPatchText (settings, "friend_requests", patch.friendRequests) && ok;
-        ok = readPatchText (settings, "room_invites", patch.roomInvites) && ok;
+        FieldReader settings (propertyOf (r, "settings")); // fails when it is no object
+        readChange (settings, "friend_requests", patch.friendRequests);
+        readChange (settings, "room_invites", patch.roomInvites);
+        r.ok = r.ok && settings.ok;
     }
 
-    if (o->hasProperty ("social_links"))
-        ok = readPatchLinks (o->getProperty ("social_links"), patch.socialLinks) && ok;
+    if (r.has ("social_links") && ! readPatchLinks (propertyOf (r, "social_links"), patch.socialLinks))
+        r.ok = false;
 
-    return ok;
+    return r.ok;
 }
 
 } // namespace ravu::core

@@ -83,13 +83,7 @@ bool fromJson (const juce::var& value, ReviewSummary& summary)
     summary.praise.reset();
     summary.negative.reset();
 
-    if (const auto& keys = propertyOf (r, "summary"); ! (keys.isVoid() || keys.isUndefined()))
-    {
-        if (juce::StringArray texts; fromJson (keys, texts))
-            summary.summary = std::move (texts);
-        else
-            r.ok = false;
-    }
+    readWholeList (r, "summary", summary.summary);
     readItemCounts (r, "praise", summary.praise);
     readItemCounts (r, "negative", summary.negative);
     return r.ok;
@@ -107,14 +101,7 @@ void putOptionalReviewState (juce::DynamicObject& object, const juce::Identifier
 
 void readItemCounts (FieldReader& reader, const juce::Identifier& key, std::optional<std::vector<ReviewItemCount>>& counts)
 {
-    const auto& value = propertyOf (reader, key);
-    if (value.isVoid() || value.isUndefined())
-        return;
-
-    if (std::vector<ReviewItemCount> list; fromJson (value, list))
-        counts = std::move (list);
-    else
-        reader.ok = false;
+    readWholeList (reader, key, counts);
 }
 
 } // namespace ravu::core

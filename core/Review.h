@@ -87,17 +87,4 @@ void putOptionalReviewState (juce::DynamicObject& object, const juce::Identifier
     does not read, fails and leaves it as it was; otherwise it holds the whole new list. */
 void readItemCounts (FieldReader& reader, const juce::Identifier& key, std::optional<std::vector<ReviewItemCount>>& counts);
 
-/** The lenient reading of a nested review part: whatever the value, missing and null included,
-    is read into a fresh record, which the optional holds when it reads and is empty otherwise.
-    Never fails the reader. */
-template <typename Record>
-void readLeniently (const FieldReader& reader, const juce::Identifier& key, std::optional<Record>& out)
-{
-    Record fresh {};
-    if (fromJson (propertyOf (reader, key), fresh))
-        out = std::move (fresh);
-    else
-        out.reset();
-}
-
 } // namespace ravu::core

@@ -21,17 +21,9 @@ bool fromJson (const juce::var& value, RoomCreate& create)
 {
     FieldReader r (value);
     readText (r, "type", create.type);
-
-    create.entryMode.reset();
-    if (r.has ("entry_mode"))
-        readOptionalText (r, "entry_mode", create.entryMode);
-
+    readIfPresent (r, "entry_mode", create.entryMode, readOptionalText);
     readText (r, "title", create.title);
-
-    create.description = {};
-    if (r.has ("description"))
-        readText (r, "description", create.description);
-
+    readIfPresent (r, "description", create.description, readText);
     readInt (r, "capacity", create.capacity);
     return r.ok;
 }

@@ -5,19 +5,6 @@
 
 namespace ravu::core
 {
-namespace
-{
-void readChangedText (FieldReader& r, const juce::Identifier& key, std::optional<juce::String>& out)
-{
-    if (! r.has (key))
-        return;
-
-    juce::String text;
-    readText (r, key, text);
-    out = text;
-}
-} // namespace
-
 juce::var toJson (const RoomPatch& patch)
 {
     auto* o = new juce::DynamicObject();
@@ -38,16 +25,10 @@ bool fromJson (const juce::var& value, RoomPatch& patch)
     if (r.object == nullptr)
         return false;
 
-    readChangedText (r, "title", patch.title);
-    readChangedText (r, "description", patch.description);
-    readChangedText (r, "type", patch.type);
-
-    if (r.has ("capacity"))
-    {
-        int capacity = 0;
-        readInt (r, "capacity", capacity);
-        patch.capacity = capacity;
-    }
+    readChange (r, "title", patch.title);
+    readChange (r, "description", patch.description);
+    readChange (r, "type", patch.type);
+    readChange (r, "capacity", patch.capacity);
 
     if (r.has ("entry_mode"))
     {

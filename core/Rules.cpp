@@ -18,14 +18,6 @@ bool isTrailing (juce::juce_wchar c) noexcept { return c >= 0x11A8 && c <= 0x11C
 bool isSyllable (juce::juce_wchar c) noexcept { return c >= 0xAC00 && c <= 0xD7A3; }
 bool isLvSyllable (juce::juce_wchar c) noexcept { return isSyllable (c) && (c - sBase) % tCount == 0; }
 
-bool containsAny (const juce::String& text, bool (*test) (juce::juce_wchar) noexcept)
-{
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        if (test (p.getAndAdvance()))
-            return true;
-    return false;
-}
-
 } // namespace
 
 juce::String composeHangul (const juce::String& text)
@@ -122,7 +114,7 @@ Verdict checkNickname (const juce::String& text)
     const auto name = composedTrimmed (text);
     if (name.isEmpty())
         return Verdict::empty;
-    if (containsAny (name, isEmojiOrInvisible))
+    if (text::containsAny (name, isEmojiOrInvisible))
         return Verdict::emoji;
 
     const int length = name.length();

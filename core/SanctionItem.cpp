@@ -35,11 +35,7 @@ bool fromJson (const juce::var& value, SanctionItem& s)
     readText (r, "status", s.status);
     readOptionalText (r, "starts_at", s.startsAt);
     readOptionalText (r, "ends_at", s.endsAt);
-
-    s.permanent = false;
-    if (r.has ("permanent"))
-        readFlag (r, "permanent", s.permanent);
-
+    readIfPresent (r, "permanent", s.permanent, readFlag);
     return r.ok;
 }
 

@@ -30,11 +30,7 @@ bool fromJson (const juce::var& value, ServerNotification& n)
     n.unread = lenientFlag (r, "unread");
     readOptionalInt (r, "count", n.count);
 
-    n.user.reset();
-    if (const auto& user = propertyOf (r, "user"); user.isObject())
-        if (UserPublic fresh; fromJson (user, fresh))
-            n.user = std::move (fresh);
-
+    readLeniently (r, "user", n.user);
     return r.ok;
 }
 

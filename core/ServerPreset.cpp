@@ -1,5 +1,7 @@
 #include "core/ServerPreset.h"
 
+#include "core/Text.h"
+
 namespace ravu::core
 {
 
@@ -32,21 +34,21 @@ ServerPreset ServerPreset::fake()
 ServerPreset ServerPreset::custom (const juce::String& url)
 {
     ServerPreset preset;
-    auto text = url.trim();
+    auto address = text::trim (url);
 
-    while (text.endsWithChar ('/'))
-        text = text.dropLastCharacters (1);
+    while (address.endsWithChar ('/'))
+        address = address.dropLastCharacters (1);
 
-    if (text.endsWithIgnoreCase ("/v1"))
-        text = text.dropLastCharacters (3);
+    if (text::toLowerAscii (address).endsWith ("/v1"))
+        address = address.dropLastCharacters (3);
 
-    const bool secure = text.startsWithIgnoreCase ("https://");
+    const bool secure = text::startsWithIgnoringAsciiCase (address, "https://");
 
-    if (! secure && ! text.startsWithIgnoreCase ("http://"))
+    if (! secure && ! text::startsWithIgnoringAsciiCase (address, "http://"))
         return preset;
 
-    const auto scheme = text.upToFirstOccurrenceOf ("://", true, false);
-    const auto rest = text.fromFirstOccurrenceOf ("://", false, false);
+    const auto scheme = address.upToFirstOccurrenceOf ("://", true, false);
+    const auto rest = address.fromFirstOccurrenceOf ("://", false, false);
     const auto authority = rest.upToFirstOccurrenceOf ("/", false, false);
     const auto path = rest.substring (authority.length());
     const auto host = authority.fromLastOccurrenceOf ("@", false, false);
@@ -71,13 +73,14 @@ ServerPreset ServerPreset::select (int buildNumber, const juce::StringPairArray&
     if (! developerOptions.containsKey ("server"))
         return fake();
 
-    const auto choice = developerOptions["server"].trim();
+    const auto choice = text::trim (developerOptions["server"]);
+    const auto name = text::toLowerAscii (choice);
 
-    if (choice.equalsIgnoreCase ("prod"))
+    if (name == "prod")
         return production();
-    if (choice.equalsIgnoreCase ("local"))
+    if (name == "local")
         return local();
-    if (choice.equalsIgnoreCase ("fake"))
+    if (name == "fake")
         return fake();
 
     const auto preset = custom (choice);

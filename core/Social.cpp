@@ -82,14 +82,6 @@ bool isAllowed (Platform platform, juce::juce_wchar c)
     return false;
 }
 
-bool holdsAny (const juce::String& s, bool (*test) (juce::juce_wchar))
-{
-    for (auto p = s.getCharPointer(); ! p.isEmpty();)
-        if (test (p.getAndAdvance()))
-            return true;
-    return false;
-}
-
 bool hasAcceptedHost (Platform platform, const juce::String& host)
 {
     const auto* info = infoOf (platform);
@@ -206,9 +198,9 @@ int minHandleLength (Platform platform, const juce::String& handle)
         return 0;
     if (platform == Platform::youtube)
     {
-        if (holdsAny (handle, isHanOrHangul))
+        if (text::containsAny (handle, isHanOrHangul))
             return 1;
-        if (holdsAny (handle, isKanaOrEthiopic))
+        if (text::containsAny (handle, isKanaOrEthiopic))
             return 2;
     }
     return info->shortest;

@@ -111,6 +111,14 @@ bool isBlank (const juce::String& text)
     return *skipSpace (text.getCharPointer()) == 0;
 }
 
+bool containsAny (const juce::String& text, bool (*test) (juce::juce_wchar))
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (test (p.getAndAdvance()))
+            return true;
+    return false;
+}
+
 juce::juce_wchar toLowerAscii (juce::juce_wchar c) noexcept { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 juce::juce_wchar toUpperAscii (juce::juce_wchar c) noexcept { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 

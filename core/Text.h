@@ -20,6 +20,9 @@ juce::String trim (const juce::String& text);
 /** True when the text is empty or holds only white space. */
 bool isBlank (const juce::String& text);
 
+/** True when some character of the text passes the test. */
+bool containsAny (const juce::String& text, bool (*test) (juce::juce_wchar));
+
 juce::juce_wchar toLowerAscii (juce::juce_wchar c) noexcept;
 juce::juce_wchar toUpperAscii (juce::juce_wchar c) noexcept;
 

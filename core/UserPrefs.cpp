@@ -1,6 +1,7 @@
 #include "core/UserPrefs.h"
 
 #include "core/AppLog.h"
+#include "core/Text.h"
 
 namespace ravu::core
 {
@@ -41,7 +42,7 @@ juce::String UserPrefs::part() const { return getValue ("part"); }
 
 bool UserPrefs::setNickname (const juce::String& nickname)
 {
-    setValue ("nickname", nickname.trim());
+    setValue ("nickname", text::trim (nickname));
     return save();
 }
 

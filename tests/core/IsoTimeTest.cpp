@@ -1,8 +1,10 @@
 #include "core/IsoTime.h"
 
+#include "support/LocaleTest.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <limits>
 
 using ravu::core::formatIsoTime;
 using ravu::core::parseIsoTime;
@@ -62,18 +64,8 @@ const ParseCase parseCases[] = {
     { "\xed\x95\x9c" "000-02-29T00:00:00Z", -62162121600000 },
 };
 
-class IsoTimeInLocale : public ::testing::TestWithParam<const char*>
+class IsoTimeInLocale : public ravu::test::LocaleTest
 {
-protected:
-    void SetUp() override
-    {
-        previous = std::setlocale (LC_ALL, nullptr);
-        ASSERT_NE (std::setlocale (LC_ALL, GetParam()), nullptr);
-    }
-
-    void TearDown() override { std::setlocale (LC_ALL, previous.c_str()); }
-
-    std::string previous;
 };
 } // namespace
 
@@ -95,7 +87,7 @@ TEST_P (IsoTimeInLocale, ParsingAFormattedTextGivesBackTheSecond)
         EXPECT_EQ (parseIsoTime (formatIsoTime (millis)), millis - ((millis % 1000) + 1000) % 1000) << millis;
 }
 
-INSTANTIATE_TEST_SUITE_P (Locales, IsoTimeInLocale, ::testing::Values ("C", "C.UTF-8"));
+INSTANTIATE_TEST_SUITE_P (Locales, IsoTimeInLocale, ::testing::ValuesIn (ravu::test::locales), ravu::test::localeName);
 
 TEST (IsoTime, ExtremeValuesAreFormattedWithoutFault)
 {

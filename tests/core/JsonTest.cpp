@@ -12,6 +12,10 @@ TEST (JsonObject, KeepsPairOrderAndTheFirstPositionOfARepeatedKey)
     EXPECT_EQ (juce::JSON::toString (jsonObject ({ { "a", 1 }, { "b", true }, { "a", juce::var() } }), true),
                R"({"a": null, "b": true})");
     EXPECT_EQ (juce::JSON::toString (jsonObject ({}), true), "{}");
+
+    std::vector<std::pair<juce::Identifier, juce::var>> pairs { { "rtt", 12 }, { "loss", 0.5 } };
+    pairs.push_back ({ "rtt", 13 });
+    EXPECT_EQ (juce::JSON::toString (ravu::core::jsonObjectFromPairs (pairs), true), R"({"rtt": 13, "loss": 0.5})");
 }
 
 TEST (TextList, WritesAndReadsStringArrays)

@@ -1,5 +1,7 @@
 #include "core/Review.h"
 
+#include "support/JsonTesting.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -7,8 +9,8 @@ namespace
 
 using namespace ravu::core;
 
-juce::var parse (const char* json) { return juce::JSON::parse (juce::String::fromUTF8 (json)); }
-juce::String print (const juce::var& v) { return juce::JSON::toString (v, true); }
+using ravu::test::json;
+using ravu::test::text;
 
 TEST (ReviewRecords, ReadReviews)
 {
@@ -29,7 +31,7 @@ TEST (ReviewRecords, ReadReviews)
     for (const auto& c : cases)
     {
         Review review { "stale", { "stale" } };
-        EXPECT_EQ (fromJson (parse (c.json), review), c.ok) << c.json;
+        EXPECT_EQ (fromJson (json (c.json), review), c.ok) << c.json;
         EXPECT_EQ (review, c.expected) << c.json;
     }
 }
@@ -37,25 +39,25 @@ TEST (ReviewRecords, ReadReviews)
 TEST (ReviewRecords, ReadItemCountsAndStates)
 {
     ReviewItemCount count;
-    EXPECT_TRUE (fromJson (parse (R"({"item": "kind", "count": 2.5})"), count));
+    EXPECT_TRUE (fromJson (json (R"({"item": "kind", "count": 2.5})"), count));
     EXPECT_EQ (count, (ReviewItemCount { "kind", 2 }));
-    EXPECT_FALSE (fromJson (parse (R"({"item": "kind", "count": "2"})"), count));
+    EXPECT_FALSE (fromJson (json (R"({"item": "kind", "count": "2"})"), count));
     EXPECT_EQ (count.count, 0);
 
     ReviewState state;
-    EXPECT_TRUE (fromJson (parse (R"({"can_review": true, "can_pick_welcomes_newcomers": "true"})"), state));
+    EXPECT_TRUE (fromJson (json (R"({"can_review": true, "can_pick_welcomes_newcomers": "true"})"), state));
     EXPECT_TRUE (state.canReview);
     EXPECT_FALSE (state.canPickWelcomesNewcomers);
     EXPECT_FALSE (state.reason.has_value());
 
     state.mine = Review { "like", { "kind" } };
-    EXPECT_FALSE (fromJson (parse (R"({"can_review": false, "reason": "too_short", "mine": {"items": []},
+    EXPECT_FALSE (fromJson (json (R"({"can_review": false, "reason": "too_short", "mine": {"items": []},
                                        "can_pick_welcomes_newcomers": true})"), state));
     EXPECT_EQ (state.mine, (Review { "like", { "kind" } })); // an unreadable review keeps the one held
     EXPECT_EQ (state.reason, "too_short");
     EXPECT_TRUE (state.canPickWelcomesNewcomers);
 
-    EXPECT_FALSE (fromJson (parse (R"({"reason": 5})"), state));
+    EXPECT_FALSE (fromJson (json (R"({"reason": 5})"), state));
     EXPECT_FALSE (state.reason.has_value());
 }
 
@@ -81,7 +83,7 @@ TEST (ReviewRecords, ReadSummaries)
     for (const auto& c : cases)
     {
         ReviewSummary summary { true, juce::StringArray { "stale" }, kind2, kind2 };
-        EXPECT_EQ (fromJson (parse (c.json), summary), c.ok) << c.json;
+        EXPECT_EQ (fromJson (json (c.json), summary), c.ok) << c.json;
         EXPECT_EQ (summary, c.expected) << c.json;
     }
 }
@@ -103,7 +105,7 @@ TEST (ReviewRecords, ItemCountsKeepTheirListUnlessAWholeListReads)
     };
     for (const auto& c : cases)
     {
-        const auto value = parse (c.json);
+        const auto value = json (c.json);
         FieldReader reader (value);
         std::optional<std::vector<ReviewItemCount>> counts = earlier;
         readItemCounts (reader, "c", counts);
@@ -114,10 +116,10 @@ TEST (ReviewRecords, ItemCountsKeepTheirListUnlessAWholeListReads)
 
 TEST (ReviewRecords, WriteAbsentPartsAsNull)
 {
-    EXPECT_EQ (print (toJson (ReviewState {})),
+    EXPECT_EQ (text (toJson (ReviewState {})),
                R"({"can_review": false, "reason": null, "available_at": null, "edit_until": null, "mine": null, "can_pick_welcomes_newcomers": false})");
-    EXPECT_EQ (print (toJson (ReviewSummary {})), R"({"newcomer": true, "summary": null, "praise": null, "negative": null})");
-    EXPECT_EQ (print (toJson (std::vector<ReviewItemCount> { { "kind", 2 } })), R"([{"item": "kind", "count": 2}])");
+    EXPECT_EQ (text (toJson (ReviewSummary {})), R"({"newcomer": true, "summary": null, "praise": null, "negative": null})");
+    EXPECT_EQ (text (toJson (std::vector<ReviewItemCount> { { "kind", 2 } })), R"([{"item": "kind", "count": 2}])");
 }
 
 TEST (ReviewRecords, RoundTrip)
@@ -125,14 +127,14 @@ TEST (ReviewRecords, RoundTrip)
     const ReviewState state { true, "too_short", "2024-01-02T03:04:05Z", "2024-01-03T03:04:05Z",
                               Review { "dislike", { "latency", "too_loud" } }, true };
     ReviewState stateBack;
-    EXPECT_TRUE (fromJson (juce::JSON::parse (print (toJson (state))), stateBack));
+    EXPECT_TRUE (fromJson (juce::JSON::parse (text (toJson (state))), stateBack));
     EXPECT_EQ (stateBack, state);
 
     const ReviewSummary summary { false, juce::StringArray { "kind", "play_again" },
                                   std::vector<ReviewItemCount> { { "kind", 3 }, { "play_again", 1 } },
                                   std::vector<ReviewItemCount> {} };
     ReviewSummary summaryBack;
-    EXPECT_TRUE (fromJson (juce::JSON::parse (print (toJson (summary))), summaryBack));
+    EXPECT_TRUE (fromJson (juce::JSON::parse (text (toJson (summary))), summaryBack));
     EXPECT_EQ (summaryBack, summary);
 }
 

@@ -1,5 +1,7 @@
 #include "core/ServerPreset.h"
 
+#include "support/LocaleTest.h"
+
 #include <gtest/gtest.h>
 
 using ravu::core::ServerPreset;
@@ -53,6 +55,24 @@ TEST (ServerPreset, CustomFromUrl)
         expectPreset (ServerPreset::custom (c.url), Kind::custom, c.api, c.realtime, c.aooHost, 10999, c.credential);
     }
 }
+
+class ServerPresetInLocale : public ravu::test::LocaleTest
+{
+};
+
+TEST_P (ServerPresetInLocale, SchemeSuffixAndChoiceAreReadTheSameInEveryLocale)
+{
+    const auto u8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    expectPreset (ServerPreset::custom (u8 ("\u3000https://h.example/v1\u3000")), Kind::custom, "https://h.example/v1",
+                  "wss://h.example/v1/ws", "h.example", 10999, "refresh-token@h.example");
+    expectPreset (ServerPreset::custom (u8 ("httpſ://h.example")), Kind::custom, "", "", "", 10999, ""); // long s folds to S
+
+    juce::StringPairArray options;
+    options.set ("server", u8 ("\u3000local "));
+    EXPECT_EQ (ServerPreset::select (0, options).kind, Kind::local);
+}
+
+INSTANTIATE_TEST_SUITE_P (Locales, ServerPresetInLocale, ::testing::ValuesIn (ravu::test::locales), ravu::test::localeName);
 
 TEST (ServerPreset, UserInfoOfACustomUrlNeverReachesTheLogText)
 {

@@ -59,7 +59,7 @@ TEST_F (UserPrefsTest, SettersStoreTheirRulesAndSurviveReopening)
 {
     {
         UserPrefs prefs;
-        EXPECT_TRUE (prefs.setNickname (juce::String::fromUTF8 ("  한결 ")));
+        EXPECT_TRUE (prefs.setNickname (juce::String::fromUTF8 ("\u3000 한결 ")));
         EXPECT_TRUE (prefs.setPart ("drums "));
         EXPECT_TRUE (prefs.setOnboardingDone (true, true));
         EXPECT_TRUE (prefs.setInputChannels (-4, 9));

@@ -1,5 +1,7 @@
 #include "core/UserProfile.h"
 
+#include "support/JsonTesting.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -7,8 +9,8 @@ namespace
 
 using namespace ravu::core;
 
-juce::var parse (const char* json) { return juce::JSON::parse (juce::String::fromUTF8 (json)); }
-juce::String print (const juce::var& v) { return juce::JSON::toString (v, true); }
+using ravu::test::json;
+using ravu::test::text;
 
 constexpr const char* profileJson = R"({
     "user": {"id": "u1", "username": "mina", "nickname": null, "part": null, "photo_version": null},
@@ -23,18 +25,18 @@ constexpr const char* profileJson = R"({
 /** The profile above with one key replaced by a JSON value, or removed when the value is null. */
 juce::var profileWith (const char* key, const char* valueJson)
 {
-    auto profile = parse (profileJson);
+    auto profile = json (profileJson);
     if (valueJson == nullptr)
         profile.getDynamicObject()->removeProperty (key);
     else
-        profile.getDynamicObject()->setProperty (key, parse (valueJson));
+        profile.getDynamicObject()->setProperty (key, json (valueJson));
     return profile;
 }
 
 TEST (UserProfileRecord, ReadsEveryKey)
 {
     UserProfile profile;
-    ASSERT_TRUE (fromJson (parse (profileJson), profile));
+    ASSERT_TRUE (fromJson (json (profileJson), profile));
     EXPECT_EQ (profile.user.username, "mina");
     EXPECT_EQ (profile.relation, "friend");
     EXPECT_EQ (profile.room, (RoomRef { "r1", "Jam", true }));
@@ -102,33 +104,33 @@ TEST (UserProfileRecord, WritesNullFormsAndOmitsAbsentLinks)
     profile.report = ReportState { {}, true, false };
 
     const auto written = toJson (profile);
-    EXPECT_EQ (print (written),
+    EXPECT_EQ (text (written),
                R"({"user": {"id": "u1", "username": "mina", "nickname": null, "part": null, "photo_version": null}, )"
                R"("relation": "none", "status": null, "last_seen_at": null, "room": null, "can_send_friend_request": false, )"
                R"("can_invite": false, "report": {"room_id": null, "reported_in_room": true, "photo_reported": false}, )"
                R"("review_summary": null, "my_review": null})");
 
     profile.socialLinks = std::vector<SocialLink> {};
-    EXPECT_EQ (print (toJson (profile)["social_links"]), "[]");
+    EXPECT_EQ (text (toJson (profile)["social_links"]), "[]");
 }
 
 TEST (UserProfileRecord, RoundTrip)
 {
     UserProfile profile;
-    ASSERT_TRUE (fromJson (parse (profileJson), profile));
+    ASSERT_TRUE (fromJson (json (profileJson), profile));
     profile.reviewSummary->praise = std::vector<ReviewItemCount> { { "kind", 4 } };
     profile.myReview->mine = Review { "like", { "kind" } };
     profile.lastSeenAt = "2024-05-06T07:08:09Z";
 
     UserProfile back;
-    EXPECT_TRUE (fromJson (juce::JSON::parse (print (toJson (profile))), back));
+    EXPECT_TRUE (fromJson (juce::JSON::parse (text (toJson (profile))), back));
     EXPECT_EQ (back, profile);
 }
 
 TEST (RecentMemberRecord, ReadsAndWrites)
 {
     RecentMember member;
-    EXPECT_FALSE (fromJson (parse (R"({"user": {"id": "u2", "username": "jo"}, "room": null,
+    EXPECT_FALSE (fromJson (json (R"({"user": {"id": "u2", "username": "jo"}, "room": null,
                                        "last_together_at": "2024-01-01T00:00:00Z", "my_review": {"can_review": "no"}})"), member));
     EXPECT_EQ (member.room, RoomBrief {});
     EXPECT_EQ (member.lastTogetherAt, "2024-01-01T00:00:00Z");
@@ -136,12 +138,12 @@ TEST (RecentMemberRecord, ReadsAndWrites)
 
     member.room = { "r9", "Night" };
     member.myReview = ReviewState { false, "expired", {}, {}, {}, false };
-    EXPECT_EQ (print (toJson (RecentMember { member.user, { "r9", "Night" }, {}, {} })),
+    EXPECT_EQ (text (toJson (RecentMember { member.user, { "r9", "Night" }, {}, {} })),
                R"({"user": {"id": "u2", "username": "jo", "nickname": null, "part": null, "photo_version": null}, )"
                R"("room": {"id": "r9", "title": "Night"}, "last_together_at": null, "my_review": null})");
 
     RecentMember back;
-    EXPECT_TRUE (fromJson (juce::JSON::parse (print (toJson (member))), back));
+    EXPECT_TRUE (fromJson (juce::JSON::parse (text (toJson (member))), back));
     EXPECT_EQ (back, member);
 }
 

@@ -3,12 +3,13 @@
 // freshly sealed datagrams, AOO notes, audio blocks, send polls and reopenings on a clock that
 // starts at the same moment each time. Besides the sanitizers' findings the harness aborts when
 // a result breaks the interface's contract: a status outside the datagram kind's set, a written
-// input datagram, a non-finite output sample, an event or a sent datagram that cannot be.
+// input datagram, an accepted datagram that is not authentic or not the peer's, a control
+// datagram taken twice, slot counters that disagree with the statuses returned, a non-finite
+// output sample, an event or a sent datagram that cannot be.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sodium.h>
 #include <vector>
 
 #include "fuzz/FuzzRoom.h"
@@ -35,6 +36,45 @@ bool isOneOf (std::int32_t value, std::initializer_list<std::int32_t> allowed)
     return false;
 }
 
+// What the open slot's counters must read, from the statuses intake returned since it opened.
+struct IntakeTally
+{
+    std::uint64_t bytes = 0, audio = 0, control = 0, aooNoted = 0;
+    std::uint64_t malformed = 0, sender = 0, switches = 0, replay = 0, payload = 0;
+
+    void add (std::size_t length, std::int32_t status)
+    {
+        bytes += length;
+        switch (status)
+        {
+            case CORVEL_INGEST_AUDIO: ++audio; break;
+            case CORVEL_INGEST_CONTROL:
+            case CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE: ++control; break;
+            case CORVEL_ERECEIVE - CORVEL_RX_MALFORMED: ++malformed; break;
+            case CORVEL_ERECEIVE - CORVEL_RX_SENDER: ++sender; break;
+            case CORVEL_ERECEIVE - CORVEL_RX_SWITCH: ++switches; break;
+            case CORVEL_ERECEIVE - CORVEL_RX_REPLAY: ++replay; break;
+            case CORVEL_ERECEIVE - CORVEL_RX_PAYLOAD: ++payload; break;
+            default: break; // protocol and ring-full refusals have no counter of the slot
+        }
+    }
+
+    bool matches (const CorvelPeerInfo& i) const
+    {
+        return i.bytes_received == bytes && i.audio_accepted == audio && i.control_accepted == control
+            && i.aoo_noted == aooNoted && i.refused_malformed == malformed && i.refused_sender == sender
+            && i.refused_switch == switches && i.refused_replay == replay && i.refused_payload == payload;
+    }
+};
+
+std::uint64_t loadBe64 (const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
 class IngestRig
 {
 public:
@@ -55,8 +95,8 @@ public:
             switch (step.action())
             {
                 case Action::raw: ingest (step.slotChoice(), step.bytes, step.length); break;
-                case Action::sealAudio: ingestSealed (step, 24); break;
-                case Action::sealControl: ingestSealed (step, 32); break;
+                case Action::sealAudio: ingestSealed (step, kAudioNonceOffset); break;
+                case Action::sealControl: ingestSealed (step, kControlNonceOffset); break;
                 case Action::other: perform (step.other()); break;
             }
         }
@@ -64,32 +104,39 @@ public:
     }
 
 private:
+    // A command that finds a ring full is retried after the other sides have caught up.
+    template <typename Command>
+    std::int32_t whenRingsAllow (Command command)
+    {
+        std::int32_t r = command();
+        for (int i = 0; i < 64 && r == CORVEL_EBUSY; ++i)
+        {
+            unplayedCommands = kCommandsBeforeBlock;
+            settle();
+            r = command();
+        }
+        return r;
+    }
+
     void openSlot()
     {
-        std::int32_t r = corvel_control_open_slot (engine.control, kPeerId, config.latency_frames,
-                                                   CORVEL_BUFFER_ADAPTIVE, &slot, &generation);
-        if (r == CORVEL_EBUSY)
-        {
-            settle();
-            r = corvel_control_open_slot (engine.control, kPeerId, config.latency_frames, CORVEL_BUFFER_ADAPTIVE,
-                                          &slot, &generation);
-        }
+        const std::int32_t r = whenRingsAllow ([this] {
+            return corvel_control_open_slot (engine.control, kPeerId, config.latency_frames, CORVEL_BUFFER_ADAPTIVE,
+                                             &slot, &generation);
+        });
         require (r == CORVEL_OK, "opening the peer's slot");
         slotOpen = true;
     }
 
     void reopen()
     {
-        std::int32_t r = corvel_control_close_slot (engine.control, slot);
-        if (r == CORVEL_EBUSY)
-        {
-            settle();
-            r = corvel_control_close_slot (engine.control, slot);
-        }
+        const std::int32_t r = whenRingsAllow ([this] { return corvel_control_close_slot (engine.control, slot); });
         require (r == CORVEL_OK, "closing the peer's slot");
         slotOpen = false;
+        ++unplayedCommands;
         openSlot();
         corvel_receiver_tick (engine.receive);
+        tally = {};
     }
 
     void ingest (std::uint8_t choice, const std::uint8_t* d, std::size_t n)
@@ -97,6 +144,7 @@ private:
         const std::uint32_t target = choice == kOpenSlot ? slot : choice - 1u;
         before.assign (d, d + n);
         const std::int32_t r = corvel_receiver_ingest (engine.receive, target, d, n, now);
+        unplayedFrames |= r == CORVEL_INGEST_AUDIO;
         require (std::memcmp (before.data(), d, n) == 0, "ingest wrote the caller's datagram");
 
         const std::uint32_t kind = corvel_classify_datagram (d, n);
@@ -106,23 +154,47 @@ private:
             require (r == CORVEL_ERECEIVE - CORVEL_RX_NOT_ENGINE, "a foreign datagram gives -20");
         else if (target != slot)
             require (r == CORVEL_ERECEIVE - CORVEL_RX_BAD_SLOT, "a closed or unknown slot gives -21");
-        else if (kind == CORVEL_KIND_AUDIO)
-            require (isOneOf (r, { CORVEL_INGEST_AUDIO, -22, -24, -25, -27, -28 }), "audio intake status");
         else
-            require (isOneOf (r, { CORVEL_INGEST_CONTROL, CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE,
-                                   -22, -23, -24, -25, -26, -27 }), "control intake status");
+        {
+            const bool audio = kind == CORVEL_KIND_AUDIO;
+            if (audio)
+                require (isOneOf (r, { CORVEL_INGEST_AUDIO, -22, -24, -25, -27, -28 }), "audio intake status");
+            else
+                require (isOneOf (r, { CORVEL_INGEST_CONTROL, CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE,
+                                       -22, -23, -24, -25, -26, -27 }), "control intake status");
+            tally.add (n, r);
+            if (r > 0)
+                accepted (audio, d, n);
+        }
+    }
+
+    // An accepted datagram is authentic, from the slot's peer in this room, and is never taken twice
+    // when it is control.
+    void accepted (bool audio, const std::uint8_t* d, std::size_t n)
+    {
+        opened.resize (n);
+        require (peerOpen (config.key, audio ? kAudioNonceOffset : kControlNonceOffset, d, n, opened.data()),
+                 "accepted datagrams are authentic");
+        require (loadBe64 (d + 8) == kRoomId && loadBe64 (d + 16) == kPeerId, "accepted datagrams are the room's and the peer's");
+        if (audio)
+        {
+            require (n <= kHeaderBytes + 480 + kTagBytes, "accepted audio payload length");
+            return;
+        }
+        require (loadBe64 (d + 24) == kOwnId, "accepted control datagrams are for this engine");
+        const std::int32_t again = corvel_receiver_ingest (engine.receive, slot, d, n, now);
+        require (again == CORVEL_ERECEIVE - CORVEL_RX_REPLAY, "a control datagram is taken once");
+        tally.add (n, again);
     }
 
     void ingestSealed (const Step& step, std::size_t nonceOffset)
     {
-        const std::size_t headerLength = step.length < 56 ? step.length : 56;
+        const std::size_t headerLength = step.length < kHeaderBytes ? step.length : kHeaderBytes;
         const std::size_t plain = step.length - headerLength;
-        sealed.assign (56 + plain + 16, 0);
+        sealed.assign (kHeaderBytes + plain + kTagBytes, 0);
         std::memcpy (sealed.data(), step.bytes, headerLength);
-        std::memcpy (sealed.data() + 56, step.bytes + headerLength, plain);
-        std::uint8_t* p = sealed.data() + 56;
-        crypto_aead_xchacha20poly1305_ietf_encrypt_detached (p, p + plain, nullptr, p, plain, sealed.data(), 56,
-                                                             nullptr, sealed.data() + nonceOffset, config.key);
+        std::memcpy (sealed.data() + kHeaderBytes, step.bytes + headerLength, plain);
+        peerSeal (config.key, nonceOffset, sealed.data(), plain);
         ingest (step.slotChoice(), sealed.data(), sealed.size());
     }
 
@@ -132,6 +204,7 @@ private:
         {
             case Other::noteAoo:
                 require (isOneOf (corvel_receiver_note_aoo (engine.receive, slot), { 0, 1 }), "AOO note status");
+                ++tally.aooNoted;
                 break;
             case Other::audioBlock: audioBlock(); break;
             case Other::sendPoll: sendPoll(); break;
@@ -144,6 +217,8 @@ private:
     {
         float* outs[2] = { left, right };
         corvel_audio_process (engine.audio, nullptr, 0, nullptr, outs, 2, kBlock);
+        unplayedFrames = false;
+        unplayedCommands = 0;
         for (std::uint32_t i = 0; i < kBlock; ++i)
             require (std::isfinite (left[i]) && std::isfinite (right[i]), "finite output samples");
     }
@@ -178,15 +253,18 @@ private:
         require (present == (slotOpen ? 1 : 0), "peer information while the slot is open");
         require (! slotOpen || (info.peer_id == kPeerId && info.slot == slot && info.generation == generation),
                  "peer information of the slot");
+        require (! slotOpen || tally.matches (info), "the slot's intake counters");
         CorvelStats stats;
         require (corvel_control_stats (engine.control, &stats) == CORVEL_OK, "statistics");
     }
 
-    // Lets every side apply its queued commands and empties the rings between them.
+    // Lets every side apply its queued commands and empties the rings between them. The audio
+    // block, the dearest part, runs only for queued frames or before the control ring fills.
     void settle()
     {
         corvel_receiver_tick (engine.receive);
-        audioBlock();
+        if (unplayedFrames || unplayedCommands >= kCommandsBeforeBlock)
+            audioBlock();
         for (int i = 0; i < 2048 && sendPoll(); ++i) {}
         inspect();
     }
@@ -196,9 +274,14 @@ private:
     std::uint32_t slot = 0;
     std::uint32_t generation = 0;
     bool slotOpen = false;
+    bool unplayedFrames = false;
+    int unplayedCommands = 0; // reopenings since the last audio block
+    static constexpr int kCommandsBeforeBlock = 32;
     std::uint64_t now = kStartUs;
     std::vector<std::uint8_t> before;
     std::vector<std::uint8_t> sealed;
+    std::vector<std::uint8_t> opened;
+    IntakeTally tally;
     float left[kBlock];
     float right[kBlock];
 };

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sodium.h>
 #include <string>
 #include <vector>
 
@@ -112,11 +111,9 @@ bool isAudio (const Bytes& d) { return corvel_classify_datagram (d.data(), d.siz
 // Header and plaintext of one of the session's datagrams.
 Bytes opened (const Bytes& d)
 {
-    const std::size_t nonce = isAudio (d) ? 24 : 32;
     const CorvelConfig c = roomConfig (kOwnId, CORVEL_FORMAT_PCM16, 1);
-    Bytes plain (d.begin(), d.end() - 16);
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached (plain.data() + 56, nullptr, d.data() + 56, d.size() - 72,
-                                                             d.data() + d.size() - 16, d.data(), 56, d.data() + nonce, c.key) != 0)
+    Bytes plain (d.size() - kTagBytes);
+    if (! peerOpen (c.key, isAudio (d) ? kAudioNonceOffset : kControlNonceOffset, d.data(), d.size(), plain.data()))
         std::abort();
     return plain;
 }
@@ -175,7 +172,7 @@ std::vector<Bytes> craftedControl (const Bytes& firstControl)
     std::uint8_t sequence = 200;
     for (const auto& records : { withMessage, unknownType, sixteenPings, badText })
     {
-        Bytes d (firstControl.begin(), firstControl.begin() + 56);
+        Bytes d (firstControl.begin(), firstControl.begin() + kHeaderBytes);
         d[55] = sequence++;
         d.insert (d.end(), records.begin(), records.end());
         out.push_back (std::move (d));

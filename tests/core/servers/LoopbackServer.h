@@ -32,8 +32,9 @@ public:
     static juce::File folder()
     {
         const auto root = juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_SOURCE_DIR", {});
+        // Without the variable, __FILE__ is taken from the folder the test runs in.
         return root.isNotEmpty() ? juce::File (root).getChildFile ("tests/core/servers")
-                                 : juce::File (__FILE__).getParentDirectory();
+                                 : juce::File::getCurrentWorkingDirectory().getChildFile (__FILE__).getParentDirectory();
     }
 
 private:

@@ -137,8 +137,11 @@ TEST (ReceiverIntake, OutOfRangeLengthsAreMalformed)
     const Bytes audio = rig.peer.audio (rig.peer.audioHeader (1), Bytes (kMaxDatagram));
     const Bytes control = rig.control (1, Bytes (kMaxDatagram));
     std::uint64_t refused = 0;
+    std::vector<std::size_t> lengths { kMaxDatagram + 1 };
+    for (std::size_t length = 4; length < kMinDatagram; ++length)
+        lengths.push_back (length);
     for (const Bytes* whole : { &audio, &control })
-        for (std::size_t length = 4; length <= kMaxDatagram + 1; length = length < kMinDatagram ? length + 1 : kMaxDatagram + 1)
+        for (const auto length : lengths)
         {
             const auto copy = std::make_unique<std::uint8_t[]> (length);
             std::memcpy (copy.get(), whole->data(), length);

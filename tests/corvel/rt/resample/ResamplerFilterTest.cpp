@@ -36,21 +36,22 @@ TEST (ResamplerFilterTest, HalfLengthFollowsTheCutoff)
     }
 }
 
-TEST (ResamplerFilterTest, EveryPhaseHasUnityGainAndPairedLanesAgree)
+TEST (ResamplerFilterTest, EveryPhaseHasUnityGainAndItsPaddingIsSilent)
 {
     for (double ratio : { 1.0, 44100.0 / 48000.0, 8000.0 / 48000.0 })
     {
         const auto filter = ResamplerFilter::build (ratio);
+        ASSERT_EQ (filter->paddedTaps() % 8, 0u);
         for (std::size_t j = 0; j < ResamplerFilter::kPhases; ++j)
         {
-            const float* pair = filter->pairPhase (j);
             double sum = 0.0;
             for (std::size_t k = 0; k < filter->taps(); ++k)
-            {
-                ASSERT_EQ (pair[2 * k], pair[2 * k + 1]);
                 sum += filter->coefficient (j, k);
-            }
             ASSERT_NEAR (sum, 1.0, 1e-5) << "ratio " << ratio << " phase " << j;
+            for (std::size_t k = filter->taps(); k < filter->paddedTaps(); ++k)
+                ASSERT_EQ (filter->phase (j)[k], 0.0f);
+            if (j + 1 < ResamplerFilter::kPhases)
+                ASSERT_FLOAT_EQ (filter->phase (j)[3] + filter->phaseDelta (j)[3], filter->phase (j + 1)[3]);
         }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// One user's stereo resampler over a shared ResamplerFilter: its own history of interleaved
-// (left, right) pairs and a 32.32 fixed-point read position. The step (input samples per
+// One user's stereo resampler over a shared ResamplerFilter: its own history of (left, right)
+// pairs and a 32.32 fixed-point read position. The step (input samples per
 // output sample) may change on every run, which the slot playout uses for drift correction.
 // Configuration (constructor, setFilter) allocates; reset, push and run never do and belong to
 // the audio thread.
@@ -43,7 +43,7 @@ public:
 
 private:
     std::shared_ptr<const ResamplerFilter> shared;
-    std::vector<float> history; // interleaved pairs
+    std::vector<float> left, right; // the history, one array per channel
     std::size_t capacity = 0;
     std::size_t readOffset = 0;
     std::size_t availablePairs = 0;

@@ -44,10 +44,12 @@ ResamplerFilter::ResamplerFilter (double ratio)
     const double cutoff = std::min (ratio, 1.0);
     m = static_cast<std::size_t> (std::ceil (16.0 / cutoff));
     const std::size_t tapCount = 2 * m;
-    pairTable.resize (kPhases * tapCount * 2);
+    stride = (tapCount + 7) / 8 * 8;
+    coefficients.assign (kPhases * stride, 0.0f);
+    deltas.assign (kPhases * stride, 0.0f);
 
     const double i0Beta = besselI0 (kKaiserBeta);
-    std::vector<double> phase (tapCount);
+    std::vector<double> row (tapCount);
     for (std::size_t j = 0; j < kPhases; ++j)
     {
         double sum = 0.0;
@@ -58,13 +60,15 @@ ResamplerFilter::ResamplerFilter (double ratio)
             const double window = std::abs (u) < 1.0 ? besselI0 (kKaiserBeta * std::sqrt (1.0 - u * u)) / i0Beta : 0.0;
             const double y = t * cutoff;
             const double sinc = std::abs (y) < 1e-12 ? cutoff : cutoff * std::sin (std::numbers::pi * y) / (std::numbers::pi * y);
-            phase[k] = window * sinc;
-            sum += phase[k];
+            row[k] = window * sinc;
+            sum += row[k];
         }
-        float* out = pairTable.data() + j * tapCount * 2;
         for (std::size_t k = 0; k < tapCount; ++k)
-            out[2 * k] = out[2 * k + 1] = static_cast<float> (phase[k] / sum);
+            coefficients[j * stride + k] = static_cast<float> (row[k] / sum);
     }
+    for (std::size_t j = 0; j + 1 < kPhases; ++j)
+        for (std::size_t k = 0; k < tapCount; ++k)
+            deltas[j * stride + k] = coefficients[(j + 1) * stride + k] - coefficients[j * stride + k];
 }
 
 } // namespace corvel

@@ -22,17 +22,21 @@ public:
 
     std::size_t halfLength() const { return m; }
     std::size_t taps() const { return 2 * m; }
-    float coefficient (std::size_t phase, std::size_t tap) const { return pairTable[(phase * 2 * m + tap) * 2]; }
+    float coefficient (std::size_t phase, std::size_t tap) const { return coefficients[phase * stride + tap]; }
 
-    // Phase `phase` with every coefficient doubled (c0 c0 c1 c1 ...), so that one pass over
-    // 4m floats filters interleaved left/right pairs.
-    const float* pairPhase (std::size_t phase) const { return pairTable.data() + phase * 4 * m; }
+    // Each phase as `stride` floats (the 2m taps padded with zeros to a multiple of 8), and the
+    // difference to the next phase, for interpolating between phases.
+    std::size_t paddedTaps() const { return stride; }
+    const float* phase (std::size_t j) const { return coefficients.data() + j * stride; }
+    const float* phaseDelta (std::size_t j) const { return deltas.data() + j * stride; }
 
     explicit ResamplerFilter (double ratio);
 
 private:
     std::size_t m;
-    std::vector<float> pairTable;
+    std::size_t stride;
+    std::vector<float> coefficients;
+    std::vector<float> deltas;
 };
 
 } // namespace corvel

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace ravu::engine
+{
+
+/** An unnamed auto-reset event, created not signalled. set() may be called from any thread,
+    the audio thread included: it takes no lock, allocates nothing and never blocks. One thread
+    at a time waits. */
+class WakeEvent
+{
+public:
+    WakeEvent();
+    ~WakeEvent();
+
+    WakeEvent (const WakeEvent&) = delete;
+    WakeEvent& operator= (const WakeEvent&) = delete;
+
+    /** Signals the event: the waiting thread returns, or the next wait() returns at once. */
+    void set() noexcept;
+
+    /** Waits at most timeoutMs; true only when the event was signalled, which resets it. */
+    bool wait (int timeoutMs) noexcept;
+
+private:
+    int handle = -1;
+};
+
+} // namespace ravu::engine
