@@ -18,20 +18,6 @@ juce::var objectFrom (const Pairs& pairs)
 
     return juce::var (object);
 }
-} // namespace
-
-juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs)
-{
-    return objectFrom (pairs);
-}
-
-juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juce::var>>& pairs)
-{
-    return objectFrom (pairs);
-}
-
-namespace
-{
 
 /** The code unit of a "\\uXXXX" escape starting at index i, or -1. */
 int escapedUnit (const juce::Array<juce::juce_wchar>& chars, int i)
@@ -50,6 +36,16 @@ int escapedUnit (const juce::Array<juce::juce_wchar>& chars, int i)
     return unit;
 }
 } // namespace
+
+juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs)
+{
+    return objectFrom (pairs);
+}
+
+juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juce::var>>& pairs)
+{
+    return objectFrom (pairs);
+}
 
 juce::Result parseJson (const juce::String& text, juce::var& out)
 {

@@ -1,0 +1,52 @@
+#include "MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <thread>
+
+namespace juce
+{
+// One step of JUCE's Linux message loop; the library's own loops call it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace ravu::test
+{
+namespace
+{
+    /** The main thread becomes the message thread before the first test. */
+    class MessageThread : public ::testing::Environment
+    {
+    public:
+        void SetUp() override { juce::MessageManager::getInstance(); }
+
+        void TearDown() override
+        {
+            juce::DeletedAtShutdown::deleteAll();
+            juce::MessageManager::deleteInstance();
+        }
+    };
+
+    [[maybe_unused]] const auto* const messageThread = ::testing::AddGlobalTestEnvironment (new MessageThread);
+}
+
+bool pumpMessagesUntil (const std::function<bool()>& done, int patienceMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (patienceMs);
+
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return done();
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    return true;
+}
+
+} // namespace ravu::test
