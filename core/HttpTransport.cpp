@@ -1,5 +1,7 @@
 #include "core/HttpTransport.h"
 
+#include "core/Json.h"
+
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -173,7 +175,7 @@ juce::var readAnswerBody (const Exchange& x)
     const auto size = static_cast<int> (x.answer.getDataSize());
     juce::var parsed;
     return juce::CharPointer_UTF8::isValidString (bytes, size)
-           && juce::JSON::parse (juce::String::fromUTF8 (bytes, size), parsed).wasOk() ? parsed : juce::var();
+           && parseJson (juce::String::fromUTF8 (bytes, size), parsed).wasOk() ? parsed : juce::var();
 }
 
 /** What goes on the wire besides the URL: the verb, the body bytes and the header lines. */

@@ -1,6 +1,7 @@
 #include "core/WsTransport.h"
 
 #include "core/AppLog.h"
+#include "core/Json.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -380,7 +381,7 @@ private:
             return;
 
         juce::var value;
-        if (juce::JSON::parse (juce::String::fromUTF8 (text.data(), size), value).wasOk()
+        if (parseJson (juce::String::fromUTF8 (text.data(), size), value).wasOk()
             && (value.isObject() || value.isArray()))
             deliver ([value] (Connection& c) { c.sink->messageReceived (value); });
     }

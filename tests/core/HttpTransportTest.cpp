@@ -53,7 +53,7 @@ protected:
           transport (std::make_unique<HttpTransport> (juce::String (scheme) + "://" + host + ":" + juce::String (server.port()) + "/v1",
                                                       messages.function(), extraCa))
     {
-        setenv ("no_proxy", "*", 1);
+        setenv ("no_proxy", "*", 1); // a proxy set in the environment must not take loopback requests
     }
 
     void SetUp() override { ASSERT_NE (server.port(), 0); }

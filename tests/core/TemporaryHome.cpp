@@ -21,8 +21,9 @@ public:
     void TearDown() override { home.deleteRecursively(); }
 
 private:
+    // A unique name: test programs run in parallel and may start in the same instant.
     juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("ravu-home", {}, false);
+                          .getChildFile ("ravu-home-" + juce::Uuid().toString());
 };
 
 [[maybe_unused]] auto* const temporaryHome = ::testing::AddGlobalTestEnvironment (new TemporaryHome);
