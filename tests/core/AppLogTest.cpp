@@ -1,4 +1,5 @@
 #include "core/AppLog.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,7 @@ protected:
         return out;
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("ravu-applog", {}, false);
+    juce::File folder = ravu::test::uniqueTempFolder ("ravu-applog");
     juce::File log = folder.getChildFile ("app.log");
     juce::File marker = folder.getChildFile ("app.running");
 };

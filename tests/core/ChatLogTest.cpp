@@ -1,4 +1,5 @@
 #include "core/ChatLog.h"
+#include "support/TempFolder.h"
 
 #include "support/LogCapture.h"
 
@@ -17,8 +18,7 @@ class ChatLogTest : public ::testing::Test
 protected:
     void TearDown() override { root.deleteRecursively(); }
 
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("ravu-chat", {}, false);
+    juce::File root = ravu::test::uniqueTempFolder ("ravu-chat");
     juce::File folder = root.getChildFile ("chat");
     juce::Time time { 2026, 2, 1, 14, 5, 9, 0, true };
     ChatLog log { folder, [this] { return time; } };

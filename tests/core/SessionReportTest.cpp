@@ -1,4 +1,5 @@
 #include "core/SessionReport.h"
+#include "support/TempFolder.h"
 #include "core/Json.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,7 @@ protected:
         return keys;
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("ravu-reports", {}, false);
+    juce::File folder = ravu::test::uniqueTempFolder ("ravu-reports");
     juce::Time time { 2026, 2, 1, 14, 5, 9, 42, true };
     SessionReport report { folder.getChildFile ("logs"), [this] { return time; } };
     SessionReport::Audio audio { "ALSA", "In 1", "Out 1", "standalone", 48000.0, 128, 120 };

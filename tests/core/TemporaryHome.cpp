@@ -1,3 +1,5 @@
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -21,9 +23,7 @@ public:
     void TearDown() override { home.deleteRecursively(); }
 
 private:
-    // A unique name: test programs run in parallel and may start in the same instant.
-    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("ravu-home-" + juce::Uuid().toString());
+    juce::File home = ravu::test::uniqueTempFolder ("ravu-home");
 };
 
 [[maybe_unused]] auto* const temporaryHome = ::testing::AddGlobalTestEnvironment (new TemporaryHome);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppLog.h"
+#include "support/TempFolder.h"
 
 namespace ravu::test
 {
@@ -43,8 +44,7 @@ public:
     }
 
 private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("ravu-log", {}, false);
+    juce::File folder = ravu::test::uniqueTempFolder ("ravu-log");
     juce::int64 start = 0;
 };
 

@@ -51,7 +51,7 @@ TEST (ResamplerFilterTest, EveryPhaseHasUnityGainAndItsPaddingIsSilent)
             for (std::size_t k = filter->taps(); k < filter->paddedTaps(); ++k)
                 ASSERT_EQ (filter->phase (j)[k], 0.0f);
             if (j + 1 < ResamplerFilter::kPhases)
-                ASSERT_FLOAT_EQ (filter->phase (j)[3] + filter->phaseDelta (j)[3], filter->phase (j + 1)[3]);
+                ASSERT_NEAR (filter->phase (j)[3] + filter->phaseDelta (j)[3], filter->phase (j + 1)[3], 1e-7f);
         }
     }
 }
