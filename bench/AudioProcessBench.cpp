@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <opus/opus.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -86,33 +87,22 @@ struct PeerMix
     float input[kBlock] {}, left[kBlock] {}, right[kBlock] {};
 };
 
-void reportShare (benchmark::State& state)
+void runBlocks (benchmark::State& state, bool opusPeers)
 {
-    // A rate counter divides by the time taken; inverted it is seconds per (iterations x block) x 100.
-    state.counters["block_%"] = benchmark::Counter (double (state.iterations()) * kBlockSeconds / 100.0,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-void BM_AudioProcessPcmPeers (benchmark::State& state)
-{
-    PeerMix mix (int (state.range (0)), false);
+    PeerMix mix (int (state.range (0)), opusPeers);
     for (int i = 0; i < 200; ++i)
         mix.block();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         mix.block();
-    reportShare (state);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["block_%"] = elapsed.count() / double (state.iterations()) / kBlockSeconds * 100.0;
 }
+
+void BM_AudioProcessPcmPeers (benchmark::State& state) { runBlocks (state, false); }
 BENCHMARK (BM_AudioProcessPcmPeers)->Arg (1)->Arg (4)->Arg (16);
 
-void BM_AudioProcessOpusPeers (benchmark::State& state)
-{
-    PeerMix mix (int (state.range (0)), true);
-    for (int i = 0; i < 200; ++i)
-        mix.block();
-    for (auto _ : state)
-        mix.block();
-    reportShare (state);
-}
+void BM_AudioProcessOpusPeers (benchmark::State& state) { runBlocks (state, true); }
 BENCHMARK (BM_AudioProcessOpusPeers)->Arg (16);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/ChatChannel.h"
 
 #include "core/IsoTime.h"
+#include "core/Text.h"
 
 namespace ravu::core
 {
@@ -8,7 +9,7 @@ namespace
 {
 juce::String normaliseText (const juce::String& text)
 {
-    return text.replace ("\r\n", "\n").replace ("\r", "\n").trim();
+    return text::trim (text.replace ("\r\n", "\n").replace ("\r", "\n"));
 }
 
 juce::String newClientId()
@@ -27,6 +28,14 @@ int failReasonFor (const ApiError& error)
         case ErrorCode::suspended: return ChatChannel::Suspended;
         default: return ChatChannel::OtherFailure;
     }
+}
+
+/** The service confirmed an own message under this id. */
+void confirm (ChatChannel::Entry& entry, const juce::String& id)
+{
+    entry.id = id;
+    entry.state = ChatChannel::Sent;
+    entry.failReason = ChatChannel::NoFailure;
 }
 
 /** A callback that runs only while the channel lives and is still in the same generation. */
@@ -96,8 +105,8 @@ int ChatChannel::send (const juce::String& raw)
 
 void ChatChannel::retry (const juce::String& clientId)
 {
-    const int index = indexOfPending (clientId);
-    if (index < 0 || entries[(size_t) index].state != Failed)
+    const auto* entry = pendingEntry (clientId);
+    if (entry == nullptr || entry->state != Failed)
         return;
 
     sendPending (clientId);
@@ -106,32 +115,30 @@ void ChatChannel::retry (const juce::String& clientId)
 
 void ChatChannel::sendPending (const juce::String& clientId)
 {
-    const int index = indexOfPending (clientId);
-    if (index < 0)
+    auto* entry = pendingEntry (clientId);
+    if (entry == nullptr)
         return;
 
-    auto& entry = entries[(size_t) index];
-    entry.state = Sending;
-    entry.failReason = NoFailure;
-    entry.retryAfterSeconds = 0;
+    entry->state = Sending;
+    entry->failReason = NoFailure;
+    entry->retryAfterSeconds = 0;
     if (post)
-        post (roomId, entry.text, clientId,
+        post (roomId, entry->text, clientId,
               guarded (alive, generation, [this, clientId] (Result<ChatMessage> r) { postAnswered (clientId, std::move (r)); }));
 }
 
 void ChatChannel::postAnswered (const juce::String& clientId, Result<ChatMessage> result)
 {
-    const int index = indexOfPending (clientId);
-    if (index < 0)
+    auto* found = pendingEntry (clientId);
+    if (found == nullptr)
         return;
 
-    auto& entry = entries[(size_t) index];
+    auto& entry = *found;
     if (result.ok)
     {
-        if (entry.id.isEmpty() && indexOfId (result.value->id) < 0)
-            entry.id = result.value->id;
-        entry.state = Sent;
-        entry.failReason = NoFailure;
+        // An echo that arrived first already gave the entry its id.
+        const bool takeId = entry.id.isEmpty() && indexOfId (result.value->id) < 0;
+        confirm (entry, takeId ? result.value->id : entry.id);
         const auto copy = entry;
         listeners.call ([&] (Listener& l) { l.messageSent (copy); });
         changed();
@@ -155,18 +162,11 @@ void ChatChannel::messageReceived (const ChatMessage& message)
     if (roomId.isEmpty() || message.roomId != roomId || indexOfId (message.id) >= 0)
         return;
 
-    if (message.sender.id == ownUserId)
+    if (auto* pending = message.sender.id == ownUserId ? pendingEntry (message.clientId) : nullptr)
     {
-        const int index = indexOfPending (message.clientId);
-        if (index >= 0)
-        {
-            auto& entry = entries[(size_t) index];
-            entry.id = message.id;
-            entry.state = Sent;
-            entry.failReason = NoFailure;
-            changed();
-            return;
-        }
+        confirm (*pending, message.id);
+        changed();
+        return;
     }
 
     entries.push_back (makeEntry (message, false));
@@ -297,10 +297,7 @@ int ChatChannel::merge (const std::vector<ChatMessage>& messages, const juce::St
             const int pending = indexOfPending (message.clientId);
             if (pending >= 0 && entries[(size_t) pending].id.isEmpty())
             {
-                auto& entry = entries[(size_t) pending];
-                entry.id = message.id;
-                entry.state = Sent;
-                entry.failReason = NoFailure;
+                confirm (entries[(size_t) pending], message.id);
                 cursor = std::max (cursor, (size_t) pending + 1);
                 continue;
             }
@@ -355,6 +352,12 @@ int ChatChannel::indexOfPending (const juce::String& clientId) const
         if (entries[i].kind == Own && entries[i].clientId == clientId)
             return (int) i;
     return -1;
+}
+
+ChatChannel::Entry* ChatChannel::pendingEntry (const juce::String& clientId)
+{
+    const int index = indexOfPending (clientId);
+    return index < 0 ? nullptr : &entries[(size_t) index];
 }
 
 void ChatChannel::added (const Entry& entry)

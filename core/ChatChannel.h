@@ -90,6 +90,7 @@ private:
     Entry makeEntry (const ChatMessage& message, bool fromHistory) const;
     int indexOfId (const juce::String& id) const;
     int indexOfPending (const juce::String& clientId) const;
+    Entry* pendingEntry (const juce::String& clientId);
     void sendPending (const juce::String& clientId);
     void postAnswered (const juce::String& clientId, Result<ChatMessage> result);
     void listAnswered (bool fromStart, const juce::String& afterId, Result<std::vector<ChatMessage>> result);

@@ -303,10 +303,8 @@ void Realtime::closed (int code)
     cancelTask (reconnectTask);
     const int delay = backoffMs;
     backoffMs = std::min (backoffMs * 2, maxBackoffMs);
-    reconnectTask = scheduler.schedule (delay, [this, weak = std::weak_ptr<bool> (alive)]
+    reconnectTask = scheduleTask (delay, [this]
     {
-        if (auto flag = weak.lock(); ! flag || ! *flag)
-            return;
         if (! wantConnected)
             return;
 
@@ -334,7 +332,7 @@ void Realtime::sendSubscription (bool subscribe)
 void Realtime::scheduleKeepalive()
 {
     cancelTask (keepaliveTask);
-    keepaliveTask = scheduleTask (keepaliveMs, &Realtime::keepaliveTurn);
+    keepaliveTask = scheduleTask (keepaliveMs, [this] { keepaliveTurn(); });
 }
 
 void Realtime::keepaliveTurn()
@@ -359,11 +357,8 @@ void Realtime::sendPing()
     if (pongTimeoutTask != 0)
         return;
 
-    pongTimeoutTask = scheduler.schedule (pongTimeoutMs, [this, weak = std::weak_ptr<bool> (alive), sentAt = scheduler.now()]
+    pongTimeoutTask = scheduleTask (pongTimeoutMs, [this, sentAt = scheduler.now()]
     {
-        if (auto flag = weak.lock(); ! flag || ! *flag)
-            return;
-
         pongTimeoutTask = 0;
         if (open && lastReceivedMs < sentAt)
             reconnectFor (u8 ("ping 을 보내고 ") + juce::String (pongTimeoutMs / 1000) + u8 ("초 동안 답이 없음"));
@@ -383,12 +378,12 @@ void Realtime::cancelTask (int& id)
     id = 0;
 }
 
-int Realtime::scheduleTask (int delayMs, void (Realtime::*member)())
+int Realtime::scheduleTask (int delayMs, std::function<void()> task)
 {
-    return scheduler.schedule (delayMs, [this, member, weak = std::weak_ptr<bool> (alive)]
+    return scheduler.schedule (delayMs, [weak = std::weak_ptr<bool> (alive), task = std::move (task)]
     {
         if (auto flag = weak.lock(); flag && *flag)
-            (this->*member)();
+            task();
     });
 }
 

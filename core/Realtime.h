@@ -112,7 +112,8 @@ private:
     void sendPing();
     void reconnectFor (const juce::String& reason);
     void cancelTask (int& id);
-    int scheduleTask (int delayMs, void (Realtime::*member)());
+    /** Schedules a task that does nothing once the channel is gone. */
+    int scheduleTask (int delayMs, std::function<void()> task);
 
     RealtimeTransport& transport;
     Scheduler& scheduler;

@@ -36,26 +36,29 @@ bool PeerTable::join (const juce::String& name, jamnet::Endpoint address)
     if (name.isEmpty() || ! address.isValid())
         return false;
 
-    auto found = std::find_if (endpoints.begin(), endpoints.end(), [&] (const Endpoint& e) { return e.name == name; });
+    auto found = std::find_if (endpoints.begin(), endpoints.end(), [&] (const PeerEndpoint& e) { return e.name == name; });
 
     if (found == endpoints.end())
-        found = endpoints.insert (endpoints.end(), Endpoint { name, {}, false, false, -1, 0 });
+    {
+        found = endpoints.insert (endpoints.end(), PeerEndpoint {});
+        found->name = name;
+    }
 
     found->address = address;
     found->joined = true;
     found->closed = false;
-    sync();
+    syncPeerSlots();
     return true;
 }
 
 bool PeerTable::leave (const juce::String& name)
 {
-    const auto found = std::find_if (endpoints.begin(), endpoints.end(), [&] (const Endpoint& e) { return e.name == name; });
+    const auto found = std::find_if (endpoints.begin(), endpoints.end(), [&] (const PeerEndpoint& e) { return e.name == name; });
 
     if (found == endpoints.end())
         return false;
 
-    closeSlot (*found);
+    closeEndpointSlot (*found);
     endpoints.erase (found);
     return true;
 }
@@ -66,7 +69,7 @@ void PeerTable::close (const juce::String& name)
         if (endpoint.name == name)
         {
             endpoint.closed = true;
-            closeSlot (endpoint);
+            closeEndpointSlot (endpoint);
         }
 }
 
@@ -74,13 +77,13 @@ void PeerTable::setAllowed (const juce::StringArray& names, bool restrict)
 {
     allowedNames = names;
     restricting = restrict;
-    sync();
+    syncPeerSlots();
 }
 
 void PeerTable::clear()
 {
     for (auto& endpoint : endpoints)
-        closeSlot (endpoint);
+        closeEndpointSlot (endpoint);
 
     endpoints.clear();
 }
@@ -89,13 +92,13 @@ void PeerTable::attach (CorvelControl* newControl, SlotOpener newOpener)
 {
     control = newControl;
     opener = std::move (newOpener);
-    sync();
+    syncPeerSlots();
 }
 
 void PeerTable::detach()
 {
     for (auto& endpoint : endpoints)
-        closeSlot (endpoint);
+        closeEndpointSlot (endpoint);
 
     control = nullptr;
     opener = nullptr;
@@ -108,7 +111,7 @@ void PeerTable::retry()
         retryDeferredCloses (0);
 
     if (resyncNeeded)
-        sync();
+        syncPeerSlots();
 }
 
 std::vector<PeerTable::Snapshot> PeerTable::snapshots() const
@@ -137,7 +140,7 @@ std::vector<PeerTable::SlotChange> PeerTable::takeChanges()
 }
 
 //==============================================================================
-void PeerTable::sync()
+void PeerTable::syncPeerSlots()
 {
     resyncNeeded = false;
 
@@ -152,17 +155,17 @@ void PeerTable::sync()
         }
         else
         {
-            closeSlot (endpoint);
+            closeEndpointSlot (endpoint);
         }
     }
 }
 
-bool PeerTable::isAllowed (const Endpoint& endpoint) const
+bool PeerTable::isAllowed (const PeerEndpoint& endpoint) const
 {
     return ! restricting || allowedNames.contains (endpoint.name);
 }
 
-void PeerTable::openSlot (Endpoint& endpoint)
+void PeerTable::openSlot (PeerEndpoint& endpoint)
 {
     const auto peerId = peerIdOf (endpoint.name);
 
@@ -203,7 +206,7 @@ void PeerTable::openSlot (Endpoint& endpoint)
     }
 }
 
-void PeerTable::closeSlot (Endpoint& endpoint)
+void PeerTable::closeEndpointSlot (PeerEndpoint& endpoint)
 {
     if (endpoint.slot < 0)
         return;

@@ -86,7 +86,7 @@ public:
     std::vector<SlotChange> takeChanges();
 
 private:
-    struct Endpoint
+    struct PeerEndpoint
     {
         juce::String name;
         jamnet::Endpoint address;
@@ -104,7 +104,7 @@ private:
     };
 
     SlotAddresses& addresses;
-    std::vector<Endpoint> endpoints;
+    std::vector<PeerEndpoint> endpoints;
     juce::StringArray allowedNames;
     bool restricting = true;
     CorvelControl* control = nullptr;
@@ -113,10 +113,10 @@ private:
     bool resyncNeeded = false;
     std::vector<SlotChange> changes;
 
-    void sync();
-    bool isAllowed (const Endpoint&) const;
-    void openSlot (Endpoint&);
-    void closeSlot (Endpoint&);
+    void syncPeerSlots();
+    bool isAllowed (const PeerEndpoint&) const;
+    void openSlot (PeerEndpoint&);
+    void closeEndpointSlot (PeerEndpoint&);
     bool retryDeferredCloses (uint64_t peerId);
     bool closeStaleSlot (uint64_t peerId, const juce::String& name);
     bool slotHolds (uint32_t slot, uint64_t peerId) const;

@@ -10,6 +10,7 @@
 
 #include <netinet/in.h>
 
+#include <array>
 #include <thread>
 
 namespace ravu::engine
@@ -34,7 +35,7 @@ namespace
         return juce::String::fromUTF8 (text.data(), int (text.size()));
     }
 
-    void log (const juce::String& text)
+    void logEngine (const juce::String& text)
     {
         core::AppLog::write ("engine", text);
     }
@@ -267,12 +268,12 @@ namespace
 
             if (! thread.startThread (highest ? juce::Thread::Priority::highest : juce::Thread::Priority::normal))
             {
-                log (juce::String::fromUTF8 ("스레드를 시작하지 못함: ") + thread.getThreadName());
+                logEngine (juce::String::fromUTF8 ("스레드를 시작하지 못함: ") + thread.getThreadName());
                 return false;
             }
         }
 
-        log (juce::String::fromUTF8 ("스레드 시작: ") + thread.getThreadName() + " (" + how + ")");
+        logEngine (juce::String::fromUTF8 ("스레드 시작: ") + thread.getThreadName() + " (" + how + ")");
         return true;
     }
 }
@@ -297,12 +298,12 @@ bool Transport::start (int wantedPort)
 
     if (! socket.open (wantedPort, socketBufferBytes))
     {
-        log (juce::String::fromUTF8 ("UDP 소켓을 열지 못함 (포트 ") + juce::String (wantedPort) + "): " + socket.error());
+        logEngine (juce::String::fromUTF8 ("UDP 소켓을 열지 못함 (포트 ") + juce::String (wantedPort) + "): " + socket.error());
         return false;
     }
 
     const auto buffers = socket.buffers();
-    log (juce::String::fromUTF8 ("UDP 소켓 포트 ") + juce::String (socket.localPort())
+    logEngine (juce::String::fromUTF8 ("UDP 소켓 포트 ") + juce::String (socket.localPort())
          + juce::String::fromUTF8 (": 받기 버퍼 ") + juce::String (buffers.receiveBytes)
          + juce::String::fromUTF8 (" 바이트, 보내기 버퍼 ") + juce::String (buffers.sendBytes)
          + juce::String::fromUTF8 (" 바이트 (요청 ") + juce::String (socketBufferBytes) + juce::String::fromUTF8 (" 바이트씩)"));
@@ -433,7 +434,7 @@ void Transport::reconcileServer()
         {
             // Texts the client cannot carry would be refused on every retry: report it once.
             wanted.valid = false;
-            log (juce::String::fromUTF8 ("잼 서버 접속 값을 보낼 수 없음: ") + wanted.host + ":" + juce::String (wanted.port));
+            logEngine (juce::String::fromUTF8 ("잼 서버 접속 값을 보낼 수 없음: ") + wanted.host + ":" + juce::String (wanted.port));
             listeners.call ([] (Listener& l) { l.serverConnected (false, "invalid argument"); });
         }
     }

@@ -4,7 +4,6 @@
 
 #include "corvel.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -89,12 +89,53 @@ TEST_F (ChatFixture, SendVerdicts)
     juce::String exact = juce::String::repeatedString ("a", 1000);
 
     EXPECT_EQ (chat.send ("  \r\n "), ChatChannel::Empty);
+    EXPECT_EQ (chat.send (juce::String::fromUTF8 ("\u3000\t")), ChatChannel::Empty);
     EXPECT_EQ (chat.send (hangul), ChatChannel::TooLong);
     EXPECT_EQ (chat.send (exact), ChatChannel::Accepted);
     EXPECT_EQ (chat.send ("a\r\nb\rc"), ChatChannel::Accepted);
     EXPECT_EQ (chat.entries.back().text, "a\nb\nc");
     EXPECT_EQ (chat.entries.back().clientId.length(), 16);
     EXPECT_EQ (chat.entries.back().state, ChatChannel::Sending);
+}
+
+TEST_F (ChatFixture, ThePostAnswerConfirmsTheEntryAndRetryLeavesSentOnesAlone)
+{
+    openWithHistory();
+    chat.send ("hello");
+    const auto clientId = chat.entries.back().clientId;
+    ASSERT_EQ (counter.added.size(), 1u);
+    EXPECT_EQ (counter.added[0].state, ChatChannel::Sending);
+
+    answerPost (message ("m5", "me", "hello", clientId));
+    EXPECT_EQ (chat.entries.back().id, "m5");
+    EXPECT_EQ (chat.entries.back().state, ChatChannel::Sent);
+    ASSERT_EQ (counter.sent.size(), 1u);
+    EXPECT_EQ (counter.sent[0].id, "m5");
+
+    chat.retry (clientId);
+    EXPECT_TRUE (posts.empty());
+    EXPECT_EQ (chat.entries.back().state, ChatChannel::Sent);
+}
+
+TEST_F (ChatFixture, AnswersAfterCloseOrDestructionAreIgnored)
+{
+    auto channel = std::make_unique<ChatChannel> (
+        scheduler, [this] (auto&, auto&, auto& clientId, auto cb) { posts.emplace_back (clientId, std::move (cb)); },
+        [this] (auto&, auto& after, auto cb) { lists.emplace_back (after, std::move (cb)); });
+    channel->open ("room1", "me");
+    channel->send ("x");
+    channel->close();
+    answerList (std::vector<ChatMessage> { message ("m1", "u2", "old") });
+    answerPost (message ("m2", "me", "x"));
+    EXPECT_TRUE (channel->entries.empty());
+    EXPECT_FALSE (channel->historyLoading);
+
+    channel->open ("room1", "me");
+    channel->send ("y");
+    channel.reset();
+    answerList (std::vector<ChatMessage> { message ("m1", "u2", "late") });
+    answerPost (errorWith (ErrorCode::network));
+    EXPECT_TRUE (lists.empty() && posts.empty());
 }
 
 TEST_F (ChatFixture, EchoBeforePostAnswerKeepsTheMessageSent)
@@ -200,9 +241,12 @@ TEST_F (ChatFixture, CatchUpMergesAfterTheNewestIdAndQueuesOnce)
     ASSERT_EQ (lists.size(), 1u);
     EXPECT_EQ (lists[0].first, "m1");
 
+    counter.added.clear();
     answerList (std::vector<ChatMessage> { message ("m1", "u2", "a"), message ("m2", "u2", "b") });
     EXPECT_EQ (chat.entries.back().id, "m2"); // after the notice and the marker
     EXPECT_EQ (chat.unread, 1);
+    ASSERT_EQ (counter.added.size(), 1u);
+    EXPECT_FALSE (counter.added[0].fromHistory);
     ASSERT_EQ (lists.size(), 1u); // the one queued catch-up
     EXPECT_EQ (lists[0].first, "m2");
     answerList (errorWith (ErrorCode::network));

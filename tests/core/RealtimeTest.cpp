@@ -1,6 +1,7 @@
 #include "core/Json.h"
 #include "core/Realtime.h"
 
+#include "support/LogCapture.h"
 #include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +56,15 @@ struct Recorder : Realtime::Listener
 
 juce::var json (const char* text) { return juce::JSON::parse (juce::String::fromUTF8 (text)); }
 
-juce::var hello (int seq) { return json (("{\"type\":\"hello\",\"seq\":" + std::to_string (seq) + ",\"data\":" + std::string ("{}") + "}").c_str()); }
-
-/** A channel over a fake transport with a recording listener. */
+/** A channel over a fake transport with a recording listener; the run log is captured. */
 struct RealtimeFixture : ::testing::Test
 {
     RealtimeFixture() { channel.addListener (&recorder); }
+    ~RealtimeFixture() override { EXPECT_FALSE (log.text().contains ("secret")) << "the token reached the log"; }
 
     void connectAndHello (int seq = 10)
     {
-        channel.connect ([] { return juce::String ("tok"); });
+        channel.connect ([] { return juce::String ("TOKEN-secret"); });
         transport.sink->opened();
         transport.sink->messageReceived (snapshotHello (seq));
     }
@@ -80,6 +80,10 @@ struct RealtimeFixture : ::testing::Test
         return Realtime::makeEvent (name, seq, data);
     }
 
+    /** How many "realtime" lines hold the text. */
+    int logged (const char* text) const { return log.count ("realtime", text); }
+
+    ravu::test::LogCapture log;
     ManualScheduler scheduler;
     FakeRealtimeTransport transport;
     Realtime channel { transport, scheduler, 42 };
@@ -93,11 +97,11 @@ TEST_F (RealtimeFixture, AuthenticatesAndFollowsTheSequence)
     channel.os = "windows";
     connectAndHello (10);
 
-    const auto auth = juce::JSON::parse (transport.sent[0]);
-    EXPECT_EQ (transport.sent[0], R"({"type": "auth", "access_token": "tok", "build": 42, "mode": "app", "os": "windows"})");
-    juce::ignoreUnused (auth);
+    EXPECT_EQ (transport.sent[0], R"({"type": "auth", "access_token": "TOKEN-secret", "build": 42, "mode": "app", "os": "windows"})");
     EXPECT_EQ (recorder.states, (std::vector<Realtime::State> { Realtime::Connecting, Realtime::Connected }));
     EXPECT_EQ (recorder.hellos, 1);
+    EXPECT_EQ (logged ("실시간 연결: 꺼짐 → 연결 중"), 1);
+    EXPECT_EQ (logged ("실시간 연결: 연결 중 → 연결됨"), 1);
 
     const auto roomLeft = json (R"({"room_id":"r1","reason":"kicked"})");
     transport.sink->messageReceived (event ("room.left", 11, roomLeft));
@@ -122,17 +126,26 @@ TEST_F (RealtimeFixture, AuthWithoutModeOsOrTokenSource)
 TEST_F (RealtimeFixture, BackoffDoublesUpToThirtySeconds)
 {
     connectAndHello();
-    const int expected[] = { 1000, 2000, 4000, 8000, 16000, 30000, 30000 };
-    for (int delay : expected)
+    struct Attempt { int delay; const char* line; };
+    const Attempt attempts[] = {
+        { 1000, "연결이 닫힘 (코드 1006) → 1초 뒤 다시 연결" },   { 2000, "연결이 닫힘 (코드 1006) → 2초 뒤 다시 연결" },
+        { 4000, "연결이 닫힘 (코드 1006) → 4초 뒤 다시 연결" },   { 8000, "연결이 닫힘 (코드 1006) → 8초 뒤 다시 연결" },
+        { 16000, "연결이 닫힘 (코드 1006) → 16초 뒤 다시 연결" }, { 30000, "연결이 닫힘 (코드 1006) → 30초 뒤 다시 연결" },
+        { 30000, "연결이 닫힘 (코드 1006) → 30초 뒤 다시 연결" },
+    };
+    for (const auto& a : attempts)
     {
+        const int linesBefore = logged (a.line);
         transport.sink->closed (1006);
         EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+        EXPECT_EQ (logged (a.line), linesBefore + 1) << a.line;
         const int before = transport.connects;
-        scheduler.advance (delay - 1);
-        EXPECT_EQ (transport.connects, before) << delay;
+        scheduler.advance (a.delay - 1);
+        EXPECT_EQ (transport.connects, before) << a.delay;
         scheduler.advance (1);
-        EXPECT_EQ (transport.connects, before + 1) << delay;
+        EXPECT_EQ (transport.connects, before + 1) << a.delay;
     }
+    EXPECT_EQ (logged ("실시간 연결: 연결됨 → 끊김, 다시 연결 중"), 1);
 
     transport.sink->opened();
     transport.sink->messageReceived (snapshotHello (1));
@@ -146,6 +159,8 @@ TEST_F (RealtimeFixture, ServiceCloseCodes)
     connectAndHello();
     transport.sink->closed (4000);
     EXPECT_EQ (channel.getState(), Realtime::Replaced);
+    EXPECT_EQ (logged ("다른 곳에서 같은 계정으로 접속해서 연결이 닫힘 (4000) → 다시 접속하지 않음"), 1);
+    EXPECT_EQ (logged ("실시간 연결: 연결됨 → 다른 곳에서 접속해 끊김"), 1);
     scheduler.advance (60000);
     EXPECT_EQ (transport.connects, 1);
 
@@ -153,12 +168,15 @@ TEST_F (RealtimeFixture, ServiceCloseCodes)
     transport.sink->closed (4001);
     EXPECT_EQ (channel.getState(), Realtime::Off);
     EXPECT_EQ (recorder.revoked, 1);
+    EXPECT_EQ (logged ("서버가 세션을 폐기함 (4001) → 로그아웃"), 1);
     scheduler.advance (60000);
     EXPECT_EQ (transport.connects, 2);
 
     connectAndHello();
     transport.sink->closed (4002);
     EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+    EXPECT_EQ (logged ("서버가 느린 연결로 보고 닫음 (4002) → 다시 연결"), 1);
+    EXPECT_EQ (logged ("연결이 닫힘 (코드 4002) → 1초 뒤 다시 연결"), 1);
     scheduler.advance (1000);
     EXPECT_EQ (transport.connects, 4);
 }
@@ -168,10 +186,33 @@ TEST_F (RealtimeFixture, ErrorMessageStopsReconnecting)
     connectAndHello();
     transport.sink->messageReceived (json (R"({"type":"error","code":"unauthorized"})"));
     EXPECT_EQ (recorder.errors, juce::StringArray { "unauthorized" });
+    EXPECT_EQ (logged ("서버가 오류를 보냄: unauthorized"), 1);
+    EXPECT_EQ (channel.getState(), Realtime::Connected) << "closing is left to the service";
     transport.sink->closed (1000);
     EXPECT_EQ (channel.getState(), Realtime::Off);
     scheduler.advance (60000);
     EXPECT_EQ (transport.connects, 1);
+}
+
+TEST_F (RealtimeFixture, AChannelThatNeverGotAHelloRetriesAsConnecting)
+{
+    channel.connect ({});
+    transport.sink->opened();
+    transport.sink->messageReceived (json (R"({"type":"hello","seq":5,"data":[]})"));
+    EXPECT_EQ (recorder.hellos, 0) << "a hello whose snapshot does not read is ignored";
+    EXPECT_EQ (channel.getState(), Realtime::Connecting);
+
+    transport.sink->closed (1006);
+    transport.sink->closed (1006);
+    EXPECT_EQ (channel.getState(), Realtime::Connecting);
+    EXPECT_EQ (logged ("연결이 닫힘 (코드 1006) → 2초 뒤 다시 연결"), 1);
+    scheduler.advance (2000);
+    EXPECT_EQ (transport.connects, 2) << "the second close replaced the pending attempt";
+
+    channel.connect ({});
+    transport.sink->closed (1006);
+    EXPECT_EQ (logged ("연결이 닫힘 (코드 1006) → 1초 뒤 다시 연결"), 2) << "connect resets the back-off";
+    EXPECT_EQ (recorder.states, (std::vector<Realtime::State> { Realtime::Connecting }));
 }
 
 TEST_F (RealtimeFixture, PublicRoomSubscription)
@@ -205,6 +246,7 @@ TEST_F (RealtimeFixture, KeepaliveAndPongTimeout)
     scheduler.advance (6000);
     EXPECT_EQ (transport.disconnects, 1);
     EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+    EXPECT_EQ (logged ("ping 을 보내고 6초 동안 답이 없음 → 다시 연결"), 1);
 }
 
 TEST_F (RealtimeFixture, SilenceForcesReconnect)
@@ -216,6 +258,7 @@ TEST_F (RealtimeFixture, SilenceForcesReconnect)
     EXPECT_EQ (transport.disconnects, 1);
     EXPECT_FALSE (transport.types().contains ("ping"));
     EXPECT_EQ (channel.getState(), Realtime::Reconnecting);
+    EXPECT_EQ (logged ("서버에서 45초 넘게 아무것도 오지 않음 → 다시 연결"), 1);
 }
 
 TEST_F (RealtimeFixture, PingNowIsSpacedAndWaitsForThePong)
@@ -231,6 +274,16 @@ TEST_F (RealtimeFixture, PingNowIsSpacedAndWaitsForThePong)
     scheduler.advance (4000);
     channel.pingNow();
     EXPECT_EQ (transport.types().joinIntoString (","), "auth,ping,ping");
+    EXPECT_EQ (logged ("연결 확인 (ping)"), 2);
+}
+
+TEST_F (RealtimeFixture, PingNowSendsNothingWhileTheKeepalivesPongIsAwaited)
+{
+    connectAndHello();
+    scheduler.advance (20000);
+    channel.pingNow();
+    EXPECT_EQ (transport.types().joinIntoString (","), "auth,ping");
+    EXPECT_EQ (logged ("연결 확인 (ping)"), 0);
 }
 
 TEST_F (RealtimeFixture, DisconnectDuringAttemptStopsIt)
@@ -240,6 +293,22 @@ TEST_F (RealtimeFixture, DisconnectDuringAttemptStopsIt)
     EXPECT_EQ (transport.disconnects, 1);
     EXPECT_EQ (transport.sink, nullptr);
     EXPECT_EQ (channel.getState(), Realtime::Off);
+}
+
+TEST (RealtimeLifetime, DestructionDisconnectsAndLeavesNoTaskBehind)
+{
+    ManualScheduler scheduler;
+    FakeRealtimeTransport transport;
+    {
+        Realtime channel { transport, scheduler, 1 };
+        channel.connect ({});
+        transport.sink->opened();
+        transport.sink->closed (1006); // nothing open, a reconnect pending
+    }
+    EXPECT_EQ (transport.disconnects, 1) << "an attempt may be opening";
+    EXPECT_EQ (transport.sink, nullptr);
+    scheduler.advance (60000);
+    EXPECT_EQ (transport.connects, 1);
 }
 
 TEST_F (RealtimeFixture, EventsThatFailToReadAdvanceTheSequence)

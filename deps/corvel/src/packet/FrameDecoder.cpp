@@ -2,6 +2,8 @@
 #include "packet/FrameDecoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include <opus/opus.h>
 
@@ -59,15 +61,22 @@ std::optional<CodecError> FrameDecoder::decode (bool opus, unsigned channels, co
     }
     else
     {
-        for (int k = 0; k < kFramePairs; ++k)
-        {
-            const auto sampleAt = [payload] (std::size_t i) {
-                const auto raw = static_cast<std::int16_t> (std::uint16_t (payload[2 * i]) | std::uint16_t (payload[2 * i + 1]) << 8);
-                return std::max (float (raw) / 32767.0f, -1.0f);
-            };
-            out[2 * k] = sampleAt (channels == 1 ? k : 2 * k);
-            out[2 * k + 1] = sampleAt (channels == 1 ? k : 2 * k + 1);
-        }
+        // -32768 / 32767 would fall below -1: the sample is limited to -32767 first.
+        std::int16_t samples[kFrameValues];
+        const std::size_t count = std::size_t (kFramePairs) * channels;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy (samples, payload, count * 2);
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                samples[i] = static_cast<std::int16_t> (std::uint16_t (payload[2 * i]) | std::uint16_t (payload[2 * i + 1]) << 8);
+        for (std::size_t i = 0; i < count; ++i)
+            samples[i] = std::max<std::int16_t> (samples[i], -32767);
+        if (channels == 2)
+            for (std::size_t i = 0; i < kFrameValues; ++i)
+                out[i] = float (samples[i]) / 32767.0f;
+        else
+            for (std::size_t k = 0; k < std::size_t (kFramePairs); ++k)
+                out[2 * k] = out[2 * k + 1] = float (samples[k]) / 32767.0f;
     }
 
     if (fadeIn)

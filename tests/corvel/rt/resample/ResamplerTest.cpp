@@ -149,6 +149,27 @@ TEST (ResamplerTest, ProducibleMatchesWhatRunDelivers)
     }
 }
 
+TEST (ResamplerTest, BothKernelsGiveTheSameOutput)
+{
+    for (double ratio : { 1.0, 44100.0 / 48000.0 }) // 32 and 36 taps (padded to 40)
+    {
+        const auto filter = ResamplerFilter::build (ratio);
+        Resampler wide (filter, 2048), narrow (filter, 2048);
+        narrow.allowWideKernel (false);
+        EXPECT_FALSE (narrow.usesWideKernel());
+        std::vector<float> in (2 * 1000);
+        for (std::size_t k = 0; k < in.size(); ++k)
+            in[k] = float (std::sin (0.013 * double (k)));
+        wide.push (in.data(), 1000);
+        narrow.push (in.data(), 1000);
+        std::vector<float> a (2 * 1200), b (2 * 1200);
+        const std::size_t n = wide.run (a.data(), 1200, 1.0 / ratio * 1.0007);
+        ASSERT_EQ (narrow.run (b.data(), 1200, 1.0 / ratio * 1.0007), n);
+        for (std::size_t i = 0; i < 2 * n; ++i)
+            ASSERT_NEAR (a[i], b[i], 1e-6f) << i;
+    }
+}
+
 TEST (ResamplerTest, StepIsClampedAndNotANumberMeansOne)
 {
     const struct { double step; double fixed; } cases[] = {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
 #endif
 
 namespace corvel {
@@ -14,49 +14,112 @@ namespace {
 
 constexpr std::uint64_t kOne = std::uint64_t (1) << 32;
 
-// One output pair: the taps of phase p interpolated towards the next phase by v (p + v d),
-// applied to both channels. `taps` is a multiple of 8.
-#if defined(__SSE2__) || defined(_M_X64)
-inline void filterPair (const float* p, const float* d, float v, const float* l, const float* r, std::size_t taps,
-                        float& outLeft, float& outRight)
+// Where one output pair is taken: the first history pair under the taps, the phase and the
+// weight towards the next phase.
+struct Tap
 {
-    const __m128 weight = _mm_set1_ps (v);
-    __m128 left0 = _mm_setzero_ps(), left1 = _mm_setzero_ps(), right0 = _mm_setzero_ps(), right1 = _mm_setzero_ps();
-    for (std::size_t k = 0; k < taps; k += 8)
-    {
-        const __m128 c0 = _mm_add_ps (_mm_loadu_ps (p + k), _mm_mul_ps (_mm_loadu_ps (d + k), weight));
-        const __m128 c1 = _mm_add_ps (_mm_loadu_ps (p + k + 4), _mm_mul_ps (_mm_loadu_ps (d + k + 4), weight));
-        left0 = _mm_add_ps (left0, _mm_mul_ps (c0, _mm_loadu_ps (l + k)));
-        left1 = _mm_add_ps (left1, _mm_mul_ps (c1, _mm_loadu_ps (l + k + 4)));
-        right0 = _mm_add_ps (right0, _mm_mul_ps (c0, _mm_loadu_ps (r + k)));
-        right1 = _mm_add_ps (right1, _mm_mul_ps (c1, _mm_loadu_ps (r + k + 4)));
-    }
+    std::size_t first;
+    std::size_t phase;
+    float weight;
+};
+
+constexpr std::size_t kBatch = 64;
+
+// Each output pair: the phase's taps moved towards the next phase by the weight (p + w d),
+// applied to both channels. The padded tap count is a multiple of 8.
+#if defined(__x86_64__) || defined(_M_X64)
+inline float sum (__m128 v)
+{
     float lanes[4];
-    _mm_storeu_ps (lanes, _mm_add_ps (left0, left1));
-    outLeft = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-    _mm_storeu_ps (lanes, _mm_add_ps (right0, right1));
-    outRight = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    _mm_storeu_ps (lanes, v);
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
-#else
-inline void filterPair (const float* p, const float* d, float v, const float* l, const float* r, std::size_t taps,
-                        float& outLeft, float& outRight)
+
+void filterBatch (const ResamplerFilter& filter, const float* l, const float* r, const Tap* taps, std::size_t count, float* out)
 {
-    float accL[8] {}, accR[8] {};
-    for (std::size_t k = 0; k < taps; k += 8)
-        for (std::size_t lane = 0; lane < 8; ++lane)
-        {
-            const float c = p[k + lane] + d[k + lane] * v;
-            accL[lane] += c * l[k + lane];
-            accR[lane] += c * r[k + lane];
-        }
-    outLeft = outRight = 0.0f;
-    for (std::size_t lane = 0; lane < 8; ++lane)
+    const std::size_t n = filter.paddedTaps();
+    for (std::size_t o = 0; o < count; ++o)
     {
-        outLeft += accL[lane];
-        outRight += accR[lane];
+        const float* p = filter.phase (taps[o].phase);
+        const float* d = filter.phaseDelta (taps[o].phase);
+        const float* x = l + taps[o].first;
+        const float* y = r + taps[o].first;
+        const __m128 w = _mm_set1_ps (taps[o].weight);
+        __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), r0 = _mm_setzero_ps(), r1 = _mm_setzero_ps();
+        for (std::size_t k = 0; k < n; k += 8)
+        {
+            const __m128 c0 = _mm_add_ps (_mm_loadu_ps (p + k), _mm_mul_ps (_mm_loadu_ps (d + k), w));
+            const __m128 c1 = _mm_add_ps (_mm_loadu_ps (p + k + 4), _mm_mul_ps (_mm_loadu_ps (d + k + 4), w));
+            l0 = _mm_add_ps (l0, _mm_mul_ps (c0, _mm_loadu_ps (x + k)));
+            l1 = _mm_add_ps (l1, _mm_mul_ps (c1, _mm_loadu_ps (x + k + 4)));
+            r0 = _mm_add_ps (r0, _mm_mul_ps (c0, _mm_loadu_ps (y + k)));
+            r1 = _mm_add_ps (r1, _mm_mul_ps (c1, _mm_loadu_ps (y + k + 4)));
+        }
+        out[2 * o] = sum (_mm_add_ps (l0, l1));
+        out[2 * o + 1] = sum (_mm_add_ps (r0, r1));
+    }
+}
+
+#if defined(__GNUC__)
+#define CORVEL_WIDE_RESAMPLER 1
+// The same with 8-wide fused multiply-adds, for processors that have them.
+__attribute__ ((target ("avx2,fma"))) void filterBatchWide (const ResamplerFilter& filter, const float* l, const float* r,
+                                                            const Tap* taps, std::size_t count, float* out)
+{
+    const std::size_t n = filter.paddedTaps();
+    for (std::size_t o = 0; o < count; ++o)
+    {
+        const float* p = filter.phase (taps[o].phase);
+        const float* d = filter.phaseDelta (taps[o].phase);
+        const float* x = l + taps[o].first;
+        const float* y = r + taps[o].first;
+        const __m256 w = _mm256_set1_ps (taps[o].weight);
+        __m256 accL = _mm256_setzero_ps(), accR = _mm256_setzero_ps();
+        for (std::size_t k = 0; k < n; k += 8)
+        {
+            const __m256 c = _mm256_fmadd_ps (_mm256_loadu_ps (d + k), w, _mm256_loadu_ps (p + k));
+            accL = _mm256_fmadd_ps (c, _mm256_loadu_ps (x + k), accL);
+            accR = _mm256_fmadd_ps (c, _mm256_loadu_ps (y + k), accR);
+        }
+        out[2 * o] = sum (_mm_add_ps (_mm256_castps256_ps128 (accL), _mm256_extractf128_ps (accL, 1)));
+        out[2 * o + 1] = sum (_mm_add_ps (_mm256_castps256_ps128 (accR), _mm256_extractf128_ps (accR, 1)));
     }
 }
 #endif
+#else
+void filterBatch (const ResamplerFilter& filter, const float* l, const float* r, const Tap* taps, std::size_t count, float* out)
+{
+    const std::size_t n = filter.paddedTaps();
+    for (std::size_t o = 0; o < count; ++o)
+    {
+        const float* p = filter.phase (taps[o].phase);
+        const float* d = filter.phaseDelta (taps[o].phase);
+        float accL[8] {}, accR[8] {};
+        for (std::size_t k = 0; k < n; k += 8)
+            for (std::size_t lane = 0; lane < 8; ++lane)
+            {
+                const float c = p[k + lane] + d[k + lane] * taps[o].weight;
+                accL[lane] += c * l[taps[o].first + k + lane];
+                accR[lane] += c * r[taps[o].first + k + lane];
+            }
+        out[2 * o] = out[2 * o + 1] = 0.0f;
+        for (std::size_t lane = 0; lane < 8; ++lane)
+        {
+            out[2 * o] += accL[lane];
+            out[2 * o + 1] += accR[lane];
+        }
+    }
+}
+#endif
+
+bool processorHasWideKernel()
+{
+#if defined(CORVEL_WIDE_RESAMPLER)
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -68,12 +131,18 @@ Resampler::Resampler (std::shared_ptr<const ResamplerFilter> filter, std::size_t
 void Resampler::setFilter (std::shared_ptr<const ResamplerFilter> filter, std::size_t historyPairs)
 {
     shared = std::move (filter);
+    wide = processorHasWideKernel();
     capacity = std::max (historyPairs, shared->halfLength());
     // Padded taps read up to a few pairs past the history; they are multiplied by zero.
     const std::size_t slack = shared->paddedTaps() - shared->taps();
     left.assign (capacity + slack, 0.0f);
     right.assign (capacity + slack, 0.0f);
     reset();
+}
+
+void Resampler::allowWideKernel (bool allowed)
+{
+    wide = allowed && processorHasWideKernel();
 }
 
 void Resampler::reset()
@@ -129,21 +198,33 @@ std::size_t Resampler::run (float* out, std::size_t wanted, double step)
     const std::uint64_t stepFixed = fixedStep (step);
     const ResamplerFilter& filter = *shared;
     const std::size_t m = filter.halfLength();
-    const std::size_t taps = filter.paddedTaps();
     std::uint64_t position = positionFixed;
 
     std::size_t produced = 0;
-    for (; produced < wanted; ++produced, position += stepFixed)
+    Tap taps[kBatch];
+    bool more = true;
+    while (more && produced < wanted)
     {
-        const std::uint64_t i = position >> 32;
-        if (i + m >= availablePairs)
-            break;
-        const auto fraction = static_cast<std::uint32_t> (position);
-        const std::size_t j = fraction >> 24;
-        const float v = float (fraction & 0xFFFFFFu) * (1.0f / 16777216.0f);
-        const std::size_t first = readOffset + std::size_t (i) + 1 - m; // the position never falls below m - 1
-        filterPair (filter.phase (j), filter.phaseDelta (j), v, left.data() + first, right.data() + first, taps,
-                    out[2 * produced], out[2 * produced + 1]);
+        std::size_t count = 0;
+        for (; count < kBatch && produced + count < wanted; ++count, position += stepFixed)
+        {
+            const std::uint64_t i = position >> 32;
+            if (i + m >= availablePairs)
+            {
+                more = false;
+                break;
+            }
+            const auto fraction = static_cast<std::uint32_t> (position);
+            // The position never falls below m - 1, so the first pair is never before the read offset.
+            taps[count] = { readOffset + std::size_t (i) + 1 - m, fraction >> 24, float (fraction & 0xFFFFFFu) * (1.0f / 16777216.0f) };
+        }
+#if defined(CORVEL_WIDE_RESAMPLER)
+        if (wide)
+            filterBatchWide (filter, left.data(), right.data(), taps, count, out + 2 * produced);
+        else
+#endif
+            filterBatch (filter, left.data(), right.data(), taps, count, out + 2 * produced);
+        produced += count;
     }
 
     const std::uint64_t end = position >> 32;

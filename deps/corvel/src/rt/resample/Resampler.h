@@ -39,6 +39,11 @@ public:
     std::size_t producible (double step) const;
     const ResamplerFilter* filter() const { return shared.get(); }
 
+    // The 8-wide kernel runs when the processor has it; turning it off keeps the 4-wide one
+    // (both give the same output to rounding).
+    void allowWideKernel (bool allowed);
+    bool usesWideKernel() const { return wide; }
+
     static std::uint64_t fixedStep (double step);
 
 private:
@@ -48,6 +53,7 @@ private:
     std::size_t readOffset = 0;
     std::size_t availablePairs = 0;
     std::uint64_t positionFixed = 0;
+    bool wide = false; // the processor runs the 8-wide filter kernel
 };
 
 } // namespace corvel
