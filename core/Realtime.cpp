@@ -298,7 +298,7 @@ void Realtime::closed (int code)
     }
 
     setState (state == Connecting ? Connecting : Reconnecting);
-    log (u8 ("연결이 닫힘 (코드 ") + juce::String (code) + ") → " + juce::String (backoffMs / 1000.0)
+    log (u8 ("연결이 닫힘 (코드 ") + juce::String (code) + u8 (") → ") + juce::String (backoffMs / 1000.0)
          + u8 ("초 뒤 다시 연결"));
     cancelTask (reconnectTask);
     const int delay = backoffMs;
@@ -319,7 +319,7 @@ void Realtime::setState (State next)
     if (next == state)
         return;
 
-    log (u8 ("실시간 연결: ") + stateText (state) + " → " + stateText (next));
+    log (u8 ("실시간 연결: ") + stateText (state) + u8 (" → ") + stateText (next));
     state = next;
     listeners.call ([next] (Listener& l) { l.realtimeStateChanged (next); });
 }

@@ -193,20 +193,35 @@ TEST_F (ApiClientTest, TheRepeatedRequestsSecond401ReachesTheCallerAsSent)
 
 TEST_F (ApiClientTest, A401PassesUnchangedWithoutRefreshTokenAndOnRequestsWithoutToken)
 {
-    std::vector<Result<Config>> configs;
-    client.getConfig (collect (configs));
-    EXPECT_TRUE (request (0).accessToken.isEmpty());
-    transport.answer (0, errorAnswer (401, ErrorCode::unauthorized, "no"));
+    using Call = std::function<void (ApiClient&, std::function<void (const ApiError&)>)>;
+    const std::pair<const char*, Call> withoutToken[] = {
+        { "getConfig", [] (ApiClient& c, auto told) { c.getConfig ([told] (Result<Config> r) { told (r.error); }); } },
+        { "checkUsername", [] (ApiClient& c, auto told) { c.checkUsername ("u", [told] (Result<bool> r) { told (r.error); }); } },
+        { "login", [] (ApiClient& c, auto told) { c.login ("e", "p", [told] (Result<AuthResult> r) { told (r.error); }); } },
+        { "signup", [] (ApiClient& c, auto told) { c.signup ("e", "u", "p", true, true, [told] (Result<AuthResult> r) { told (r.error); }); } },
+    };
+
+    for (const auto& [name, call] : withoutToken)
+    {
+        SCOPED_TRACE (name);
+        std::vector<ApiError> errors;
+        call (client, [&] (const ApiError& e) { errors.push_back (e); });
+        EXPECT_TRUE (transport.last().accessToken.isEmpty());
+        transport.answerLast (errorAnswer (401, ErrorCode::invalidCredentials, "no"));
+
+        ASSERT_EQ (errors.size(), 1u);
+        EXPECT_EQ (errors[0].code, ErrorCode::invalidCredentials);
+        EXPECT_EQ (errors[0].message, "no");
+    }
 
     client.setTokens ({ "ACCESS-secret", "" });
     client.getMe (collect (mes));
-    transport.answer (1, errorAnswer (401, ErrorCode::tokenExpired, "old"));
+    transport.answerLast (errorAnswer (401, ErrorCode::tokenExpired, "old"));
 
-    ASSERT_EQ (configs.size(), 1u);
-    EXPECT_EQ (configs[0].error.message, "no");
     ASSERT_EQ (mes.size(), 1u);
     EXPECT_EQ (mes[0].error.code, ErrorCode::tokenExpired);
     EXPECT_EQ (refreshes(), 0u);
+    EXPECT_EQ (client.tokens().accessToken, "ACCESS-secret");
 }
 
 TEST_F (ApiClientTest, RefreshOutcomesDecideWhetherTheLoginStays)
@@ -218,24 +233,26 @@ TEST_F (ApiClientTest, RefreshOutcomesDecideWhetherTheLoginStays)
         const char* line;
         bool keepsPair;
         int outdatedTold;
+        ErrorCode outcome; // what a waiter of refreshAndRetry receives
     };
     const Case cases[] = {
-        { "network", FakeRestTransport::noAnswer(), "토큰 갱신 실패: network (연결 문제라 로그인은 유지)", true, 0 },
-        { "timeout", FakeRestTransport::noAnswer (true), "토큰 갱신 실패: timeout (연결 문제라 로그인은 유지)", true, 0 },
+        { "network", FakeRestTransport::noAnswer(), "토큰 갱신 실패: network (연결 문제라 로그인은 유지)", true, 0, ErrorCode::network },
+        { "timeout", FakeRestTransport::noAnswer (true), "토큰 갱신 실패: timeout (연결 문제라 로그인은 유지)", true, 0,
+          ErrorCode::timeout },
         { "outdated", errorAnswer (426, ErrorCode::clientOutdated),
-          "토큰 갱신 실패: 앱 버전이 낮음 (로그인은 유지, 업데이트 뒤 이어서 씀)", true, 1 },
+          "토큰 갱신 실패: 앱 버전이 낮음 (로그인은 유지, 업데이트 뒤 이어서 씀)", true, 1, ErrorCode::clientOutdated },
         { "outdated without body", FakeRestTransport::json (426, ""),
-          "토큰 갱신 실패: 앱 버전이 낮음 (로그인은 유지, 업데이트 뒤 이어서 씀)", true, 1 },
+          "토큰 갱신 실패: 앱 버전이 낮음 (로그인은 유지, 업데이트 뒤 이어서 씀)", true, 1, ErrorCode::badResponse },
         { "rejected", errorAnswer (401, ErrorCode::tokenExpired),
-          "토큰 갱신 실패: token_expired (HTTP 401) → 저장된 로그인을 지움", false, 0 },
+          "토큰 갱신 실패: token_expired (HTTP 401) → 저장된 로그인을 지움", false, 0, ErrorCode::tokenExpired },
         { "no refresh token", FakeRestTransport::json (200, R"({"access_token": "ACCESS-3-secret"})"),
-          "토큰 갱신 실패: bad_response (HTTP 200) → 저장된 로그인을 지움", false, 0 },
+          "토큰 갱신 실패: bad_response (HTTP 200) → 저장된 로그인을 지움", false, 0, ErrorCode::badResponse },
         { "gateway down", FakeRestTransport::json (503, "", 30),
-          "토큰 갱신 실패: bad_response (HTTP 503, 서버 문제라 로그인은 유지)", true, 0 },
+          "토큰 갱신 실패: bad_response (HTTP 503, 서버 문제라 로그인은 유지)", true, 0, ErrorCode::badResponse },
         { "server error", errorAnswer (500, ErrorCode::internal),
-          "토큰 갱신 실패: internal (HTTP 500, 서버 문제라 로그인은 유지)", true, 0 },
+          "토큰 갱신 실패: internal (HTTP 500, 서버 문제라 로그인은 유지)", true, 0, ErrorCode::internal },
         { "rate limited", errorAnswer (429, ErrorCode::rateLimited),
-          "토큰 갱신 실패: rate_limited (HTTP 429, 서버 문제라 로그인은 유지)", true, 0 },
+          "토큰 갱신 실패: rate_limited (HTTP 429, 서버 문제라 로그인은 유지)", true, 0, ErrorCode::rateLimited },
     };
 
     for (const auto& c : cases)
@@ -257,11 +274,16 @@ TEST_F (ApiClientTest, RefreshOutcomesDecideWhetherTheLoginStays)
         api.getMe ([&] (Result<Me> r) { first.push_back (std::move (r)); });
         t.answer (0, errorAnswer (401, ErrorCode::tokenExpired));
         api.listRooms ([&] (Result<std::vector<Room>> r) { queued.push_back (std::move (r)); });
+        std::vector<Result<Tokens>> waited;
+        api.refreshAndRetry ([&] (Result<Tokens> r) { waited.push_back (std::move (r)); }, {});
         ASSERT_EQ (t.sent.size(), 2u) << "the request made during the refresh waits";
 
         t.answer (1, c.answer);
 
         EXPECT_EQ (caseLog.count ("auth", c.line), 1);
+        EXPECT_EQ (caseLog.count ("api", "426 (앱 버전이 낮음) ← POST /auth/refresh"), c.outdatedTold);
+        ASSERT_EQ (waited.size(), 1u);
+        EXPECT_EQ (waited[0].error.code, c.outcome);
         EXPECT_EQ (t.sent.size(), 2u);
         ASSERT_EQ (first.size(), 1u);
         ASSERT_EQ (queued.size(), 1u);
@@ -273,7 +295,9 @@ TEST_F (ApiClientTest, RefreshOutcomesDecideWhetherTheLoginStays)
         }
         EXPECT_EQ (api.tokens().refreshToken, c.keepsPair ? firstPair.refreshToken : juce::String());
         EXPECT_EQ (api.tokens().accessToken, c.keepsPair ? firstPair.accessToken : juce::String());
-        EXPECT_EQ (pairs.size(), c.keepsPair ? 0u : 1u);
+        ASSERT_EQ (pairs.size(), c.keepsPair ? 0u : 1u);
+        if (! c.keepsPair)
+            EXPECT_TRUE (pairs[0].accessToken.isEmpty() && pairs[0].refreshToken.isEmpty());
         EXPECT_EQ (expiredTold, c.keepsPair ? 0 : 1);
         EXPECT_EQ (outdatedTold, c.outdatedTold);
         EXPECT_FALSE (caseLog.text().contains ("secret"));

@@ -145,7 +145,7 @@ private:
         before.assign (d, d + n);
         const std::int32_t r = corvel_receiver_ingest (engine.receive, target, d, n, now);
         unplayedFrames |= r == CORVEL_INGEST_AUDIO;
-        require (std::memcmp (before.data(), d, n) == 0, "ingest wrote the caller's datagram");
+        require (n == 0 || std::memcmp (before.data(), d, n) == 0, "ingest wrote the caller's datagram");
 
         const std::uint32_t kind = corvel_classify_datagram (d, n);
         if (n == 0)

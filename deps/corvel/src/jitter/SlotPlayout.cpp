@@ -4,15 +4,13 @@
 #include "rt/audio/PanLaw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace corvel {
 namespace {
 
 constexpr std::size_t kFramePairs = kFrameSamples;
-constexpr std::size_t kFrameValues = 2 * kFramePairs;
 constexpr int kMaxInsert = 64;
 
 // Lateness, reduction and surplus thresholds, in frames consumed.

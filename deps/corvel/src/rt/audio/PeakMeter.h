@@ -3,7 +3,6 @@
 // every `window` samples and starts again at 0; the reading is the larger of the two.
 // Not-a-number samples are ignored. Audio thread only; no allocation.
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,24 +24,7 @@ public:
     }
 
     // Takes `n` interleaved pairs.
-    void add (const float* pairs, std::size_t n)
-    {
-        while (n > 0)
-        {
-            const std::size_t part = std::min<std::size_t> (n, window - counted);
-            float l = runLeft, r = runRight;
-            for (std::size_t k = 0; k < part; ++k)
-            {
-                l = std::max (l, std::fabs (pairs[2 * k]));
-                r = std::max (r, std::fabs (pairs[2 * k + 1]));
-            }
-            runLeft = l;
-            runRight = r;
-            advance (part);
-            pairs += 2 * part;
-            n -= part;
-        }
-    }
+    void add (const float* pairs, std::size_t n);
 
     // `n` samples of silence: the window moves on.
     void addSilence (std::size_t n)
