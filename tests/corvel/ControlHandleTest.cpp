@@ -110,6 +110,8 @@ TEST_F (ControlHandleTest, FullCommandRingChangesNothing)
         ASSERT_EQ (open (50, slot), ControlResult::ok);
         ASSERT_EQ (rig.control->closeSlot (slot), ControlResult::ok);
     }
+    SlotCommand taken;
+    while (rig.receiveCommands.pop (taken)) {} // only the send command ring stays full
     const auto controlQueued = rig.audio->state().controlIn.size();
     const auto receiveQueued = rig.receiveCommands.size();
     EXPECT_EQ (open (51, slot), ControlResult::ringFull);

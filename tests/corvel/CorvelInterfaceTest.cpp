@@ -220,6 +220,34 @@ TEST (CorvelInterface, DestroyZeroesTheHandles)
     EXPECT_EQ (h.control, nullptr);
 }
 
+// The handles share rings and blocks; whichever is freed last frees them, exactly once (checked
+// under AddressSanitizer's leak and double-free detection).
+TEST (CorvelInterface, HandlesMayBeFreedInAnyOrder)
+{
+    enum Handle { audio, receive, send, control };
+    const auto only = [] (const CorvelHandles& all, Handle h) {
+        CorvelHandles one {};
+        one.audio = h == audio ? all.audio : nullptr;
+        one.receive = h == receive ? all.receive : nullptr;
+        one.send = h == send ? all.send : nullptr;
+        one.control = h == control ? all.control : nullptr;
+        return one;
+    };
+    const Handle orders[][4] = {
+        { control, send, receive, audio }, { receive, control, audio, send }, { send, audio, control, receive },
+    };
+    for (const auto& order : orders)
+    {
+        CorvelHandles all {};
+        ASSERT_EQ (corvel_engine_create (&Engine::c(), &all), 0);
+        for (const auto h : order)
+        {
+            auto one = only (all, h);
+            corvel_engine_destroy (&one);
+        }
+    }
+}
+
 // Two instances of one configuration draw different instance and stream ids, so their datagrams
 // never share a nonce under the room key.
 TEST (CorvelInterface, InstancesOfOneConfigurationUseDifferentNonces)

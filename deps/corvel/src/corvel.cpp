@@ -19,6 +19,13 @@ static_assert (sizeof (CorvelEvent) == 1148);
 static_assert (sizeof (CorvelPeerInfo) == 280);
 static_assert (sizeof (CorvelStats) == 120);
 static_assert (sizeof (CorvelMeters) == 144);
+// The host reads these structures by layout: pin where each run of fields starts.
+static_assert (offsetof (CorvelConfig, key) == 16 && offsetof (CorvelConfig, version) == 48
+               && offsetof (CorvelConfig, bitrate) == 72);
+static_assert (offsetof (CorvelPeerInfo, slot) == 176 && offsetof (CorvelPeerInfo, drift_ppm) == 240
+               && offsetof (CorvelPeerInfo, ping_ms) == 244 && offsetof (CorvelPeerInfo, buffer_floor_ms) == 276);
+static_assert (offsetof (CorvelEvent, text1) == 28 && offsetof (CorvelEvent, text2) == 148);
+static_assert (offsetof (CorvelMeters, slot) == 16 && offsetof (CorvelStats, not_for_engine) == 64);
 
 namespace {
 

@@ -149,6 +149,31 @@ TEST_F (SlotPlayoutTest, LostFrameIsConcealedAndItsLateArrivalCounted)
     EXPECT_EQ (slot.counters().concealed, 1u);
 }
 
+// Late frames with no stored frame between them form a run; the run resynchronises once 20
+// frames have been played since it opened, and a stored frame closes it.
+TEST_F (SlotPlayoutTest, LateRunResynchronisesAfterTwentyFrames)
+{
+    const struct { int playedBefore; bool storedBetween; int playedAfter; std::uint64_t resyncs; } cases[] = {
+        { 10, false, 0, 0 }, { 30, false, 0, 1 }, { 15, true, 15, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        open (4, SlotPlayout::kFixed);
+        sent = 0;
+        stream (100, { 60, 61 });
+        offer (60);
+        play (c.playedBefore);
+        if (c.storedBetween)
+        {
+            offer (slot.buffer().next + 2);
+            play (c.playedAfter);
+        }
+        offer (61);
+        EXPECT_EQ (slot.counters().late, 2u) << c.playedBefore;
+        EXPECT_EQ (slot.counters().resyncs, c.resyncs) << c.playedBefore;
+    }
+}
+
 TEST_F (SlotPlayoutTest, FrameAWholeBufferAheadResynchronises)
 {
     open (4, SlotPlayout::kFixed);

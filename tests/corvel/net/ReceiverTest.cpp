@@ -308,6 +308,23 @@ TEST (ReceiverControl, HelloPingAndPongUpdateTheLink)
     EXPECT_EQ (e.flag, 0);
 }
 
+// Only records that ask for a reply (a ping, a hello without our confirmation) wake the sender.
+TEST (ReceiverControl, RepliesThatAreDueWakeTheSendThread)
+{
+    const struct { const char* name; Bytes records; std::int32_t status; } cases[] = {
+        { "ping", DatagramForge::records ([] (auto& w) { w.ping (5); }), 258 },
+        { "state", ReceiverRig::state(), 2 },
+        { "pong", DatagramForge::records ([] (auto& w) { w.pong ({ t0 - 1000, 0 }); }), 2 },
+        { "confirmed hello", DatagramForge::records ([] (auto& w) { w.hello ({ kHelloPeerConfirmed, 0x000100, 1, 1, 120 }); }), 2 },
+        { "unconfirmed hello", DatagramForge::records ([] (auto& w) { w.hello ({ 0, 0x000100, 1, 1, 120 }); }), 258 },
+    };
+    for (const auto& c : cases)
+    {
+        ReceiverRig rig;
+        EXPECT_EQ (rig.feed (rig.control (0, c.records)), c.status) << c.name;
+    }
+}
+
 // Events that find the ring full stay pending: link-up and the AOO notice are raised later.
 TEST (ReceiverControl, EventsThatFindTheRingFullArePending)
 {

@@ -192,6 +192,11 @@ TEST (SenderAudio, GoesOnlyToPeersThatConfirmedAndWantIt)
     EXPECT_EQ (read (rig.net->slots[0].audioSent), 1u);
     EXPECT_EQ (read (rig.net->slots[1].audioSent), 0u);
     EXPECT_EQ (rig.net->counterValue (NetCounter::audioSealed), 1u);
+
+    std::uint32_t controlMasks = 0;
+    while (rig.poll (t0 + 1000000) > 0)
+        controlMasks |= rig.mask;
+    EXPECT_NE (controlMasks & 1u << 1, 0u) << "the peer that wants no audio still gets its control";
 }
 
 TEST (SenderAudio, SequenceMustGrowUnlessTheStreamRestarts)

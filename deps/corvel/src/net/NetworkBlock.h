@@ -13,6 +13,10 @@ namespace corvel {
 using Counter = std::atomic<std::uint64_t>;
 using Mark = std::atomic<std::uint32_t>;
 
+// The real-time threads meet in these fields: none of them may hide a lock.
+static_assert (Counter::is_always_lock_free && Mark::is_always_lock_free);
+static_assert (std::atomic<float>::is_always_lock_free && std::atomic<std::uint8_t>::is_always_lock_free);
+
 inline void bump (Counter& c, std::uint64_t n = 1) { c.fetch_add (n, std::memory_order_relaxed); }
 inline std::uint64_t read (const Counter& c) { return c.load (std::memory_order_relaxed); }
 

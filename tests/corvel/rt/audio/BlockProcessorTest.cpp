@@ -147,6 +147,7 @@ TEST (BlockProcessorTest, InputIsFramedAsSixteenBitPcm)
     for (const auto& c : cases)
     {
         auto rig = rigAt (c.rate, 1024);
+        EXPECT_EQ (rig.audio->state().input == nullptr, c.rate == 48000) << "framed directly at 48000 Hz";
         const std::size_t n = c.rate / c.blocks;
         std::vector<SentFrame> frames;
         for (std::size_t b = 0; b < c.blocks; ++b)

@@ -11,6 +11,8 @@
 
 namespace corvel {
 
+static_assert (std::atomic<std::int32_t>::is_always_lock_free); // the other field types: NetworkBlock.h
+
 // One slot's record. The audio thread stores its playout figures; the control handle stores
 // gain, pan and the audible flag.
 struct MixSlot

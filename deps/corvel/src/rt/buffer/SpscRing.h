@@ -11,6 +11,8 @@
 
 namespace corvel {
 
+static_assert (std::atomic<std::size_t>::is_always_lock_free);
+
 template <typename T>
 class SpscRing
 {
