@@ -1,4 +1,5 @@
 #include "net/Receiver.h"
+#include "net/SlotCommands.h"
 
 #include <cstring>
 #include <sodium/utils.h>
@@ -9,7 +10,6 @@ namespace {
 constexpr std::uint64_t kStreamSwitchQuietUs = 50000;
 constexpr std::uint64_t kPongMaxAgeUs = 10000000;
 constexpr float kRoundTripOutlierMs = 600.0f;
-constexpr std::uint32_t kCommandsPerCall = 32;
 
 bool pongIsTimely (const PongRecord& p, std::uint64_t now)
 {
@@ -40,18 +40,8 @@ Receiver::~Receiver()
 
 void Receiver::applyCommands()
 {
-    SlotCommand c;
-    for (std::uint32_t i = 0; i < kCommandsPerCall && rings.commands.pop (c); ++i)
+    applySlotCommands (rings.commands, slots, [this] (Slot& s, const SlotCommand& c)
     {
-        if (c.slot >= kSlotCount)
-            continue;
-        Slot& s = slots[c.slot];
-        if (c.kind == SlotCommandKind::close)
-        {
-            if (s.generation == c.generation)
-                s.active = false;
-            continue;
-        }
         s = Slot {};
         s.active = true;
         s.generation = c.generation;
@@ -71,7 +61,7 @@ void Receiver::applyCommands()
         n.peerProtocol.store (0);
         n.peerSends.store (1);
         n.peerWantsAudio.store (1);
-    }
+    });
 }
 
 std::int32_t Receiver::refuse (ReceiveError e, Counter* counter)

@@ -1,4 +1,5 @@
 #include "net/Sender.h"
+#include "net/SlotCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ constexpr std::uint64_t kHelloIntervalUs = 250000;
 constexpr std::uint64_t kPingIntervalUs = 1000000;
 constexpr std::uint64_t kStateIntervalUs = 1000000;
 constexpr std::uint64_t kRequestedRepeatUs = 100000; // earliest repeat of a requested ping or changed state
-constexpr std::uint32_t kCommandsPerCall = 32;
 
 std::uint32_t clampToU32 (double v)
 {
@@ -40,23 +40,13 @@ Sender::~Sender() { sodium_memzero (key, sizeof key); }
 
 void Sender::applyCommands (std::uint64_t now)
 {
-    SlotCommand c;
-    for (std::uint32_t i = 0; i < kCommandsPerCall && rings.commands.pop (c); ++i)
+    applySlotCommands (rings.commands, slots, [this, now] (Slot& s, const SlotCommand& c)
     {
-        if (c.slot >= kSlotCount)
-            continue;
-        Slot& s = slots[c.slot];
-        if (c.kind == SlotCommandKind::close)
-        {
-            if (s.generation == c.generation)
-                s.active = false;
-            continue;
-        }
         s = Slot { true, c.generation, c.peerId, now, now, 0, now, 0, {} };
         NetworkSlot& n = net->slots[c.slot];
         for (Counter* counter : { &n.audioSent, &n.controlSent, &n.bytesSent, &n.messagesSent })
             counter->store (0, std::memory_order_relaxed);
-    }
+    });
 }
 
 std::int32_t Sender::poll (std::uint64_t now, std::uint8_t* buffer, std::size_t capacity, std::uint32_t* destinations)
