@@ -235,9 +235,10 @@ private:
 
             for (int slot = 0; slot < SlotAddresses::slotCount; ++slot)
             {
-                const auto to = shared.addresses.at (slot);
+                if ((destinations & (1u << slot)) == 0)
+                    continue;
 
-                if ((destinations & (1u << slot)) != 0 && to.isValid())
+                if (const auto to = shared.addresses.at (slot); to.isValid())
                     shared.count (shared.socket.sendTo (buffer, length, to) ? Counter::sent : Counter::sendErrors);
             }
         }
@@ -567,7 +568,8 @@ void Transport::handleEvent (const jamnet::Event& event)
             break;
 
         case EventType::peerJoin:
-            if (table.join (user, event.address))
+            // A notice still queued when its group was left opens nothing.
+            if (isOwnGroup (eventGroup) && table.join (user, event.address))
             {
                 listeners.call ([&] (Listener& l) { l.peerJoined (user); });
                 deliverSlotChanges();
@@ -584,6 +586,11 @@ void Transport::handleEvent (const jamnet::Event& event)
             listeners.call ([&] (Listener& l) { l.peerLeft (user); });
             break;
     }
+}
+
+bool Transport::isOwnGroup (const juce::String& name) const
+{
+    return name.isNotEmpty() && (name == group || name == joiningGroup);
 }
 
 void Transport::connectAnswered (bool ok, const juce::String& error)

@@ -27,7 +27,8 @@ namespace ravu::engine
 
     Every operation, the 10 ms timer and every Listener notification run on the message thread,
     except wake(), which the audio thread calls after each block. Input from the network that
-    is not understood is dropped and counted (counter()). */
+    is not understood is dropped and counted (counter()). Peers come only from the notices of
+    the current or the joining group. */
 class Transport : private juce::Timer
 {
 public:
@@ -159,6 +160,7 @@ private:
     void teardown();
     void reconcileServer();
     void handleEvent (const jamnet::Event& event);
+    bool isOwnGroup (const juce::String& name) const;
     void connectAnswered (bool ok, const juce::String& error);
     void disconnected (bool requested, const juce::String& reason);
     void deliverSlotChanges();

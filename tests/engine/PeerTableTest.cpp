@@ -158,6 +158,19 @@ TEST_F (PeerTableTest, DetachClosesEverySlotAndAttachReopens)
     EXPECT_GE (table.slotOf ("carol"), 0);
 }
 
+TEST_F (PeerTableTest, OpenParametersOutOfRangeAreBroughtIntoRange)
+{
+    table.attach (engine.control(), [] (const juce::String& peer)
+    {
+        return peer == "bob" ? PeerTable::OpenParams { 0, 5 } : PeerTable::OpenParams { 1000, -1 };
+    });
+
+    table.join ("bob", bobAddress);
+    table.join ("carol", carolAddress);
+    EXPECT_GE (table.slotOf ("bob"), 0);
+    EXPECT_GE (table.slotOf ("carol"), 0);
+}
+
 TEST_F (PeerTableTest, CloseRefusedByFullQueueIsRetriedBeforeThePeerReopens)
 {
     test::LogCapture log;
@@ -192,18 +205,39 @@ TEST_F (PeerTableTest, CloseRefusedByFullQueueIsRetriedBeforeThePeerReopens)
     EXPECT_FALSE (table.hasPendingWork());
 }
 
-TEST_F (PeerTableTest, StaleEngineSlotOfThePeerIsClosedAndReopened)
+/** The engine still holds a slot for the peer (its queue free or full when the peer joins). */
+class StaleSlotTest : public PeerTableTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P (StaleSlotTest, IsClosedBeforeThePeerGetsItsNewSlot)
+{
+    const bool queueFull = GetParam();
     test::LogCapture log;
     uint32_t stale = 0, generation = 0;
     ASSERT_EQ (corvel_control_open_slot (engine.control(), corvel_peer_id ("bob", 3), 2, 0, &stale, &generation), CORVEL_OK);
 
+    if (queueFull)
+        fillEngineQueue();
+
     ASSERT_TRUE (table.join ("bob", bobAddress));
+    const auto logged = "엔진에 이미 칸이 있던 사람 (bob, 칸 " + std::to_string (stale) + "): " + (queueFull ? "닫기를 미룸" : "닫고 다시 엶");
+    EXPECT_EQ (log.count ("engine", logged.c_str()), 1);
+    EXPECT_EQ (table.slotOf ("bob") >= 0, ! queueFull);
+
+    for (int block = 0; block < 100 && table.slotOf ("bob") < 0; ++block)
+    {
+        engine.process (0.0f);
+        table.retry();
+    }
 
     const auto slot = table.slotOf ("bob");
     ASSERT_GE (slot, 0);
     EXPECT_TRUE (engineSlotHolds (slot, "bob"));
-    EXPECT_EQ (log.count ("engine", ("엔진에 이미 칸이 있던 사람 (bob, 칸 " + std::to_string (stale) + "): 닫고 다시 엶").c_str()), 1);
+    EXPECT_FALSE (table.hasPendingWork());
 }
+
+INSTANTIATE_TEST_SUITE_P (EngineQueue, StaleSlotTest, ::testing::Values (false, true),
+                          [] (const auto& info) { return std::string (info.param ? "Full" : "Free"); });
 
 } // namespace ravu::engine

@@ -6,6 +6,7 @@
 #include "TestEngine.h"
 #include "jamnet/JamServerProcess.h"
 #include "jamnet/UdpProbe.h"
+#include "jamnet/Wire.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,80 @@ TEST_F (JamServerTest, SameServerWithAnotherPasswordChangesNothing)
     EXPECT_EQ (station.recorder.count ("serverDisconnected"), 0);
     EXPECT_TRUE (station.transport.isServerConnected());
     EXPECT_EQ (station.transport.currentGroup(), "band");
+}
+
+TEST_F (JamServerTest, AnotherLoginWhileConnectedReconnectsAsTheNewUser)
+{
+    Station station;
+    ASSERT_TRUE (station.connect (server.port(), "alice"));
+
+    ASSERT_TRUE (station.transport.connectServer ("127.0.0.1", server.port(), "alice2", "secret"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return station.recorder.count ("serverConnected 1") == 2; }));
+    EXPECT_EQ (station.recorder.lines, (std::vector<std::string> { "serverConnected 1 ", "serverDisconnected 1 ", "serverConnected 1 " }));
+    EXPECT_TRUE (server.waitForLine ("gone alice"));
+    EXPECT_TRUE (server.waitForLine ("login alice2 "));
+    EXPECT_TRUE (station.transport.isServerConnected());
+    EXPECT_EQ (station.transport.userName(), "alice2");
+}
+
+TEST_F (JamServerTest, DisconnectWhileConnectingLogsOutWithoutConnectedNotice)
+{
+    Station station;
+    ASSERT_TRUE (station.transport.connectServer ("127.0.0.1", server.port(), "alice", "secret"));
+    station.transport.disconnectServer();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return station.recorder.has ("serverDisconnected"); }));
+    EXPECT_EQ (station.recorder.lines, (std::vector<std::string> { "serverDisconnected 1 " }));
+    EXPECT_FALSE (station.transport.isServerConnected());
+    EXPECT_TRUE (server.waitForLine ("gone alice"));
+}
+
+TEST_F (JamServerTest, LoginTheClientCannotCarryIsReportedOnce)
+{
+    test::LogCapture log;
+    Station station;
+    EXPECT_TRUE (station.transport.connectServer ("127.0.0.1", server.port(), juce::String::repeatedString ("x", 5000), "secret"));
+    EXPECT_EQ (station.recorder.lines, (std::vector<std::string> { "serverConnected 0 invalid argument" }));
+
+    // Timer turns pass while a good login connects; none of them retries the bad one.
+    ASSERT_TRUE (station.transport.connectServer ("127.0.0.1", server.port(), "alice", "secret"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return station.recorder.has ("serverConnected 1"); }));
+    EXPECT_EQ (station.recorder.count ("serverConnected 0"), 1);
+    EXPECT_EQ (log.count ("engine", "잼 서버 접속 값을 보낼 수 없음: 127.0.0.1:"), 1);
+}
+
+TEST_F (JamServerTest, PeerNoticeOfAGroupLeftMeanwhileOpensNothing)
+{
+    const struct { const char* how; const char* ending; void (*leave) (Transport&); } cases[] = {
+        { "leaveGroup", "groupLeft band", [] (Transport& t) { t.leaveGroup ("band"); } },
+        { "disconnectServer", "serverDisconnected 1", [] (Transport& t) { t.disconnectServer(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        Station station;
+        station.transport.setAllowedPeers ({}, false);
+        ASSERT_TRUE (station.connect (server.port(), "alice"));
+        ASSERT_TRUE (station.transport.joinGroup ("band", "pw"));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return station.recorder.has ("groupJoined 1"); }));
+        const auto carol = server.addGhost ("band", "carol");
+        ASSERT_TRUE (carol);
+        ASSERT_TRUE (server.waitForLine ("heard carol"));
+
+        // carol's answer makes the client queue her join; the transport has not taken it yet.
+        const jamnet::test::UdpProbe probe;
+        probe.sendTo (station.transport.localPort(), jamnet::wire::peerHandshakePing (carol->token));
+        ASSERT_TRUE (probe.receive());
+        c.leave (station.transport);
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return station.recorder.has (c.ending); }));
+        EXPECT_FALSE (station.recorder.has ("peerJoined"));
+        EXPECT_TRUE (station.transport.peers().empty());
+
+        station.transport.stop();
+        ASSERT_TRUE (server.waitForLine ("gone alice"));
+    }
 }
 
 TEST_F (JamServerTest, RefusedLoginIsReportedOnce)

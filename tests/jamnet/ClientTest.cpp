@@ -2,7 +2,7 @@
 #include "JamServerProcess.h"
 #include "UdpProbe.h"
 
-#include "jamnet/OscReader.h"
+#include "jamnet/OscWriter.h"
 #include "jamnet/Wire.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,11 @@ namespace jamnet::test
 {
 namespace
 {
-    /** One time limit cut short, for a test that waits for it to run out; the others stay. */
-    Timing shortened (int Timing::* limit)
+    /** One time limit or interval cut short, for a test that waits for it; the others stay. */
+    Timing shortened (int Timing::* limit, int ms = 300)
     {
         Timing timing;
-        timing.*limit = 300;
+        timing.*limit = ms;
         return timing;
     }
 
@@ -89,10 +89,10 @@ TEST_F (JamServerTest, NameAlreadyLoggedInIsRefused)
 
 TEST_F (JamServerTest, UnansweredHandshakeTimesOut)
 {
-    struct Case { const char* silence; EventType ending, absent; };
+    struct Case { const char* silence; EventType ending, absent; bool impostorReplies; };
     const Case cases[] = {
-        { "udp", EventType::disconnect, EventType::connect },   // blocked UDP: never a connect event
-        { "login", EventType::connect, EventType::disconnect },
+        { "udp", EventType::disconnect, EventType::connect, true },   // blocked UDP: never a connect event
+        { "login", EventType::connect, EventType::disconnect, false },
     };
 
     for (const auto& c : cases)
@@ -102,6 +102,15 @@ TEST_F (JamServerTest, UnansweredHandshakeTimesOut)
         ClientRig alice (shortened (&Timing::replyTimeoutMs));
 
         ASSERT_EQ (alice.client().connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
+
+        if (c.impostorReplies)
+        {
+            // The server's IP but another port: not the server's answer.
+            ASSERT_TRUE (server.waitForLine ("request " + std::to_string (alice.udpPort())));
+            UdpProbe impostor;
+            impostor.sendTo (alice.udpPort(), OscWriter (wire::clientReply).string ("127.0.0.1").int32 (alice.udpPort()).bytes());
+        }
+
         const auto ended = alice.waitFor (c.ending);
         ASSERT_TRUE (ended);
         EXPECT_EQ (ended->result, 0);
@@ -171,40 +180,72 @@ TEST_F (BandTest, MembersSeeEachOtherAtTheirUdpAddresses)
     }
 }
 
-TEST_F (JamServerTest, SilentPeerFailsAndALatePingByTokenStillJoins)
+TEST_F (JamServerTest, SilentPeerFailsAndALatePingByTokenStillJoinsAndIsAnswered)
 {
-    ClientRig alice (shortened (&Timing::peerTimeoutMs));
+    auto timing = shortened (&Timing::peerTimeoutMs);
+    timing.pingIntervalMs = 60000;   // every plain ping carol gets is an answer
+    ClientRig alice (timing);
     ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
     ASSERT_TRUE (alice.join ("band"));
-    ASSERT_TRUE (server.command ("ghost band carol"));
-    const auto ghost = server.waitForLine ("ghost carol ");
+    const auto ghost = server.addGhost ("band", "carol");
     ASSERT_TRUE (ghost);
-    const auto token = std::stoll (ghost->substr (12));
-    const int ghostPort = std::stoi (ghost->substr (ghost->rfind (' ') + 1));
 
     const auto failed = alice.waitFor (EventType::peerJoinFailed);
     ASSERT_TRUE (failed);
     EXPECT_EQ (failed->result, 0);
     EXPECT_EQ (failed->group, "band");
     EXPECT_EQ (failed->user, "carol");
-    EXPECT_EQ (failed->address, loopback (ghostPort));
+    EXPECT_EQ (failed->address, loopback (ghost->port));
     EXPECT_FALSE (sawAny (alice, EventType::peerJoin));
 
     // From an address nobody announced (a peer behind a symmetric NAT), known by its token.
     UdpProbe carol;
-    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (token));
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
     const auto joined = alice.waitFor (EventType::peerJoin);
     ASSERT_TRUE (joined);
     EXPECT_EQ (joined->user, "carol");
     EXPECT_EQ (joined->address, loopback (carol.port()));
+    EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing));
 
-    const auto answer = carol.receive();
-    ASSERT_TRUE (answer);
-    EXPECT_EQ (*answer, wire::plain (wire::peerPing));
+    // carol missed that answer and pings again: answered again, and still one join.
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
+    EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing));
+    EXPECT_EQ (std::count_if (alice.events().begin(), alice.events().end(), [] (const Event& e) { return e.type == EventType::peerJoin; }), 1);
+}
+
+TEST_F (JamServerTest, PingsServerOverTcpAndUdpAndConfirmedPeersEveryInterval)
+{
+    ClientRig alice (shortened (&Timing::pingIntervalMs, 100));
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    EXPECT_TRUE (server.waitForLine ("ping tcp alice"));
+    EXPECT_TRUE (server.waitForLine ("ping udp " + std::to_string (alice.udpPort())));
+
+    ASSERT_TRUE (alice.join ("band"));
+    const auto ghost = server.addGhost ("band", "carol");
+    ASSERT_TRUE (ghost);
+    ASSERT_TRUE (server.waitForLine ("heard carol"));   // alice knows carol and is shaking hands
+
+    UdpProbe carol;
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
+    for (const char* ping : { "the answer", "a regular ping" })
+        EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing)) << ping;
+}
+
+TEST_F (JamServerTest, BrokenAndMalformedServerMessagesAreIgnored)
+{
+    ClientRig alice;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (server.command ("junk alice"));
+
+    // The stream still carries what follows, and nothing of the junk became an event.
+    ASSERT_TRUE (alice.join ("band"));
+    ASSERT_EQ (alice.events().size(), 2u);
+    EXPECT_EQ (alice.events()[1].group, "band");
 }
 
 TEST_F (BandTest, LeavingTellsTheOthersAndDropsOwnPeersSilently)
-{    ASSERT_TRUE (alice.waitFor (EventType::peerJoin));
+{
+    ASSERT_TRUE (alice.waitFor (EventType::peerJoin));
     ASSERT_TRUE (bob.waitFor (EventType::peerJoin));
 
     ASSERT_EQ (bob.client().leaveGroup ("band"), Client::queued);

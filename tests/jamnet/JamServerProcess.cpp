@@ -76,6 +76,20 @@ bool JamServerProcess::command (const std::string& line)
     return waitForLine ("ok " + line).has_value();
 }
 
+std::optional<JamServerProcess::Ghost> JamServerProcess::addGhost (const std::string& group, const std::string& user)
+{
+    if (! command ("ghost " + group + " " + user))
+        return std::nullopt;
+
+    const auto line = waitForLine ("ghost " + user + " ");   // "ghost USER TOKEN PORT"
+
+    if (! line)
+        return std::nullopt;
+
+    const auto token = line->substr (6 + user.size() + 1);
+    return Ghost { std::stoll (token), std::stoi (token.substr (token.find (' ') + 1)) };
+}
+
 std::optional<std::string> JamServerProcess::waitForLine (std::string_view prefix)
 {
     const auto deadline = nowMs() + patienceMs;

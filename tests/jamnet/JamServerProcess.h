@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -28,6 +29,16 @@ public:
 
     /** Sends one command line and waits for the server's "ok" for it. */
     bool command (const std::string& line);
+
+    /** A member that never answers over UDP: its token and the port it was announced with. */
+    struct Ghost
+    {
+        int64_t token = 0;
+        int port = 0;
+    };
+
+    /** Announces a ghost member to the group's members (the group must exist). */
+    std::optional<Ghost> addGhost (const std::string& group, const std::string& user);
 
     /** Takes the first report line that begins with the prefix, waiting for it when needed. */
     std::optional<std::string> waitForLine (std::string_view prefix);

@@ -1,4 +1,5 @@
 #include "jamnet/Endpoint.h"
+#include "jamnet/OscReader.h"
 #include "jamnet/OscWriter.h"
 #include "jamnet/SlipFramer.h"
 #include "jamnet/Wire.h"
@@ -22,6 +23,37 @@ TEST (Wire, MessageSizes)
 
     for (const auto& c : cases)
         EXPECT_EQ (c.bytes.size(), c.size) << c.what;
+}
+
+TEST (Wire, RequestsCarryTheirAddressesAndTags)
+{
+    struct Case { std::vector<uint8_t> bytes; std::string_view address, tags; };
+    const Case cases[] = {
+        { wire::groupJoin ("band", wire::passwordHash ("pw")), "/aoo/server/group/join", "ssF" },
+        { wire::groupLeave ("band"), "/aoo/server/group/leave", "s" },
+        { wire::plain (wire::serverPing), "/aoo/server/ping", "" },
+        { wire::peerHandshakePing (42), "/aoo/peer/ping", "h" },
+    };
+
+    for (const auto& c : cases)
+    {
+        OscReader message (c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE (message.isValid()) << c.address;
+        EXPECT_EQ (message.address(), c.address);
+        EXPECT_EQ (message.tags(), c.tags) << c.address;
+    }
+}
+
+TEST (Wire, ServerTextsMustBeUtf8)
+{
+    struct Case { std::string_view text; bool utf8; };
+    const Case cases[] = {
+        { "", true }, { "band", true }, { "\xED\x95\x9C\xEA\xB8\x80", true },
+        { "\xFF", false }, { "ba\xC3", false }, { "\x80", false }, { "\xED\x95", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (wire::isUtf8 (c.text), c.utf8) << c.text;
 }
 
 TEST (Wire, PasswordsTravelAsUpperCaseMd5)

@@ -2,13 +2,15 @@
 """A jam server for the client's tests, on loopback, one port for TCP and UDP.
 
 Follows the server's rules for logins, groups and peer notices. Prints "port N" once it
-listens, then one line per thing it did ("login ...", "join GROUP USER", "leave GROUP USER",
-"gone USER", "ghost USER TOKEN PORT"). Reads commands from standard input, one per line, each
-answered by "ok" and the command:
+listens, then one line per thing it did or got ("login ...", "join GROUP USER", "leave GROUP USER",
+"gone USER", "ghost USER TOKEN PORT", "heard USER" when a ghost first gets a datagram,
+"request PORT" and "ping udp PORT" per UDP message, "ping tcp USER"). Reads commands from
+standard input, one per line, each answered by "ok" and the command:
   udp off | udp on     stop or resume answering UDP
   login off | login on stop or resume answering logins
   close USER           close that user's TCP connection
   ghost GROUP USER     add a member that never answers over UDP and announce it to the group
+  junk USER            send that user broken frames and malformed messages
 It ends when standard input closes.
 """
 
@@ -22,12 +24,12 @@ END, ESC, ESC_END, ESC_ESC = 0xC0, 0xDB, 0xDC, 0xDD
 
 
 def padded(text):
-    data = text.encode()
+    data = text if isinstance(text, bytes) else text.encode()
     return data + b"\0" * (4 - len(data) % 4)
 
 
 def osc(address, *arguments):
-    """arguments: (tag, value) pairs with tags i, h, s, T, F."""
+    """arguments: (tag, value) pairs with tags i, h, s (text or bytes), T, F."""
     tags, data = ",", b""
     for tag, value in arguments:
         tags += tag
@@ -146,7 +148,13 @@ class Server:
     def datagram(self, sock):
         data, sender = sock.recvfrom(4096)
         message = parse(data)
-        if not self.answer_udp or message is None:
+        if message is None:
+            return
+        if message[0] == "/aoo/server/request":
+            say(f"request {sender[1]}")
+        elif message[0] == "/aoo/server/ping":
+            say(f"ping udp {sender[1]}")
+        if not self.answer_udp:
             return
         if message[0] == "/aoo/server/request":
             sock.sendto(osc("/aoo/client/reply", ("s", sender[0]), ("i", sender[1])), sender)
@@ -202,6 +210,7 @@ class Server:
             if self.answer_login:
                 self.login(connection, *values)
         elif address == "/aoo/server/ping":
+            say(f"ping tcp {member.name if member else '-'}")
             connection.send(osc("/aoo/client/ping"))
         elif address == "/aoo/server/group/join" and tags in ("ssF", "ssT"):
             group, password = values[0], values[1]
@@ -275,6 +284,8 @@ class Server:
             setattr(self, "answer_" + words[0], words[1] == "on")
         elif len(words) == 2 and words[0] == "close" and words[1] in self.users:
             self.drop(self.users[words[1]].connection)
+        elif len(words) == 2 and words[0] == "junk" and words[1] in self.users:
+            self.junk(self.users[words[1]].connection)
         elif len(words) == 3 and words[0] == "ghost" and words[1] in self.groups:
             self.ghost(words[1], words[2])
         else:
@@ -285,7 +296,15 @@ class Server:
     def ghost(self, group, name):
         silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         silent.bind(("127.0.0.1", 0))
-        self.selector.register(silent, selectors.EVENT_READ, lambda s: s.recvfrom(4096))
+        heard = []
+
+        def hear(sock):
+            sock.recvfrom(4096)
+            if not heard:
+                heard.append(True)
+                say(f"heard {name}")
+
+        self.selector.register(silent, selectors.EVENT_READ, hear)
         port = silent.getsockname()[1]
         ghost = Member(name, "127.0.0.1", port, "127.0.0.1", port, 0x6A616D0000 + port)
         self.ghosts.append(silent)
@@ -296,6 +315,26 @@ class Server:
         entry["members"][name] = ghost
         ghost.groups.add(group)
         say(f"ghost {name} {ghost.token} {port}")
+
+    @staticmethod
+    def junk(connection):
+        """What a client must survive on its TCP stream; none of it may become an event."""
+        left = osc("/aoo/client/group/leave", ("s", "band"), ("i", 1), ("s", ""))
+        frames = [
+            bytes([END]) + left[:8] + bytes([ESC, 0x01]) + left[8:] + bytes([END]),   # bad escape
+            slip(osc("/aoo/client/group/leave", ("s", "x" * 5000), ("i", 1), ("s", ""))),   # too large
+            slip(b"not osc!"),
+            slip(padded("#bundle") + struct.pack(">qi", 1, len(left)) + left),
+            slip(osc("/aoo/client/group/join", ("s", "band"), ("i", 1))),        # text missing
+            slip(osc("/aoo/client/group/join", ("s", b"\xffband"), ("i", 1), ("s", ""))),   # not UTF-8
+            slip(osc("/aoo/client/group/leave", ("s", b"ba\xc3"), ("i", 1), ("s", ""))),    # cut UTF-8
+            slip(osc("/aoo/client/unknown", ("i", 1))),
+        ]
+        for frame in frames:
+            try:
+                connection.sock.sendall(frame)
+            except OSError:
+                pass
 
 
 if __name__ == "__main__":

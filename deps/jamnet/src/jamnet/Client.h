@@ -36,7 +36,8 @@ struct Timing
       one controlling thread (the message thread).
     handleMessage() and send() never lock, block or allocate. Requests and events pass through
     queues; the requests answer at once whether they were queued and report their outcome as
-    events. Destroy the client only after run() has returned (or was never called).
+    events. A server message with wrong tags or texts that are not UTF-8 is ignored whole.
+    Destroy the client only after run() has returned (or was never called).
     @code
     jamnet::Client client (socketState, sendDatagram, localUdpPort);
     std::thread loop ([&] { client.run(); });

@@ -280,12 +280,15 @@ void ClientLoop::handlePacket (const std::vector<uint8_t>& packet)
     int32_t result = 0, publicPort = 0, localPort = 0;
     int64_t token = 0;
 
+    // A message whose texts are not UTF-8 is as malformed as one with wrong tags: ignored whole.
+    const auto nextText = [&message] (std::string_view& out) { return message.next (out) && wire::isUtf8 (out); };
+
     if (! message.isValid())
         return;
 
     if (address == wire::clientLogin)
     {
-        if (phase == Phase::login && message.next (result) && message.next (text))
+        if (phase == Phase::login && message.next (result) && nextText (text))
             loginAnswered (result, text);
         return;
     }
@@ -295,23 +298,23 @@ void ClientLoop::handlePacket (const std::vector<uint8_t>& packet)
 
     if (address == wire::clientGroupJoin)
     {
-        if (message.next (group) && message.next (result) && message.next (text))
+        if (nextText (group) && message.next (result) && nextText (text))
             groupJoinAnswered (group, result, text);
     }
     else if (address == wire::clientGroupLeave)
     {
-        if (message.next (group) && message.next (result) && message.next (text))
+        if (nextText (group) && message.next (result) && nextText (text))
             publish (EventType::groupLeave, result, text, group);
     }
     else if (address == wire::clientPeerJoin)
     {
-        if (message.next (group) && message.next (name) && message.next (publicIp) && message.next (publicPort)
+        if (nextText (group) && nextText (name) && message.next (publicIp) && message.next (publicPort)
             && message.next (localIp) && message.next (localPort) && message.next (token))
             peerJoined (group, name, Endpoint::fromText (publicIp, publicPort), Endpoint::fromText (localIp, localPort), token);
     }
     else if (address == wire::clientPeerLeave)
     {
-        if (message.next (group) && message.next (name))
+        if (nextText (group) && nextText (name))
             peerLeft (group, name);
     }
 }

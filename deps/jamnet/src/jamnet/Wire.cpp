@@ -7,6 +7,11 @@
 namespace jamnet::wire
 {
 
+bool isUtf8 (std::string_view text) noexcept
+{
+    return juce::CharPointer_UTF8::isValidString (text.data(), int (text.size()));
+}
+
 std::string passwordHash (std::string_view text)
 {
     return juce::MD5 (text.data(), text.size()).toHexString().toUpperCase().toStdString();

@@ -29,6 +29,9 @@ constexpr std::string_view clientPeerLeave = "/aoo/client/peer/leave";
 constexpr std::string_view peerPrefix = "/aoo/peer/";
 constexpr std::string_view peerPing = "/aoo/peer/ping";
 
+/** Whether the bytes are UTF-8 text, as every name and text the server sends must be. */
+bool isUtf8 (std::string_view text) noexcept;
+
 /** Upper-case hexadecimal MD5 of the text's bytes: how user and group passwords travel. */
 std::string passwordHash (std::string_view text);
 
