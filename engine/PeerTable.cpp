@@ -2,7 +2,7 @@
 
 #include "engine/MonotonicClock.h"
 
-#include "core/AppLog.h"
+#include "core/base/AppLog.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "engine/UdpSocket.h"
 #include "engine/WakeEvent.h"
 
-#include "core/AppLog.h"
+#include "core/base/AppLog.h"
 
 #include "jamnet/Client.h"
 

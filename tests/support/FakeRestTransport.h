@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RestTransport.h"
+#include "core/service/RestTransport.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppLog.h"
+#include "core/base/AppLog.h"
 #include "support/TempFolder.h"
 
 namespace ravu::test

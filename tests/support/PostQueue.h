@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Scheduler.h"
+#include "core/service/Scheduler.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,0 +1,162 @@
+#include "core/base/AppLog.h"
+
+#include <atomic>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ravu::core
+{
+
+namespace
+{
+
+constexpr juce::int64 rotateAboveBytes = 2 * 1024 * 1024;
+
+struct LogState
+{
+    juce::CriticalSection lock;
+    std::atomic<int> fd { -1 }; // unbuffered, append-only; -1 while closed
+    juce::File logFile;
+    juce::File markerFile;
+    int openCount = 0;
+    uint32_t startTick = 0;
+    bool previousRunUnfinished = false;
+};
+
+LogState& state()
+{
+    static auto* s = new LogState(); // never destroyed: the crash handler may still write
+    return *s;
+}
+
+juce::File siblingWithSuffix (const juce::File& f, const juce::String& suffix)
+{
+    return f.getSiblingFile (f.getFileNameWithoutExtension() + suffix);
+}
+
+void writeBytes (int fd, const char* data, size_t size)
+{
+    if (fd >= 0 && size > 0)
+    {
+        [[maybe_unused]] const auto written = ::write (fd, data, size); // a failed line is dropped
+    }
+}
+
+} // namespace
+
+juce::String AppLog::timestamp()
+{
+    const auto now = juce::Time::getCurrentTime();
+    return now.formatted ("%Y-%m-%d %H:%M:%S.") + juce::String (now.getMilliseconds()).paddedLeft ('0', 3);
+}
+
+juce::String AppLog::elapsedSeconds (uint32_t startTick, uint32_t nowTick)
+{
+    return juce::String ((double) (uint32_t) (nowTick - startTick) / 1000.0, 1);
+}
+
+void AppLog::writeLine (const juce::String& line)
+{
+    const auto text = line + "\r\n";
+    writeBytes (state().fd.load(), text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void AppLog::open (const juce::File& logFile)
+{
+    auto& s = state();
+    const juce::ScopedLock sl (s.lock);
+
+    if (s.openCount++ > 0)
+        return;
+
+    logFile.getParentDirectory().createDirectory();
+
+    if (logFile.getSize() > rotateAboveBytes)
+        logFile.moveFileTo (siblingWithSuffix (logFile, ".1" + logFile.getFileExtension()));
+
+    s.logFile = logFile;
+    s.markerFile = siblingWithSuffix (logFile, ".running");
+    s.previousRunUnfinished = s.markerFile.existsAsFile();
+    const auto previousRun = s.previousRunUnfinished ? s.markerFile.loadFileAsString().trim() : juce::String();
+
+    s.markerFile.replaceWithText ("PID " + juce::String ((int) ::getpid()) + juce::String::fromUTF8 (", 시작 ") + timestamp());
+
+    s.fd.store (::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    s.startTick = juce::Time::getMillisecondCounter();
+
+    if (s.fd.load() < 0)
+        return;
+
+    writeLine ({});
+    writeLine (timestamp() + juce::String::fromUTF8 (" ==== 시작 ===="));
+
+    if (s.previousRunUnfinished)
+        writeLine (timestamp() + juce::String::fromUTF8 (" +0.0s [app] 지난 실행(") + previousRun
+                   + juce::String::fromUTF8 (")이 종료 기록 없이 끝났습니다. 앱이 죽었거나 강제로 꺼졌을 수 있습니다"));
+}
+
+void AppLog::close()
+{
+    auto& s = state();
+    const juce::ScopedLock sl (s.lock);
+
+    if (s.openCount == 0 || --s.openCount > 0)
+        return;
+
+    writeLine (timestamp() + juce::String::fromUTF8 (" ==== 정상 종료 ===="));
+
+    if (const int fd = s.fd.exchange (-1); fd >= 0)
+        ::close (fd);
+
+    s.markerFile.deleteFile();
+}
+
+void AppLog::write (const juce::String& tag, const juce::String& text)
+{
+    auto& s = state();
+    const juce::ScopedLock sl (s.lock);
+
+    if (s.fd.load() < 0)
+        return;
+
+    writeLine (timestamp() + " +" + elapsedSeconds (s.startTick, juce::Time::getMillisecondCounter()) + "s [" + tag
+               + "] " + text.replaceCharacter ('\r', ' ').replaceCharacter ('\n', ' '));
+}
+
+void AppLog::writeRaw (const void* bytes, int count)
+{
+    if (bytes != nullptr && count > 0)
+        writeBytes (state().fd.load(), static_cast<const char*> (bytes), (size_t) count);
+}
+
+bool AppLog::isOpen()
+{
+    return state().fd.load() >= 0;
+}
+
+juce::File AppLog::file()
+{
+    auto& s = state();
+    const juce::ScopedLock sl (s.lock);
+    return s.logFile;
+}
+
+bool AppLog::previousRunUnfinished()
+{
+    auto& s = state();
+    const juce::ScopedLock sl (s.lock);
+    return s.previousRunUnfinished;
+}
+
+juce::File userFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("RAVU");
+}
+
+juce::File logsFolder()
+{
+    return userFolder().getChildFile ("logs");
+}
+
+} // namespace ravu::core

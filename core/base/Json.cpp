@@ -1,0 +1,107 @@
+#include "core/base/Json.h"
+
+
+#include <string>
+
+namespace ravu::core
+{
+
+namespace
+{
+template <typename Pairs>
+juce::var objectFrom (const Pairs& pairs)
+{
+    auto* object = new juce::DynamicObject();
+    for (const auto& [key, value] : pairs)
+        object->setProperty (key, value);
+
+    return juce::var (object);
+}
+
+/** The code unit of a "\\uXXXX" escape starting at index i, or -1. */
+int escapedUnit (const juce::Array<juce::juce_wchar>& chars, int i)
+{
+    if (i + 6 > chars.size() || chars[i] != '\\' || chars[i + 1] != 'u')
+        return -1;
+
+    int unit = 0;
+    for (int k = 2; k < 6; ++k)
+    {
+        const int digit = juce::CharacterFunctions::getHexDigitValue (chars[i + k]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+} // namespace
+
+juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs)
+{
+    return objectFrom (pairs);
+}
+
+juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juce::var>>& pairs)
+{
+    return objectFrom (pairs);
+}
+
+juce::Result parseJson (const juce::String& text, juce::var& out)
+{
+    if (! text.contains ("\\u"))
+        return juce::JSON::parse (text, out);
+
+    juce::Array<juce::juce_wchar> chars;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        chars.add (p.getAndAdvance());
+
+    std::u32string joined;
+    joined.reserve ((size_t) chars.size());
+    for (int i = 0; i < chars.size(); ++i)
+    {
+        if (chars[i] != '\\')
+        {
+            joined += (char32_t) chars[i];
+            continue;
+        }
+
+        const int high = escapedUnit (chars, i);
+        const int low = escapedUnit (chars, i + 6);
+        if (high >= 0xd800 && high <= 0xdbff && low >= 0xdc00 && low <= 0xdfff)
+        {
+            joined += (char32_t) (0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+            i += 11;
+            continue;
+        }
+
+        // Any other escape is kept whole, so an escaped backslash never starts a new one.
+        joined += (char32_t) chars[i];
+        if (i + 1 < chars.size())
+            joined += (char32_t) chars[++i];
+    }
+
+    return juce::JSON::parse (juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (joined.c_str()))), out);
+}
+
+juce::var toJson (const juce::StringArray& texts)
+{
+    juce::Array<juce::var> array;
+    array.ensureStorageAllocated (texts.size());
+    for (const auto& text : texts)
+        array.add (text);
+
+    return juce::var (std::move (array));
+}
+
+void putOptional (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<juce::String>& value)
+{
+    object.setProperty (key, value.has_value() ? juce::var (*value) : juce::var());
+}
+
+void putOptional (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<int>& value)
+{
+    object.setProperty (key, value.has_value() ? juce::var (*value) : juce::var());
+}
+
+
+} // namespace ravu::core

@@ -1,0 +1,94 @@
+#include "core/model/ChatLog.h"
+
+#include "core/base/AppLog.h"
+#include "core/base/LogFiles.h"
+
+namespace ravu::core
+{
+
+namespace
+{
+
+const char* const dateTimeFormat = "%Y-%m-%d %H:%M:%S";
+
+} // namespace
+
+ChatLog::ChatLog (juce::File folderToUse, std::function<juce::Time()> clockToUse)
+    : folder (std::move (folderToUse)), clock (std::move (clockToUse))
+{
+}
+
+juce::Time ChatLog::now() const
+{
+    return clock ? clock() : juce::Time::getCurrentTime();
+}
+
+void ChatLog::begin (const juce::String& base, const juce::String& title, const juce::String& code)
+{
+    end();
+    startTime = now();
+    baseName = base.isNotEmpty() ? base : logfiles::sessionBaseName (startTime);
+    roomTitle = title;
+    roomCode = code;
+    file = juce::File();
+    active = true;
+    failed = false;
+}
+
+void ChatLog::append (int kind, const juce::String& senderName, const juce::String& text)
+{
+    if (! active || ! ensureFile())
+        return;
+
+    const auto body = text.replace ("\r\n", "\n").replaceCharacter ('\r', '\n').replace ("\n", "\n  ");
+    const auto who = kind == notice ? juce::String ("* ") : senderName + ": ";
+    writePiece ("[" + now().formatted ("%H:%M:%S") + "] " + who + body + "\n");
+}
+
+void ChatLog::end()
+{
+    if (! active)
+        return;
+
+    if (file != juce::File())
+        writePiece (juce::String::fromUTF8 ("# 끝: ") + now().formatted (dateTimeFormat) + "\n");
+
+    active = false;
+}
+
+bool ChatLog::ensureFile()
+{
+    if (file != juce::File())
+        return ! failed;
+
+    if (failed || folder == juce::File())
+        return false;
+
+    if (! folder.createDirectory())
+    {
+        failed = true;
+        AppLog::write ("chat", juce::String::fromUTF8 ("채팅 기록 폴더를 만들지 못함: ") + folder.getFullPathName());
+        return false;
+    }
+
+    file = logfiles::firstFreeFile (folder, baseName, ".txt");
+    writePiece (juce::String::fromUTF8 ("# Ravu 채팅 기록\n# 방: ") + roomTitle
+                + (roomCode.isNotEmpty() ? " (" + roomCode + ")" : juce::String()) + "\n"
+                + juce::String::fromUTF8 ("# 시작: ") + startTime.formatted (dateTimeFormat) + "\n");
+    return ! failed;
+}
+
+void ChatLog::writePiece (const juce::String& text)
+{
+    if (failed || file == juce::File())
+        return;
+
+    if (const auto result = logfiles::appendUtf8 (file, text); result.failed())
+    {
+        failed = true;
+        AppLog::write ("chat", juce::String::fromUTF8 ("채팅 기록을 쓰지 못함: ") + file.getFullPathName() + " ("
+                                   + result.getErrorMessage() + ")");
+    }
+}
+
+} // namespace ravu::core

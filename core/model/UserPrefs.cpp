@@ -1,0 +1,158 @@
+#include "core/model/UserPrefs.h"
+
+#include "core/base/AppLog.h"
+#include "core/base/Text.h"
+
+namespace ravu::core
+{
+
+namespace
+{
+
+constexpr int saveDelayMs = 500;
+
+/** The file as it is on disk now; never saves by itself. */
+std::unique_ptr<juce::PropertiesFile> readFile()
+{
+    auto options = UserPrefs::options();
+    options.millisecondsBeforeSaving = -1;
+    return std::make_unique<juce::PropertiesFile> (UserPrefs::file(), options);
+}
+
+juce::String onboardingKey (bool isPlugin)
+{
+    return isPlugin ? "onboardingDonePlugin" : "onboardingDoneApp";
+}
+
+} // namespace
+
+UserPrefs::UserPrefs()
+{
+    loaded = readFile()->getAllProperties();
+    getAllProperties() = loaded;
+}
+
+UserPrefs::~UserPrefs()
+{
+    save();
+}
+
+juce::String UserPrefs::nickname() const { return getValue ("nickname"); }
+juce::String UserPrefs::part() const { return getValue ("part"); }
+
+bool UserPrefs::setNickname (const juce::String& nickname)
+{
+    setValue ("nickname", text::trim (nickname));
+    return save();
+}
+
+bool UserPrefs::setPart (const juce::String& part)
+{
+    setValue ("part", part);
+    return save();
+}
+
+bool UserPrefs::onboardingDone (bool isPlugin) const { return getBoolValue (onboardingKey (isPlugin), false); }
+
+bool UserPrefs::setOnboardingDone (bool isPlugin, bool done)
+{
+    setValue (onboardingKey (isPlugin), done);
+    return save();
+}
+
+int UserPrefs::inputChannelStart() const { return getIntValue ("inputChannelStart", 0); }
+int UserPrefs::inputChannelCount() const { return juce::jlimit (1, 2, getIntValue ("inputChannelCount", 1)); }
+
+bool UserPrefs::setInputChannels (int start, int count)
+{
+    setValue ("inputChannelStart", start < 1 ? 0 : start);
+    setValue ("inputChannelCount", juce::jlimit (1, 2, count));
+    return save();
+}
+
+int UserPrefs::earGuardMode() const { return juce::jlimit (0, 2, getIntValue ("earGuard", 1)); }
+
+bool UserPrefs::setEarGuardMode (int mode)
+{
+    setValue ("earGuard", mode);
+    return save();
+}
+
+bool UserPrefs::chatOpen() const { return getBoolValue ("chatOpen", true); }
+void UserPrefs::setChatOpen (bool open) { setValue ("chatOpen", open); }
+bool UserPrefs::windowMaximised() const { return getBoolValue ("windowMaximised", false); }
+void UserPrefs::setWindowMaximised (bool maximised) { setValue ("windowMaximised", maximised); }
+
+bool UserPrefs::save()
+{
+    stopTimer();
+    const juce::ScopedLock sl (getLock());
+
+    if (! dirty)
+        return true;
+
+    // Apply only this object's changes to the file as it is now, so another holder's save survives.
+    auto onDisk = readFile();
+    const bool unreadable = ! onDisk->isValidFile();
+    const auto& mine = getAllProperties();
+
+    for (int i = 0; i < mine.size(); ++i)
+    {
+        const auto& key = mine.getAllKeys()[i];
+        const auto& value = mine.getAllValues()[i];
+
+        if (unreadable || ! loaded.containsKey (key) || loaded[key] != value)
+            onDisk->setValue (key, value);
+    }
+
+    for (const auto& key : loaded.getAllKeys())
+        if (! mine.containsKey (key))
+            onDisk->removeValue (key);
+
+    if (! onDisk->save())
+    {
+        onDisk->setNeedsToBeSaved (false);
+        return false;
+    }
+
+    loaded = onDisk->getAllProperties();
+    getAllProperties() = loaded;
+    dirty = false;
+    return true;
+}
+
+juce::File UserPrefs::folder()
+{
+    return userFolder();
+}
+
+juce::File UserPrefs::file()
+{
+    const auto o = options();
+    return folder().getChildFile (o.applicationName + o.filenameSuffix);
+}
+
+juce::PropertiesFile::Options UserPrefs::options()
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "RAVUUser";
+    o.filenameSuffix = ".settings";
+    o.folderName = "RAVU";
+    o.osxLibrarySubFolder = "Application Support/RAVU";
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    o.millisecondsBeforeSaving = saveDelayMs;
+    return o;
+}
+
+void UserPrefs::propertyChanged()
+{
+    dirty = true;
+    startTimer (saveDelayMs);
+}
+
+void UserPrefs::timerCallback()
+{
+    save();
+}
+
+} // namespace ravu::core

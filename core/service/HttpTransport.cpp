@@ -1,0 +1,347 @@
+#include "core/service/HttpTransport.h"
+
+#include "core/base/Json.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ravu::core
+{
+
+/** Worker threads taking jobs in the order they were added. The state is shared with the threads
+    so that a worker still busy when the pool gives up waiting can finish on its own. */
+class HttpTransport::WorkerPool
+{
+public:
+    WorkerPool (int threadCount, const char* threadName) : state (std::make_shared<State>())
+    {
+        state->running = threadCount;
+        for (int i = 0; i < threadCount; ++i)
+            threads.emplace_back ([s = state, threadName] { work (*s, threadName); });
+    }
+
+    ~WorkerPool()
+    {
+        std::unique_lock lock (state->mutex);
+        state->stopping = true;
+        state->jobs.clear();
+        state->wake.notify_all();
+        const bool allEnded = state->ended.wait_for (lock, std::chrono::milliseconds (3000),
+                                                     [this] { return state->running == 0; });
+        lock.unlock();
+
+        for (auto& t : threads)
+            allEnded ? t.join() : t.detach();
+    }
+
+    void add (std::function<void()> job)
+    {
+        const std::lock_guard lock (state->mutex);
+        state->jobs.push_back (std::move (job));
+        state->wake.notify_one();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable wake, ended;
+        std::deque<std::function<void()>> jobs;
+        bool stopping = false;
+        int running = 0;
+    };
+
+    static void work (State& s, const char* threadName)
+    {
+        juce::Thread::setCurrentThreadName (threadName);
+        std::unique_lock lock (s.mutex);
+        for (;;)
+        {
+            s.wake.wait (lock, [&] { return s.stopping || ! s.jobs.empty(); });
+            if (s.stopping)
+                break;
+
+            auto job = std::move (s.jobs.front());
+            s.jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+        --s.running;
+        s.ended.notify_all();
+    }
+
+    std::shared_ptr<State> state;
+    std::vector<std::thread> threads;
+};
+
+namespace
+{
+/** One transfer's state, shared with the library's callbacks. */
+struct Exchange
+{
+    const std::atomic<bool>* keepGoing = nullptr;
+    const juce::File* extraCaFile = nullptr;
+    std::vector<std::pair<juce::String, juce::String>> headers; // of the last response
+    juce::MemoryOutputStream answer;
+    bool answerTooLarge = false;
+};
+
+size_t takeHeader (char* data, size_t size, size_t count, void* user)
+{
+    auto& x = *static_cast<Exchange*> (user);
+    const auto bytes = static_cast<int> (size * count);
+    if (! juce::CharPointer_UTF8::isValidString (data, bytes))
+        return size * count; // not one of the headers read here, which are plain ASCII
+
+    const auto line = juce::String::fromUTF8 (data, bytes).trim();
+    if (line.startsWith ("HTTP/"))
+        x.headers.clear(); // an interim answer (100 Continue) came before this one
+    else if (line.containsChar (':'))
+        x.headers.emplace_back (line.upToFirstOccurrenceOf (":", false, false).trim(),
+                                line.fromFirstOccurrenceOf (":", false, false).trim());
+    return size * count;
+}
+
+size_t takeBody (char* data, size_t size, size_t count, void* user)
+{
+    auto& x = *static_cast<Exchange*> (user);
+    const auto bytes = size * count;
+    if (x.answer.getDataSize() + bytes > HttpTransport::maxAnswerBytes)
+    {
+        x.answerTooLarge = true;
+        return 0; // makes the transfer stop
+    }
+    x.answer.write (data, bytes);
+    return bytes;
+}
+
+int checkProgress (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto& x = *static_cast<Exchange*> (user);
+    return x.keepGoing->load() ? 0 : 1;
+}
+
+CURLcode addExtraCa (CURL*, void* sslContext, void* user)
+{
+    const auto& x = *static_cast<Exchange*> (user);
+    auto* store = SSL_CTX_get_cert_store (static_cast<SSL_CTX*> (sslContext));
+    return X509_STORE_load_file (store, x.extraCaFile->getFullPathName().toRawUTF8()) == 1
+               ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+juce::String findHeader (const Exchange& x, const char* name)
+{
+    for (const auto& [key, value] : x.headers)
+        if (key.equalsIgnoreCase (name))
+            return value;
+    return {};
+}
+
+/** Leading decimal digits after optional white space and sign, saturating; below 1 gives 0. */
+int parseRetryAfter (const juce::String& value)
+{
+    auto p = value.trimStart().getCharPointer();
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    long long seconds = 0;
+    for (; p.isDigit() && seconds < INT_MAX; ++p)
+        seconds = seconds * 10 + (*p - '0');
+
+    return negative || seconds < 1 ? 0 : static_cast<int> (std::min<long long> (seconds, INT_MAX));
+}
+
+juce::var readAnswerBody (const Exchange& x)
+{
+    if (x.answerTooLarge || x.answer.getDataSize() == 0)
+        return {};
+
+    if (findHeader (x, "Content-Type").startsWithIgnoreCase ("image/"))
+        return juce::var (x.answer.getMemoryBlock());
+
+    const auto* bytes = static_cast<const char*> (x.answer.getData());
+    const auto size = static_cast<int> (x.answer.getDataSize());
+    juce::var parsed;
+    return juce::CharPointer_UTF8::isValidString (bytes, size)
+           && parseJson (juce::String::fromUTF8 (bytes, size), parsed).wasOk() ? parsed : juce::var();
+}
+
+/** What goes on the wire besides the URL: the verb, the body bytes and the header lines. */
+struct Outgoing
+{
+    bool sendable = false;
+    juce::String method;
+    bool hasBody = false;
+    juce::MemoryBlock payload;
+    juce::StringArray headerLines;
+};
+
+Outgoing describe (const HttpRequest& request)
+{
+    Outgoing out;
+    out.method = request.method.toUpperCase();
+    // A token or verb that could end a header line would let the service's data add headers.
+    out.sendable = ! request.accessToken.containsAnyOf ("\r\n") && ! out.method.containsAnyOf ("\r\n ");
+
+    const bool isGet = out.method == "GET";
+    out.hasBody = ! isGet && ! request.body.isVoid() && ! request.body.isUndefined();
+    const bool isImage = out.hasBody && request.body.isBinaryData();
+    if (isImage)
+        out.payload = *request.body.getBinaryData();
+    else if (out.hasBody)
+    {
+        const auto json = juce::JSON::toString (request.body, true, 15);
+        out.payload.append (json.toRawUTF8(), json.getNumBytesAsUTF8());
+    }
+
+    out.headerLines = { "Accept: application/json", "X-Ravu-Build: " + juce::String (request.build) };
+    if (out.hasBody)
+        out.headerLines.add (juce::String ("Content-Type: ") + (isImage ? "image/jpeg" : "application/json"));
+    if (request.accessToken.isNotEmpty())
+        out.headerLines.add ("Authorization: Bearer " + request.accessToken);
+    // Drop what the library would add by itself: a form content type and the 100-continue wait.
+    if (! out.hasBody)
+        out.headerLines.add ("Content-Type:");
+    out.headerLines.add ("Expect:");
+    return out;
+}
+
+void configure (CURL* c, const juce::String& url, long deadlineMs, curl_slist* headers, const Outgoing& out, Exchange& x)
+{
+    curl_easy_setopt (c, CURLOPT_URL, url.toRawUTF8());
+    curl_easy_setopt (c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt (c, CURLOPT_CONNECTTIMEOUT_MS, deadlineMs);
+    curl_easy_setopt (c, CURLOPT_TIMEOUT_MS, deadlineMs);
+    curl_easy_setopt (c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt (c, CURLOPT_HEADERFUNCTION, takeHeader);
+    curl_easy_setopt (c, CURLOPT_HEADERDATA, &x);
+    curl_easy_setopt (c, CURLOPT_WRITEFUNCTION, takeBody);
+    curl_easy_setopt (c, CURLOPT_WRITEDATA, &x);
+
+    if (out.method == "GET")
+        curl_easy_setopt (c, CURLOPT_HTTPGET, 1L);
+    else
+    {
+        curl_easy_setopt (c, CURLOPT_POST, 1L);
+        curl_easy_setopt (c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t> (out.payload.getSize()));
+        curl_easy_setopt (c, CURLOPT_POSTFIELDS, out.payload.isEmpty() ? "" : static_cast<const char*> (out.payload.getData()));
+        if (out.method != "POST")
+            curl_easy_setopt (c, CURLOPT_CUSTOMREQUEST, out.method.toRawUTF8());
+    }
+
+    if (x.keepGoing != nullptr)
+    {
+        curl_easy_setopt (c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt (c, CURLOPT_XFERINFOFUNCTION, checkProgress);
+        curl_easy_setopt (c, CURLOPT_XFERINFODATA, &x);
+    }
+
+    if (x.extraCaFile->existsAsFile())
+    {
+        curl_easy_setopt (c, CURLOPT_SSL_CTX_FUNCTION, addExtraCa);
+        curl_easy_setopt (c, CURLOPT_SSL_CTX_DATA, &x);
+    }
+}
+
+void initialiseCurlOnce()
+{
+    [[maybe_unused]] static const bool done = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    jassert (done);
+}
+} // namespace
+
+HttpTransport::HttpTransport (juce::String base, PostFunction postFunction, juce::File extraCa)
+    : apiBase (std::move (base)), post (std::move (postFunction)), extraCaFile (std::move (extraCa)),
+      alive (std::make_shared<std::atomic<bool>> (true))
+{
+    jassert (post != nullptr);
+    initialiseCurlOnce();
+    pool = std::make_unique<WorkerPool> (4, "RAVU http");
+}
+
+HttpTransport::~HttpTransport()
+{
+    alive->store (false);
+    pool.reset();
+}
+
+void HttpTransport::send (const HttpRequest& request, std::function<void (HttpResponse)> onDone)
+{
+    pool->add ([request, onDone = std::move (onDone), base = apiBase, ca = extraCaFile, flag = alive, post = post]
+    {
+        if (! flag->load())
+            return;
+
+        auto response = perform (base, request, timeoutMs, ca, flag.get());
+        if (! flag->load())
+            return;
+
+        post ([flag, onDone, response]
+        {
+            if (flag->load() && onDone)
+                onDone (response);
+        });
+    });
+}
+
+HttpResponse HttpTransport::sendBlocking (const HttpRequest& request, int timeout)
+{
+    return perform (apiBase, request, timeout, extraCaFile, nullptr);
+}
+
+HttpResponse HttpTransport::perform (const juce::String& apiBase, const HttpRequest& request, int timeout,
+                                     const juce::File& extraCaFile, const std::atomic<bool>* keepGoing)
+{
+    HttpResponse response;
+    const auto out = describe (request);
+    if (! out.sendable)
+        return response;
+
+    initialiseCurlOnce();
+    std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (nullptr, curl_slist_free_all);
+    for (const auto& line : out.headerLines)
+        headers.reset (curl_slist_append (headers.release(), line.toRawUTF8()));
+
+    std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), curl_easy_cleanup);
+    if (curl == nullptr || headers == nullptr)
+        return response;
+
+    Exchange x;
+    x.keepGoing = keepGoing;
+    x.extraCaFile = &extraCaFile;
+    configure (curl.get(), apiBase + request.path, std::max (1, timeout), headers.get(), out, x);
+
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto result = curl_easy_perform (curl.get());
+    const auto elapsed = juce::Time::getMillisecondCounter() - started;
+
+    if (result != CURLE_OK && ! (result == CURLE_WRITE_ERROR && x.answerTooLarge))
+    {
+        response.timedOut = result == CURLE_OPERATION_TIMEDOUT
+                            || elapsed >= static_cast<juce::uint32> (std::max (0, timeout - 100));
+        return response;
+    }
+
+    long status = 0;
+    curl_easy_getinfo (curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<int> (status);
+    response.retryAfterSeconds = parseRetryAfter (findHeader (x, "Retry-After"));
+    response.body = readAnswerBody (x);
+    return response;
+}
+
+} // namespace ravu::core

@@ -1,0 +1,390 @@
+#include "core/service/Realtime.h"
+
+#include "core/base/AppLog.h"
+#include "core/base/FieldReader.h"
+#include "core/base/Json.h"
+
+namespace ravu::core
+{
+namespace
+{
+constexpr int keepaliveMs = 20000;
+constexpr int silenceLimitMs = 45000;
+constexpr int pongTimeoutMs = 6000;
+constexpr int pingNowSpacingMs = 10000;
+constexpr int maxBackoffMs = 30000;
+
+const char* const eventNames[] = {
+    "rooms.added", "rooms.updated", "rooms.removed", "room.updated", "room.kicked", "room.closed",
+    "join_request.received", "join_request.removed", "join_request.accepted", "friend.updated",
+    "friend.added", "friend.removed", "friend_request.received", "invite.received", "invite.expired",
+    "config.updated", "chat.message", "sanction.notice", "suspension.updated", "room.left",
+    "notification.received",
+};
+constexpr int unknownEvent = 21;
+
+void log (const juce::String& text) { AppLog::write ("realtime", text); }
+
+juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+int eventNumber (const juce::String& name)
+{
+    for (int i = 0; i < unknownEvent; ++i)
+        if (name == eventNames[i])
+            return i;
+
+    return unknownEvent;
+}
+
+int intOf (const juce::var& value)
+{
+    int out = 0;
+    return numberToInt (value, out) ? out : 0;
+}
+
+juce::String textOf (const juce::var& value) { return value.isString() ? value.toString() : juce::String(); }
+
+template <typename Record>
+bool readWhole (const juce::var& data, std::optional<Record>& out)
+{
+    Record record {};
+    if (! fromJson (data, record))
+        return false;
+
+    out = std::move (record);
+    return true;
+}
+
+/** Reads the id text under key, then (only when that read) "reason" too when asked. */
+bool readIdAndReason (const juce::var& data, const char* key, juce::String& id, juce::String* reason)
+{
+    FieldReader reader (data);
+    readText (reader, key, id);
+    if (reader.ok && reason != nullptr)
+        readText (reader, "reason", *reason);
+
+    return reader.ok;
+}
+
+bool readSuspensionEvent (const juce::var& data, std::optional<Suspension>& out)
+{
+    if (data.getDynamicObject() == nullptr) // an array counts as an object to the framework
+        return false;
+
+    const auto& value = data.getProperty ("suspension", {});
+    if (value.isVoid())
+        return true;
+
+    return readWhole (value, out);
+}
+} // namespace
+
+Realtime::Realtime (RealtimeTransport& t, Scheduler& s, int buildNumber)
+    : transport (t), scheduler (s), build (buildNumber)
+{
+}
+
+Realtime::~Realtime()
+{
+    *alive = false;
+    scheduler.cancel (keepaliveTask);
+    scheduler.cancel (reconnectTask);
+    scheduler.cancel (pongTimeoutTask);
+    // Also while an attempt is still opening: its events must not reach a deleted sink.
+    transport.disconnect();
+}
+
+juce::String Realtime::stateText (State s)
+{
+    switch (s)
+    {
+        case Off: return u8 ("꺼짐");
+        case Connecting: return u8 ("연결 중");
+        case Connected: return u8 ("연결됨");
+        case Reconnecting: return u8 ("끊김, 다시 연결 중");
+        case Replaced: return u8 ("다른 곳에서 접속해 끊김");
+    }
+    return {};
+}
+
+juce::var Realtime::makeEvent (const juce::String& name, int seq, const juce::var& data)
+{
+    return jsonObject ({ { "type", name }, { "seq", seq }, { "data", data } });
+}
+
+void Realtime::connect (std::function<juce::String()> source)
+{
+    tokenSource = std::move (source);
+    wantConnected = true;
+    backoffMs = 1000;
+    cancelTask (reconnectTask);
+    setState (Connecting);
+    lastSeq = 0;
+    transport.connect (this);
+}
+
+void Realtime::disconnect()
+{
+    wantConnected = false;
+    cancelTask (keepaliveTask);
+    cancelTask (reconnectTask);
+    cancelTask (pongTimeoutTask);
+    // Also while an attempt is still opening, so no "auth" follows a sign-out.
+    open = false;
+    transport.disconnect();
+    setState (Off);
+}
+
+void Realtime::setPublicRoomsSubscribed (bool wanted)
+{
+    if (wanted == publicRoomsSubscribed)
+        return;
+
+    publicRoomsSubscribed = wanted;
+    if (state == Connected)
+        sendSubscription (wanted);
+}
+
+void Realtime::pingNow()
+{
+    if (! open || state != Connected || pongTimeoutTask != 0)
+        return;
+
+    const auto now = scheduler.now();
+    if (now - lastPingNowMs < pingNowSpacingMs)
+        return;
+
+    lastPingNowMs = now;
+    log (u8 ("연결 확인 (ping)"));
+    sendPing();
+}
+
+void Realtime::opened()
+{
+    open = true;
+    lastReceivedMs = scheduler.now();
+
+    const auto token = tokenSource ? tokenSource() : juce::String();
+    auto auth = jsonObject ({ { "type", "auth" }, { "access_token", token }, { "build", build } });
+    if (auto* object = auth.getDynamicObject())
+    {
+        if (mode.isNotEmpty())
+            object->setProperty ("mode", mode);
+        if (os.isNotEmpty())
+            object->setProperty ("os", os);
+    }
+    send (auth);
+    scheduleKeepalive();
+}
+
+void Realtime::messageReceived (const juce::var& message)
+{
+    lastReceivedMs = scheduler.now();
+    const auto type = textOf (message.getProperty ("type", {}));
+
+    if (type == "pong")
+        return;
+
+    if (type == "error")
+    {
+        const auto code = textOf (message.getProperty ("code", {}));
+        log (u8 ("서버가 오류를 보냄: ") + code);
+        wantConnected = false;
+        listeners.call ([&] (Listener& l) { l.serverErrorReceived (code); });
+        return;
+    }
+
+    const int seq = intOf (message.getProperty ("seq", {}));
+
+    if (type == "hello")
+    {
+        HomeSnapshot snapshot {};
+        if (! fromJson (message.getProperty ("data", {}), snapshot))
+            return;
+
+        lastSeq = seq;
+        backoffMs = 1000;
+        setState (Connected);
+        if (publicRoomsSubscribed)
+            sendSubscription (true);
+        listeners.call ([&] (Listener& l) { l.helloReceived (snapshot); });
+        return;
+    }
+
+    if (state != Connected)
+        return;
+
+    const int expected = lastSeq + 1;
+    lastSeq = seq;
+    if (seq != expected)
+    {
+        send (jsonObject ({ { "type", "resync" } }));
+        return;
+    }
+
+    Event event;
+    if (parseEvent (message, event))
+        listeners.call ([&] (Listener& l) { l.eventReceived (event); });
+}
+
+bool Realtime::parseEvent (const juce::var& message, Event& e)
+{
+    e = Event {};
+    e.typeName = textOf (message.getProperty ("type", {}));
+    e.seq = intOf (message.getProperty ("seq", {}));
+    e.type = eventNumber (e.typeName);
+    const auto& data = message.getProperty ("data", {});
+
+    switch (e.type)
+    {
+        case 0:
+        case 1: return readWhole (data, e.room);
+        case 2: return readIdAndReason (data, "room_id", e.roomId, nullptr);
+        case 3: return readWhole (data, e.roomDetail);
+        case 4: return readIdAndReason (data, "room_id", e.roomId, nullptr);
+        case 5: return readIdAndReason (data, "room_id", e.roomId, &e.reason);
+        case 6: return readWhole (data, e.joinRequest);
+        case 7: return readIdAndReason (data, "request_id", e.requestId, nullptr);
+        case 8: return readWhole (data.getProperty ("room", {}), e.roomDetail);
+        case 9:
+        case 10: return readWhole (data, e.friendEntry);
+        case 11: return readIdAndReason (data, "user_id", e.userId, nullptr);
+        case 12: return readWhole (data, e.friendRequest);
+        case 13: return readWhole (data, e.invite);
+        case 14: return readIdAndReason (data, "invite_id", e.inviteId, nullptr);
+        case 15: return readWhole (data, e.config);
+        case 16: return readWhole (data, e.chatMessage);
+        case 17: return readWhole (data, e.sanction);
+        case 18: return readSuspensionEvent (data, e.suspension);
+        case 19: return readIdAndReason (data, "room_id", e.roomId, &e.reason);
+        case 20: return readWhole (data, e.notification);
+        default: return false;
+    }
+}
+
+void Realtime::closed (int code)
+{
+    open = false;
+    cancelTask (keepaliveTask);
+    cancelTask (pongTimeoutTask);
+
+    if (code == 4000)
+    {
+        log (u8 ("다른 곳에서 같은 계정으로 접속해서 연결이 닫힘 (4000) → 다시 접속하지 않음"));
+        wantConnected = false;
+        cancelTask (reconnectTask);
+        setState (Replaced);
+        return;
+    }
+
+    if (code == 4001)
+    {
+        log (u8 ("서버가 세션을 폐기함 (4001) → 로그아웃"));
+        wantConnected = false;
+        cancelTask (reconnectTask);
+        setState (Off);
+        listeners.call ([] (Listener& l) { l.sessionRevokedByServer(); });
+        return;
+    }
+
+    if (code == 4002)
+        log (u8 ("서버가 느린 연결로 보고 닫음 (4002) → 다시 연결"));
+
+    if (! wantConnected)
+    {
+        if (state != Off)
+            setState (Off);
+        return;
+    }
+
+    setState (state == Connecting ? Connecting : Reconnecting);
+    log (u8 ("연결이 닫힘 (코드 ") + juce::String (code) + u8 (") → ") + juce::String (backoffMs / 1000.0)
+         + u8 ("초 뒤 다시 연결"));
+    cancelTask (reconnectTask);
+    const int delay = backoffMs;
+    backoffMs = std::min (backoffMs * 2, maxBackoffMs);
+    reconnectTask = scheduleTask (delay, [this]
+    {
+        if (! wantConnected)
+            return;
+
+        reconnectTask = 0;
+        lastSeq = 0;
+        transport.connect (this);
+    });
+}
+
+void Realtime::setState (State next)
+{
+    if (next == state)
+        return;
+
+    log (u8 ("실시간 연결: ") + stateText (state) + u8 (" → ") + stateText (next));
+    state = next;
+    listeners.call ([next] (Listener& l) { l.realtimeStateChanged (next); });
+}
+
+void Realtime::sendSubscription (bool subscribe)
+{
+    send (jsonObject ({ { "type", subscribe ? "subscribe" : "unsubscribe" }, { "topic", "public_rooms" } }));
+}
+
+void Realtime::scheduleKeepalive()
+{
+    cancelTask (keepaliveTask);
+    keepaliveTask = scheduleTask (keepaliveMs, [this] { keepaliveTurn(); });
+}
+
+void Realtime::keepaliveTurn()
+{
+    keepaliveTask = 0;
+    if (! open)
+        return;
+
+    if (scheduler.now() - lastReceivedMs > silenceLimitMs)
+    {
+        reconnectFor (u8 ("서버에서 ") + juce::String (silenceLimitMs / 1000) + u8 ("초 넘게 아무것도 오지 않음"));
+        return;
+    }
+
+    sendPing();
+    scheduleKeepalive();
+}
+
+void Realtime::sendPing()
+{
+    send (jsonObject ({ { "type", "ping" } }));
+    if (pongTimeoutTask != 0)
+        return;
+
+    pongTimeoutTask = scheduleTask (pongTimeoutMs, [this, sentAt = scheduler.now()]
+    {
+        pongTimeoutTask = 0;
+        if (open && lastReceivedMs < sentAt)
+            reconnectFor (u8 ("ping 을 보내고 ") + juce::String (pongTimeoutMs / 1000) + u8 ("초 동안 답이 없음"));
+    });
+}
+
+void Realtime::reconnectFor (const juce::String& reason)
+{
+    log (reason + u8 (" → 다시 연결"));
+    transport.disconnect();
+    closed (0);
+}
+
+void Realtime::cancelTask (int& id)
+{
+    scheduler.cancel (id);
+    id = 0;
+}
+
+int Realtime::scheduleTask (int delayMs, std::function<void()> task)
+{
+    return scheduler.schedule (delayMs, [weak = std::weak_ptr<bool> (alive), task = std::move (task)]
+    {
+        if (auto flag = weak.lock(); flag && *flag)
+            task();
+    });
+}
+
+} // namespace ravu::core

@@ -1,0 +1,147 @@
+#include "core/model/UserPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using ravu::core::UserPrefs;
+
+namespace
+{
+
+/** An empty per-user folder (HOME is temporary in this program) and a message manager for the
+    delayed save. */
+class UserPrefsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { UserPrefs::folder().deleteRecursively(); }
+    void TearDown() override { UserPrefs::folder().deleteRecursively(); }
+
+    /** The value as the file on disk holds it; nullptr when the key is absent. */
+    static juce::String stored (const char* key)
+    {
+        auto o = UserPrefs::options();
+        o.millisecondsBeforeSaving = -1;
+        juce::PropertiesFile f (UserPrefs::file(), o);
+        return f.containsKey (key) ? f.getValue (key) : "<absent>";
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+};
+
+TEST_F (UserPrefsTest, FileIsRavuUserSettingsInTheUserFolder)
+{
+    const juce::File home (juce::String::fromUTF8 (std::getenv ("HOME")));
+    EXPECT_EQ (UserPrefs::folder(), home.getChildFile (".config/RAVU"));
+    EXPECT_EQ (UserPrefs::file(), home.getChildFile (".config/RAVU/RAVUUser.settings"));
+    EXPECT_EQ (UserPrefs::options().storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (UserPrefs::options().millisecondsBeforeSaving, 500);
+}
+
+TEST_F (UserPrefsTest, MissingFileReadsDefaultsAndIsNotCreatedByReading)
+{
+    {
+        const UserPrefs prefs;
+        EXPECT_EQ (prefs.nickname(), "");
+        EXPECT_EQ (prefs.part(), "");
+        EXPECT_FALSE (prefs.onboardingDone (false));
+        EXPECT_FALSE (prefs.onboardingDone (true));
+        EXPECT_EQ (prefs.inputChannelStart(), 0);
+        EXPECT_EQ (prefs.inputChannelCount(), 1);
+        EXPECT_EQ (prefs.earGuardMode(), 1);
+        EXPECT_TRUE (prefs.chatOpen());
+        EXPECT_FALSE (prefs.windowMaximised());
+    }
+    EXPECT_FALSE (UserPrefs::file().exists());
+}
+
+TEST_F (UserPrefsTest, SettersStoreTheirRulesAndSurviveReopening)
+{
+    {
+        UserPrefs prefs;
+        EXPECT_TRUE (prefs.setNickname (juce::String::fromUTF8 ("\u3000 한결 ")));
+        EXPECT_TRUE (prefs.setPart ("drums "));
+        EXPECT_TRUE (prefs.setOnboardingDone (true, true));
+        EXPECT_TRUE (prefs.setInputChannels (-4, 9));
+        EXPECT_TRUE (prefs.setEarGuardMode (7));
+        prefs.setChatOpen (false);
+        prefs.setWindowMaximised (true);
+        EXPECT_EQ (stored ("chatOpen"), "<absent>") << "not saved at once";
+    }
+
+    struct Case { const char* key; const char* text; };
+    const Case onDisk[] = {
+        { "nickname", "한결" }, { "part", "drums " }, { "onboardingDonePlugin", "1" }, { "onboardingDoneApp", "<absent>" },
+        { "inputChannelStart", "0" }, { "inputChannelCount", "2" }, { "earGuard", "7" }, { "chatOpen", "0" },
+        { "windowMaximised", "1" },
+    };
+    for (const auto& c : onDisk)
+        EXPECT_EQ (stored (c.key), juce::String::fromUTF8 (c.text)) << c.key;
+
+    const UserPrefs again;
+    EXPECT_EQ (again.nickname(), juce::String::fromUTF8 ("한결"));
+    EXPECT_TRUE (again.onboardingDone (true));
+    EXPECT_FALSE (again.onboardingDone (false));
+    EXPECT_EQ (again.earGuardMode(), 2);
+    EXPECT_FALSE (again.chatOpen());
+    EXPECT_TRUE (again.windowMaximised());
+}
+
+TEST_F (UserPrefsTest, StoredNumbersAreClampedWhenRead)
+{
+    struct Case { int count, channels, guard, mode; };
+    const Case cases[] = { { 5, 2, 7, 2 }, { 0, 1, -1, 0 }, { 2, 2, 0, 0 }, { 1, 1, 2, 2 } };
+    for (const auto& c : cases)
+    {
+        {
+            UserPrefs prefs;
+            prefs.setValue ("inputChannelCount", c.count);
+            prefs.setValue ("earGuard", c.guard);
+        }
+        const UserPrefs prefs;
+        EXPECT_EQ (prefs.inputChannelCount(), c.channels) << c.count;
+        EXPECT_EQ (prefs.earGuardMode(), c.mode) << c.guard;
+    }
+}
+
+TEST_F (UserPrefsTest, TwoHoldersKeepEachOthersSavedChanges)
+{
+    {
+        UserPrefs first;
+        UserPrefs second;
+        first.setValue ("homeMonitor", true);
+        ASSERT_TRUE (first.save());
+
+        EXPECT_TRUE (first.setNickname ("N"));
+        EXPECT_TRUE (second.setPart ("bass"));
+        EXPECT_EQ (second.nickname(), "N") << "a save brings in what the other holder saved";
+
+        second.setChatOpen (false);  // pending in the second
+        second.removeValue ("homeMonitor");
+        EXPECT_TRUE (first.setEarGuardMode (0));
+        first.setValue ("toastSound", false);
+    } // both save on destruction
+
+    const UserPrefs after;
+    EXPECT_EQ (after.nickname(), "N");
+    EXPECT_EQ (after.part(), "bass");
+    EXPECT_EQ (after.earGuardMode(), 0);
+    EXPECT_FALSE (after.chatOpen());
+    EXPECT_FALSE (after.getBoolValue ("toastSound", true));
+    EXPECT_FALSE (after.containsKey ("homeMonitor"));
+}
+
+TEST_F (UserPrefsTest, AFailedSaveReportsFalseAndKeepsTheChangePending)
+{
+    UserPrefs::folder().getParentDirectory().createDirectory();
+    ASSERT_TRUE (UserPrefs::folder().replaceWithText ("a file where the folder belongs"));
+
+    UserPrefs prefs;
+    EXPECT_FALSE (prefs.setNickname ("N"));
+
+    ASSERT_TRUE (UserPrefs::folder().deleteFile());
+    EXPECT_TRUE (prefs.save());
+    EXPECT_EQ (stored ("nickname"), "N");
+}
+
+} // namespace

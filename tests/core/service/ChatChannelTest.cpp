@@ -1,0 +1,276 @@
+#include "core/service/ChatChannel.h"
+
+#include "support/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravu::core;
+using ravu::test::ManualScheduler;
+
+namespace
+{
+ChatMessage message (const juce::String& id, const juce::String& sender, const juce::String& text,
+                     const juce::String& clientId = {}, const juce::String& room = "room1")
+{
+    ChatMessage m;
+    m.id = id;
+    m.roomId = room;
+    m.sender.id = sender;
+    m.text = text;
+    m.sentAt = "2026-01-02T03:04:05Z";
+    m.clientId = clientId;
+    return m;
+}
+
+ApiError errorWith (ErrorCode code, int retryAfter = 0)
+{
+    ApiError e (code);
+    e.retryAfterSeconds = retryAfter;
+    return e;
+}
+
+struct Counter : ChatChannel::Listener
+{
+    void chatChanged() override { ++changes; }
+    void messageAdded (const ChatChannel::Entry& e) override { added.push_back (e); }
+    void messageSent (const ChatChannel::Entry& e) override { sent.push_back (e); }
+    void sendFailed (const ChatChannel::Entry& e, const ApiError&) override { failed.push_back (e); }
+
+    int changes = 0;
+    std::vector<ChatChannel::Entry> added, sent, failed;
+};
+
+/** A channel whose post and list requests wait in queues until a test answers them. */
+struct ChatFixture : ::testing::Test
+{
+    ChatFixture()
+    {
+        chat.addListener (&counter);
+    }
+
+    void openWithHistory (std::vector<ChatMessage> history = {})
+    {
+        chat.open ("room1", "me");
+        answerList (std::move (history));
+    }
+
+    void answerList (Result<std::vector<ChatMessage>> r)
+    {
+        auto cb = std::move (lists.front().second);
+        lists.erase (lists.begin());
+        cb (std::move (r));
+    }
+
+    void answerPost (Result<ChatMessage> r)
+    {
+        auto cb = std::move (posts.front().second);
+        posts.erase (posts.begin());
+        cb (std::move (r));
+    }
+
+    ManualScheduler scheduler;
+    std::vector<std::pair<juce::String, std::function<void (Result<ChatMessage>)>>> posts;
+    std::vector<std::pair<juce::String, std::function<void (Result<std::vector<ChatMessage>>)>>> lists;
+    ChatChannel chat { scheduler,
+                       [this] (auto&, auto&, auto& clientId, auto cb) { posts.emplace_back (clientId, std::move (cb)); },
+                       [this] (auto&, auto& after, auto cb) { lists.emplace_back (after, std::move (cb)); } };
+    Counter counter;
+};
+} // namespace
+
+TEST_F (ChatFixture, SendVerdicts)
+{
+    EXPECT_EQ (chat.send ("hi"), ChatChannel::NoRoom);
+    openWithHistory();
+
+    juce::String hangul;
+    for (int i = 0; i < 334; ++i)
+        hangul += juce::String::fromUTF8 ("가");
+    juce::String exact = juce::String::repeatedString ("a", 1000);
+
+    EXPECT_EQ (chat.send ("  \r\n "), ChatChannel::Empty);
+    EXPECT_EQ (chat.send (juce::String::fromUTF8 ("\u3000\t")), ChatChannel::Empty);
+    EXPECT_EQ (chat.send (hangul), ChatChannel::TooLong);
+    EXPECT_EQ (chat.send (exact), ChatChannel::Accepted);
+    EXPECT_EQ (chat.send ("a\r\nb\rc"), ChatChannel::Accepted);
+    EXPECT_EQ (chat.entries.back().text, "a\nb\nc");
+    EXPECT_EQ (chat.entries.back().clientId.length(), 16);
+    EXPECT_EQ (chat.entries.back().state, ChatChannel::Sending);
+}
+
+TEST_F (ChatFixture, ThePostAnswerConfirmsTheEntryAndRetryLeavesSentOnesAlone)
+{
+    openWithHistory();
+    chat.send ("hello");
+    const auto clientId = chat.entries.back().clientId;
+    ASSERT_EQ (counter.added.size(), 1u);
+    EXPECT_EQ (counter.added[0].state, ChatChannel::Sending);
+
+    answerPost (message ("m5", "me", "hello", clientId));
+    EXPECT_EQ (chat.entries.back().id, "m5");
+    EXPECT_EQ (chat.entries.back().state, ChatChannel::Sent);
+    ASSERT_EQ (counter.sent.size(), 1u);
+    EXPECT_EQ (counter.sent[0].id, "m5");
+
+    chat.retry (clientId);
+    EXPECT_TRUE (posts.empty());
+    EXPECT_EQ (chat.entries.back().state, ChatChannel::Sent);
+}
+
+TEST_F (ChatFixture, AnswersAfterCloseOrDestructionAreIgnored)
+{
+    auto channel = std::make_unique<ChatChannel> (
+        scheduler, [this] (auto&, auto&, auto& clientId, auto cb) { posts.emplace_back (clientId, std::move (cb)); },
+        [this] (auto&, auto& after, auto cb) { lists.emplace_back (after, std::move (cb)); });
+    channel->open ("room1", "me");
+    channel->send ("x");
+    channel->close();
+    answerList (std::vector<ChatMessage> { message ("m1", "u2", "old") });
+    answerPost (message ("m2", "me", "x"));
+    EXPECT_TRUE (channel->entries.empty());
+    EXPECT_FALSE (channel->historyLoading);
+
+    channel->open ("room1", "me");
+    channel->send ("y");
+    channel.reset();
+    answerList (std::vector<ChatMessage> { message ("m1", "u2", "late") });
+    answerPost (errorWith (ErrorCode::network));
+    EXPECT_TRUE (lists.empty() && posts.empty());
+}
+
+TEST_F (ChatFixture, EchoBeforePostAnswerKeepsTheMessageSent)
+{
+    openWithHistory();
+    chat.send ("hello");
+    const auto clientId = chat.entries.back().clientId;
+
+    chat.messageReceived (message ("m1", "me", "hello", clientId));
+    EXPECT_EQ (chat.entries.back().state, ChatChannel::Sent);
+    EXPECT_EQ (chat.entries.back().id, "m1");
+    EXPECT_TRUE (counter.sent.empty());
+
+    answerPost (message ("m1", "me", "hello", clientId));
+    ASSERT_EQ (counter.sent.size(), 1u);
+
+    chat.send ("second");
+    chat.messageReceived (message ("m2", "me", "second", chat.entries.back().clientId));
+    answerPost (errorWith (ErrorCode::network));
+    EXPECT_EQ (chat.entries.back().state, ChatChannel::Sent);
+    EXPECT_TRUE (counter.failed.empty());
+}
+
+TEST_F (ChatFixture, FailureReasonsAndRetry)
+{
+    struct Case
+    {
+        ErrorCode code;
+        int reason;
+    };
+    const Case cases[] = {
+        { ErrorCode::invalidRequest, ChatChannel::Refused }, { ErrorCode::forbidden, ChatChannel::Refused },
+        { ErrorCode::rateLimited, ChatChannel::RateLimited }, { ErrorCode::notInRoom, ChatChannel::NotInRoom },
+        { ErrorCode::suspended, ChatChannel::Suspended },     { ErrorCode::timeout, ChatChannel::OtherFailure },
+    };
+    openWithHistory();
+    for (const auto& c : cases)
+    {
+        chat.send ("x");
+        answerPost (errorWith (c.code, 12));
+        EXPECT_EQ (chat.entries.back().state, ChatChannel::Failed);
+        EXPECT_EQ (chat.entries.back().failReason, c.reason);
+        EXPECT_EQ (chat.entries.back().retryAfterSeconds, c.reason == ChatChannel::RateLimited ? 12 : 0);
+    }
+
+    const auto clientId = chat.entries.back().clientId;
+    chat.retry (clientId);
+    EXPECT_EQ (chat.entries.back().state, ChatChannel::Sending);
+    EXPECT_EQ (posts.size(), 1u);
+    chat.retry (clientId); // still sending: nothing
+    EXPECT_EQ (posts.size(), 1u);
+}
+
+TEST_F (ChatFixture, RealtimeMessagesAreFiltered)
+{
+    openWithHistory ({ message ("m1", "u2", "old") });
+    const auto before = chat.entries.size();
+    chat.messageReceived (message ("m1", "u2", "again"));
+    chat.messageReceived (message ("m9", "u2", "elsewhere", {}, "room2"));
+    chat.messageReceived (message ("m10", "u2", "no room", {}, ""));
+    EXPECT_EQ (chat.entries.size(), before);
+
+    chat.messageReceived (message ("m2", "u2", "new"));
+    EXPECT_EQ (chat.unread, 1);
+    ASSERT_EQ (counter.added.size(), 1u);
+    EXPECT_EQ (counter.added[0].kind, ChatChannel::Other);
+}
+
+TEST_F (ChatFixture, HistoryMarkers)
+{
+    for (int count : { 0, 49, 50 })
+    {
+        std::vector<ChatMessage> history;
+        for (int i = 0; i < count; ++i)
+            history.push_back (message ("h" + juce::String (i), "u2", "t"));
+
+        counter.added.clear();
+        openWithHistory (history);
+        EXPECT_TRUE (chat.historyLoaded);
+        EXPECT_TRUE (counter.added.empty());
+        EXPECT_EQ (chat.unread, 0);
+        if (count == 0)
+        {
+            EXPECT_TRUE (chat.entries.empty());
+            continue;
+        }
+
+        const bool older = count >= 50;
+        ASSERT_EQ (chat.entries.size(), (size_t) count + 1 + (older ? 1 : 0));
+        EXPECT_EQ (chat.entries.front().kind, older ? ChatChannel::OlderHistoryMarker : ChatChannel::Other);
+        EXPECT_EQ (chat.entries.back().kind, ChatChannel::JoinedMarker);
+    }
+}
+
+TEST_F (ChatFixture, CatchUpMergesAfterTheNewestIdAndQueuesOnce)
+{
+    openWithHistory ({ message ("m1", "u2", "a") });
+    chat.addNotice (juce::String::fromUTF8 ("민수님이 입장했어요"), "u3");
+
+    chat.refresh();
+    chat.refresh();
+    chat.refresh();
+    ASSERT_EQ (lists.size(), 1u);
+    EXPECT_EQ (lists[0].first, "m1");
+
+    counter.added.clear();
+    answerList (std::vector<ChatMessage> { message ("m1", "u2", "a"), message ("m2", "u2", "b") });
+    EXPECT_EQ (chat.entries.back().id, "m2"); // after the notice and the marker
+    EXPECT_EQ (chat.unread, 1);
+    ASSERT_EQ (counter.added.size(), 1u);
+    EXPECT_FALSE (counter.added[0].fromHistory);
+    ASSERT_EQ (lists.size(), 1u); // the one queued catch-up
+    EXPECT_EQ (lists[0].first, "m2");
+    answerList (errorWith (ErrorCode::network));
+    EXPECT_TRUE (lists.empty());
+}
+
+TEST_F (ChatFixture, ReopenDropsTheOldAnswer)
+{
+    chat.open ("room1", "me");
+    chat.open ("room1", "me");
+    ASSERT_EQ (lists.size(), 2u);
+    answerList (std::vector<ChatMessage> { message ("old", "u2", "x") });
+    EXPECT_TRUE (chat.entries.empty());
+    EXPECT_TRUE (chat.historyLoading);
+    answerList (std::vector<ChatMessage> { message ("new", "u2", "y") });
+    EXPECT_EQ (chat.entries.front().id, "new");
+}
+
+TEST_F (ChatFixture, FailedFirstLoadIsRetriedByRefresh)
+{
+    chat.open ("room1", "me");
+    answerList (errorWith (ErrorCode::network));
+    EXPECT_FALSE (chat.historyLoaded);
+    chat.refresh();
+    ASSERT_EQ (lists.size(), 1u);
+    EXPECT_EQ (lists[0].first, "");
+}
