@@ -7,7 +7,7 @@ packages=(
   juce-modules-source
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
-  libsodium-dev libopus-dev libcurl4-openssl-dev libboost-dev libssl-dev openssl
+  libc-ares-dev libsodium-dev libopus-dev libcurl4-openssl-dev libboost-dev libssl-dev openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   python3 python3-websockets

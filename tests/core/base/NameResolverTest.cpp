@@ -1,0 +1,90 @@
+#include "core/base/NameResolver.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+using ravu::core::NameResolver;
+using Clock = std::chrono::steady_clock;
+
+/** A UDP socket on loopback that takes DNS queries and never answers them. */
+struct SilentDnsServer
+{
+    SilentDnsServer()
+    {
+        fd = ::socket (AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length);
+        port = ntohs (address.sin_port);
+    }
+    ~SilentDnsServer() { ::close (fd); }
+
+    std::string servers() const { return "127.0.0.1:" + std::to_string (port); }
+
+    int fd = -1;
+    int port = 0;
+};
+
+int portOf (const NameResolver::Address& address)
+{
+    return address.storage.ss_family == AF_INET
+               ? ntohs (reinterpret_cast<const sockaddr_in&> (address.storage).sin_port)
+               : ntohs (reinterpret_cast<const sockaddr_in6&> (address.storage).sin6_port);
+}
+
+TEST (NameResolverTest, LiteralsAndHostsFileNeedNoServer)
+{
+    SilentDnsServer silent;
+    NameResolver resolver (silent.servers());
+    for (const char* host : { "127.0.0.1", "::1", "localhost" })
+    {
+        std::vector<NameResolver::Address> out;
+        std::string error;
+        ASSERT_TRUE (resolver.resolve (host, 4321, out, error, 2000)) << host << ": " << error;
+        ASSERT_FALSE (out.empty());
+        EXPECT_EQ (portOf (out.front()), 4321) << host;
+    }
+}
+
+TEST (NameResolverTest, SilentServerTimesOut)
+{
+    SilentDnsServer silent;
+    NameResolver resolver (silent.servers());
+    std::vector<NameResolver::Address> out;
+    std::string error;
+    EXPECT_FALSE (resolver.resolve ("jam.example.test", 10999, out, error, 300));
+    EXPECT_EQ (error, "timed out");
+}
+
+TEST (NameResolverTest, CancelInterruptsAWaitingQueryAndLaterOnes)
+{
+    SilentDnsServer silent;
+    NameResolver resolver (silent.servers());
+    std::string error;
+    std::vector<NameResolver::Address> out;
+    const auto start = Clock::now();
+    std::thread stopper ([&] { std::this_thread::sleep_for (std::chrono::milliseconds (100)); resolver.cancel(); });
+    EXPECT_FALSE (resolver.resolve ("jam.example.test", 10999, out, error, 60000));
+    stopper.join();
+    EXPECT_EQ (error, "cancelled");
+    EXPECT_LT (Clock::now() - start, std::chrono::milliseconds (500));
+
+    EXPECT_FALSE (resolver.resolve ("127.0.0.1", 1, out, error));
+    EXPECT_EQ (error, "cancelled");
+    resolver.reset();
+    EXPECT_TRUE (resolver.resolve ("127.0.0.1", 1, out, error));
+}
+
+} // namespace
