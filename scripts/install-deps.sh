@@ -15,6 +15,8 @@ packages=(
 )
 
 missing=()
+# The fonts come from the npm registry at configure time; any npm serves.
+command -v npm > /dev/null || missing+=(npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Writes the program's drawn resources into resources/art: the word mark, its VST form and the
+mark (SVG), the twelve instrument-part icons (SVG), the default avatar and the four social-service
+logos (PNG, rendered with rsvg-convert), and the open-source notices. The results are committed,
+so a build needs none of the tools this script uses (npm, rsvg-convert).
+
+Run from the repository root: python3 scripts/make-artwork.py"""
+import json, os, pathlib, subprocess, tarfile, tempfile
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+ART = ROOT / "resources" / "art"
+INK = "#1A1A1A"
+LUCIDE = "lucide-static@0.460.0"
+SIMPLE_ICONS = "simple-icons@13.0.0"
+
+
+def npm_package(spec, into):
+    subprocess.run(["npm", "pack", spec, "--pack-destination", into], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    tgz = next(pathlib.Path(into).glob(spec.split("@")[0] + "-*.tgz"))
+    out = pathlib.Path(into) / spec.split("@")[0]
+    with tarfile.open(tgz) as t:
+        t.extractall(out)
+    return out / "package"
+
+
+def write(name, text, crlf=False):
+    data = text.replace("\n", "\r\n") if crlf else text
+    (ART / name).write_bytes(data.encode("utf-8"))
+
+
+# --- word mark and mark -----------------------------------------------------------------------
+# Block letters on a 1519.884589-high em; every letter is one closed outline, holes wound the
+# other way round (non-zero fill).
+H = 1519.884589
+S = 260.0  # stroke of the letters
+
+
+def letter_r(x):
+    w = 900.0
+    bowl = H * 0.56
+    outer = (f"M{x},{H}V0H{x + w - 300}A300 {bowl / 2} 0 0 1 {x + w - 300},{bowl}"
+             f"L{x + w},{H}H{x + w - S - 40}L{x + w - 380},{bowl}H{x + S}V{H}Z")
+    hole = (f"M{x + S},{S}V{bowl - S}H{x + w - 300}"
+            f"A{300 - S / 2} {(bowl - 2 * S) / 2} 0 0 0 {x + w - 300},{S}Z")
+    return outer + hole, w
+
+
+def letter_a(x):
+    w = 1000.0
+    outer = f"M{x},{H}L{x + w / 2 - 170},0H{x + w / 2 + 170}L{x + w},{H}H{x + w - S}L{x + w / 2},{S * 0.9}L{x + S},{H}Z"
+    bar = f"M{x + 300},{H * 0.62}H{x + w - 300}V{H * 0.62 + S * 0.8}H{x + 300}Z"
+    return outer + bar, w
+
+
+def letter_v(x):
+    w = 1000.0
+    return (f"M{x},0H{x + S}L{x + w / 2},{H - S * 0.9}L{x + w - S},0H{x + w}"
+            f"L{x + w / 2 + 170},{H}H{x + w / 2 - 170}Z"), w
+
+
+def letter_u(x):
+    w = 860.0
+    r = w / 2
+    return (f"M{x},0H{x + S}V{H - r}A{r - S} {r - S} 0 0 0 {x + w - S},{H - r}V0H{x + w}"
+            f"V{H - r}A{r} {r} 0 0 1 {x},{H - r}Z"), w
+
+
+def letter_s(x):
+    w = 820.0
+    t = S
+    m = (H - t) / 2
+    return (f"M{x},0H{x + w}V{t}H{x + t}V{m}H{x + w}V{H}H{x}V{H - t}H{x + w - t}V{m + t}H{x}Z"), w
+
+
+def letter_t(x):
+    w = 860.0
+    return f"M{x},0H{x + w}V{S}H{x + (w + S) / 2}V{H}H{x + (w - S) / 2}V{S}H{x}Z", w
+
+
+def word(letters, gap=78.664558):
+    x, parts = 0.0, []
+    for make in letters:
+        d, w = make(x)
+        parts.append(d)
+        x += w + gap
+    return "".join(parts)
+
+
+def logo_svg(view_w, width, height, label, suffix=None):
+    """The word mark; with a suffix, its letters follow in small capitals on the same baseline."""
+    gap = 78.664558
+    paths = [f'<path fill="{INK}" d="{word([letter_r, letter_a, letter_v, letter_u], gap)}"/>']
+    if suffix:
+        start = 3995.993673 + gap
+        natural = sum(make(0)[1] for make in suffix) + gap * (len(suffix) - 1)
+        scale = (float(view_w) - start) / natural
+        paths.append(f'<path fill="{INK}" transform="translate({start:.6f} {H * (1 - scale):.6f}) '
+                     f'scale({scale:.6f})" d="{word(suffix, gap)}"/>')
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {view_w} {H}" width="{width}" '
+            f'height="{height}" role="img" aria-label="{label}">\n<title>{label}</title>\n'
+            + "\n".join(paths) + '\n</svg>\n')
+
+
+def mark_svg():
+    n = 2255
+    r = 420
+    square = (f"M{r},0H{n - r}A{r} {r} 0 0 1 {n},{r}V{n - r}A{r} {r} 0 0 1 {n - r},{n}H{r}"
+              f"A{r} {r} 0 0 1 0,{n - r}V{r}A{r} {r} 0 0 1 {r},0Z")
+    bars, bw, gap = [], 190, 120
+    heights = [520, 1020, 1420, 900, 620]
+    x0 = (n - (len(heights) * bw + (len(heights) - 1) * gap)) / 2
+    for i, h in enumerate(heights):
+        x = x0 + i * (bw + gap)
+        y = (n - h) / 2
+        bars.append(f"M{x + bw / 2},{y}A{bw / 2} {bw / 2} 0 0 1 {x + bw},{y + bw / 2}V{y + h - bw / 2}"
+                    f"A{bw / 2} {bw / 2} 0 0 1 {x},{y + h - bw / 2}V{y + bw / 2}A{bw / 2} {bw / 2} 0 0 1 {x + bw / 2},{y}Z")
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {n} {n}" width="512" height="512">\n'
+            f'<path fill="{INK}" fill-rule="evenodd" d="{square}{"".join(bars)}"/>\n</svg>\n')
+
+
+# --- instrument parts ---------------------------------------------------------------------------
+def parts(lucide):
+    def lucide_elements(name):
+        lines = (lucide / "icons" / f"{name}.svg").read_text().splitlines()
+        return [l.strip() for l in lines if l.strip().startswith(("<path", "<circle", "<ellipse", "<rect", "<line"))]
+
+    guitar = [e.replace(' fill="currentColor"', f' fill="{INK}"') for e in lucide_elements("guitar")]
+    bass = ['<path d="m11.4 12.6 6.3-6.3"/>',
+            '<path d="M21.6 1.4a1 1 0 0 0-1.4 0l-1.4 1.4a2 2 0 0 0-.6 1.4v1.1l-.5.5a2 2 0 0 1 1.5.6l.5-.5h1.1a2 2 0 0 0 1.4-.6l.8-.8a1 1 0 0 0 0-1.4z"/>',
+            '<path d="m5.5 16.5 2 2"/>',
+            '<path d="M8 10.4c.4-1.1 1.6-2 2.9-2 2.6 0 4.7 2.1 4.7 4.7 0 1.3-.8 2.4-2 2.9l-.8.3a2 2 0 0 0-1.2 1.8 4 4 0 0 1-4 3.9c-3.1 0-5.6-2.5-5.6-5.6a4 4 0 0 1 3.9-4 2 2 0 0 0 1.8-1.2z"/>',
+            f'<circle cx="11" cy="13" r=".5" fill="{INK}"/>']
+    drums = lucide_elements("drum")
+    keys = ['<rect x="3" y="5" width="18" height="14" rx="2"/>',
+            '<path d="M9 19v-5"/>', '<path d="M15 19v-5"/>',
+            f'<rect x="6.5" y="5" width="2.5" height="9" rx=".5" fill="{INK}"/>',
+            f'<rect x="10.75" y="5" width="2.5" height="9" rx=".5" fill="{INK}"/>',
+            f'<rect x="15" y="5" width="2.5" height="9" rx=".5" fill="{INK}"/>']
+    other = lucide_elements("music")
+    vocal = ['<rect x="9" y="2" width="6" height="10" rx="3"/>',
+             '<path d="M6 10a6 6 0 0 0 12 0"/>', '<path d="M12 16v5"/>', '<path d="M8 21h8"/>']
+    for name, elements in [("bass", bass), ("drums", drums), ("guitar", guitar), ("keys", keys),
+                           ("other", other), ("vocal", vocal)]:
+        for suffix, width in [("", "1.5"), ("-thin", "1")]:
+            body = "\n".join("  " + e.replace("/>", ' vector-effect="non-scaling-stroke"/>').replace(
+                ' />', ' vector-effect="non-scaling-stroke"/>') for e in elements)
+            write(f"part-{name}{suffix}.svg",
+                  f'<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" '
+                  f'fill="none" stroke="{INK}" stroke-width="{width}" stroke-linecap="round" '
+                  f'stroke-linejoin="round">\n{body}\n</svg>\n')
+
+
+# --- pictures -----------------------------------------------------------------------------------
+def render(svg_text, name, width, height):
+    with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
+        f.write(svg_text)
+    subprocess.run(["rsvg-convert", "-w", str(width), "-h", str(height), "-f", "png",
+                    "-o", str(ART / name), f.name], check=True)
+    os.unlink(f.name)
+
+
+def pictures(simple):
+    render('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 256 256">'
+           '<circle cx="128" cy="128" r="128" fill="#E9EAEE"/>'
+           '<circle cx="128" cy="104" r="44" fill="#B4B8C2"/>'
+           '<path d="M44 214a84 70 0 0 1 168 0a128 128 0 0 1-168 0z" fill="#B4B8C2"/></svg>',
+           "avatar-default.png", 256, 256)
+    data = json.loads((simple / "_data" / "simple-icons.json").read_text())
+    data = data.get("icons", data)
+    colour = {i["title"]: i["hex"] for i in data}
+    for slug, title, box, w, h in [("instagram", "Instagram", "0 0 24 24", 64, 64),
+                                   ("threads", "Threads", "1.1 0 21.75 24", 58, 64),
+                                   ("youtube", "YouTube", "0 3.5 24 16.9", 64, 45),
+                                   ("soundcloud", "SoundCloud", "0 6.6 24 10.9", 64, 29)]:
+        d = (simple / "icons" / f"{slug}.svg").read_text().split(' d="')[1].split('"')[0]
+        render(f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="{box}" preserveAspectRatio="xMidYMid meet">'
+               f'<path fill="#{colour[title]}" d="{d}"/></svg>', f"{slug}.png", w, h)
+
+
+# --- notices ------------------------------------------------------------------------------------
+COMPONENTS = [
+    ("JUCE", "juce-modules-source"), ("Opus", "libopus0"), ("libsodium", "libsodium23"),
+    ("curl", "libcurl4"), ("OpenSSL", "libssl3"), ("Boost", "libboost1.74-dev"),
+    ("c-ares", "libc-ares2"), ("FLAC", "libflac12"), ("Ogg", "libogg0"), ("Vorbis", "libvorbis0a"),
+    ("libpng", "libpng16-16"), ("libjpeg-turbo", "libjpeg62-turbo"), ("zlib", "zlib1g"),
+    ("FreeType", "libfreetype6"), ("HarfBuzz", "libharfbuzz0b"), ("fontconfig", "libfontconfig1"),
+    ("ALSA", "libasound2"), ("JACK", "libjack-jackd2-0"), ("mpg123", "libmpg123-0"),
+    ("libsecret", "libsecret-1-0"), ("libwebp", "libwebp7"), ("libudev", "libudev1"),
+    ("libcanberra", "libcanberra0"), ("libunwind", "libunwind8"), ("X11", "libx11-6"),
+]
+
+
+def version(package):
+    try:
+        return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], check=True,
+                              capture_output=True, text=True).stdout
+    except subprocess.CalledProcessError:
+        return ""
+
+
+def notices(pretendard_licence, lucide, simple):
+    out = ["Ravu 오픈소스 고지", "",
+           "Ravu는 아래 오픈소스 구성 요소를 사용합니다. 각 구성 요소의 저작권과 사용 허가는 해당 저작권자에게 있으며, "
+           "아래에 그 버전과 사용 허가 전문을 싣습니다.", ""]
+
+    def section(name, ver, text):
+        out.extend(["=" * 78, f"{name} {ver}".rstrip(), "=" * 78, "", text.strip(), ""])
+
+    section("Pretendard", "1.3.9", pretendard_licence)
+    section("Lucide (icons)", "0.460.0", (lucide / "LICENSE").read_text())
+    section("Simple Icons (brand marks)", "13.0.0", (simple / "LICENSE.md").read_text())
+    for name, package in COMPONENTS:
+        copyright_file = pathlib.Path("/usr/share/doc") / package / "copyright"
+        if copyright_file.exists():
+            section(name, version(package), copyright_file.read_text(errors="replace"))
+    write("ThirdPartyNotices.txt", "\n".join(out) + "\n", crlf=True)
+
+
+def main():
+    ART.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        lucide = npm_package(LUCIDE, tmp)
+        simple = npm_package(SIMPLE_ICONS, tmp)
+        pretendard = npm_package("pretendard@1.3.9", tmp)
+        write("ravu_logo.svg", logo_svg("3995.993673", 999, 380, "Ravu"))
+        write("ravu_logo_vst.svg", logo_svg("5302.376220", 1326, 380, "Ravu VST", [letter_v, letter_s, letter_t]))
+        write("ravu_mark.svg", mark_svg())
+        parts(lucide)
+        pictures(simple)
+        notices((pretendard / "dist" / "LICENSE.txt").read_text(), lucide, simple)
+
+
+if __name__ == "__main__":
+    main()
