@@ -12,6 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   python3 python3-websockets
   xvfb xauth
+  libharfbuzz-dev libfontconfig-dev libglib2.0-dev fonts-noto-color-emoji
 )
 
 missing=()

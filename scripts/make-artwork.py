@@ -113,10 +113,11 @@ def mark_svg():
     for i, h in enumerate(heights):
         x = x0 + i * (bw + gap)
         y = (n - h) / 2
-        bars.append(f"M{x + bw / 2},{y}A{bw / 2} {bw / 2} 0 0 1 {x + bw},{y + bw / 2}V{y + h - bw / 2}"
-                    f"A{bw / 2} {bw / 2} 0 0 1 {x},{y + h - bw / 2}V{y + bw / 2}A{bw / 2} {bw / 2} 0 0 1 {x + bw / 2},{y}Z")
+        # Wound against the square, so each bar is a hole under the non-zero rule.
+        bars.append(f"M{x + bw / 2},{y}A{bw / 2} {bw / 2} 0 0 0 {x},{y + bw / 2}V{y + h - bw / 2}"
+                    f"A{bw / 2} {bw / 2} 0 0 0 {x + bw},{y + h - bw / 2}V{y + bw / 2}A{bw / 2} {bw / 2} 0 0 0 {x + bw / 2},{y}Z")
     return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {n} {n}" width="512" height="512">\n'
-            f'<path fill="{INK}" fill-rule="evenodd" d="{square}{"".join(bars)}"/>\n</svg>\n')
+            f'<path fill="{INK}" d="{square}{"".join(bars)}"/>\n</svg>\n')
 
 
 # --- instrument parts ---------------------------------------------------------------------------
@@ -149,6 +150,97 @@ def parts(lucide):
                   f'<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" '
                   f'fill="none" stroke="{INK}" stroke-width="{width}" stroke-linecap="round" '
                   f'stroke-linejoin="round">\n{body}\n</svg>\n')
+
+
+# --- line icons ---------------------------------------------------------------------------------
+# (name, view box side or "w h", stroke width, source): the source is a lucide icon name, or the
+# SVG elements themselves. Every colour becomes the placeholder {C}.
+OWN = "own:"
+ICONS = [
+    ("chevronDownSmall", "12", None, OWN + '<path d="M2.5 4.25L6 7.75L9.5 4.25" fill="none" stroke="{C}" stroke-width="1.75" stroke-linecap="round" stroke-linejoin="round"/>'),
+    ("closeSmall", "12", 2, OWN + '<path d="M3 3L9 9M9 3L3 9"/>'),
+    ("close", "24", 2, "x"),
+    ("settings", "24", 2, "settings"),
+    ("bell", "24", 1.8, "bell"),
+    ("sliders", "24", 2, "sliders-horizontal"),
+    ("userPlus", "24", 1.8, "user-plus"),
+    ("externalLink", "12", 1.6, OWN + '<path d="M7 2h3v3"/><path d="M10 2 5.5 6.5"/><path d="M9 7v2.5a.5.5 0 0 1-.5.5h-6a.5.5 0 0 1-.5-.5v-6a.5.5 0 0 1 .5-.5H5"/>'),
+    ("speakerSmall", "14", None, OWN + '<path d="M2 5.5H4L7 3V11L4 8.5H2Z" fill="{C}" stroke="{C}" stroke-width="3" stroke-linejoin="round"/><path d="M10 4.5a3.5 3.5 0 0 1 0 5" fill="none" stroke="{C}" stroke-width="2" stroke-linecap="round"/>'),
+    ("play", "12 14", None, OWN + '<path d="M2 2L10 7L2 12Z" fill="{C}" stroke="{C}" stroke-width="3" stroke-linejoin="round"/>'),
+    ("checkSmall", "12", None, OWN + '<path d="M2 6.5L5 9.5L10 3" fill="none" stroke="{C}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>'),
+    ("settingsMedium", "24", 1.8, "settings"),
+    ("chevronDownBar", "24", 1.8, OWN + '<path d="m6 8 6 6 6-6"/><path d="M5 19h14"/>'),
+    ("home", "24", 1.6, "house"),
+    ("grid", "24", 1.6, "layout-grid"),
+    ("hash", "24", 1.6, "hash"),
+    ("sidebar", "24", 1.6, "panel-left"),
+    ("plus", "24", 1.6, "plus"),
+    ("door", "24", 1.6, "door-closed"),
+    ("users", "24", 1.6, "users"),
+    ("doorPlus", "24", 1.6, OWN + '<path d="M14 21H4V4a2 2 0 0 1 2-2h8a2 2 0 0 1 2 2v5"/><path d="M2 21h12"/><path d="M11 12v.01"/><path d="M19 14v6"/><path d="M16 17h6"/>'),
+    ("userPlusLight", "24", 1.6, "user-plus"),
+    ("chevronDown", "24", 1.6, "chevron-down"),
+    ("chevronUpDown", "24", 1.6, "chevrons-up-down"),
+    ("chevronLeft", "24", 2, "chevron-left"),
+    ("chevronRight", "24", 2, "chevron-right"),
+    ("plusBold", "24", 1.8, "plus"),
+    ("logOut", "24", 1.8, "log-out"),
+    ("mic", "24", 2.2, "mic"),
+    ("micOff", "24", 2.2, "mic-off"),
+    ("more", "14", None, OWN + '<circle cx="2.5" cy="7" r="1.5" fill="{C}"/><circle cx="7" cy="7" r="1.5" fill="{C}"/><circle cx="11.5" cy="7" r="1.5" fill="{C}"/>'),
+    ("flag", "24", 1.6, "flag"),
+    ("warning", "24", 1.8, "triangle-alert"),
+    ("lock", "24", 1.8, "lock"),
+    ("check", "24", 1.8, "check"),
+    ("lockLight", "24", 1.6, "lock"),
+    ("clock", "24", 1.6, "clock"),
+    ("image", "24", 1.8, "image"),
+    ("metronome", "24", 1.6, OWN + '<path d="M9.5 3h5l4.5 18H5z"/><path d="M6.2 16h11.6"/><path d="m12 16 5.5-10"/><circle cx="16.4" cy="8" r="1.2"/>'),
+    ("mixer", "24", 1.6, "sliders-vertical"),
+    ("heart", "24", 1.6, "heart"),
+    ("sun", "24", 1.6, "sun"),
+    ("sprout", "24", 1.6, "sprout"),
+    ("refresh", "24", 1.6, "rotate-cw"),
+    ("history", "24", 1.6, "history"),
+    ("pulse", "24", 1.6, "activity"),
+    ("volume", "24", 1.6, "volume-2"),
+    ("cloud", "24", 1.6, "cloud"),
+    ("signOut", "24", 1.6, "log-out"),
+    ("smile", "24", 1.6, "smile"),
+    ("info", "24", 1.8, "info"),
+    ("user", "24", 1.6, "user"),
+    ("bellLight", "24", 1.6, "bell"),
+    ("settingsLight", "24", 1.6, "settings"),
+    ("download", "24", 1.6, "download"),
+    ("alert", "24", 1.6, "circle-alert"),
+]
+
+
+def icon_set(lucide, simple):
+    rows = []
+    for name, box, width, source in ICONS:
+        view = f"0 0 {box}" if " " in box else f"0 0 {box} {box}"
+        if source.startswith(OWN) and width is None:
+            body = source[len(OWN):]
+        else:
+            if source.startswith(OWN):
+                elements = source[len(OWN):]
+            else:
+                lines = (lucide / "icons" / f"{source}.svg").read_text().splitlines()
+                elements = "".join(l.strip() for l in lines
+                                   if l.strip().startswith(("<path", "<circle", "<rect", "<line", "<polyline", "<ellipse")))
+                elements = elements.replace(" />", "/>").replace('fill="currentColor"', 'fill="{C}"')
+            body = (f'<g fill="none" stroke="{{C}}" stroke-width="{width:g}" stroke-linecap="round" '
+                    f'stroke-linejoin="round">{elements}</g>')
+        escaped = body.replace("\\", "\\\\").replace('"', '\\"')
+        rows.append(f'    {{ "{view}", "{escaped}" }}, // {name}')
+    discord = (simple / "icons" / "discord.svg").read_text().split(' d="')[1].split('"')[0]
+    text = ("// Generated by scripts/make-artwork.py from the line-icon table there; do not edit.\n"
+            "// Shapes adapted from lucide-static 0.460.0 (ISC) where the table names one.\n\n"
+            "const IconSource iconSources[] = {\n" + "\n".join(rows) + "\n};\n\n"
+            "// The community service's published logo mark (simple-icons 13.0.0, CC0), on a 24-unit grid.\n"
+            f'const char* const discordMarkPath = "{discord}";\n')
+    (ROOT / "ui" / "toolkit" / "IconSources.inc").write_text(text)
 
 
 # --- pictures -----------------------------------------------------------------------------------
@@ -228,6 +320,7 @@ def main():
         write("ravu_mark.svg", mark_svg())
         parts(lucide)
         pictures(simple)
+        icon_set(lucide, simple)
         notices((pretendard / "dist" / "LICENSE.txt").read_text(), lucide, simple)
 
 

@@ -1,0 +1,142 @@
+#include "ui/toolkit/Emoji.h"
+
+#include "ui/toolkit/EmojiRenderer.h"
+#include "ui/toolkit/Fonts.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+namespace emoji = ravu::emoji;
+
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+TEST (EmojiTest, ClusterRule)
+{
+    const struct { const char* text; int start; int end; } rows[] = {
+        { "\U0001F44D\U0001F3FD", 0, 2 },                             // skin tone
+        { "\U0001F1F0\U0001F1F7", 0, 2 },                             // a flag pair
+        { "\U0001F1F0\U0001F1F7\U0001F1EF\U0001F1F5", 0, 2 },         // two flags in a row
+        { "\U0001F1F0\U0001F1F7\U0001F1EF\U0001F1F5", 2, 4 },
+        { "\U0001F1F0", 0, 1 },                                       // a lone indicator
+        { "1\uFE0F\u20E3", 0, 3 },                                    // keycap
+        { "1", 0, 0 },                                                // a digit alone
+        { "\U0001F468\u200D\U0001F469\u200D\U0001F467", 0, 5 },       // joined family
+        { "\U0001F468\u200D", 0, 1 },                                 // a joiner at the end stays out
+        { "\u2764", 0, 1 },                                           // dingbat heart alone
+        { "\u00A9", 0, 0 },
+        { "\u00A9\uFE0F", 0, 2 },
+        { "\U00020000", 0, 0 },                                       // supplementary ideograph: text
+        { "ab", 2, 2 },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (emoji::clusterEnd (utf8 (row.text), row.start), row.end) << row.text << " @" << row.start;
+}
+
+class EmojiLayoutTest : public ::testing::Test
+{
+protected:
+    juce::SharedResourcePointer<ravu::ui::theme::Fonts> fonts;
+    juce::Font font = ravu::ui::theme::font (400, 13.0f);
+
+    std::vector<juce::String> lineTexts (const emoji::Layout& layout)
+    {
+        std::vector<juce::String> out;
+        for (const auto& line : layout.lines)
+        {
+            juce::String text;
+            for (const auto& run : line.runs)
+                text += run.text;
+            out.push_back (text);
+        }
+        return out;
+    }
+};
+
+TEST_F (EmojiLayoutTest, HangulWrapsBetweenAnySyllables)
+{
+    const auto text = utf8 ("가나다라마바사아자차");
+    const float twoSyllables = font.getStringWidthFloat (utf8 ("가나")) + 0.5f;
+    const auto layout = emoji::layoutText (text, font, twoSyllables);
+    ASSERT_EQ (layout.lines.size(), 5u);
+    EXPECT_EQ (lineTexts (layout)[0], utf8 ("가나"));
+}
+
+TEST_F (EmojiLayoutTest, LongWordsBreakAnywhereAndSpacesFollowTheRules)
+{
+    const auto word = emoji::layoutText ("mmmmmmmmmm", font, font.getStringWidthFloat ("mmm") + 0.5f);
+    EXPECT_EQ (lineTexts (word), (std::vector<juce::String> { "mmm", "mmm", "mmm", "m" }));
+
+    const float limit = font.getStringWidthFloat ("one two") + 0.5f;
+    const auto soft = emoji::layoutText ("one two three", font, limit);
+    EXPECT_EQ (lineTexts (soft), (std::vector<juce::String> { "one two", "three" })); // leading space dropped
+    EXPECT_FLOAT_EQ (soft.lines[0].width, font.getStringWidthFloat ("one two"));     // trailing space not counted
+
+    const auto hard = emoji::layoutText ("one\n  two", font, 500.0f);
+    EXPECT_EQ (lineTexts (hard), (std::vector<juce::String> { "one", "  two" }));     // kept after a line feed
+
+    const auto single = emoji::layoutText ("a\nb", font, 0.0f);
+    EXPECT_EQ (lineTexts (single), (std::vector<juce::String> { "a b" }));
+}
+
+TEST_F (EmojiLayoutTest, EmojiTakeTheirFixedAdvance)
+{
+    const auto layout = emoji::layoutText (utf8 ("hi \U0001F44D\U0001F3FD!"), font, 0.0f);
+    ASSERT_EQ (layout.lines.size(), 1u);
+    const auto& runs = layout.lines[0].runs;
+    ASSERT_EQ (runs.size(), 4u);
+    EXPECT_TRUE (runs[2].isEmoji);
+    EXPECT_EQ (runs[2].start, 3);
+    EXPECT_FLOAT_EQ (runs[2].width, 1.2f * font.getHeightInPoints());
+
+    auto face = emoji::makeEmojiAware (fonts->typefaceFor (400));
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    face->getGlyphPositions (utf8 ("a\U0001F44D\U0001F3FD"), glyphs, offsets);
+    ASSERT_EQ (glyphs.size(), 3);
+    EXPECT_EQ (glyphs[1], 0x7FFF0001);
+    EXPECT_EQ (glyphs[2], 0x7FFF0002);
+    EXPECT_FLOAT_EQ (offsets[3] - offsets[1], 1.2f * face->getHeightToPointsFactor());
+    EXPECT_EQ (emoji::makeEmojiAware (nullptr), nullptr);
+}
+
+TEST (EmojiRenderTest, ThumbWithSkinToneIsAColouredImage)
+{
+    const auto image = emoji::clusterImage (utf8 ("\U0001F44D\U0001F3FD"), 48);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_LE (image.getWidth(), 4 * 48);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int coloured = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = pixels.getPixelColour (x, y); c.getAlpha() > 128 && c.getSaturation() > 0.3f)
+                ++coloured;
+    EXPECT_GT (coloured, 200);
+    EXPECT_FALSE (emoji::clusterImage (utf8 ("\U000F0000"), 48).isValid()); // no glyph: null, cached
+}
+
+// A fontconfig that knows no fonts, in a fresh process so the renderer looks the font up anew.
+TEST (EmojiRenderDeathTest, MissingEmojiFontGivesNullImages)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            const auto folder = ravu::test::uniqueTempFolder ("ravu-fontconfig");
+            folder.createDirectory();
+            const auto config = folder.getChildFile ("fonts.conf");
+            config.replaceWithText ("<?xml version=\"1.0\"?><fontconfig><cachedir>" + folder.getFullPathName()
+                                    + "</cachedir></fontconfig>");
+            ::setenv ("FONTCONFIG_FILE", config.getFullPathName().toRawUTF8(), 1);
+            const bool blank = ! emoji::EmojiRenderer::render (utf8 ("\U0001F44D"), 32).isValid();
+            folder.deleteRecursively();
+            std::exit (blank ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "ui/toolkit/Fonts.h"
+
+#include "ui/toolkit/UiTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+namespace theme = ravu::ui::theme;
+using ravu::test::inkOf;
+using ravu::test::paintImage;
+
+const juce::String ellipsis = juce::String::charToString (0x2026);
+
+TEST (FontsTest, WithoutRegistryTheDefaultFontStandsIn)
+{
+    ASSERT_EQ (theme::Fonts::instance(), nullptr);
+    const auto plain = theme::font (599, 13.0f);
+    EXPECT_FLOAT_EQ (plain.getHeight(), 15.6f);
+    EXPECT_FALSE (plain.isBold());
+    EXPECT_TRUE (theme::font (600, 13.0f).isBold());
+    EXPECT_FLOAT_EQ (theme::emojiFont (700, 10.0f).getHeight(), 12.0f);
+}
+
+class WithFonts : public ::testing::Test
+{
+protected:
+    juce::SharedResourcePointer<theme::Fonts> fonts;
+};
+
+TEST_F (WithFonts, WeightBandsPickTheEmbeddedFaces)
+{
+    ASSERT_EQ (theme::Fonts::instance(), &*fonts);
+    const struct { int weight; int same; } bands[] = { { 499, 400 }, { 500, 599 }, { 699, 600 }, { 700, 900 } };
+    for (const auto& band : bands)
+    {
+        ASSERT_NE (fonts->typefaceFor (band.weight), nullptr) << band.weight;
+        EXPECT_EQ (fonts->typefaceFor (band.weight), fonts->typefaceFor (band.same)) << band.weight;
+        EXPECT_EQ (theme::font (band.weight, 13.0f).getTypefacePtr(), fonts->typefaceFor (band.weight));
+    }
+    EXPECT_NE (fonts->typefaceFor (400), fonts->typefaceFor (500));
+    EXPECT_NE (fonts->typefaceFor (600), fonts->typefaceFor (700));
+    EXPECT_TRUE (fonts->typefaceFor (400)->getName().contains ("Pretendard"));
+    EXPECT_FLOAT_EQ (theme::font (400, 13.0f).getHeightInPoints(), 13.0f);
+}
+
+TEST_F (WithFonts, KoreanTextDrawsWithTheEmbeddedFace)
+{
+    const auto image = paintImage (120, 30, [] (juce::Graphics& g)
+    {
+        theme::drawTextBlock (g, juce::String::fromUTF8 ("안녕하세요"), theme::font (400, 16.0f), juce::Colours::black,
+                              { 0, 0, 120, 30 }, 20.0f, juce::Justification::topLeft);
+    });
+    EXPECT_GT (inkOf (image).pixels, 100);
+}
+
+TEST_F (WithFonts, EllipsisCutsAtTheLongestFittingPrefix)
+{
+    const auto font = theme::font (400, 13.0f);
+    const auto width = [&] (const juce::String& text) { return theme::textBlockWidth (text, font); };
+    const juce::String text ("Ravu rehearsal room");
+    const struct { float area; juce::String shown; } rows[] = {
+        { width (text) + 1.0f, text },                       // fits: unchanged
+        { width ("Ravu" + ellipsis) + 0.5f, "Ravu" + ellipsis }, // the space before the cut is dropped
+        { width ("Ravu r" + ellipsis) + 0.5f, "Ravu r" + ellipsis },
+        { 1.0f, ellipsis },                                  // not even the ellipsis fits
+    };
+    for (const auto& row : rows)
+    {
+        const auto drawn = [&] (const juce::String& shown)
+        {
+            return paintImage (300, 20, [&] (juce::Graphics& g)
+            {
+                theme::drawTextEllipsized (g, shown, font, juce::Colours::black, { 0, 0, 300, 20 }, juce::Justification::left);
+            });
+        };
+        const auto cut = paintImage (300, 20, [&] (juce::Graphics& g)
+        {
+            theme::drawTextEllipsized (g, text, font, juce::Colours::black, { 0, 0, row.area, 20 }, juce::Justification::left);
+        });
+        const auto expected = drawn (row.shown);
+        EXPECT_EQ (inkOf (cut).bounds, inkOf (expected).bounds) << row.shown;
+        EXPECT_EQ (inkOf (cut).pixels, inkOf (expected).pixels) << row.shown;
+    }
+
+    const auto withBreak = paintImage (300, 20, [&] (juce::Graphics& g)
+    {
+        theme::drawTextEllipsized (g, "a\nb", font, juce::Colours::black, { 0, 0, 300, 20 }, juce::Justification::left);
+    });
+    const auto withSpace = paintImage (300, 20, [&] (juce::Graphics& g)
+    {
+        theme::drawTextEllipsized (g, "a b", font, juce::Colours::black, { 0, 0, 300, 20 }, juce::Justification::left);
+    });
+    EXPECT_EQ (inkOf (withBreak).bounds, inkOf (withSpace).bounds);
+}
+
+TEST_F (WithFonts, MeasuresOfEmptyAndTrackedText)
+{
+    const auto font = theme::font (600, 14.0f);
+    EXPECT_FLOAT_EQ (theme::textBlockHeight ({}, font, 100.0f, 30.0f), font.getHeight());
+    EXPECT_FLOAT_EQ (theme::textBlockHeight ("a\nb", font, 100.0f, 30.0f), font.getHeight() + 30.0f);
+    EXPECT_FLOAT_EQ (theme::textBlockWidth ({}, font), 0.0f);
+    EXPECT_FLOAT_EQ (theme::trackedTextWidth ({}, font, 14.0f, 1.0f / 7.0f), 0.0f);
+    EXPECT_FLOAT_EQ (theme::trackedTextWidth ("A", font, 14.0f, 1.0f / 7.0f), font.getStringWidthFloat ("A"));
+    EXPECT_FLOAT_EQ (theme::trackedTextWidth ("AB", font, 14.0f, 1.0f / 7.0f),
+                     font.getStringWidthFloat ("A") + font.getStringWidthFloat ("B") + 2.0f);
+    EXPECT_EQ (theme::linkAt ("link", font, { 0, 0, 100, 20 }, 20.0f, juce::Justification::topLeft, {}, { 1, 1 }), -1);
+    EXPECT_EQ (theme::linkAt ("link here", font, { 0, 0, 200, 20 }, 20.0f, juce::Justification::topLeft,
+                              { { 0, 4 } }, { 2, 5 }), 0);
+}
+
+} // namespace

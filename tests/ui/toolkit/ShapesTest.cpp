@@ -1,0 +1,119 @@
+#include "ui/toolkit/Logo.h"
+#include "ui/toolkit/PartSelector.h"
+#include "ui/toolkit/Parts.h"
+
+#include "ui/toolkit/UiTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+namespace theme = ravu::ui::theme;
+namespace parts = ravu::parts;
+using ravu::test::inkOf;
+using ravu::test::paintImage;
+
+TEST (ShapesTest, ViewBoxReading)
+{
+    const juce::Rectangle<float> box (0, 0, 24, 12);
+    EXPECT_EQ (theme::parseViewBox ("0 0 24 12"), box);
+    EXPECT_EQ (theme::parseViewBox ("0,0,24,12"), box);
+    EXPECT_EQ (theme::parseViewBox ("0   0  24 12"), box);
+    EXPECT_TRUE (theme::parseViewBox ("0 0 24").isEmpty());
+}
+
+TEST (ShapesTest, LogoWidthFollowsTheBlend)
+{
+    theme::setLogoBlend (0.0f);
+    EXPECT_NEAR (theme::logoWidth (24.0f, 0), 63.1f, 0.05f);
+    theme::setLogoBlend (0.5f);
+    EXPECT_NEAR (theme::logoWidth (24.0f, 0), 83.7f, 0.05f);
+    EXPECT_FLOAT_EQ (theme::logoWidth (24.0f, 1), 24.0f);
+
+    theme::setLogoBlend (1.7f);
+    EXPECT_FLOAT_EQ (theme::logoBlend(), 1.0f);
+    theme::setLogoBlend (-0.2f);
+    EXPECT_FLOAT_EQ (theme::logoBlend(), 0.0f);
+}
+
+TEST (ShapesTest, LogosAndPartIconsHaveTheirForms)
+{
+    for (const char* file : { "ravu_logo.svg", "ravu_logo_vst.svg", "ravu_mark.svg" })
+    {
+        const auto& shape = theme::svgShape (file);
+        EXPECT_FALSE (shape.fill.isEmpty()) << file;
+        EXPECT_TRUE (shape.stroke.isEmpty()) << file;
+    }
+    for (int i = 0; i < parts::count; ++i)
+        for (const char* suffix : { "", "-thin" })
+        {
+            const auto file = "part-" + parts::idAt (i) + suffix + ".svg";
+            const auto& shape = theme::svgShape (file);
+            EXPECT_FALSE (shape.stroke.isEmpty()) << file;
+            EXPECT_FLOAT_EQ (shape.strokeWidth, *suffix == 0 ? 1.5f : 1.0f) << file;
+            EXPECT_EQ (shape.viewBox, juce::Rectangle<float> (0, 0, 24, 24)) << file;
+        }
+    EXPECT_TRUE (theme::svgShape ("nothing.svg").fill.isEmpty());
+}
+
+TEST (ShapesTest, MarkIgnoresTheBlend)
+{
+    theme::setLogoBlend (1.0f);
+    const auto mark = paintImage (60, 60, [] (juce::Graphics& g)
+    {
+        theme::drawLogo (g, { 0, 0, 60, 60 }, 40.0f, juce::Colours::black, juce::Justification::centred, 1);
+    });
+    theme::setLogoBlend (0.0f);
+    const auto same = paintImage (60, 60, [] (juce::Graphics& g)
+    {
+        theme::drawLogo (g, { 0, 0, 60, 60 }, 40.0f, juce::Colours::black, juce::Justification::centred, 1);
+    });
+    EXPECT_EQ (inkOf (mark).bounds, juce::Rectangle<int> (10, 10, 40, 40));
+    EXPECT_EQ (inkOf (mark).pixels, inkOf (same).pixels);
+}
+
+TEST (PartsTest, TableLookups)
+{
+    EXPECT_EQ (parts::indexOf ("drums"), 3);
+    for (const char* id : { "Drums", " drums", "", "piano" })
+        EXPECT_EQ (parts::indexOf (id), -1) << id;
+    EXPECT_EQ (parts::indexOfCode ('k'), 4);
+    EXPECT_EQ (parts::indexOfCode ('K'), -1);
+    EXPECT_EQ (parts::codeAt (-1), 0);
+    EXPECT_EQ (parts::idAt (6), juce::String());
+    EXPECT_EQ (parts::labelAt (5), juce::String::fromUTF8 ("그 외"));
+    juce::String codes;
+    for (int i = 0; i < parts::count; ++i)
+        codes << parts::codeAt (i);
+    EXPECT_EQ (codes, "vgbdko");
+
+    EXPECT_EQ (inkOf (paintImage (30, 30, [] (juce::Graphics& g)
+    {
+        parts::drawIcon (g, { 0, 0, 30, 30 }, 24.0f, 6, juce::Colours::black, false);
+    })).pixels, 0);
+}
+
+TEST (PartsTest, SelectorCellsAndChoice)
+{
+    ravu::PartSelector selector ({ 8, 24.0f, 6.0f, 13.0f, 500 });
+    selector.setBounds (0, 0, 310, 64);
+    std::vector<int> lefts;
+    for (auto* child : selector.getChildren())
+    {
+        lefts.push_back (child->getX());
+        EXPECT_EQ (child->getWidth(), 45);
+    }
+    EXPECT_EQ (lefts, (std::vector<int> { 0, 53, 106, 159, 212, 265 }));
+
+    std::vector<int> chosen;
+    selector.onSelect = [&] (int index) { chosen.push_back (index); };
+    selector.setSelected (2);
+    EXPECT_TRUE (chosen.empty());
+    for (int index : { 4, 4 })
+        dynamic_cast<juce::Button*> (selector.getChildComponent (index))->onClick(); // what a click runs
+    EXPECT_EQ (chosen, (std::vector<int> { 4, 4 }));
+    EXPECT_EQ (selector.getSelected(), 4);
+}
+
+} // namespace

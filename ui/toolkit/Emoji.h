@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+/** Colour emoji in user-written text: finding emoji clusters, a small layout of plain and emoji
+    runs that wraps Hangul and CJK anywhere, drawing the emoji runs as cached colour images, and
+    a typeface wrapper that gives each cluster a fixed 1.2-em advance in the framework's own text
+    machinery. Indices are code-point indices. Message thread only. */
+namespace ravu::emoji
+{
+
+/** A link span of the link-aware blocks: code-point indices, end exclusive. */
+struct LinkSpan
+{
+    int begin = 0;
+    int end = 0;
+};
+
+/** The end (exclusive) of the emoji cluster that starts at start, or start when none starts there. */
+int clusterEnd (const juce::String& text, int start);
+
+struct Layout
+{
+    struct Run
+    {
+        juce::String text;
+        bool isEmoji = false;
+        float x = 0.0f;
+        float width = 0.0f;
+        int start = 0;
+    };
+
+    struct Line
+    {
+        std::vector<Run> runs;
+        float width = 0.0f;
+    };
+
+    std::vector<Line> lines;
+
+    /** Font height + (lines - 1) x max (font height, lineHeight); 0 without lines. */
+    float height (const juce::Font& font, float lineHeight) const;
+
+    /** The span under the point as drawLayout() would draw it, or -1 (at once without spans). */
+    int spanAt (const juce::Font& font, juce::Rectangle<float> area, float lineHeight, juce::Justification justification,
+                const std::vector<LinkSpan>& spans, juce::Point<float> point) const;
+};
+
+/** Wraps at maxWidth; maxWidth <= 0 gives one line with line breaks as spaces. */
+Layout layoutText (const juce::String& text, const juce::Font& font, float maxWidth);
+
+void drawLayout (juce::Graphics& g, const Layout& layout, const juce::Font& font, juce::Colour colour,
+                 juce::Rectangle<float> area, float lineHeight, juce::Justification justification,
+                 const std::vector<LinkSpan>& spans, juce::Colour linkColour);
+
+/** The face wrapped so that emoji clusters take 1.2 em and draw nothing; null for null. */
+juce::Typeface::Ptr makeEmojiAware (juce::Typeface::Ptr typeface);
+
+/** The cluster's image at the pixel size, cropped to its visible pixels, from a process-wide cache
+    of at most a little over 400 entries (emptied whole when full); null when it cannot be drawn. */
+juce::Image clusterImage (const juce::String& cluster, int pixelSize);
+
+/** The cluster drawn in colour on a transparent 4s x 2s canvas, or a null image. */
+juce::Image renderCluster (const juce::String& cluster, int pixelSize);
+
+/** Draws one cluster image in a run as drawLayout() does. */
+void drawCluster (juce::Graphics& g, const juce::String& cluster, float fontHeightInPoints, float runX,
+                  float runWidth, float baselineY);
+
+} // namespace ravu::emoji

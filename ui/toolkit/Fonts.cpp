@@ -1,0 +1,225 @@
+#include "ui/toolkit/Fonts.h"
+
+#include "resources/BinaryData.h"
+#include "ui/toolkit/Emoji.h"
+
+namespace ravu::ui::theme
+{
+namespace
+{
+
+Fonts* current = nullptr;
+
+juce::Typeface::Ptr embedded (const char* data, int size)
+{
+    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+}
+
+/** The face of the weight's band: below 500, 500-599, 600-699, 700 and up. */
+const juce::Typeface::Ptr& pick (int weight, const juce::Typeface::Ptr& regular, const juce::Typeface::Ptr& medium,
+                                 const juce::Typeface::Ptr& semiBold, const juce::Typeface::Ptr& bold)
+{
+    if (weight < weightMedium) return regular;
+    if (weight < weightSemibold) return medium;
+    if (weight < weightBold) return semiBold;
+    return bold;
+}
+
+juce::Font defaultFont (int weight, float size)
+{
+    return juce::Font (size * 1.2f, weight >= weightSemibold ? juce::Font::bold : juce::Font::plain);
+}
+
+std::vector<LinkSpan> noLinks;
+
+} // namespace
+
+Fonts::Fonts()
+{
+    // The in-memory faces are used directly: the framework does not make them known by family name here.
+    registered.push_back (embedded (BinaryData::PretendardRegular_ttf, BinaryData::PretendardRegular_ttfSize));
+    registered.push_back (embedded (BinaryData::PretendardBold_ttf, BinaryData::PretendardBold_ttfSize));
+    medium = embedded (BinaryData::PretendardMedium_ttf, BinaryData::PretendardMedium_ttfSize);
+    semiBold = embedded (BinaryData::PretendardSemiBold_ttf, BinaryData::PretendardSemiBold_ttfSize);
+    regular = registered[0];
+    bold = registered[1];
+
+    emojiRegular = emoji::makeEmojiAware (regular);
+    emojiMedium = emoji::makeEmojiAware (medium);
+    emojiSemiBold = emoji::makeEmojiAware (semiBold);
+    emojiBold = emoji::makeEmojiAware (bold);
+    current = this;
+}
+
+Fonts::~Fonts()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+Fonts* Fonts::instance()
+{
+    return current;
+}
+
+juce::Typeface::Ptr Fonts::typefaceFor (int weight) const
+{
+    return pick (weight, regular, medium, semiBold, bold);
+}
+
+juce::Typeface::Ptr Fonts::emojiTypefaceFor (int weight) const
+{
+    return pick (weight, emojiRegular, emojiMedium, emojiSemiBold, emojiBold);
+}
+
+juce::Font font (int weight, float size)
+{
+    if (auto* fonts = Fonts::instance())
+        if (auto face = fonts->typefaceFor (weight))
+            return juce::Font (face).withPointHeight (size);
+    return defaultFont (weight, size);
+}
+
+juce::Font emojiFont (int weight, float size)
+{
+    if (auto* fonts = Fonts::instance())
+    {
+        auto face = fonts->emojiTypefaceFor (weight);
+        if (face == nullptr)
+            face = fonts->typefaceFor (weight);
+        if (face != nullptr)
+            return juce::Font (face).withPointHeight (size);
+    }
+    return defaultFont (weight, size);
+}
+
+namespace
+{
+
+juce::AttributedString attributed (const juce::String& text, const juce::Font& font, juce::Colour colour,
+                                   float lineHeight, juce::Justification justification)
+{
+    juce::AttributedString string;
+    string.setWordWrap (juce::AttributedString::byWord);
+    string.setJustification (justification);
+    string.setLineSpacing (juce::jmax (0.0f, lineHeight - font.getHeight()));
+    string.append (text, font, colour);
+    return string;
+}
+
+float oneLineWidth (const juce::String& text, const juce::Font& font)
+{
+    const auto layout = emoji::layoutText (text, font, 0.0f);
+    return layout.lines.empty() ? 0.0f : layout.lines.front().width;
+}
+
+} // namespace
+
+void drawTextLayout (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
+                     juce::Rectangle<float> area, float lineHeight, juce::Justification justification)
+{
+    juce::TextLayout layout;
+    layout.createLayout (attributed (text, font, colour, lineHeight, justification), area.getWidth());
+    layout.draw (g, area);
+}
+
+float textLayoutHeight (const juce::String& text, const juce::Font& font, float width, float lineHeight)
+{
+    juce::TextLayout layout;
+    layout.createLayout (attributed (text, font, juce::Colours::black, lineHeight, juce::Justification::topLeft), width);
+    return layout.getHeight();
+}
+
+void drawTextBlock (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
+                    juce::Rectangle<float> area, float lineHeight, juce::Justification justification)
+{
+    drawTextBlockWithLinks (g, text, font, colour, area, lineHeight, justification, noLinks, colour);
+}
+
+void drawTextBlockWithLinks (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
+                             juce::Rectangle<float> area, float lineHeight, juce::Justification justification,
+                             const std::vector<LinkSpan>& links, juce::Colour linkColour)
+{
+    emoji::drawLayout (g, emoji::layoutText (text, font, area.getWidth()), font, colour, area, lineHeight,
+                       justification, links, linkColour);
+}
+
+int linkAt (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area, float lineHeight,
+            juce::Justification justification, const std::vector<LinkSpan>& links, juce::Point<float> point)
+{
+    if (links.empty())
+        return -1;
+    return emoji::layoutText (text, font, area.getWidth()).spanAt (font, area, lineHeight, justification, links, point);
+}
+
+float textBlockHeight (const juce::String& text, const juce::Font& font, float width, float lineHeight)
+{
+    return emoji::layoutText (text, font, width).height (font, lineHeight);
+}
+
+float textBlockWidth (const juce::String& text, const juce::Font& font)
+{
+    return oneLineWidth (text, font);
+}
+
+float stringWidth (const juce::Font& font, const juce::String& text)
+{
+    return font.getStringWidthFloat (text);
+}
+
+void drawTextEllipsized (juce::Graphics& g, const juce::String& source, const juce::Font& font, juce::Colour colour,
+                         juce::Rectangle<float> area, juce::Justification justification)
+{
+    const juce::String ellipsis = juce::String::charToString (0x2026);
+    auto text = source.replaceCharacters ("\r\n", "  ");
+    if (oneLineWidth (text, font) > area.getWidth())
+    {
+        const auto candidate = [&] (int count) { return text.substring (0, count).trimEnd() + ellipsis; };
+        int low = 0, high = text.length();
+        while (low < high)
+        {
+            const int mid = (low + high + 1) / 2;
+            if (oneLineWidth (candidate (mid), font) <= area.getWidth())
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        text = candidate (low);
+    }
+    emoji::drawLayout (g, emoji::layoutText (text, font, 0.0f), font, colour, area, font.getHeight(), justification,
+                       noLinks, colour);
+}
+
+float trackedTextWidth (const juce::String& text, const juce::Font& font, float size, float tracking)
+{
+    float total = 0.0f;
+    int characters = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++characters)
+        total += font.getStringWidthFloat (juce::String::charToString (p.getAndAdvance()));
+    return total + size * tracking * (float) juce::jmax (0, characters - 1);
+}
+
+void drawTrackedText (juce::Graphics& g, const juce::String& text, const juce::Font& font, float size, float tracking,
+                      juce::Colour colour, juce::Rectangle<float> area, juce::Justification justification)
+{
+    const float gap = size * tracking;
+    const float total = trackedTextWidth (text, font, size, tracking);
+    float x = area.getX();
+    if (justification.testFlags (juce::Justification::horizontallyCentred))
+        x = area.getX() + area.getWidth() * 0.5f - total * 0.5f;
+    else if (justification.testFlags (juce::Justification::right))
+        x = area.getRight() - total;
+
+    g.setFont (font);
+    g.setColour (colour);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto character = juce::String::charToString (p.getAndAdvance());
+        const float width = font.getStringWidthFloat (character);
+        g.drawText (character, juce::Rectangle<float> (x, area.getY(), width + 2.0f, area.getHeight()),
+                    juce::Justification::centredLeft, false);
+        x += width + gap;
+    }
+}
+
+} // namespace ravu::ui::theme
