@@ -27,6 +27,7 @@ public:
 private:
     const juce::String name;
     int fd = -1;
+    bool openFailureLogged = false;
 
     JUCE_DECLARE_NON_COPYABLE (NamedLock)
 };

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,10 +50,13 @@ bool NamedLock::tryEnter()
     const int f = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (f < 0)
     {
-        AppLog::write ("auth", juce::String::fromUTF8 ("잠금 파일을 열지 못함: ") + path + " (" + juce::String (errno) + ")");
+        if (! openFailureLogged) // callers retry every few hundred ms: one line is enough
+            AppLog::write ("auth", juce::String::fromUTF8 ("잠금 파일을 열지 못함: ") + path + " (" + juce::String (errno) + ")");
+        openFailureLogged = true;
         return false;
     }
 
+    ::fchmod (f, 0600); // private even when the file existed with wider bits
     if (::flock (f, LOCK_EX | LOCK_NB) != 0)
     {
         ::close (f);
