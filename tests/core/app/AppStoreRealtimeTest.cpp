@@ -244,8 +244,16 @@ TEST (AppStoreRealtime, EventTable)
           [] (const AppStore::State& s) { EXPECT_EQ (s.minBuild, 7); EXPECT_TRUE (s.hasConfig); } },
         { "chat.message is passed on, never stored", inRoom, { event (16, [] (Event& e) { e.chatMessage = ravu::core::ChatMessage {}; e.chatMessage->roomId = "R"; }),
                                                               event (16, [] (Event& e) { e.chatMessage = ravu::core::ChatMessage {}; e.chatMessage->roomId = "S"; }) }, {}, {}, nothing },
-        { "sanction.notice photo removal", signedIn, { event (17, [] (Event& e) { e.sanction = sanction ("s", "photo_removal"); }) }, { 0, 12 }, {},
-          [] (const AppStore::State& s) { EXPECT_FALSE (s.me->photoVersion.has_value()); EXPECT_EQ (s.sanctionNotices.size(), 1u); } },
+        { "sanction.notice photo removal, seen before", [&] (AppStore& s) { signedIn (s); s.markSanctionsSeen ({ "s" }); },
+          { event (17, [] (Event& e) { e.sanction = sanction ("t"); }), event (17, [] (Event& e) { e.sanction = sanction ("s", "photo_removal"); }) },
+          { 12, 0, 12 }, {},
+          [] (const AppStore::State& s)
+          {
+              EXPECT_FALSE (s.me->photoVersion.has_value());
+              ASSERT_EQ (s.sanctionNotices.size(), 2u);
+              EXPECT_EQ (s.sanctionNotices[0].id, "s");
+              EXPECT_TRUE (s.seenSanctionIds.isEmpty());
+          } },
         { "sanction.notice voided photo removal", signedIn, { event (17, [] (Event& e) { e.sanction = sanction ("s", "photo_removal", "voided"); }) }, { 12 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.me->photoVersion, std::optional<juce::String> ("p1")); } },
         { "sanction.notice of another kind", signedIn, { event (17, [] (Event& e) { e.sanction = sanction ("s", "note"); }) }, {}, {}, nothing },
@@ -302,4 +310,43 @@ TEST (AppStoreRealtime, NoticesCarryTheRoomJustHeldAndTheInvitation)
     t.store.eventReceived (chat);
     ASSERT_EQ (t.recorder.chats.size(), 1u);
     EXPECT_EQ (t.recorder.chats[0].text, "hi");
+}
+
+TEST (AppStoreRealtime, HelloLeavesTheOtherPartsAlone)
+{
+    Rig t;
+    ravu::core::Room a;
+    a.id = "a";
+    a.memberCount = 1;
+    t.store.setPublicRooms ({ a });
+    ravu::core::FriendRequest fr;
+    fr.id = "f";
+    t.store.setFriendRequests ({ fr });
+    ravu::core::ServerNotification n;
+    n.id = "n";
+    n.type = "praise_milestone";
+    t.store.setNotifications ({ n });
+    t.store.setPendingReviews (AppStore::PendingReviews { "r", "t", { "u" }, 1 });
+    t.store.setMyRtt (20);
+    t.store.setVstMode (true, "DAW");
+    t.store.setMicPermission (3);
+    ravu::core::net::Quality q;
+    q.level = ravu::core::net::Level::bad;
+    t.store.setNetQuality (q);
+    const auto before = t.store.state();
+
+    t.store.helloReceived (hello (roomDetail ("R", "jam")));
+    const auto& after = t.store.state();
+    EXPECT_EQ (after.publicRooms, before.publicRooms);
+    EXPECT_TRUE (after.publicRoomsLoaded);
+    EXPECT_EQ (after.friendRequests, before.friendRequests);
+    EXPECT_EQ (after.notifications, before.notifications);
+    EXPECT_EQ (after.pendingReviews, before.pendingReviews);
+    EXPECT_EQ (after.realtimeState, Realtime::Connected);
+    EXPECT_EQ (after.myRttMs, std::optional<int> (20));
+    EXPECT_TRUE (after.vstMode);
+    EXPECT_EQ (after.micPermission, 3);
+    EXPECT_EQ (after.netQuality, q);
+    EXPECT_EQ (after.me->id, "me");
+    EXPECT_TRUE (after.hasConfig);
 }

@@ -234,3 +234,22 @@ TEST (AppStore, SuspensionQuery)
         EXPECT_EQ (store.isSuspendedAt (1'800'000'000'000), c.suspended) << c.name;
     }
 }
+
+TEST (AppStore, NestedMutationNotifiesInsideTheOuterOne)
+{
+    Rig t; // the recorder is called last
+    struct Nester : AppStore::Listener
+    {
+        explicit Nester (AppStore& s) : store (s) { store.addListener (this); }
+        ~Nester() override { store.removeListener (this); }
+        void storeChanged (AppStore::Change c) override
+        {
+            if (c == AppStore::micPermission)
+                store.setUnreadNotifications (true);
+        }
+        AppStore& store;
+    } nester (t.store);
+
+    t.store.setMicPermission (1);
+    EXPECT_EQ (t.recorder.changeIds(), (Ids { 5, 13 }));
+}

@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include "FileMode.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST_F (RefreshLockTest, ASecondUserHasALockOfItsOwn)
     ASSERT_TRUE (mine.createDirectory() && theirs.createDirectory());
     ASSERT_EQ (::chmod (root.getFullPathName().toRawUTF8(), 0755), 0);
     ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ (::setenv ("XDG_RUNTIME_DIR", mine.getFullPathName().toRawUTF8(), 1), 0);
+    const ravu::test::ScopedEnv runtimeDir ("XDG_RUNTIME_DIR", mine.getFullPathName().toRawUTF8());
     ASSERT_TRUE (lock.tryAcquire());
 
     // The second user, with its own runtime folder, and again with this user's folder still in
@@ -140,7 +141,6 @@ TEST_F (RefreshLockTest, ASecondUserHasALockOfItsOwn)
 
     EXPECT_FALSE (otherProcessGetsIt()); // the first user's own processes still wait
     lock.release();
-    ::unsetenv ("XDG_RUNTIME_DIR");
     root.deleteRecursively();
 }
 

@@ -3,6 +3,7 @@
 #include "support/LogCapture.h"
 
 #include "FileMode.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +61,12 @@ TEST (MemoryTokenStore, SwitchesAndCounters)
 TEST (CredentialTokenStore, RealKeyringInAPrivateSession)
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    ASSERT_EQ (::setenv (sessionMarker, "1", 1), 0);
     int code = -1;
+    const ravu::test::ScopedEnv marker (sessionMarker, "1");
     const auto out = run ({ "dbus-run-session", "--", "sh", "-c",
                             "echo pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97; "
                             "exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=CredentialKeyring.DISABLED_InsideSession",
                             self }, &code);
-    ::unsetenv (sessionMarker);
     EXPECT_EQ (code, 0) << out;
     EXPECT_TRUE (out.contains ("[  PASSED  ] 1 test")) << out;
 }
@@ -102,8 +102,8 @@ TEST (CredentialKeyring, DISABLED_InsideSession)
 
 TEST (CredentialTokenStore, FileStoreWithoutASessionBus)
 {
-    ::setenv ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravu-test-bus", 1);
-    ::unsetenv ("DISPLAY");
+    const ravu::test::ScopedEnv bus ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravu-test-bus");
+    const ravu::test::ScopedEnv display ("DISPLAY", nullptr);
     ravu::test::LogCapture log;
     const auto name = juce::String ("../") + uniqueName();
     auto store = ravu::core::makeCredentialTokenStore (name);
@@ -121,7 +121,8 @@ TEST (CredentialTokenStore, FileStoreWithoutASessionBus)
     EXPECT_EQ (ravu::test::fileMode (files[0]), 0600);
     EXPECT_EQ (files[0].loadFileAsString(), nonAsciiToken());
 
-    EXPECT_EQ (log.count ("auth", "비밀 저장소(Secret Service)에 닿지 않아"), 1);
+    static int runs = 0; // the file store is announced once per process
+    EXPECT_EQ (log.count ("auth", "비밀 저장소(Secret Service)에 닿지 않아"), runs++ == 0 ? 1 : 0);
     EXPECT_FALSE (log.text().contains (nonAsciiToken()));
 
     store->clear();
