@@ -12,7 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   python3 python3-websockets
   xvfb xauth
-  libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
+  libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 iproute2
 )
 
 missing=()
