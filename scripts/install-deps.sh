@@ -13,6 +13,7 @@ packages=(
   python3 python3-websockets
   xvfb xauth
   libharfbuzz-dev libfontconfig-dev libglib2.0-dev fonts-noto-color-emoji
+  libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 iproute2
 )
 
 missing=()

@@ -1,0 +1,349 @@
+#include "core/app/AppStore.h"
+
+#include "core/base/IsoTime.h"
+#include "core/model/RecordLists.h"
+#include "core/model/ReviewItems.h"
+
+#include <algorithm>
+
+namespace ravu::core
+{
+
+namespace
+{
+
+template <typename Record>
+bool eraseById (std::vector<Record>& records, const juce::String& id)
+{
+    const auto before = records.size();
+    records.erase (std::remove_if (records.begin(), records.end(), [&] (const Record& r) { return r.id == id; }),
+                   records.end());
+    return records.size() != before;
+}
+
+template <typename Record>
+bool containsId (const std::vector<Record>& records, const juce::String& id)
+{
+    return std::any_of (records.begin(), records.end(), [&] (const Record& r) { return r.id == id; });
+}
+
+} // namespace
+
+//==============================================================================
+const Room* AppStore::findPublicRoom (const juce::String& roomId) const
+{
+    for (const auto& room : current.publicRooms)
+        if (room.id == roomId)
+            return &room;
+    return nullptr;
+}
+
+const Friend* AppStore::findFriend (const juce::String& userId) const
+{
+    for (const auto& f : current.friends)
+        if (f.user.id == userId)
+            return &f;
+    return nullptr;
+}
+
+int AppStore::unseenSanctionCount() const
+{
+    return static_cast<int> (std::count_if (current.sanctionNotices.begin(), current.sanctionNotices.end(),
+                                            [this] (const SanctionItem& s) { return ! current.seenSanctionIds.contains (s.id); }));
+}
+
+bool AppStore::isSuspendedAt (int64_t nowMs) const
+{
+    if (! current.me.has_value() || ! current.me->suspension.has_value())
+        return false;
+
+    const auto& s = *current.me->suspension;
+    return s.permanent || ! s.until.has_value() || parseIsoTime (*s.until) > nowMs;
+}
+
+//==============================================================================
+void AppStore::notifyChanged (Change what)
+{
+    listeners.call ([what] (Listener& l) { l.storeChanged (what); });
+}
+
+void AppStore::notifyNotice (const Notice& notice)
+{
+    listeners.call ([&notice] (Listener& l) { l.noticeReceived (notice); });
+}
+
+void AppStore::setMe (const Me& user)
+{
+    current.me = user;
+    notifyChanged (me);
+}
+
+void AppStore::applyConfig (const Config& c)
+{
+    current.minBuild = c.minBuild;
+    current.latestBuild = c.latestBuild;
+    current.latencyCoefficient = c.latencyCoefficient;
+    current.discordUrl = c.discordUrl;
+    current.termsVersion = c.termsVersion;
+    current.hasConfig = true;
+}
+
+void AppStore::setConfig (const Config& c)
+{
+    applyConfig (c);
+    notifyChanged (config);
+}
+
+void AppStore::setPublicRooms (std::vector<Room> rooms)
+{
+    removeEmptyRooms (rooms);
+    current.publicRooms = std::move (rooms);
+    current.publicRoomsLoaded = true;
+    notifyChanged (publicRooms);
+}
+
+void AppStore::insertPublicRoom (const Room& room)
+{
+    for (auto& listed : current.publicRooms)
+        if (listed.id == room.id)
+        {
+            listed = room;
+            return;
+        }
+    current.publicRooms.insert (current.publicRooms.begin(), room);
+}
+
+void AppStore::upsertPublicRoom (const Room& room)
+{
+    if (room.memberCount <= 0)
+    {
+        removePublicRoom (room.id);
+        return;
+    }
+    insertPublicRoom (room);
+    notifyChanged (publicRooms);
+}
+
+void AppStore::removePublicRoom (const juce::String& roomId)
+{
+    if (eraseById (current.publicRooms, roomId))
+        notifyChanged (publicRooms);
+}
+
+void AppStore::setMyJoinRequest (const juce::String& roomId, const juce::String& until)
+{
+    for (auto& room : current.publicRooms)
+        if (room.id == roomId)
+        {
+            room.myJoinRequestUntil = until;
+            notifyChanged (publicRooms);
+            return;
+        }
+}
+
+void AppStore::setFriends (std::vector<Friend> list)
+{
+    sortFriends (list);
+    current.friends = std::move (list);
+    notifyChanged (friends);
+}
+
+void AppStore::upsertFriend (const Friend& entry)
+{
+    auto& list = current.friends;
+    const auto found = std::find_if (list.begin(), list.end(), [&] (const Friend& f) { return f.user.id == entry.user.id; });
+    if (found != list.end())
+        *found = entry;
+    else
+        list.push_back (entry);
+    sortFriends (list);
+    notifyChanged (friends);
+}
+
+void AppStore::setFriendRequests (std::vector<FriendRequest> requests)
+{
+    current.friendRequests = std::move (requests);
+    notifyChanged (friendRequests);
+}
+
+void AppStore::removeFriendRequest (const juce::String& requestId)
+{
+    eraseById (current.friendRequests, requestId);
+    notifyChanged (friendRequests);
+}
+
+void AppStore::addFriendRequest (const FriendRequest& request, size_t position)
+{
+    auto& list = current.friendRequests;
+    if (containsId (list, request.id))
+        return;
+    list.insert (list.begin() + static_cast<std::ptrdiff_t> (std::min (position, list.size())), request);
+    notifyChanged (friendRequests);
+}
+
+void AppStore::setUnreadNotifications (bool unread)
+{
+    if (current.hasUnreadNotifications == unread)
+        return;
+    current.hasUnreadNotifications = unread;
+    notifyChanged (unreadNotifications);
+}
+
+void AppStore::setNotifications (std::vector<ServerNotification> list)
+{
+    list.erase (std::remove_if (list.begin(), list.end(), [] (const ServerNotification& n) { return ! review::isShownNotification (n); }),
+                list.end());
+    current.notifications = std::move (list);
+    notifyChanged (notifications);
+}
+
+void AppStore::setPendingReviews (std::optional<PendingReviews> prompt)
+{
+    if (prompt.has_value() && prompt->userIds.isEmpty())
+        prompt.reset();
+    if (! prompt.has_value() && ! current.pendingReviews.has_value())
+        return;
+    current.pendingReviews = std::move (prompt);
+    notifyChanged (pendingReviews);
+}
+
+void AppStore::removePendingReview (const juce::String& userId)
+{
+    auto& prompt = current.pendingReviews;
+    if (! prompt.has_value() || ! prompt->userIds.contains (userId))
+        return;
+    prompt->userIds.removeString (userId);
+    if (prompt->userIds.isEmpty())
+        prompt.reset();
+    notifyChanged (pendingReviews);
+}
+
+void AppStore::removeInvite (const juce::String& inviteId)
+{
+    if (eraseById (current.invites, inviteId))
+        notifyChanged (invites);
+}
+
+void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
+{
+    if (! room.has_value())
+    {
+        leaveCurrentRoom();
+        return;
+    }
+
+    const bool isNew = ! current.currentRoom.has_value() || current.currentRoom->id != room->id;
+    current.currentRoom = std::move (room);
+
+    if (isNew)
+    {
+        current.joinRequests.clear();
+        if (! current.invites.empty())
+        {
+            current.invites.clear();
+            notifyChanged (invites);
+        }
+        notifyChanged (joinRequests);
+    }
+    notifyChanged (currentRoom);
+}
+
+void AppStore::leaveCurrentRoom()
+{
+    if (! current.currentRoom.has_value() && current.joinRequests.empty())
+        return;
+    current.currentRoom.reset();
+    current.joinRequests.clear();
+    notifyChanged (joinRequests);
+    notifyChanged (currentRoom);
+}
+
+void AppStore::setJoinRequests (std::vector<JoinRequest> requests)
+{
+    current.joinRequests = std::move (requests);
+    notifyChanged (joinRequests);
+}
+
+void AppStore::removeJoinRequest (const juce::String& requestId)
+{
+    if (eraseById (current.joinRequests, requestId))
+        notifyChanged (joinRequests);
+}
+
+void AppStore::markSanctionsSeen (const juce::StringArray& ids)
+{
+    bool added = false;
+    for (const auto& id : ids)
+        if (! current.seenSanctionIds.contains (id))
+        {
+            current.seenSanctionIds.add (id);
+            added = true;
+        }
+    if (added)
+        notifyChanged (sanctionNotices);
+}
+
+void AppStore::setMyPhotoVersion (std::optional<juce::String> version)
+{
+    if (! current.me.has_value() || current.me->photoVersion == version)
+        return;
+    current.me->photoVersion = std::move (version);
+    notifyChanged (me);
+}
+
+void AppStore::setSuspension (std::optional<Suspension> suspension)
+{
+    if (! current.me.has_value())
+        return;
+    current.me->suspension = std::move (suspension);
+    notifyChanged (me);
+}
+
+void AppStore::setMyRtt (int ms)
+{
+    if (current.myRttMs == ms)
+        return;
+    current.myRttMs = ms;
+    notifyChanged (myRtt);
+}
+
+void AppStore::setVstMode (bool active, const juce::String& host)
+{
+    if (current.vstMode == active && current.vstHost == host)
+        return;
+    current.vstMode = active;
+    current.vstHost = host;
+    notifyChanged (vstMode);
+}
+
+void AppStore::setMicPermission (int status)
+{
+    if (current.micPermission == status)
+        return;
+    current.micPermission = status;
+    notifyChanged (micPermission);
+}
+
+void AppStore::setNetQuality (const net::Quality& quality)
+{
+    if (current.netQuality == quality)
+        return;
+    current.netQuality = quality;
+    notifyChanged (netQuality);
+}
+
+void AppStore::reset()
+{
+    State fresh;
+    fresh.vstMode = current.vstMode;
+    fresh.vstHost = current.vstHost;
+    fresh.micPermission = current.micPermission;
+    fresh.netQuality = current.netQuality;
+    current = std::move (fresh);
+
+    for (auto id : { me, config, publicRooms, friends, friendRequests, unreadNotifications, invites, currentRoom,
+                     joinRequests, realtimeState, myRtt, sanctionNotices, notifications, pendingReviews })
+        notifyChanged (id);
+}
+
+} // namespace ravu::core

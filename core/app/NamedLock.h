@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace ravu::core
+{
+
+/** A lock shared by the processes of one user under one name, never waited for: a flock on a
+    0600 file in the user's runtime folder ($XDG_RUNTIME_DIR/RAVU, else ~/.config/RAVU/locks).
+    The system releases it when the holder exits. Each user has a lock of their own, so another
+    user's holder never blocks this one. Not re-entrant: a second object of the same name in
+    the same process is kept out too. One thread at a time. */
+class NamedLock
+{
+public:
+    explicit NamedLock (const juce::String& name);
+    ~NamedLock();
+
+    /** One attempt without waiting; true when this object holds the lock now. */
+    bool tryEnter();
+    void exit();
+    bool isHeld() const { return fd >= 0; }
+
+    /** The lock file for a name. */
+    static juce::File fileFor (const juce::String& name);
+
+private:
+    const juce::String name;
+    int fd = -1;
+    bool openFailureLogged = false;
+
+    JUCE_DECLARE_NON_COPYABLE (NamedLock)
+};
+
+} // namespace ravu::core

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace ravu::core
+{
+
+/** Makes the folder (and its parents) when missing and ensures it is a real folder of this
+    user with mode 0700; returns 0 or the errno of the failure (EPERM for a folder of another
+    user or a link). The credential files and the lock files live in such folders. Any thread. */
+int makePrivateFolder (const juce::File& folder);
+
+/** A file name for any text: ASCII letters, digits, "-" and "_" stay, every other byte of the
+    UTF-8 form becomes %XX, so distinct texts give distinct names and none leaves its folder
+    ("%" for the empty text). Pure. */
+juce::String safeFileName (const juce::String& text);
+
+} // namespace ravu::core
