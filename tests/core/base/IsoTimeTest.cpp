@@ -1,4 +1,5 @@
 #include "core/base/IsoTime.h"
+#include "core/base/Text.h"
 
 #include "support/LocaleTest.h"
 
@@ -6,6 +7,7 @@
 
 #include <limits>
 
+using ravu::core::text::utf8;
 using ravu::core::formatIsoTime;
 using ravu::core::parseIsoTime;
 
@@ -99,7 +101,7 @@ TEST_P (IsoTimeInLocale, ParsesTheAcceptedFormOnly)
 {
     for (const auto& c : parseCases)
     {
-        const auto text = juce::String::fromUTF8 (c.text);
+        const auto text = utf8 (c.text);
         int64_t millis = 42;
         EXPECT_EQ (parseIsoTime (text, millis), c.millis != unread) << c.text;
         EXPECT_EQ (millis, c.millis != unread ? c.millis : 42) << c.text;

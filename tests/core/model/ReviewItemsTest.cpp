@@ -168,7 +168,7 @@ TEST (ReviewPrompt, ReviewableUserIds)
 
 TEST (ReviewNotifications, ShownTypesAndTexts)
 {
-    const UserPublic named { "u1", "mina", juce::String::fromUTF8 ("미나"), {}, {} };
+    const UserPublic named { "u1", "mina", utf8 ("미나"), {}, {} };
     const UserPublic nameless { "", "ghost", {}, {}, {} };
     const struct
     {

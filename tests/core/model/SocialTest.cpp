@@ -211,7 +211,7 @@ TEST_P (Social, HandleFromInput)
         { yt, "https://youtube.com/@%F4%90%80%80x", "https://youtube.com/@%F4%90%80%80x" },
         { yt, "https://youtube.com/@ab%E2%82", "https://youtube.com/@ab%E2%82" },
         { yt, "https://youtube.com/@%ED%95%9C%EA%B8%80", utf8 ("한글") },
-        { yt, "@" + juce::String::fromUTF8 ("\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8"), utf8 ("각") },
+        { yt, "@" + utf8 ("\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8"), utf8 ("각") },
         { sc, "soundcloud.com/Artist-1/sets/x", "artist-1" },
         { sc, "https://soundcloud.com/discover", "https://soundcloud.com/discover" },
         { sc, "https://instagram.com/artist", "https://instagram.com/artist" },
