@@ -1,5 +1,7 @@
 #include "core/base/AppLog.h"
 
+#include "core/base/Text.h"
+
 #include <atomic>
 
 #include <fcntl.h>
@@ -80,7 +82,7 @@ void AppLog::open (const juce::File& logFile)
     s.previousRunUnfinished = s.markerFile.existsAsFile();
     const auto previousRun = s.previousRunUnfinished ? s.markerFile.loadFileAsString().trim() : juce::String();
 
-    s.markerFile.replaceWithText ("PID " + juce::String ((int) ::getpid()) + juce::String::fromUTF8 (", 시작 ") + timestamp());
+    s.markerFile.replaceWithText ("PID " + juce::String ((int) ::getpid()) + text::utf8 (", 시작 ") + timestamp());
 
     s.fd.store (::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     s.startTick = juce::Time::getMillisecondCounter();
@@ -89,11 +91,11 @@ void AppLog::open (const juce::File& logFile)
         return;
 
     writeLine ({});
-    writeLine (timestamp() + juce::String::fromUTF8 (" ==== 시작 ===="));
+    writeLine (timestamp() + text::utf8 (" ==== 시작 ===="));
 
     if (s.previousRunUnfinished)
-        writeLine (timestamp() + juce::String::fromUTF8 (" +0.0s [app] 지난 실행(") + previousRun
-                   + juce::String::fromUTF8 (")이 종료 기록 없이 끝났습니다. 앱이 죽었거나 강제로 꺼졌을 수 있습니다"));
+        writeLine (timestamp() + text::utf8 (" +0.0s [app] 지난 실행(") + previousRun
+                   + text::utf8 (")이 종료 기록 없이 끝났습니다. 앱이 죽었거나 강제로 꺼졌을 수 있습니다"));
 }
 
 void AppLog::close()
@@ -104,7 +106,7 @@ void AppLog::close()
     if (s.openCount == 0 || --s.openCount > 0)
         return;
 
-    writeLine (timestamp() + juce::String::fromUTF8 (" ==== 정상 종료 ===="));
+    writeLine (timestamp() + text::utf8 (" ==== 정상 종료 ===="));
 
     if (const int fd = s.fd.exchange (-1); fd >= 0)
         ::close (fd);

@@ -141,6 +141,17 @@ bool lenientFlag (const FieldReader& reader, const juce::Identifier& key)
     return value.isBool() && static_cast<bool> (value);
 }
 
+void readLeniently (const FieldReader& reader, const juce::Identifier& key, bool& out)
+{
+    out = lenientFlag (reader, key);
+}
+
+void readLeniently (const FieldReader& reader, const juce::Identifier& key, std::optional<bool>& out)
+{
+    const auto& value = propertyOf (reader, key);
+    out = value.isBool() ? std::optional<bool> (static_cast<bool> (value)) : std::nullopt;
+}
+
 bool fromJson (const juce::var& value, juce::StringArray& out)
 {
     out.clear();

@@ -145,17 +145,26 @@ void readLeniently (const FieldReader& reader, const juce::Identifier& key, std:
         out.reset();
 }
 
-/** A key read only when the object holds it: a missing key gives the member's empty value
-    (false, empty text, absent, empty list) without failure; a present one, null included, is
-    read by `read`. */
-template <typename Value>
-void readIfPresent (FieldReader& reader, const juce::Identifier& key, Value& out,
-                    void (*read) (FieldReader&, const juce::Identifier&, Value&))
+/** A list read leniently: when the value is an array, a present list of every element that
+    reads, in order (the others are skipped); in every other case absent. Never fails. */
+template <typename Record>
+void readLeniently (const FieldReader& reader, const juce::Identifier& key, std::optional<std::vector<Record>>& out)
 {
-    out = Value {};
-    if (reader.has (key))
-        read (reader, key, out);
+    out.reset();
+    const auto* array = propertyOf (reader, key).getArray();
+    if (array == nullptr)
+        return;
+
+    out.emplace();
+    for (const auto& element : *array)
+        if (Record record {}; fromJson (element, record))
+            out->push_back (std::move (record));
 }
+
+/** A flag read leniently: true only for JSON true. A mark read leniently: present for JSON true
+    or false, absent for anything else. Never fail. */
+void readLeniently (const FieldReader& reader, const juce::Identifier& key, bool& out);
+void readLeniently (const FieldReader& reader, const juce::Identifier& key, std::optional<bool>& out);
 
 /** A change of a patch body, looked at only when the object holds the key (a missing key
     leaves the member as it was): a value of the right kind makes it present with that value;

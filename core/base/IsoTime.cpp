@@ -25,6 +25,17 @@ int64_t daysFromCivil (int64_t y, int64_t m, int64_t d) noexcept
     return era * 146097 + doe - 719468;
 }
 
+bool isLeapYear (int64_t y) noexcept
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int64_t daysInMonth (int64_t year, int64_t month) noexcept
+{
+    constexpr int64_t days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return month == 2 && isLeapYear (year) ? 29 : days[month - 1];
+}
+
 struct CivilDate
 {
     int64_t year;
@@ -84,7 +95,7 @@ juce::String formatIsoTime (int64_t millisSinceEpoch)
     return juce::String (text);
 }
 
-int64_t parseIsoTime (const juce::String& text)
+bool parseIsoTime (const juce::String& text, int64_t& millis)
 {
     std::u32string chars;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
@@ -92,20 +103,34 @@ int64_t parseIsoTime (const juce::String& text)
 
     if (chars.size() < 20 || chars[4] != U'-' || chars[7] != U'-' || chars[10] != U'T'
         || chars[13] != U':' || chars[16] != U':' || chars.back() != U'Z')
-        return 0;
+        return false;
 
     const std::u32string_view view (chars);
     const auto field = [&] (size_t from, size_t count) { return leadingInteger (view.substr (from, count)); };
 
-    int64_t millis = 0;
+    int64_t fraction = 0;
     if (chars[19] == U'.')
     {
-        auto fraction = std::u32string (view.substr (20, view.find (U'Z', 20) - 20)) + U"000";
-        millis = leadingInteger (std::u32string_view (fraction).substr (0, 3));
+        auto digits = std::u32string (view.substr (20, view.find (U'Z', 20) - 20)) + U"000";
+        fraction = leadingInteger (std::u32string_view (digits).substr (0, 3));
     }
 
-    return daysFromCivil (field (0, 4), field (5, 2), field (8, 2)) * 86400000
-         + field (11, 2) * 3600000 + field (14, 2) * 60000 + field (17, 2) * 1000 + millis;
+    const auto year = field (0, 4), month = field (5, 2), day = field (8, 2);
+    const auto hour = field (11, 2), minute = field (14, 2), second = field (17, 2);
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth (year, month)
+        || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
+        || fraction < 0)
+        return false;
+
+    millis = daysFromCivil (year, month, day) * 86400000
+           + hour * 3600000 + minute * 60000 + second * 1000 + fraction;
+    return true;
+}
+
+int64_t parseIsoTime (const juce::String& text)
+{
+    int64_t millis = 0;
+    return parseIsoTime (text, millis) ? millis : 0;
 }
 
 } // namespace ravu::core

@@ -52,11 +52,4 @@ void putIfPresent (juce::DynamicObject& object, const juce::Identifier& key, con
         object.setProperty (key, juce::var (*value));
 }
 
-/** An optional nested record in the null form: its toJson, or null. */
-template <typename Record>
-void putOptionalRecord (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<Record>& value)
-{
-    object.setProperty (key, value.has_value() ? toJson (*value) : juce::var());
-}
-
 } // namespace ravu::core

@@ -1,5 +1,7 @@
 #include "core/base/LogFiles.h"
 
+#include "core/base/Text.h"
+
 namespace ravu::core::logfiles
 {
 
@@ -38,7 +40,7 @@ juce::Result appendUtf8 (const juce::File& file, const juce::String& text)
     }
 
     if (file.getSize() != expectedSize)
-        return juce::Result::fail (juce::String::fromUTF8 ("일부만 쓰였습니다"));
+        return juce::Result::fail (text::utf8 ("일부만 쓰였습니다"));
 
     return juce::Result::ok();
 }

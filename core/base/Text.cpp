@@ -1,6 +1,7 @@
 #include "core/base/Text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace ravu::core::text
@@ -80,6 +81,45 @@ juce::String mapChars (const juce::String& text, Map map)
 }
 
 } // namespace
+
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+bool isValidUtf8 (const char* data, size_t size) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The lead byte gives the length and the lowest code point that needs it.
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || lead > 0xF4 || size - i < length)
+            return false;
+
+        uint32_t point = lead & (0x7Fu >> length);
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (bytes[i + k] & 0x3Fu);
+        }
+
+        constexpr uint32_t shortest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+
+        i += length;
+    }
+    return true;
+}
 
 bool isSpace (juce::juce_wchar c) noexcept
 {

@@ -10,6 +10,14 @@ namespace ravu::core::text
     answers change between the C and UTF-8 locales; the input rules, the social links and the
     list orderings use these instead. Pure functions; any thread. */
 
+/** A string from UTF-8 bytes, for literals outside ASCII: juce::String reads a plain narrow
+    literal as Latin-1, which garbles Korean. */
+juce::String utf8 (const char* text);
+
+/** True when the bytes are well-formed UTF-8: every sequence complete, in its shortest form,
+    and naming a code point up to U+10FFFF outside the surrogates. A NUL byte is text (U+0000). */
+bool isValidUtf8 (const char* data, size_t size) noexcept;
+
 /** Unicode white space: U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000-U+200A,
     U+2028, U+2029, U+202F, U+205F and U+3000. */
 bool isSpace (juce::juce_wchar c) noexcept;

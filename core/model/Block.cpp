@@ -1,22 +1,18 @@
 #include "core/model/Block.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const Block& block)
+namespace
 {
-    return jsonObject ({ { "user", toJson (block.user) }, { "created_at", block.createdAt } });
-}
+constexpr Field<Block> blockFields[] = {
+    field<&Block::user> ("user"),
+    field<&Block::createdAt> ("created_at"),
+};
+} // namespace
 
-bool fromJson (const juce::var& value, Block& block)
-{
-    FieldReader r (value);
-    readRecord (r, "user", block.user);
-    readText (r, "created_at", block.createdAt);
-    return r.ok;
-}
+juce::var toJson (const Block& block) { return writeFields (blockFields, block); }
+bool fromJson (const juce::var& value, Block& block) { return readFields (value, blockFields, block); }
 
 } // namespace ravu::core

@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/LogFiles.h"
+#include "core/base/Text.h"
 
 namespace ravu::core
 {
@@ -51,7 +52,7 @@ void ChatLog::end()
         return;
 
     if (file != juce::File())
-        writePiece (juce::String::fromUTF8 ("# 끝: ") + now().formatted (dateTimeFormat) + "\n");
+        writePiece (text::utf8 ("# 끝: ") + now().formatted (dateTimeFormat) + "\n");
 
     active = false;
 }
@@ -67,14 +68,14 @@ bool ChatLog::ensureFile()
     if (! folder.createDirectory())
     {
         failed = true;
-        AppLog::write ("chat", juce::String::fromUTF8 ("채팅 기록 폴더를 만들지 못함: ") + folder.getFullPathName());
+        AppLog::write ("chat", text::utf8 ("채팅 기록 폴더를 만들지 못함: ") + folder.getFullPathName());
         return false;
     }
 
     file = logfiles::firstFreeFile (folder, baseName, ".txt");
-    writePiece (juce::String::fromUTF8 ("# Ravu 채팅 기록\n# 방: ") + roomTitle
+    writePiece (text::utf8 ("# Ravu 채팅 기록\n# 방: ") + roomTitle
                 + (roomCode.isNotEmpty() ? " (" + roomCode + ")" : juce::String()) + "\n"
-                + juce::String::fromUTF8 ("# 시작: ") + startTime.formatted (dateTimeFormat) + "\n");
+                + text::utf8 ("# 시작: ") + startTime.formatted (dateTimeFormat) + "\n");
     return ! failed;
 }
 
@@ -86,7 +87,7 @@ void ChatLog::writePiece (const juce::String& text)
     if (const auto result = logfiles::appendUtf8 (file, text); result.failed())
     {
         failed = true;
-        AppLog::write ("chat", juce::String::fromUTF8 ("채팅 기록을 쓰지 못함: ") + file.getFullPathName() + " ("
+        AppLog::write ("chat", text::utf8 ("채팅 기록을 쓰지 못함: ") + file.getFullPathName() + " ("
                                    + result.getErrorMessage() + ")");
     }
 }

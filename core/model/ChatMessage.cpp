@@ -1,31 +1,22 @@
 #include "core/model/ChatMessage.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const ChatMessage& message)
+namespace
 {
-    return jsonObject ({ { "id", message.id },
-                         { "room_id", message.roomId },
-                         { "sender", toJson (message.sender) },
-                         { "text", message.text },
-                         { "sent_at", message.sentAt },
-                         { "client_id", message.clientId } });
-}
+constexpr Field<ChatMessage> messageFields[] = {
+    field<&ChatMessage::id> ("id"),
+    field<&ChatMessage::roomId> ("room_id"),
+    field<&ChatMessage::sender> ("sender"),
+    field<&ChatMessage::text> ("text"),
+    field<&ChatMessage::sentAt> ("sent_at"),
+    field<&ChatMessage::clientId, FieldForm::ifPresent> ("client_id"),
+};
+} // namespace
 
-bool fromJson (const juce::var& value, ChatMessage& message)
-{
-    FieldReader r (value);
-    readText (r, "id", message.id);
-    readText (r, "room_id", message.roomId);
-    readRecord (r, "sender", message.sender);
-    readText (r, "text", message.text);
-    readText (r, "sent_at", message.sentAt);
-    readIfPresent (r, "client_id", message.clientId, readText);
-    return r.ok;
-}
+juce::var toJson (const ChatMessage& message) { return writeFields (messageFields, message); }
+bool fromJson (const juce::var& value, ChatMessage& message) { return readFields (value, messageFields, message); }
 
 } // namespace ravu::core

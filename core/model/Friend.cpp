@@ -1,45 +1,31 @@
 #include "core/model/Friend.h"
 
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const FriendRequest& request)
+namespace
 {
-    return jsonObject ({ { "id", request.id }, { "from", toJson (request.from) }, { "created_at", request.createdAt } });
-}
+constexpr Field<FriendRequest> requestFields[] = {
+    field<&FriendRequest::id> ("id"),
+    field<&FriendRequest::from> ("from"),
+    field<&FriendRequest::createdAt> ("created_at"),
+};
 
-bool fromJson (const juce::var& value, FriendRequest& request)
-{
-    FieldReader r (value);
-    readText (r, "id", request.id);
-    readRecord (r, "from", request.from);
-    readText (r, "created_at", request.createdAt);
-    return r.ok;
-}
+constexpr Field<Friend> friendFields[] = {
+    field<&Friend::user> ("user"),
+    field<&Friend::status> ("status"),
+    field<&Friend::lastSeenAt> ("last_seen_at"),
+    field<&Friend::room> ("room"),
+    field<&Friend::canInvite> ("can_invite"),
+};
+} // namespace
 
-juce::var toJson (const Friend& friendEntry)
-{
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("user", toJson (friendEntry.user));
-    o->setProperty ("status", friendEntry.status);
-    putOptional (*o, "last_seen_at", friendEntry.lastSeenAt);
-    putOptionalRoomRef (*o, "room", friendEntry.room);
-    o->setProperty ("can_invite", friendEntry.canInvite);
-    return juce::var (o);
-}
+juce::var toJson (const FriendRequest& request) { return writeFields (requestFields, request); }
+bool fromJson (const juce::var& value, FriendRequest& request) { return readFields (value, requestFields, request); }
 
-bool fromJson (const juce::var& value, Friend& friendEntry)
-{
-    FieldReader r (value);
-    readRecord (r, "user", friendEntry.user);
-    readText (r, "status", friendEntry.status);
-    readOptionalText (r, "last_seen_at", friendEntry.lastSeenAt);
-    readOptionalRoomRef (r, "room", friendEntry.room);
-    readFlag (r, "can_invite", friendEntry.canInvite);
-    return r.ok;
-}
+juce::var toJson (const Friend& friendEntry) { return writeFields (friendFields, friendEntry); }
+bool fromJson (const juce::var& value, Friend& friendEntry) { return readFields (value, friendFields, friendEntry); }
 
 juce::var toJson (const std::vector<Friend>& friends)
 {

@@ -1,26 +1,20 @@
 #include "core/model/Invite.h"
 
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const Invite& invite)
+namespace
 {
-    return jsonObject ({ { "id", invite.id },
-                         { "from", toJson (invite.from) },
-                         { "room", toJson (invite.room) },
-                         { "created_at", invite.createdAt } });
-}
+constexpr Field<Invite> inviteFields[] = {
+    field<&Invite::id> ("id"),
+    field<&Invite::from> ("from"),
+    field<&Invite::room> ("room"),
+    field<&Invite::createdAt> ("created_at"),
+};
+} // namespace
 
-bool fromJson (const juce::var& value, Invite& invite)
-{
-    FieldReader r (value);
-    readText (r, "id", invite.id);
-    readRecord (r, "from", invite.from);
-    readRecord (r, "room", invite.room);
-    readText (r, "created_at", invite.createdAt);
-    return r.ok;
-}
+juce::var toJson (const Invite& invite) { return writeFields (inviteFields, invite); }
+bool fromJson (const juce::var& value, Invite& invite) { return readFields (value, inviteFields, invite); }
 
 } // namespace ravu::core

@@ -1,31 +1,22 @@
 #include "core/model/JoinRequest.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const JoinRequest& request)
+namespace
 {
-    return jsonObject ({ { "id", request.id },
-                         { "room_id", request.roomId },
-                         { "user", toJson (request.user) },
-                         { "via_invite", request.viaInvite },
-                         { "created_at", request.createdAt },
-                         { "expires_at", request.expiresAt } });
-}
+constexpr Field<JoinRequest> requestFields[] = {
+    field<&JoinRequest::id> ("id"),
+    field<&JoinRequest::roomId> ("room_id"),
+    field<&JoinRequest::user> ("user"),
+    field<&JoinRequest::viaInvite> ("via_invite"),
+    field<&JoinRequest::createdAt> ("created_at"),
+    field<&JoinRequest::expiresAt> ("expires_at"),
+};
+} // namespace
 
-bool fromJson (const juce::var& value, JoinRequest& request)
-{
-    FieldReader r (value);
-    readText (r, "id", request.id);
-    readText (r, "room_id", request.roomId);
-    readRecord (r, "user", request.user);
-    readFlag (r, "via_invite", request.viaInvite);
-    readText (r, "created_at", request.createdAt);
-    readText (r, "expires_at", request.expiresAt);
-    return r.ok;
-}
+juce::var toJson (const JoinRequest& request) { return writeFields (requestFields, request); }
+bool fromJson (const juce::var& value, JoinRequest& request) { return readFields (value, requestFields, request); }
 
 } // namespace ravu::core

@@ -1,116 +1,93 @@
 #include "core/model/Me.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
 namespace
 {
-bool readPatchLinks (const juce::var& value, std::optional<std::vector<SocialLink>>& out)
+constexpr Field<PrivacySettings> settingsFields[] = {
+    field<&PrivacySettings::friendRequests> ("friend_requests"),
+    field<&PrivacySettings::roomInvites> ("room_invites"),
+};
+
+constexpr Field<Suspension> suspensionFields[] = {
+    field<&Suspension::until> ("until"),
+    field<&Suspension::permanent> ("permanent"),
+    field<&Suspension::reason> ("reason"),
+};
+
+constexpr Field<Me> meFields[] = {
+    field<&Me::id> ("id"),
+    field<&Me::username> ("username"),
+    field<&Me::nickname> ("nickname"),
+    field<&Me::part> ("part"),
+    field<&Me::email> ("email"),
+    field<&Me::emailVerified> ("email_verified"),
+    field<&Me::pendingEmail> ("pending_email"),
+    field<&Me::settings> ("settings"),
+    field<&Me::createdAt> ("created_at"),
+    field<&Me::suspension> ("suspension"),
+    field<&Me::termsVersion> ("terms_version"),
+    field<&Me::termsRequired, FieldForm::ifPresent> ("terms_required"),
+    field<&Me::photoVersion> ("photo_version"),
+    field<&Me::socialLinks, FieldForm::lenient | FieldForm::omitted> ("social_links"),
+};
+
+// A patch's privacy changes travel in one nested "settings" object, present when either is.
+void readSettingsChanges (FieldReader& r, const juce::Identifier& key, MePatch& patch)
 {
-    out.reset();
-    const auto* array = value.getArray();
-    if (array == nullptr)
-        return false;
+    if (! r.has (key))
+        return;
+
+    FieldReader settings (propertyOf (r, key)); // fails when it is no object
+    readChange (settings, "friend_requests", patch.friendRequests);
+    readChange (settings, "room_invites", patch.roomInvites);
+    r.ok = r.ok && settings.ok;
+}
+
+void writeSettingsChanges (juce::DynamicObject& o, const juce::Identifier& key, const MePatch& patch)
+{
+    if (! patch.friendRequests.has_value() && ! patch.roomInvites.has_value())
+        return;
+
+    auto* settings = new juce::DynamicObject();
+    putIfPresent (*settings, "friend_requests", patch.friendRequests);
+    putIfPresent (*settings, "room_invites", patch.roomInvites);
+    o.setProperty (key, juce::var (settings));
+}
+
+// The new list of a patch is taken whole: every element must read, or the patch has none.
+void readLinkChanges (FieldReader& r, const juce::Identifier& key, MePatch& patch)
+{
+    if (! r.has (key))
+        return;
 
     std::vector<SocialLink> links;
-    for (const auto& element : *array)
-        if (! fromJson (element, links.emplace_back()))
-            return false;
-
-    out = std::move (links);
-    return true;
+    if (fromJson (propertyOf (r, key), links))
+        patch.socialLinks = std::move (links);
+    else
+        r.ok = false;
 }
+
+constexpr Field<MePatch> patchFields[] = {
+    field<&MePatch::nickname, FieldForm::change> ("nickname"),
+    field<&MePatch::part, FieldForm::change> ("part"),
+    { "settings", readSettingsChanges, writeSettingsChanges },
+    field<&MePatch::socialLinks, FieldForm::omitted> ("social_links").readingWith (readLinkChanges),
+};
 } // namespace
 
-juce::var toJson (const PrivacySettings& settings)
-{
-    return jsonObject ({ { "friend_requests", settings.friendRequests }, { "room_invites", settings.roomInvites } });
-}
+juce::var toJson (const PrivacySettings& settings) { return writeFields (settingsFields, settings); }
+bool fromJson (const juce::var& value, PrivacySettings& settings) { return readFields (value, settingsFields, settings); }
 
-bool fromJson (const juce::var& value, PrivacySettings& settings)
-{
-    FieldReader r (value);
-    readText (r, "friend_requests", settings.friendRequests);
-    readText (r, "room_invites", settings.roomInvites);
-    return r.ok;
-}
+juce::var toJson (const Suspension& suspension) { return writeFields (suspensionFields, suspension); }
+bool fromJson (const juce::var& value, Suspension& suspension) { return readFields (value, suspensionFields, suspension); }
 
-juce::var toJson (const Suspension& suspension)
-{
-    auto* o = new juce::DynamicObject();
-    putOptional (*o, "until", suspension.until);
-    o->setProperty ("permanent", suspension.permanent);
-    o->setProperty ("reason", suspension.reason);
-    return juce::var (o);
-}
+juce::var toJson (const Me& me) { return writeFields (meFields, me); }
+bool fromJson (const juce::var& value, Me& me) { return readFields (value, meFields, me); }
 
-bool fromJson (const juce::var& value, Suspension& suspension)
-{
-    FieldReader r (value);
-    readOptionalText (r, "until", suspension.until);
-    readFlag (r, "permanent", suspension.permanent);
-    readText (r, "reason", suspension.reason);
-    return r.ok;
-}
-
-juce::var toJson (const Me& me)
-{
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("id", me.id);
-    o->setProperty ("username", me.username);
-    putOptional (*o, "nickname", me.nickname);
-    putOptional (*o, "part", me.part);
-    o->setProperty ("email", me.email);
-    o->setProperty ("email_verified", me.emailVerified);
-    putOptional (*o, "pending_email", me.pendingEmail);
-    o->setProperty ("settings", toJson (me.settings));
-    o->setProperty ("created_at", me.createdAt);
-    putOptionalRecord (*o, "suspension", me.suspension);
-    putOptional (*o, "terms_version", me.termsVersion);
-    o->setProperty ("terms_required", me.termsRequired);
-    putOptional (*o, "photo_version", me.photoVersion);
-    return putSocialLinks (juce::var (o), me.socialLinks);
-}
-
-bool fromJson (const juce::var& value, Me& me)
-{
-    FieldReader r (value);
-    readText (r, "id", me.id);
-    readText (r, "username", me.username);
-    readOptionalText (r, "nickname", me.nickname);
-    readOptionalText (r, "part", me.part);
-    readText (r, "email", me.email);
-    readFlag (r, "email_verified", me.emailVerified);
-    readOptionalText (r, "pending_email", me.pendingEmail);
-    readRecord (r, "settings", me.settings);
-    readText (r, "created_at", me.createdAt);
-    readOptionalRecord (r, "suspension", me.suspension);
-    readOptionalInt (r, "terms_version", me.termsVersion);
-
-    readIfPresent (r, "terms_required", me.termsRequired, readFlag);
-    readOptionalText (r, "photo_version", me.photoVersion);
-    readSocialLinks (value, "social_links", me.socialLinks);
-    return r.ok;
-}
-
-juce::var toJson (const MePatch& patch)
-{
-    auto* o = new juce::DynamicObject();
-    putIfPresent (*o, "nickname", patch.nickname);
-    putIfPresent (*o, "part", patch.part);
-
-    if (patch.friendRequests.has_value() || patch.roomInvites.has_value())
-    {
-        auto* settings = new juce::DynamicObject();
-        putIfPresent (*settings, "friend_requests", patch.friendRequests);
-        putIfPresent (*settings, "room_invites", patch.roomInvites);
-        o->setProperty ("settings", juce::var (settings));
-    }
-
-    return putSocialLinks (juce::var (o), patch.socialLinks);
-}
+juce::var toJson (const MePatch& patch) { return writeFields (patchFields, patch); }
 
 bool fromJson (const juce::var& value, MePatch& patch)
 {
@@ -119,20 +96,7 @@ bool fromJson (const juce::var& value, MePatch& patch)
         return false;
 
     patch = {};
-    readChange (r, "nickname", patch.nickname);
-    readChange (r, "part", patch.part);
-
-    if (r.has ("settings"))
-    {
-        FieldReader settings (propertyOf (r, "settings")); // fails when it is no object
-        readChange (settings, "friend_requests", patch.friendRequests);
-        readChange (settings, "room_invites", patch.roomInvites);
-        r.ok = r.ok && settings.ok;
-    }
-
-    if (r.has ("social_links") && ! readPatchLinks (propertyOf (r, "social_links"), patch.socialLinks))
-        r.ok = false;
-
+    readFields (r, patchFields, patch);
     return r.ok;
 }
 

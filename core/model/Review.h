@@ -77,12 +77,6 @@ juce::var toJson (const ReviewSummary& summary);
     throughout is absent and fails (no part of it remains). */
 bool fromJson (const juce::var& value, ReviewSummary& summary);
 
-/** The review object, or null. */
-void putOptionalReview (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<Review>& review);
-
-/** The review state object, or null. */
-void putOptionalReviewState (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<ReviewState>& state);
-
 /** Missing or null leaves the optional as it was; a value that is no array, or an element that
     does not read, fails and leaves it as it was; otherwise it holds the whole new list. */
 void readItemCounts (FieldReader& reader, const juce::Identifier& key, std::optional<std::vector<ReviewItemCount>>& counts);

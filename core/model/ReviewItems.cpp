@@ -2,6 +2,7 @@
 
 #include "core/model/DisplayName.h"
 #include "core/base/IsoTime.h"
+#include "core/base/Text.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace ravu::core::review
 namespace
 {
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using text::utf8;
 
 constexpr const char* playAgain = "play_again";
 constexpr const char* welcomesNewcomers = "welcomes_newcomers";
@@ -173,8 +174,9 @@ ButtonState buttonState (const ReviewState& state, int64_t nowMs)
     if (! state.availableAt.has_value())
         return ButtonState::locked;
 
-    const auto opensAt = parseIsoTime (*state.availableAt);
-    return opensAt > 0 && nowMs >= opensAt ? openState : ButtonState::locked;
+    int64_t opensAt = 0;
+    const bool open = parseIsoTime (*state.availableAt, opensAt) && opensAt > 0 && nowMs >= opensAt;
+    return open ? openState : ButtonState::locked;
 }
 
 int64_t availableAt (const ReviewState& state)

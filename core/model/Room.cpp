@@ -1,117 +1,60 @@
 #include "core/model/Room.h"
 
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const RoomRef& room)
+namespace
 {
-    return jsonObject ({ { "id", room.id }, { "title", room.title }, { "joinable", room.joinable } });
-}
+constexpr Field<RoomRef> refFields[] = {
+    field<&RoomRef::id> ("id"),
+    field<&RoomRef::title> ("title"),
+    field<&RoomRef::joinable> ("joinable"),
+};
 
-bool fromJson (const juce::var& value, RoomRef& room)
-{
-    FieldReader r (value);
-    readText (r, "id", room.id);
-    readText (r, "title", room.title);
-    readFlag (r, "joinable", room.joinable);
-    return r.ok;
-}
+constexpr Field<RoomBrief> briefFields[] = {
+    field<&RoomBrief::id> ("id"),
+    field<&RoomBrief::title> ("title"),
+};
 
-juce::var toJson (const RoomBrief& room)
-{
-    return jsonObject ({ { "id", room.id }, { "title", room.title } });
-}
+constexpr Field<RoomMember> memberFields[] = {
+    field<&RoomMember::user> ("user"),
+    field<&RoomMember::isHost> ("is_host"),
+    field<&RoomMember::isFriend> ("is_friend"),
+    field<&RoomMember::joinedAt> ("joined_at"),
+    field<&RoomMember::newcomer, FieldForm::lenient | FieldForm::omitted> ("newcomer"),
+};
 
-bool fromJson (const juce::var& value, RoomBrief& room)
-{
-    FieldReader r (value);
-    readText (r, "id", room.id);
-    readText (r, "title", room.title);
-    return r.ok;
-}
+constexpr Field<Room> roomFields[] = {
+    field<&Room::id> ("id"),
+    field<&Room::type> ("type"),
+    field<&Room::entryMode> ("entry_mode"),
+    field<&Room::title> ("title"),
+    field<&Room::description> ("description"),
+    field<&Room::capacity> ("capacity"),
+    field<&Room::memberCount> ("member_count"),
+    field<&Room::hostId> ("host_id"),
+    field<&Room::hostPresent> ("host_present"),
+    field<&Room::hostRttMs> ("host_rtt_ms"),
+    field<&Room::members> ("members"),
+    field<&Room::myJoinRequestUntil> ("my_join_request_until"),
+    field<&Room::createdAt> ("created_at"),
+};
+} // namespace
 
-juce::var toJson (const RoomMember& member)
-{
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("user", toJson (member.user));
-    o->setProperty ("is_host", member.isHost);
-    o->setProperty ("is_friend", member.isFriend);
-    o->setProperty ("joined_at", member.joinedAt);
-    putIfPresent (*o, "newcomer", member.newcomer);
-    return juce::var (o);
-}
+juce::var toJson (const RoomRef& room) { return writeFields (refFields, room); }
+bool fromJson (const juce::var& value, RoomRef& room) { return readFields (value, refFields, room); }
 
-bool fromJson (const juce::var& value, RoomMember& member)
-{
-    FieldReader r (value);
-    readRecord (r, "user", member.user);
-    readFlag (r, "is_host", member.isHost);
-    readFlag (r, "is_friend", member.isFriend);
-    readText (r, "joined_at", member.joinedAt);
+juce::var toJson (const RoomBrief& room) { return writeFields (briefFields, room); }
+bool fromJson (const juce::var& value, RoomBrief& room) { return readFields (value, briefFields, room); }
 
-    const auto& newcomer = propertyOf (r, "newcomer");
-    member.newcomer = newcomer.isBool() ? std::optional<bool> (static_cast<bool> (newcomer)) : std::nullopt;
-    return r.ok;
-}
+juce::var toJson (const RoomMember& member) { return writeFields (memberFields, member); }
+bool fromJson (const juce::var& value, RoomMember& member) { return readFields (value, memberFields, member); }
 
-void writeRoomFields (juce::DynamicObject& o, const Room& room)
-{
-    o.setProperty ("id", room.id);
-    o.setProperty ("type", room.type);
-    putOptional (o, "entry_mode", room.entryMode);
-    o.setProperty ("title", room.title);
-    o.setProperty ("description", room.description);
-    o.setProperty ("capacity", room.capacity);
-    o.setProperty ("member_count", room.memberCount);
-    o.setProperty ("host_id", room.hostId);
-    o.setProperty ("host_present", room.hostPresent);
-    putOptional (o, "host_rtt_ms", room.hostRttMs);
-    o.setProperty ("members", toJsonArray (room.members));
-    putOptional (o, "my_join_request_until", room.myJoinRequestUntil);
-    o.setProperty ("created_at", room.createdAt);
-}
+void writeRoomFields (juce::DynamicObject& object, const Room& room) { writeFields (object, roomFields, room); }
+void readRoomFields (FieldReader& reader, Room& room) { readFields (reader, roomFields, room); }
 
-void readRoomFields (FieldReader& r, Room& room)
-{
-    readText (r, "id", room.id);
-    readText (r, "type", room.type);
-    readOptionalText (r, "entry_mode", room.entryMode);
-    readText (r, "title", room.title);
-    readText (r, "description", room.description);
-    readInt (r, "capacity", room.capacity);
-    readInt (r, "member_count", room.memberCount);
-    readText (r, "host_id", room.hostId);
-    readFlag (r, "host_present", room.hostPresent);
-    readOptionalInt (r, "host_rtt_ms", room.hostRttMs);
-    readList (r, "members", room.members);
-    readOptionalText (r, "my_join_request_until", room.myJoinRequestUntil);
-    readText (r, "created_at", room.createdAt);
-}
-
-juce::var toJson (const Room& room)
-{
-    auto* o = new juce::DynamicObject();
-    writeRoomFields (*o, room);
-    return juce::var (o);
-}
-
-bool fromJson (const juce::var& value, Room& room)
-{
-    FieldReader r (value);
-    readRoomFields (r, room);
-    return r.ok;
-}
-
-void putOptionalRoomRef (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<RoomRef>& room)
-{
-    putOptionalRecord (object, key, room);
-}
-
-void readOptionalRoomRef (FieldReader& reader, const juce::Identifier& key, std::optional<RoomRef>& room)
-{
-    readOptionalRecord (reader, key, room);
-}
+juce::var toJson (const Room& room) { return writeFields (roomFields, room); }
+bool fromJson (const juce::var& value, Room& room) { return readFields (value, roomFields, room); }
 
 } // namespace ravu::core

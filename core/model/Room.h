@@ -84,11 +84,4 @@ juce::var toJson (const Room& room);
 /** Reads into the given room: every key overwrites its field. */
 bool fromJson (const juce::var& value, Room& room);
 
-/** Sets the key to the room reference, or to null. */
-void putOptionalRoomRef (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<RoomRef>& room);
-
-/** Missing or null empties the optional; a reference that does not read fails the reader and
-    leaves the optional as it was. */
-void readOptionalRoomRef (FieldReader& reader, const juce::Identifier& key, std::optional<RoomRef>& room);
-
 } // namespace ravu::core

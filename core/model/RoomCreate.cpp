@@ -1,31 +1,21 @@
 #include "core/model/RoomCreate.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const RoomCreate& create)
+namespace
 {
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("type", create.type);
-    putIfPresent (*o, "entry_mode", create.entryMode);
-    o->setProperty ("title", create.title);
-    o->setProperty ("description", create.description);
-    o->setProperty ("capacity", create.capacity);
-    return juce::var (o);
-}
+constexpr Field<RoomCreate> createFields[] = {
+    field<&RoomCreate::type> ("type"),
+    field<&RoomCreate::entryMode, FieldForm::omitted> ("entry_mode"),
+    field<&RoomCreate::title> ("title"),
+    field<&RoomCreate::description, FieldForm::ifPresent> ("description"),
+    field<&RoomCreate::capacity> ("capacity"),
+};
+} // namespace
 
-bool fromJson (const juce::var& value, RoomCreate& create)
-{
-    FieldReader r (value);
-    readText (r, "type", create.type);
-    readIfPresent (r, "entry_mode", create.entryMode, readOptionalText);
-    readText (r, "title", create.title);
-    readIfPresent (r, "description", create.description, readText);
-    readInt (r, "capacity", create.capacity);
-    return r.ok;
-}
+juce::var toJson (const RoomCreate& create) { return writeFields (createFields, create); }
+bool fromJson (const juce::var& value, RoomCreate& create) { return readFields (value, createFields, create); }
 
 } // namespace ravu::core

@@ -1,42 +1,36 @@
 #include "core/model/RoomDetail.h"
 
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const RoomConnection& c)
+namespace
 {
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("aoo_host", c.aooHost);
-    o->setProperty ("aoo_port", c.aooPort);
-    o->setProperty ("group_name", c.groupName);
-    o->setProperty ("group_password", c.groupPassword);
-    o->setProperty ("aoo_username", c.aooUsername);
-    o->setProperty ("aoo_user_password", c.aooUserPassword);
-    o->setProperty ("members", toJson (c.members));
-    return juce::var (o);
-}
+constexpr Field<RoomConnection> connectionFields[] = {
+    field<&RoomConnection::aooHost> ("aoo_host"),
+    field<&RoomConnection::aooPort> ("aoo_port"),
+    field<&RoomConnection::groupName> ("group_name"),
+    field<&RoomConnection::groupPassword> ("group_password"),
+    field<&RoomConnection::aooUsername> ("aoo_username"),
+    field<&RoomConnection::aooUserPassword> ("aoo_user_password"),
+    field<&RoomConnection::members> ("members"),
+};
 
-bool fromJson (const juce::var& value, RoomConnection& c)
-{
-    FieldReader r (value);
-    readText (r, "aoo_host", c.aooHost);
-    readInt (r, "aoo_port", c.aooPort);
-    readText (r, "group_name", c.groupName);
-    readText (r, "group_password", c.groupPassword);
-    readText (r, "aoo_username", c.aooUsername);
-    readText (r, "aoo_user_password", c.aooUserPassword);
-    readTextList (r, "members", c.members);
-    return r.ok;
-}
+// The keys after the room's own.
+constexpr Field<RoomDetail> detailFields[] = {
+    field<&RoomDetail::inviteCode> ("invite_code"),
+    field<&RoomDetail::connection> ("connection"),
+};
+} // namespace
+
+juce::var toJson (const RoomConnection& c) { return writeFields (connectionFields, c); }
+bool fromJson (const juce::var& value, RoomConnection& c) { return readFields (value, connectionFields, c); }
 
 juce::var toJson (const RoomDetail& detail)
 {
     auto* o = new juce::DynamicObject();
     writeRoomFields (*o, detail);
-    putOptional (*o, "invite_code", detail.inviteCode);
-    o->setProperty ("connection", toJson (detail.connection));
+    writeFields (*o, detailFields, detail);
     return juce::var (o);
 }
 
@@ -44,8 +38,7 @@ bool fromJson (const juce::var& value, RoomDetail& detail)
 {
     FieldReader r (value);
     readRoomFields (r, detail);
-    readOptionalText (r, "invite_code", detail.inviteCode);
-    readRecord (r, "connection", detail.connection);
+    readFields (r, detailFields, detail);
     return r.ok;
 }
 

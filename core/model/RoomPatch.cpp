@@ -1,42 +1,39 @@
 #include "core/model/RoomPatch.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-juce::var toJson (const RoomPatch& patch)
+namespace
 {
-    auto* o = new juce::DynamicObject();
-    putIfPresent (*o, "title", patch.title);
-    putIfPresent (*o, "description", patch.description);
-    putIfPresent (*o, "capacity", patch.capacity);
-    putIfPresent (*o, "type", patch.type);
+// The entry mode's change has its own flag, so that a patch can clear the mode.
+void readEntryModeChange (FieldReader& r, const juce::Identifier& key, RoomPatch& patch)
+{
+    if (! r.has (key))
+        return;
 
+    patch.changesEntryMode = true;
+    readOptionalText (r, key, patch.entryMode);
+}
+
+void writeEntryModeChange (juce::DynamicObject& o, const juce::Identifier& key, const RoomPatch& patch)
+{
     if (patch.changesEntryMode)
-        putOptional (*o, "entry_mode", patch.entryMode);
-
-    return juce::var (o);
+        putOptional (o, key, patch.entryMode);
 }
 
-bool fromJson (const juce::var& value, RoomPatch& patch)
-{
-    FieldReader r (value);
-    if (r.object == nullptr)
-        return false;
+constexpr Field<RoomPatch> patchFields[] = {
+    field<&RoomPatch::title, FieldForm::change> ("title"),
+    field<&RoomPatch::description, FieldForm::change> ("description"),
+    field<&RoomPatch::capacity, FieldForm::change> ("capacity"),
+    field<&RoomPatch::type, FieldForm::change> ("type"),
+    { "entry_mode", readEntryModeChange, writeEntryModeChange },
+};
+} // namespace
 
-    readChange (r, "title", patch.title);
-    readChange (r, "description", patch.description);
-    readChange (r, "type", patch.type);
-    readChange (r, "capacity", patch.capacity);
+juce::var toJson (const RoomPatch& patch) { return writeFields (patchFields, patch); }
 
-    if (r.has ("entry_mode"))
-    {
-        patch.changesEntryMode = true;
-        readOptionalText (r, "entry_mode", patch.entryMode);
-    }
-
-    return r.ok;
-}
+// A body that is no object holds no key, so the patch stays as it was.
+bool fromJson (const juce::var& value, RoomPatch& patch) { return readFields (value, patchFields, patch); }
 
 } // namespace ravu::core

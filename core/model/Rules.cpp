@@ -204,10 +204,10 @@ juce::String verdictText (Field field, Verdict verdict)
 
     if (field == Field::username)
         return verdict == Verdict::ok ? juce::String()
-                                      : juce::String::fromUTF8 ("영문 소문자, 숫자, 밑줄(_)로 4–16자를 입력해 주세요");
+                                      : text::utf8 ("영문 소문자, 숫자, 밑줄(_)로 4–16자를 입력해 주세요");
     for (const auto& row : rows)
         if (row.field == field && row.verdict == verdict)
-            return juce::String::fromUTF8 (row.text);
+            return text::utf8 (row.text);
     return {};
 }
 

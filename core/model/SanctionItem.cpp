@@ -1,41 +1,41 @@
 #include "core/model/SanctionItem.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
+namespace
+{
+constexpr Field<SanctionItem> sanctionFields[] = {
+    field<&SanctionItem::id> ("id"),
+    field<&SanctionItem::kind> ("kind"),
+    field<&SanctionItem::reason> ("reason"),
+    field<&SanctionItem::createdAt> ("created_at"),
+    field<&SanctionItem::status> ("status"),
+};
+
+// Written for suspensions only; read whatever the kind.
+constexpr Field<SanctionItem> suspensionFields[] = {
+    field<&SanctionItem::startsAt> ("starts_at"),
+    field<&SanctionItem::endsAt> ("ends_at"),
+    field<&SanctionItem::permanent, FieldForm::ifPresent> ("permanent"),
+};
+} // namespace
 
 juce::var toJson (const SanctionItem& s)
 {
     auto* o = new juce::DynamicObject();
-    o->setProperty ("id", s.id);
-    o->setProperty ("kind", s.kind);
-    o->setProperty ("reason", s.reason);
-    o->setProperty ("created_at", s.createdAt);
-    o->setProperty ("status", s.status);
-
+    writeFields (*o, sanctionFields, s);
     if (s.kind == "suspension")
-    {
-        putOptional (*o, "starts_at", s.startsAt);
-        putOptional (*o, "ends_at", s.endsAt);
-        o->setProperty ("permanent", s.permanent);
-    }
-
+        writeFields (*o, suspensionFields, s);
     return juce::var (o);
 }
 
 bool fromJson (const juce::var& value, SanctionItem& s)
 {
     FieldReader r (value);
-    readText (r, "id", s.id);
-    readText (r, "kind", s.kind);
-    readText (r, "reason", s.reason);
-    readText (r, "created_at", s.createdAt);
-    readText (r, "status", s.status);
-    readOptionalText (r, "starts_at", s.startsAt);
-    readOptionalText (r, "ends_at", s.endsAt);
-    readIfPresent (r, "permanent", s.permanent, readFlag);
+    readFields (r, sanctionFields, s);
+    readFields (r, suspensionFields, s);
     return r.ok;
 }
 

@@ -1,37 +1,22 @@
 #include "core/model/ServerNotification.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const ServerNotification& n)
+namespace
 {
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("id", n.id);
-    o->setProperty ("type", n.type);
-    o->setProperty ("created_at", n.createdAt);
-    o->setProperty ("unread", n.unread);
-    putIfPresent (*o, "count", n.count);
+constexpr Field<ServerNotification> notificationFields[] = {
+    field<&ServerNotification::id> ("id"),
+    field<&ServerNotification::type> ("type"),
+    field<&ServerNotification::createdAt> ("created_at"),
+    field<&ServerNotification::unread, FieldForm::lenient> ("unread"),
+    field<&ServerNotification::count, FieldForm::omitted> ("count"),
+    field<&ServerNotification::user, FieldForm::lenient | FieldForm::omitted> ("user"),
+};
+} // namespace
 
-    if (n.user.has_value())
-        o->setProperty ("user", toJson (*n.user));
-
-    return juce::var (o);
-}
-
-bool fromJson (const juce::var& value, ServerNotification& n)
-{
-    FieldReader r (value);
-    readText (r, "id", n.id);
-    readText (r, "type", n.type);
-    readText (r, "created_at", n.createdAt);
-    n.unread = lenientFlag (r, "unread");
-    readOptionalInt (r, "count", n.count);
-
-    readLeniently (r, "user", n.user);
-    return r.ok;
-}
+juce::var toJson (const ServerNotification& n) { return writeFields (notificationFields, n); }
+bool fromJson (const juce::var& value, ServerNotification& n) { return readFields (value, notificationFields, n); }
 
 } // namespace ravu::core

@@ -12,7 +12,7 @@ namespace ravu::core::social
 namespace
 {
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using text::utf8;
 
 /** The platform table. The host names are the services' own: the bare web host (shown before
     the handle field and accepted in pasted addresses), the host of the profile address, and a
@@ -128,7 +128,7 @@ std::optional<juce::String> decodeUrlSegment (const juce::String& segment)
 
     const auto* data = static_cast<const char*> (bytes.getData());
     const auto size = static_cast<int> (bytes.getDataSize());
-    if (std::find (data, data + size, '\0') != data + size || ! juce::CharPointer_UTF8::isValidString (data, size))
+    if (std::find (data, data + size, '\0') != data + size || ! text::isValidUtf8 (data, (size_t) size))
         return std::nullopt;
     return juce::String::fromUTF8 (data, size);
 }

@@ -1,23 +1,19 @@
 #include "core/model/SocialLink.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const SocialLink& link)
+namespace
 {
-    return jsonObject ({ { "platform", link.platform }, { "handle", link.handle } });
-}
+constexpr Field<SocialLink> linkFields[] = {
+    field<&SocialLink::platform> ("platform"),
+    field<&SocialLink::handle> ("handle"),
+};
+} // namespace
 
-bool fromJson (const juce::var& value, SocialLink& link)
-{
-    FieldReader reader (value);
-    readText (reader, "platform", link.platform);
-    readText (reader, "handle", link.handle);
-    return reader.ok;
-}
+juce::var toJson (const SocialLink& link) { return writeFields (linkFields, link); }
+bool fromJson (const juce::var& value, SocialLink& link) { return readFields (value, linkFields, link); }
 
 juce::var toJson (const std::vector<SocialLink>& links)
 {
@@ -34,15 +30,7 @@ juce::var putSocialLinks (juce::var object, const std::optional<std::vector<Soci
 void readSocialLinks (const juce::var& object, const juce::Identifier& key,
                       std::optional<std::vector<SocialLink>>& out)
 {
-    out.reset();
-    const auto* array = object[key].getArray();
-    if (array == nullptr)
-        return;
-
-    out.emplace();
-    for (const auto& element : *array)
-        if (SocialLink link; fromJson (element, link))
-            out->push_back (std::move (link));
+    readLeniently (FieldReader (object), key, out);
 }
 
 } // namespace ravu::core

@@ -1,84 +1,46 @@
 #include "core/model/UserProfile.h"
 
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const ReportState& report)
+namespace
 {
-    auto* o = new juce::DynamicObject();
-    putOptional (*o, "room_id", report.roomId);
-    o->setProperty ("reported_in_room", report.reportedInRoom);
-    o->setProperty ("photo_reported", report.photoReported);
-    return juce::var (o);
-}
+constexpr Field<ReportState> reportFields[] = {
+    field<&ReportState::roomId> ("room_id"),
+    field<&ReportState::reportedInRoom> ("reported_in_room"),
+    field<&ReportState::photoReported> ("photo_reported"),
+};
 
-bool fromJson (const juce::var& value, ReportState& report)
-{
-    FieldReader r (value);
-    readOptionalText (r, "room_id", report.roomId);
-    readFlag (r, "reported_in_room", report.reportedInRoom);
-    readFlag (r, "photo_reported", report.photoReported);
-    return r.ok;
-}
+constexpr Field<UserProfile> profileFields[] = {
+    field<&UserProfile::user> ("user"),
+    field<&UserProfile::relation> ("relation"),
+    field<&UserProfile::status> ("status"),
+    field<&UserProfile::lastSeenAt> ("last_seen_at"),
+    field<&UserProfile::room> ("room"),
+    field<&UserProfile::canSendFriendRequest> ("can_send_friend_request"),
+    field<&UserProfile::canInvite> ("can_invite"),
+    field<&UserProfile::report> ("report"),
+    field<&UserProfile::reviewSummary, FieldForm::lenient> ("review_summary"),
+    field<&UserProfile::myReview, FieldForm::lenient> ("my_review"),
+    field<&UserProfile::socialLinks, FieldForm::lenient | FieldForm::omitted> ("social_links"),
+};
 
-juce::var toJson (const UserProfile& profile)
-{
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("user", toJson (profile.user));
-    o->setProperty ("relation", profile.relation);
-    putOptional (*o, "status", profile.status);
-    putOptional (*o, "last_seen_at", profile.lastSeenAt);
-    putOptionalRoomRef (*o, "room", profile.room);
-    o->setProperty ("can_send_friend_request", profile.canSendFriendRequest);
-    o->setProperty ("can_invite", profile.canInvite);
-    putReport (*o, "report", profile.report);
-    putOptionalRecord (*o, "review_summary", profile.reviewSummary);
-    putOptionalReviewState (*o, "my_review", profile.myReview);
-    return putSocialLinks (juce::var (o), profile.socialLinks);
-}
+constexpr Field<RecentMember> recentFields[] = {
+    field<&RecentMember::user> ("user"),
+    field<&RecentMember::room> ("room"),
+    field<&RecentMember::lastTogetherAt> ("last_together_at"),
+    field<&RecentMember::myReview, FieldForm::lenient> ("my_review"),
+};
+} // namespace
 
-bool fromJson (const juce::var& value, UserProfile& profile)
-{
-    FieldReader r (value);
-    readRecord (r, "user", profile.user);
-    readText (r, "relation", profile.relation);
-    readOptionalText (r, "status", profile.status);
-    readOptionalText (r, "last_seen_at", profile.lastSeenAt);
-    readOptionalRoomRef (r, "room", profile.room);
-    readFlag (r, "can_send_friend_request", profile.canSendFriendRequest);
-    readFlag (r, "can_invite", profile.canInvite);
-    readOptionalRecord (r, "report", profile.report);
-    readLeniently (r, "review_summary", profile.reviewSummary);
-    readLeniently (r, "my_review", profile.myReview);
-    readSocialLinks (value, "social_links", profile.socialLinks);
-    return r.ok;
-}
+juce::var toJson (const ReportState& report) { return writeFields (reportFields, report); }
+bool fromJson (const juce::var& value, ReportState& report) { return readFields (value, reportFields, report); }
 
-juce::var toJson (const RecentMember& member)
-{
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("user", toJson (member.user));
-    o->setProperty ("room", toJson (member.room));
-    putOptional (*o, "last_together_at", member.lastTogetherAt);
-    putOptionalReviewState (*o, "my_review", member.myReview);
-    return juce::var (o);
-}
+juce::var toJson (const UserProfile& profile) { return writeFields (profileFields, profile); }
+bool fromJson (const juce::var& value, UserProfile& profile) { return readFields (value, profileFields, profile); }
 
-bool fromJson (const juce::var& value, RecentMember& member)
-{
-    FieldReader r (value);
-    readRecord (r, "user", member.user);
-    readRecord (r, "room", member.room);
-    readOptionalText (r, "last_together_at", member.lastTogetherAt);
-    readLeniently (r, "my_review", member.myReview);
-    return r.ok;
-}
-
-void putReport (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<ReportState>& report)
-{
-    putOptionalRecord (object, key, report);
-}
+juce::var toJson (const RecentMember& member) { return writeFields (recentFields, member); }
+bool fromJson (const juce::var& value, RecentMember& member) { return readFields (value, recentFields, member); }
 
 } // namespace ravu::core

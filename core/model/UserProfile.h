@@ -69,7 +69,4 @@ juce::var toJson (const RecentMember& member);
 /** "my_review" is read leniently, as in a profile. */
 bool fromJson (const juce::var& value, RecentMember& member);
 
-/** The report state object, or null. */
-void putReport (juce::DynamicObject& object, const juce::Identifier& key, const std::optional<ReportState>& report);
-
 } // namespace ravu::core

@@ -1,31 +1,21 @@
 #include "core/model/UserPublic.h"
 
-#include "core/base/FieldReader.h"
-#include "core/base/Json.h"
+#include "core/base/FieldTable.h"
 
 namespace ravu::core
 {
-
-juce::var toJson (const UserPublic& user)
+namespace
 {
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("id", user.id);
-    o->setProperty ("username", user.username);
-    putOptional (*o, "nickname", user.nickname);
-    putOptional (*o, "part", user.part);
-    putOptional (*o, "photo_version", user.photoVersion);
-    return juce::var (o);
-}
+constexpr Field<UserPublic> userFields[] = {
+    field<&UserPublic::id> ("id"),
+    field<&UserPublic::username> ("username"),
+    field<&UserPublic::nickname> ("nickname"),
+    field<&UserPublic::part> ("part"),
+    field<&UserPublic::photoVersion> ("photo_version"),
+};
+} // namespace
 
-bool fromJson (const juce::var& value, UserPublic& user)
-{
-    FieldReader r (value);
-    readText (r, "id", user.id);
-    readText (r, "username", user.username);
-    readOptionalText (r, "nickname", user.nickname);
-    readOptionalText (r, "part", user.part);
-    readOptionalText (r, "photo_version", user.photoVersion);
-    return r.ok;
-}
+juce::var toJson (const UserPublic& user) { return writeFields (userFields, user); }
+bool fromJson (const juce::var& value, UserPublic& user) { return readFields (value, userFields, user); }
 
 } // namespace ravu::core

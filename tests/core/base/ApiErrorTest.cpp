@@ -1,7 +1,9 @@
 #include "core/base/Result.h"
+#include "core/base/Text.h"
 
 #include <gtest/gtest.h>
 
+using ravu::core::text::utf8;
 using ravu::core::ApiError;
 using ravu::core::ErrorCode;
 
@@ -39,10 +41,10 @@ TEST (ApiError, ReadsErrorBodies)
     for (const auto& c : bodyCases)
     {
         SCOPED_TRACE (c.body);
-        const auto error = ApiError::fromResponse (c.status, juce::JSON::parse (juce::String::fromUTF8 (c.body)));
+        const auto error = ApiError::fromResponse (c.status, juce::JSON::parse (utf8 (c.body)));
         EXPECT_EQ (error.code, c.code);
         EXPECT_EQ (error.httpStatus, c.status);
-        EXPECT_EQ (error.message, juce::String::fromUTF8 (c.message));
+        EXPECT_EQ (error.message, utf8 (c.message));
         EXPECT_EQ (error.field, juce::String (c.field));
         EXPECT_EQ (! error.suspension.isVoid(), c.hasSuspension);
         EXPECT_EQ (error.retryAfterSeconds, 0);
@@ -54,7 +56,7 @@ TEST (ApiError, WritesOnlyTheKeysThatHoldSomethingAndReadsBack)
     ApiError plain (ErrorCode::roomFull, "m");
     EXPECT_EQ (juce::JSON::toString (toJson (plain), true), R"({"error": {"code": "room_full", "message": "m"}})");
 
-    ApiError full (ErrorCode::suspended, juce::String::fromUTF8 ("정지"), "nickname");
+    ApiError full (ErrorCode::suspended, utf8 ("정지"), "nickname");
     full.suspension = juce::JSON::parse (R"({"permanent": true, "reason": "r"})");
     const auto text = juce::JSON::toString (toJson (full), true);
     EXPECT_EQ (text, juce::String (R"({"error": {"code": "suspended", "message": "\uc815\uc9c0", "field": "nickname", "suspension": {"permanent": true, "reason": "r"}}})"));

@@ -1,8 +1,10 @@
 #include "core/base/Json.h"
+#include "core/base/Text.h"
 #include "core/base/FieldReader.h"
 
 #include <gtest/gtest.h>
 
+using ravu::core::text::utf8;
 using ravu::core::jsonObject;
 
 TEST (JsonObject, KeepsPairOrderAndTheFirstPositionOfARepeatedKey)
@@ -20,7 +22,7 @@ TEST (JsonObject, KeepsPairOrderAndTheFirstPositionOfARepeatedKey)
 
 TEST (TextList, WritesAndReadsStringArrays)
 {
-    const juce::StringArray texts { "a", juce::String::fromUTF8 ("한"), "" };
+    const juce::StringArray texts { "a", utf8 ("한"), "" };
     juce::StringArray back { "stale" };
     EXPECT_TRUE (ravu::core::fromJson (juce::JSON::parse (juce::JSON::toString (ravu::core::toJson (texts))), back));
     EXPECT_EQ (back, texts);
@@ -74,8 +76,8 @@ TEST (ParseJson, JoinsEscapedSurrogatePairsAndKeepsOtherEscapes)
     for (const auto& c : cases)
     {
         juce::var value;
-        ASSERT_TRUE (ravu::core::parseJson (juce::String::fromUTF8 (c.json), value).wasOk()) << c.json;
-        EXPECT_EQ (value[0].toString(), juce::String::fromUTF8 (c.expectedUtf8)) << c.json;
+        ASSERT_TRUE (ravu::core::parseJson (utf8 (c.json), value).wasOk()) << c.json;
+        EXPECT_EQ (value[0].toString(), utf8 (c.expectedUtf8)) << c.json;
     }
 
     juce::var value;

@@ -8,9 +8,8 @@ namespace
 {
 
 using namespace ravu::core;
+using ravu::core::text::utf8;
 using ravu::test::LocaleTest;
-
-juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 class Text : public LocaleTest
 {
@@ -29,18 +28,18 @@ TEST_P (Text, TrimsUnicodeWhiteSpaceOnly)
         { "", "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (text::trim (u8 (c.in)), u8 (c.out)) << c.in;
+        EXPECT_EQ (text::trim (utf8 (c.in)), utf8 (c.out)) << c.in;
 
-    EXPECT_TRUE (text::isBlank (u8 ("\u3000 ")));
-    EXPECT_FALSE (text::isBlank (u8 ("\u3000.")));
+    EXPECT_TRUE (text::isBlank (utf8 ("\u3000 ")));
+    EXPECT_FALSE (text::isBlank (utf8 ("\u3000.")));
 }
 
 TEST_P (Text, CaseMappingIsAsciiOrTabled)
 {
-    EXPECT_EQ (text::toLowerAscii (u8 ("AbÇİK")), u8 ("abÇİk"));
-    EXPECT_EQ (text::toUpperAscii (u8 ("abçſ")), u8 ("ABçſ"));
+    EXPECT_EQ (text::toLowerAscii (utf8 ("AbÇİK")), utf8 ("abÇİk"));
+    EXPECT_EQ (text::toUpperAscii (utf8 ("abçſ")), utf8 ("ABçſ"));
     EXPECT_TRUE (text::startsWithIgnoringAsciiCase ("HtTpS://x", "https://"));
-    EXPECT_FALSE (text::startsWithIgnoringAsciiCase (u8 ("httpſ://x"), "https://"));
+    EXPECT_FALSE (text::startsWithIgnoringAsciiCase (utf8 ("httpſ://x"), "https://"));
     EXPECT_FALSE (text::startsWithIgnoringAsciiCase ("http", "https://"));
 
     const struct
@@ -70,11 +69,44 @@ TEST_P (Text, NaturalOrderWithoutCase)
     };
     for (const auto& c : cases)
     {
-        const int result = text::compareNaturalIgnoringCase (u8 (c.a), u8 (c.b));
+        const int result = text::compareNaturalIgnoringCase (utf8 (c.a), utf8 (c.b));
         EXPECT_EQ ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
-        const int reverse = text::compareNaturalIgnoringCase (u8 (c.b), u8 (c.a));
+        const int reverse = text::compareNaturalIgnoringCase (utf8 (c.b), utf8 (c.a));
         EXPECT_EQ ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " vs " << c.a;
     }
+}
+
+TEST (Utf8, AcceptsOnlyWellFormedShortestSequences)
+{
+    const struct
+    {
+        const char* bytes;
+        size_t size;
+        bool valid;
+    } cases[] = {
+        { "", 0, true },
+        { "abc", 3, true },
+        { "a\0b", 3, true },
+        { "\x7f\xc2\x80\xdf\xbf", 5, true },
+        { "\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf", 12, true },
+        { "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", 8, true },
+        { "\xed\x95\x9c", 3, true },                 // a Hangul syllable
+        { "\xc1\x81\xc1\x82\xc1\x83", 6, false },  // "ABC" in overlong two-byte forms
+        { "\xc0\x80", 2, false },                     // an overlong NUL
+        { "\xe0\x9f\xbf", 3, false },                // overlong three-byte form
+        { "\xf0\x8f\xbf\xbf", 4, false },           // overlong four-byte form
+        { "\xed\xa0\x80" "abc", 6, false },          // a lone high surrogate
+        { "\xed\xbf\xbf", 3, false },                // a lone low surrogate
+        { "\xf4\x90\x80\x80", 4, false },           // above U+10FFFF
+        { "\xf5\x80\x80\x80", 4, false },
+        { "\xff", 1, false },
+        { "\x80", 1, false },                          // a stray continuation byte
+        { "\xe2\x82", 2, false },                     // cut off at the end
+        { "\xe2\x82" "a", 3, false },                 // cut off before a character
+        { "\xf0\x9f\x98", 3, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (text::isValidUtf8 (c.bytes, c.size), c.valid) << juce::String::toHexString (c.bytes, (int) c.size);
 }
 
 INSTANTIATE_TEST_SUITE_P (Locales, Text, ::testing::ValuesIn (ravu::test::locales), ravu::test::localeName);

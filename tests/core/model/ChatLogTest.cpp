@@ -1,16 +1,17 @@
 #include "core/model/ChatLog.h"
+#include "core/base/Text.h"
 #include "support/TempFolder.h"
 
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+using ravu::core::text::utf8;
 using ravu::core::ChatLog;
 
 namespace
 {
 
-juce::String u (const char* s) { return juce::String::fromUTF8 (s); }
 
 /** A transcript writer over a temporary "chat" folder with a clock the test sets. */
 class ChatLogTest : public ::testing::Test
@@ -26,16 +27,16 @@ protected:
 
 TEST_F (ChatLogTest, WritesHeaderEntriesAndEndLine)
 {
-    log.begin ("ravu-session-20260301-140509", u ("금요 합주"), "AB12");
+    log.begin ("ravu-session-20260301-140509", utf8 ("금요 합주"), "AB12");
     log.append (ChatLog::memberMessage, "N", "a\nb");
-    log.append (ChatLog::notice, "", u ("N님이 입장했어요"));
+    log.append (ChatLog::notice, "", utf8 ("N님이 입장했어요"));
     time = time + juce::RelativeTime::seconds (51);
     log.append (ChatLog::ownMessage, "me", "x\r\ny\rz");
     log.end();
 
     EXPECT_EQ (log.currentFile(), folder.getChildFile ("ravu-session-20260301-140509.txt"));
     EXPECT_EQ (log.currentFile().loadFileAsString(),
-               u ("# Ravu 채팅 기록\n# 방: 금요 합주 (AB12)\n# 시작: 2026-03-01 14:05:09\n"
+               utf8 ("# Ravu 채팅 기록\n# 방: 금요 합주 (AB12)\n# 시작: 2026-03-01 14:05:09\n"
                   "[14:05:09] N: a\n  b\n"
                   "[14:05:09] * N님이 입장했어요\n"
                   "[14:06:00] me: x\n  y\n  z\n"
@@ -60,8 +61,8 @@ TEST_F (ChatLogTest, ANewBeginEndsTheOldTranscriptAndTakesTheNextFreeName)
     log.begin ({}, "Room", "");
     log.append (ChatLog::memberMessage, "N", "three");
 
-    EXPECT_TRUE (folder.getChildFile ("same.txt").loadFileAsString().endsWith (u ("# 끝: 2026-03-01 14:05:09\n")));
-    EXPECT_TRUE (folder.getChildFile ("same-2.txt").loadFileAsString().contains (u ("# 방: Room\n")));
+    EXPECT_TRUE (folder.getChildFile ("same.txt").loadFileAsString().endsWith (utf8 ("# 끝: 2026-03-01 14:05:09\n")));
+    EXPECT_TRUE (folder.getChildFile ("same-2.txt").loadFileAsString().contains (utf8 ("# 방: Room\n")));
     EXPECT_EQ (log.currentFile(), folder.getChildFile ("ravu-session-20260301-140509.txt"));
 }
 
@@ -98,7 +99,7 @@ TEST_F (ChatLogTest, AFailedWriteStopsLaterEntriesOfTheSameTranscript)
     log.append (ChatLog::memberMessage, "N", "three");
     log.end();
     EXPECT_FALSE (file.exists()) << "nothing attempted after the failure";
-    EXPECT_EQ (capture.count ("chat", (u ("채팅 기록을 쓰지 못함: ") + file.getFullPathName() + " (").toRawUTF8()), 1);
+    EXPECT_EQ (capture.count ("chat", (utf8 ("채팅 기록을 쓰지 못함: ") + file.getFullPathName() + " (").toRawUTF8()), 1);
 
     log.begin ("s", "Room", "");
     log.append (ChatLog::memberMessage, "N", "four");

@@ -1,10 +1,12 @@
 #include "core/model/ChatMessage.h"
+#include "core/base/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
+using ravu::core::text::utf8;
 using ravu::core::ChatMessage;
 
 constexpr const char* base = R"("id": "m1", "room_id": "r1", "sender": {"id": "u1", "username": "mina"}, "text": "hi", "sent_at": "2024-01-01T00:00:00Z")";
@@ -35,7 +37,7 @@ TEST (ChatMessageRecord, ClientIdIsOptionalButTyped)
 
 TEST (ChatMessageRecord, WritesEmptyClientIdAndReadsBack)
 {
-    ChatMessage message { "m1", "r1", { "u1", "mina", juce::String::fromUTF8 ("미나"), {}, {} }, juce::String::fromUTF8 ("안녕 👋"), "2024-01-01T00:00:00Z", {} };
+    ChatMessage message { "m1", "r1", { "u1", "mina", utf8 ("미나"), {}, {} }, utf8 ("안녕 👋"), "2024-01-01T00:00:00Z", {} };
     const auto written = toJson (message);
     EXPECT_TRUE (written.getDynamicObject()->hasProperty ("client_id"));
     EXPECT_EQ (written["client_id"].toString(), "");

@@ -1,4 +1,5 @@
 #include "core/model/RecordLists.h"
+#include "core/base/Text.h"
 
 #include "support/LocaleTest.h"
 
@@ -7,6 +8,7 @@
 namespace
 {
 
+using ravu::core::text::utf8;
 using namespace ravu::core;
 using ravu::test::LocaleTest;
 
@@ -26,7 +28,7 @@ std::vector<Friend> makeFriends (std::initializer_list<FriendSpec> specs)
         Friend f;
         f.user.id = s.id;
         f.user.username = "user-" + juce::String (s.id);
-        f.user.nickname = juce::String::fromUTF8 (s.name);
+        f.user.nickname = utf8 (s.name);
         f.status = s.status;
         if (s.lastSeen != nullptr)
             f.lastSeenAt = juce::String (s.lastSeen);

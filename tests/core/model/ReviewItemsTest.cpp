@@ -1,4 +1,5 @@
 #include "core/model/ReviewItems.h"
+#include "core/base/Text.h"
 
 #include "core/base/IsoTime.h"
 
@@ -8,9 +9,9 @@ namespace
 {
 
 using namespace ravu::core;
+using ravu::core::text::utf8;
 using namespace ravu::core::review;
 
-juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 TEST (ReviewCatalogue, LooksUpKeysExactly)
 {
@@ -18,8 +19,8 @@ TEST (ReviewCatalogue, LooksUpKeysExactly)
     EXPECT_EQ (std::count_if (items().begin(), items().end(), [] (const Item& i) { return i.negative; }), 5);
     EXPECT_EQ (findItem ("Kind"), nullptr);
     EXPECT_EQ (itemLabel ("Kind"), "");
-    EXPECT_EQ (itemLabel ("kind"), u8 ("친절해요"));
-    EXPECT_EQ (findItem ("leaves_silently")->label, u8 ("말없이 나가요"));
+    EXPECT_EQ (itemLabel ("kind"), utf8 ("친절해요"));
+    EXPECT_EQ (findItem ("leaves_silently")->label, utf8 ("말없이 나가요"));
 
     EXPECT_EQ (knownItemKeys ({ "kind", "foo", "kind", "latency" }), (juce::StringArray { "kind", "latency" }));
     EXPECT_EQ (knownItemCounts ({ { "kind", 1 }, { "foo", 2 }, { "kind", 3 } }),
@@ -109,7 +110,7 @@ TEST (ReviewSummaryText, Sentences)
         { {}, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (summarySentence (c.keys), u8 (c.sentence)) << c.keys.joinIntoString (",");
+        EXPECT_EQ (summarySentence (c.keys), utf8 (c.sentence)) << c.keys.joinIntoString (",");
 }
 
 TEST (ReviewButton, StatesAndLabels)
@@ -131,6 +132,7 @@ TEST (ReviewButton, StatesAndLabels)
         { { false, "too_short", "2024-03-01T12:00:01Z", {}, {}, false }, now + 1000, ButtonState::review },
         { { false, "too_short", "2024-03-01T12:00:01Z", {}, written, false }, now + 1000, ButtonState::edit },
         { { false, "too_short", "soon", {}, {}, false }, now, ButtonState::locked },
+        { { false, "too_short", "2024-02-30T12:00:00Z", {}, {}, false }, now, ButtonState::locked }, // no such day
     };
     for (const auto& c : cases)
         EXPECT_EQ (buttonState (c.state, c.now), c.expected) << c.state.reason.value_or ("-") << " " << c.state.availableAt.value_or ("-");
@@ -139,10 +141,10 @@ TEST (ReviewButton, StatesAndLabels)
     EXPECT_EQ (availableAt ({ true, "too_short", "2024-03-01T12:00:01Z", {}, {}, false }), 0);
     EXPECT_EQ (availableAt ({ false, "expired", "2024-03-01T12:00:01Z", {}, {}, false }), 0);
 
-    EXPECT_EQ (buttonLabel (ButtonState::review, true), u8 ("평가하기"));
-    EXPECT_EQ (buttonLabel (ButtonState::edit, false), u8 ("평가 수정"));
-    EXPECT_EQ (buttonLabel (ButtonState::locked, true), u8 ("평가 수정"));
-    EXPECT_EQ (buttonLabel (ButtonState::locked, false), u8 ("평가하기"));
+    EXPECT_EQ (buttonLabel (ButtonState::review, true), utf8 ("평가하기"));
+    EXPECT_EQ (buttonLabel (ButtonState::edit, false), utf8 ("평가 수정"));
+    EXPECT_EQ (buttonLabel (ButtonState::locked, true), utf8 ("평가 수정"));
+    EXPECT_EQ (buttonLabel (ButtonState::locked, false), utf8 ("평가하기"));
     EXPECT_EQ (buttonLabel (ButtonState::none, true), "");
     EXPECT_EQ (buttonLabel (ButtonState (7), true), "");
 }
@@ -161,12 +163,12 @@ TEST (ReviewPrompt, ReviewableUserIds)
                                               member ("f", "r1", open),     member ("a", "r1", open) };
     EXPECT_EQ (reviewableUserIds (members, "r1"), (juce::StringArray { "a", "f" }));
     EXPECT_TRUE (reviewableUserIds (members, "").isEmpty());
-    EXPECT_EQ (reviewableCountText (2), u8 ("같이 연주한 2명을 평가할 수 있어요"));
+    EXPECT_EQ (reviewableCountText (2), utf8 ("같이 연주한 2명을 평가할 수 있어요"));
 }
 
 TEST (ReviewNotifications, ShownTypesAndTexts)
 {
-    const UserPublic named { "u1", "mina", juce::String::fromUTF8 ("미나"), {}, {} };
+    const UserPublic named { "u1", "mina", utf8 ("미나"), {}, {} };
     const UserPublic nameless { "", "ghost", {}, {}, {} };
     const struct
     {
@@ -182,13 +184,13 @@ TEST (ReviewNotifications, ShownTypesAndTexts)
     for (const auto& c : cases)
         EXPECT_EQ (isShownNotification (c.notification), c.shown) << c.notification.id;
 
-    EXPECT_EQ (praiseMilestoneText (10), u8 ("10명이 좋았던 점을 남겼어요"));
-    EXPECT_EQ (reportActionedText (named), u8 ("신고하신 미나님에게 조치했어요"));
-    EXPECT_EQ (reportActionedText (nameless), u8 ("신고하신 ghost님에게 조치했어요"));
-    EXPECT_EQ (reportActionedPrefix() + "x" + reportActionedSuffix(), u8 ("신고하신 x님에게 조치했어요"));
-    EXPECT_EQ (sectionTitle (true), u8 ("아쉬웠던 점"));
-    EXPECT_EQ (sectionTitle (false), u8 ("좋았던 점"));
-    EXPECT_EQ (pickLimitHint(), u8 ("최대 3개까지 고를 수 있어요. 안 골라도 돼요."));
+    EXPECT_EQ (praiseMilestoneText (10), utf8 ("10명이 좋았던 점을 남겼어요"));
+    EXPECT_EQ (reportActionedText (named), utf8 ("신고하신 미나님에게 조치했어요"));
+    EXPECT_EQ (reportActionedText (nameless), utf8 ("신고하신 ghost님에게 조치했어요"));
+    EXPECT_EQ (reportActionedPrefix() + "x" + reportActionedSuffix(), utf8 ("신고하신 x님에게 조치했어요"));
+    EXPECT_EQ (sectionTitle (true), utf8 ("아쉬웠던 점"));
+    EXPECT_EQ (sectionTitle (false), utf8 ("좋았던 점"));
+    EXPECT_EQ (pickLimitHint(), utf8 ("최대 3개까지 고를 수 있어요. 안 골라도 돼요."));
 }
 
 } // namespace

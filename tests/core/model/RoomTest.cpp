@@ -1,6 +1,8 @@
 #include "core/model/Room.h"
+#include "core/base/Text.h"
 #include "support/JsonTesting.h"
 
+using ravu::core::text::utf8;
 using ravu::core::Room;
 using ravu::core::RoomMember;
 using ravu::core::RoomRef;
@@ -113,6 +115,6 @@ TEST (Room, RoundTrips)
 {
     ravu::test::expectRoundTrip (fullRoomRecord());
     ravu::test::expectRoundTrip (Room {});
-    ravu::test::expectRoundTrip (RoomRef { "r", juce::String::fromUTF8 ("방"), true });
+    ravu::test::expectRoundTrip (RoomRef { "r", utf8 ("방"), true });
     ravu::test::expectRoundTrip (ravu::core::RoomBrief { "r", "t" });
 }

@@ -1,4 +1,5 @@
 #include "core/model/Rules.h"
+#include "core/base/Text.h"
 
 #include "support/LocaleTest.h"
 
@@ -9,10 +10,10 @@
 namespace
 {
 
+using ravu::core::text::utf8;
 using namespace ravu::core::rules;
 using ravu::test::LocaleTest;
 
-juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 juce::String codePoints (std::vector<juce::juce_wchar> points)
 {
@@ -56,7 +57,7 @@ TEST_P (Rules, ChecksGiveTheirVerdicts)
     using Check = Verdict (*) (const juce::String&);
     const juce::String a254 = juce::String::repeatedString ("a", 250) + "@b.c";
     const juce::String longUser = juce::String::repeatedString ("a", 17);
-    const juce::String title30 = juce::String::repeatedString (u8 ("가"), 30);
+    const juce::String title30 = juce::String::repeatedString (utf8 ("가"), 30);
     const juce::String intro80 = juce::String::repeatedString ("x", 80);
     const juce::String pass128 = "a1!" + juce::String::repeatedString ("x", 125);
     const auto jamoName = codePoints ({ 0x1100, 0x1161, 0x11A8, 0x1102, 0x1161 });
@@ -87,26 +88,26 @@ TEST_P (Rules, ChecksGiveTheirVerdicts)
         { checkUsername, longUser, Verdict::tooLong },
         { checkUsername, "abCd", Verdict::badChars },
         { checkUsername, "a-b", Verdict::badChars },             // characters before length
-        { checkUsername, u8 ("ａbcd"), Verdict::badChars },
+        { checkUsername, utf8 ("ａbcd"), Verdict::badChars },
         { checkNickname, "", Verdict::empty },
         { checkNickname, "   ", Verdict::empty },
         { checkNickname, jamoName, Verdict::ok },                // five jamo, two syllables
-        { checkNickname, u8 ("가 "), Verdict::tooShort },
-        { checkNickname, u8 ("가\u3000"), Verdict::tooShort },   // ideographic space trimmed too
-        { checkNickname, u8 ("가\u200D"), Verdict::emoji },      // emoji before length
-        { checkNickname, u8 ("가나\uFE0F"), Verdict::emoji },
-        { checkNickname, u8 ("가\u2764"), Verdict::emoji },
-        { checkNickname, u8 ("😀"), Verdict::emoji },
-        { checkNickname, u8 ("ab\u00A9"), Verdict::emoji },
-        { checkNickname, u8 ("ab\u00AA"), Verdict::ok },
-        { checkNickname, u8 ("가 나"), Verdict::ok },             // an inner space is fine
-        { checkNickname, juce::String::repeatedString (u8 ("가"), 12), Verdict::ok },
-        { checkNickname, juce::String::repeatedString (u8 ("가"), 13), Verdict::tooLong },
+        { checkNickname, utf8 ("가 "), Verdict::tooShort },
+        { checkNickname, utf8 ("가\u3000"), Verdict::tooShort },   // ideographic space trimmed too
+        { checkNickname, utf8 ("가\u200D"), Verdict::emoji },      // emoji before length
+        { checkNickname, utf8 ("가나\uFE0F"), Verdict::emoji },
+        { checkNickname, utf8 ("가\u2764"), Verdict::emoji },
+        { checkNickname, utf8 ("😀"), Verdict::emoji },
+        { checkNickname, utf8 ("ab\u00A9"), Verdict::emoji },
+        { checkNickname, utf8 ("ab\u00AA"), Verdict::ok },
+        { checkNickname, utf8 ("가 나"), Verdict::ok },             // an inner space is fine
+        { checkNickname, juce::String::repeatedString (utf8 ("가"), 12), Verdict::ok },
+        { checkNickname, juce::String::repeatedString (utf8 ("가"), 13), Verdict::tooLong },
         { checkPassword, "", Verdict::empty },
         { checkPassword, "abcd1234", Verdict::weak },
         { checkPassword, "abc!1234", Verdict::ok },
         { checkPassword, "abc !1234", Verdict::badChars },
-        { checkPassword, u8 ("abc!1234é"), Verdict::badChars },
+        { checkPassword, utf8 ("abc!1234é"), Verdict::badChars },
         { checkPassword, "ab!1234", Verdict::tooShort },
         { checkPassword, "a b", Verdict::badChars },             // characters before length
         { checkPassword, pass128, Verdict::ok },
@@ -114,11 +115,11 @@ TEST_P (Rules, ChecksGiveTheirVerdicts)
         { checkPassword, "!!!!!!!!", Verdict::weak },
         { checkRoomTitle, title30, Verdict::ok },
         { checkRoomTitle, title30 + "x", Verdict::tooLong },
-        { checkRoomTitle, u8 (" \t\u3000 "), Verdict::empty },
+        { checkRoomTitle, utf8 (" \t\u3000 "), Verdict::empty },
         { checkRoomIntro, "", Verdict::ok },
         { checkRoomIntro, intro80, Verdict::ok },
         { checkRoomIntro, intro80 + "x", Verdict::tooLong },
-        { checkRoomIntro, u8 ("\u3000") + intro80 + " ", Verdict::ok },
+        { checkRoomIntro, utf8 ("\u3000") + intro80 + " ", Verdict::ok },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.check (c.input), c.expected) << c.input;
@@ -149,8 +150,8 @@ TEST_P (Rules, RoomCodes)
     } cases[] = {
         { "ABC234", true }, { "abc234", true }, { "zz9x8y", true }, { "ABC230", false },
         { "ABC231", false }, { "ABCI23", false }, { "ABCO23", false }, { "ABC23", false },
-        { "ABC2345", false }, { " ABC23", false }, { u8 ("ABC23ſ"), false }, // long s upper-cases to S in a UTF-8 locale
-        { u8 ("ABC23ｂ"), false },
+        { "ABC2345", false }, { " ABC23", false }, { utf8 ("ABC23ſ"), false }, // long s upper-cases to S in a UTF-8 locale
+        { utf8 ("ABC23ｂ"), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (isValidRoomCode (c.code), c.valid) << c.code;
@@ -179,7 +180,7 @@ TEST_P (Rules, VerdictTexts)
         { Field::password, Verdict::empty, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (verdictText (c.field, c.verdict), u8 (c.text)) << c.text;
+        EXPECT_EQ (verdictText (c.field, c.verdict), utf8 (c.text)) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P (Locales, Rules, ::testing::ValuesIn (ravu::test::locales), ravu::test::localeName);

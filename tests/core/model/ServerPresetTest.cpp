@@ -1,9 +1,11 @@
 #include "core/model/ServerPreset.h"
+#include "core/base/Text.h"
 
 #include "support/LocaleTest.h"
 
 #include <gtest/gtest.h>
 
+using ravu::core::text::utf8;
 using ravu::core::ServerPreset;
 using Kind = ServerPreset::Kind;
 
@@ -62,13 +64,12 @@ class ServerPresetInLocale : public ravu::test::LocaleTest
 
 TEST_P (ServerPresetInLocale, SchemeSuffixAndChoiceAreReadTheSameInEveryLocale)
 {
-    const auto u8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
-    expectPreset (ServerPreset::custom (u8 ("\u3000https://h.example/v1\u3000")), Kind::custom, "https://h.example/v1",
+    expectPreset (ServerPreset::custom (utf8 ("\u3000https://h.example/v1\u3000")), Kind::custom, "https://h.example/v1",
                   "wss://h.example/v1/ws", "h.example", 10999, "refresh-token@h.example");
-    expectPreset (ServerPreset::custom (u8 ("httpſ://h.example")), Kind::custom, "", "", "", 10999, ""); // long s folds to S
+    expectPreset (ServerPreset::custom (utf8 ("httpſ://h.example")), Kind::custom, "", "", "", 10999, ""); // long s folds to S
 
     juce::StringPairArray options;
-    options.set ("server", u8 ("\u3000local "));
+    options.set ("server", utf8 ("\u3000local "));
     EXPECT_EQ (ServerPreset::select (0, options).kind, Kind::local);
 }
 

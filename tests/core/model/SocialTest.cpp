@@ -1,4 +1,5 @@
 #include "core/model/Social.h"
+#include "core/base/Text.h"
 
 #include "support/LocaleTest.h"
 
@@ -7,11 +8,11 @@
 namespace
 {
 
+using ravu::core::text::utf8;
 using namespace ravu::core::social;
 using ravu::core::SocialLink;
 using ravu::test::LocaleTest;
 
-juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 constexpr auto ig = Platform::instagram;
 constexpr auto th = Platform::threads;
@@ -38,7 +39,7 @@ TEST_P (Social, PlatformTable)
     for (const auto& c : cases)
     {
         EXPECT_EQ (platformId (c.platform), c.id);
-        EXPECT_EQ (platformName (c.platform), u8 (c.name));
+        EXPECT_EQ (platformName (c.platform), utf8 (c.name));
         EXPECT_EQ (profilePrefix (c.platform), c.prefix);
         EXPECT_EQ (profileUrl (c.platform, "me.too"), c.url);
         EXPECT_EQ (platformFromId (c.id), c.platform);
@@ -46,9 +47,9 @@ TEST_P (Social, PlatformTable)
     EXPECT_EQ (platformFromId ("YouTube"), std::nullopt);
     EXPECT_EQ (platformId (Platform (7)), "");
     EXPECT_EQ (profileUrl (Platform (7), "x"), "");
-    EXPECT_EQ (profileUrl (yt, u8 ("가 b/c,$_-.*!'()")), "https://www.youtube.com/@%EA%B0%80%20b%2Fc,$_-.*!'()");
-    EXPECT_EQ (linkLabel (sc, "abc"), u8 ("사운드클라우드 · abc"));
-    EXPECT_EQ (openLabel (ig), u8 ("인스타그램 열기"));
+    EXPECT_EQ (profileUrl (yt, utf8 ("가 b/c,$_-.*!'()")), "https://www.youtube.com/@%EA%B0%80%20b%2Fc,$_-.*!'()");
+    EXPECT_EQ (linkLabel (sc, "abc"), utf8 ("사운드클라우드 · abc"));
+    EXPECT_EQ (openLabel (ig), utf8 ("인스타그램 열기"));
 }
 
 TEST_P (Social, CheckHandle)
@@ -78,24 +79,24 @@ TEST_P (Social, CheckHandle)
         { sc, letters (26), HandleCheck::tooLong },
         { yt, "ab", HandleCheck::tooShort },
         { yt, "AbC", HandleCheck::ok },
-        { yt, u8 ("가"), HandleCheck::ok },
-        { yt, u8 ("ア"), HandleCheck::tooShort },
-        { yt, u8 ("アイ"), HandleCheck::ok },
-        { yt, u8 ("ሀ"), HandleCheck::tooShort },
-        { yt, u8 ("Éa"), HandleCheck::tooShort },
-        { yt, u8 ("a·b"), HandleCheck::ok },
+        { yt, utf8 ("가"), HandleCheck::ok },
+        { yt, utf8 ("ア"), HandleCheck::tooShort },
+        { yt, utf8 ("アイ"), HandleCheck::ok },
+        { yt, utf8 ("ሀ"), HandleCheck::tooShort },
+        { yt, utf8 ("Éa"), HandleCheck::tooShort },
+        { yt, utf8 ("a·b"), HandleCheck::ok },
         { yt, "_abc", HandleCheck::badStart },
-        { yt, u8 ("·abc"), HandleCheck::badStart },
+        { yt, utf8 ("·abc"), HandleCheck::badStart },
         { yt, "abc-", HandleCheck::badEnd },
         { yt, "ab c", HandleCheck::badCharacter },
-        { yt, u8 ("ab\u3000c"), HandleCheck::badCharacter },
-        { yt, u8 ("ab\u1680c"), HandleCheck::badCharacter }, // white space only to a UTF-8 locale's tables
-        { yt, u8 ("ab\u00A0c"), HandleCheck::badCharacter },
-        { yt, u8 ("ab😀"), HandleCheck::badCharacter },
-        { yt, u8 ("ab×c"), HandleCheck::badCharacter },
-        { yt, u8 ("ab\u3164c"), HandleCheck::badCharacter },
-        { yt, u8 ("abªc"), HandleCheck::ok },
-        { yt, u8 ("ab«c"), HandleCheck::badCharacter },
+        { yt, utf8 ("ab\u3000c"), HandleCheck::badCharacter },
+        { yt, utf8 ("ab\u1680c"), HandleCheck::badCharacter }, // white space only to a UTF-8 locale's tables
+        { yt, utf8 ("ab\u00A0c"), HandleCheck::badCharacter },
+        { yt, utf8 ("ab😀"), HandleCheck::badCharacter },
+        { yt, utf8 ("ab×c"), HandleCheck::badCharacter },
+        { yt, utf8 ("ab\u3164c"), HandleCheck::badCharacter },
+        { yt, utf8 ("abªc"), HandleCheck::ok },
+        { yt, utf8 ("ab«c"), HandleCheck::badCharacter },
     };
     for (const auto& c : cases)
         EXPECT_EQ (checkHandle (c.platform, c.handle), c.expected) << platformId (c.platform) << " " << c.handle;
@@ -145,7 +146,7 @@ TEST_P (Social, HandleErrorTexts)
         { HandleError::length, yt, {}, "아이디는 3~30자로 넣어 주세요" },
         { HandleError::length, sc, {}, "아이디는 3~25자로 넣어 주세요" },
         { HandleError::length, yt, "ab", "아이디는 3~30자로 넣어 주세요" },
-        { HandleError::length, yt, u8 ("ア"), "아이디는 2~30자로 넣어 주세요" }, // Kana handles need 2, not 3
+        { HandleError::length, yt, utf8 ("ア"), "아이디는 2~30자로 넣어 주세요" }, // Kana handles need 2, not 3
         { HandleError::length, Platform (7), {}, "" },
         { HandleError::chars, yt, {}, "아이디에 쓸 수 없는 글자가 있어요" },
         { HandleError::dots, ig, {}, "마침표는 처음과 끝, 연달아 쓸 수 없어요" },
@@ -154,7 +155,7 @@ TEST_P (Social, HandleErrorTexts)
         { HandleError (9), yt, {}, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (handleErrorText (c.error, c.platform, c.handle), u8 (c.text)) << c.text;
+        EXPECT_EQ (handleErrorText (c.error, c.platform, c.handle), utf8 (c.text)) << c.text;
 }
 
 TEST_P (Social, ParseLinkUrl)
@@ -167,11 +168,11 @@ TEST_P (Social, ParseLinkUrl)
         juce::StringArray segments;
     } cases[] = {
         { "HTTPS://m.Instagram.com/x?igsh=1", true, "instagram.com", { "x" } },
-        { u8 ("\u3000 http://www.m.mobile.youtube.com//@a/ /b#c/d "), true, "youtube.com", { "@a", "b" } },
+        { utf8 ("\u3000 http://www.m.mobile.youtube.com//@a/ /b#c/d "), true, "youtube.com", { "@a", "b" } },
         { "instagram.com", false, "instagram.com", {} },
         { "instagram.com?x=1", true, "instagram.com", {} },
         { "https://threads.net#/@a", true, "threads.net", {} },
-        { u8 ("httpſ://soundcloud.com/a"), true, u8 ("httpſ:"), { "soundcloud.com", "a" } },
+        { utf8 ("httpſ://soundcloud.com/a"), true, utf8 ("httpſ:"), { "soundcloud.com", "a" } },
     };
     for (const auto& c : cases)
     {
@@ -193,19 +194,24 @@ TEST_P (Social, HandleFromInput)
         juce::String handle;
     } cases[] = {
         { ig, "  @@ Some.Name  ", "some.name" },
-        { ig, u8 ("\u3000@Name\u00A0"), "name" },
+        { ig, utf8 ("\u3000@Name\u00A0"), "name" },
         { ig, "https://www.instagram.com/stories/friend/123", "friend" },
         { ig, "https://instagr.am/Someone/", "someone" },
         { ig, "https://www.instagram.com/p/ABC", "https://www.instagram.com/p/abc" },
         { ig, "https://www.instagram.com/stories", "https://www.instagram.com/stories" },
-        { ig, u8 ("İnsta"), u8 ("İnsta") }, // only ASCII letters are lower-cased
+        { ig, utf8 ("İnsta"), utf8 ("İnsta") }, // only ASCII letters are lower-cased
         { th, "https://www.threads.net/@Someone", "someone" },
         { th, "https://www.threads.com/Someone", "https://www.threads.com/someone" },
         { yt, "https://www.youtube.com/@First%20Second", "First Second" },
         { yt, "https://m.youtube.com/@A+B%2B", "A B+" },
         { yt, "https://youtube.com/@bad%FF", "https://youtube.com/@bad%FF" },
         { yt, "https://youtube.com/@nul%00x", "https://youtube.com/@nul%00x" },
-        { yt, "@" + juce::String::fromUTF8 ("\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8"), u8 ("각") },
+        { yt, "https://youtube.com/@%C1%81%C1%82%C1%83", "https://youtube.com/@%C1%81%C1%82%C1%83" },
+        { yt, "https://youtube.com/@%ED%A0%80abc", "https://youtube.com/@%ED%A0%80abc" },
+        { yt, "https://youtube.com/@%F4%90%80%80x", "https://youtube.com/@%F4%90%80%80x" },
+        { yt, "https://youtube.com/@ab%E2%82", "https://youtube.com/@ab%E2%82" },
+        { yt, "https://youtube.com/@%ED%95%9C%EA%B8%80", utf8 ("한글") },
+        { yt, "@" + utf8 ("\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8"), utf8 ("각") },
         { sc, "soundcloud.com/Artist-1/sets/x", "artist-1" },
         { sc, "https://soundcloud.com/discover", "https://soundcloud.com/discover" },
         { sc, "https://instagram.com/artist", "https://instagram.com/artist" },
@@ -244,17 +250,17 @@ TEST_P (Social, ValidateLinksJson)
     for (const auto& c : failures)
     {
         std::vector<SocialLink> links;
-        const auto error = validateLinksJson (juce::JSON::parse (u8 (c.json)), links);
+        const auto error = validateLinksJson (juce::JSON::parse (utf8 (c.json)), links);
         ASSERT_TRUE (error.has_value()) << c.json;
         EXPECT_EQ (error->field, c.field) << c.json;
-        EXPECT_EQ (error->message, u8 (c.message)) << c.json;
+        EXPECT_EQ (error->message, utf8 (c.message)) << c.json;
     }
 
     std::vector<SocialLink> links { { "stale", "x" } };
     EXPECT_FALSE (validateLinksJson (juce::JSON::parse ("[]"), links));
     EXPECT_TRUE (links.empty());
 
-    EXPECT_FALSE (validateLinksJson (juce::JSON::parse (u8 (R"([{"platform":"youtube","handle":" @Name "},
+    EXPECT_FALSE (validateLinksJson (juce::JSON::parse (utf8 (R"([{"platform":"youtube","handle":" @Name "},
                                                                {"platform":"instagram","handle":"@Me\u3000"}])")), links));
     EXPECT_EQ (links, (std::vector<SocialLink> { { "youtube", "Name" }, { "instagram", "me" } }));
 }

@@ -1,9 +1,11 @@
 #include "core/model/UserPrefs.h"
+#include "core/base/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+using ravu::core::text::utf8;
 using ravu::core::UserPrefs;
 
 namespace
@@ -59,7 +61,7 @@ TEST_F (UserPrefsTest, SettersStoreTheirRulesAndSurviveReopening)
 {
     {
         UserPrefs prefs;
-        EXPECT_TRUE (prefs.setNickname (juce::String::fromUTF8 ("\u3000 한결 ")));
+        EXPECT_TRUE (prefs.setNickname (utf8 ("\u3000 한결 ")));
         EXPECT_TRUE (prefs.setPart ("drums "));
         EXPECT_TRUE (prefs.setOnboardingDone (true, true));
         EXPECT_TRUE (prefs.setInputChannels (-4, 9));
@@ -76,10 +78,10 @@ TEST_F (UserPrefsTest, SettersStoreTheirRulesAndSurviveReopening)
         { "windowMaximised", "1" },
     };
     for (const auto& c : onDisk)
-        EXPECT_EQ (stored (c.key), juce::String::fromUTF8 (c.text)) << c.key;
+        EXPECT_EQ (stored (c.key), utf8 (c.text)) << c.key;
 
     const UserPrefs again;
-    EXPECT_EQ (again.nickname(), juce::String::fromUTF8 ("한결"));
+    EXPECT_EQ (again.nickname(), utf8 ("한결"));
     EXPECT_TRUE (again.onboardingDone (true));
     EXPECT_FALSE (again.onboardingDone (false));
     EXPECT_EQ (again.earGuardMode(), 2);

@@ -1,9 +1,11 @@
 #include "core/model/Block.h"
+#include "core/base/Text.h"
 #include "core/model/UserPublic.h"
 #include "support/JsonTesting.h"
 
 #include <clocale>
 
+using ravu::core::text::utf8;
 using ravu::core::Block;
 using ravu::core::UserPublic;
 using ravu::test::json;
@@ -52,7 +54,7 @@ TEST (UserPublic, TextsAreKeptVerbatimInEveryLocale)
     for (const char* locale : { "C", "C.UTF-8" })
     {
         ASSERT_NE (std::setlocale (LC_ALL, locale), nullptr);
-        const UserPublic user { "u1", juce::String::fromUTF8 ("\xe3\x80\x80 Hanul "), juce::String::fromUTF8 ("하늘\xc2\xa0"), {}, {} };
+        const UserPublic user { "u1", utf8 ("\xe3\x80\x80 Hanul "), utf8 ("하늘\xc2\xa0"), {}, {} };
         ravu::test::expectRoundTrip (user);
     }
     std::setlocale (LC_ALL, previous.c_str());
