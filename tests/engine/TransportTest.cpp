@@ -309,7 +309,7 @@ TEST_F (JamServerTest, PeerNoticeOfAGroupLeftMeanwhileOpensNothing)
 
         // carol's answer makes the client queue her join; the transport has not taken it yet.
         const jamnet::test::UdpProbe probe;
-        probe.sendTo (station.transport.localPort(), jamnet::wire::peerHandshakePing (carol->token));
+        probe.sendTo (station.transport.localPort(), jamnet::wire::peerHandshakePing (carol->token).bytes());
         ASSERT_TRUE (probe.receive());
         c.leave (station.transport);
 

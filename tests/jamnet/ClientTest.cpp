@@ -200,16 +200,16 @@ TEST_F (JamServerTest, SilentPeerFailsAndALatePingByTokenStillJoinsAndIsAnswered
 
     // From an address nobody announced (a peer behind a symmetric NAT), known by its token.
     UdpProbe carol;
-    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token).bytes());
     const auto joined = alice.waitFor (EventType::peerJoin);
     ASSERT_TRUE (joined);
     EXPECT_EQ (joined->user, "carol");
     EXPECT_EQ (joined->address, loopback (carol.port()));
-    EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing));
+    EXPECT_EQ (carol.receive(), wire::plain<wire::peerPing>().bytes());
 
     // carol missed that answer and pings again: answered again, and still one join.
-    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
-    EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing));
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token).bytes());
+    EXPECT_EQ (carol.receive(), wire::plain<wire::peerPing>().bytes());
     EXPECT_EQ (std::count_if (alice.events().begin(), alice.events().end(), [] (const Event& e) { return e.type == EventType::peerJoin; }), 1);
 }
 
@@ -226,9 +226,9 @@ TEST_F (JamServerTest, PingsServerOverTcpAndUdpAndConfirmedPeersEveryInterval)
     ASSERT_TRUE (server.waitForLine ("heard carol"));   // alice knows carol and is shaking hands
 
     UdpProbe carol;
-    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token).bytes());
     for (const char* ping : { "the answer", "a regular ping" })
-        EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing)) << ping;
+        EXPECT_EQ (carol.receive(), wire::plain<wire::peerPing>().bytes()) << ping;
 }
 
 TEST_F (JamServerTest, BrokenAndMalformedServerMessagesAreIgnored)

@@ -1,4 +1,4 @@
-#include "jamnet/Endpoint.h"
+#include "jamnet/Client.h"
 #include "jamnet/OscReader.h"
 #include "jamnet/OscWriter.h"
 #include "jamnet/SlipFramer.h"
@@ -15,9 +15,9 @@ TEST (Wire, MessageSizes)
 {
     struct Case { const char* what; std::vector<uint8_t> bytes; size_t size; };
     const Case cases[] = {
-        { "address request", wire::plain (wire::serverRequest), 24 },
-        { "handshake ping", wire::peerHandshakePing (42), 28 },
-        { "plain ping", wire::plain (wire::peerPing), 20 },
+        { "address request", wire::plain<wire::serverRequest>().bytes(), 24 },
+        { "handshake ping", wire::peerHandshakePing (42).bytes(), 28 },
+        { "plain ping", wire::plain<wire::peerPing>().bytes(), 20 },
         { "server reply", OscWriter (wire::clientReply).string ("127.0.0.1").int32 (10999).bytes(), 40 },
     };
 
@@ -31,8 +31,8 @@ TEST (Wire, RequestsCarryTheirAddressesAndTags)
     const Case cases[] = {
         { wire::groupJoin ("band", wire::passwordHash ("pw")), "/aoo/server/group/join", "ssF" },
         { wire::groupLeave ("band"), "/aoo/server/group/leave", "s" },
-        { wire::plain (wire::serverPing), "/aoo/server/ping", "" },
-        { wire::peerHandshakePing (42), "/aoo/peer/ping", "h" },
+        { wire::plain<wire::serverPing>().bytes(), "/aoo/server/ping", "" },
+        { wire::peerHandshakePing (42).bytes(), "/aoo/peer/ping", "h" },
     };
 
     for (const auto& c : cases)
