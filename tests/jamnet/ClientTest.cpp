@@ -204,6 +204,23 @@ TEST_F (JamServerTest, FloodingServerIsDisconnected)
     EXPECT_TRUE (server.waitForLine ("gone alice"));
 }
 
+TEST_F (JamServerTest, ServerThatStopsReadingIsDisconnected)
+{
+    ClientRig alice;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (server.command ("deaf alice"));
+
+    // Requests pile up in the system's buffers, then in the client's, until it gives up.
+    const std::string group (4000, 'g');
+    for (int i = 0; i < 20000 && alice.client().joinGroup (group + std::to_string (i), "pw") == Client::queued; ++i)
+        std::this_thread::sleep_for (std::chrono::microseconds (50));
+
+    const auto lost = alice.waitFor (EventType::disconnect);
+    ASSERT_TRUE (lost);
+    EXPECT_EQ (lost->result, 0);
+    EXPECT_EQ (lost->errorText, "server does not read");
+}
+
 TEST_F (JamServerTest, DatagramsTheSendFunctionRefusesCountAsFailed)
 {
     Client client (nullptr, [] (void*, const uint8_t*, int, const sockaddr*, int) { return -1; }, 4000);

@@ -12,6 +12,7 @@ standard input, one per line, each answered by "ok" and the command:
   ghost GROUP USER     add a member that never answers over UDP and announce it to the group
   junk USER            send that user broken frames and malformed messages
   flood USER           send that user pings over TCP without end, until the connection breaks
+  deaf USER            stop reading that user's TCP connection
 It ends when standard input closes.
 """
 
@@ -297,6 +298,8 @@ class Server:
             self.junk(self.users[words[1]].connection)
         elif len(words) == 2 and words[0] == "flood" and words[1] in self.users:
             self.flood(self.users[words[1]].connection)
+        elif len(words) == 2 and words[0] == "deaf" and words[1] in self.users:
+            self.selector.unregister(self.users[words[1]].connection.sock)
         elif len(words) == 3 and words[0] == "ghost" and words[1] in self.groups:
             self.ghost(words[1], words[2])
         else:
