@@ -25,6 +25,22 @@ TEST (Wire, MessageSizes)
         EXPECT_EQ (c.bytes.size(), c.size) << c.what;
 }
 
+TEST (Wire, FixedSizeUdpMessagesMatchTheGeneralWriter)
+{
+    const struct { const char* what; wire::ShortMessage fixed; std::vector<uint8_t> written; } cases[] = {
+        { "address request", wire::plain<wire::serverRequest>(), OscWriter (wire::serverRequest).bytes() },
+        { "server ping", wire::plain<wire::serverPing>(), OscWriter (wire::serverPing).bytes() },
+        { "plain ping", wire::plain<wire::peerPing>(), OscWriter (wire::peerPing).bytes() },
+        { "handshake ping", wire::peerHandshakePing (-0x0123456789ABCDEF), OscWriter (wire::peerPing).int64 (-0x0123456789ABCDEF).bytes() },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.fixed.bytes(), c.written) << c.what;
+        EXPECT_LE (c.fixed.size(), wire::ShortMessage::capacity) << c.what;
+    }
+}
+
 TEST (Wire, RequestsCarryTheirAddressesAndTags)
 {
     struct Case { std::vector<uint8_t> bytes; std::string_view address, tags; };
