@@ -5,6 +5,7 @@
 #include "core/base/AppLog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ravu::engine
 {
@@ -60,6 +61,7 @@ bool PeerTable::leave (const juce::String& name)
 
     closeEndpointSlot (*found);
     endpoints.erase (found);
+    openWaitingSlots();
     return true;
 }
 
@@ -71,6 +73,8 @@ void PeerTable::close (const juce::String& name)
             endpoint.closed = true;
             closeEndpointSlot (endpoint);
         }
+
+    openWaitingSlots();
 }
 
 void PeerTable::setAllowed (const juce::StringArray& names, bool restrict)
@@ -112,6 +116,8 @@ void PeerTable::retry()
 
     if (resyncNeeded)
         syncPeerSlots();
+    else
+        openWaitingSlots();
 }
 
 std::vector<PeerTable::Snapshot> PeerTable::snapshots() const
@@ -144,20 +150,32 @@ void PeerTable::syncPeerSlots()
 {
     resyncNeeded = false;
 
+    // Closes first, so that a slot freed here can go to a peer further down the list.
+    for (auto& endpoint : endpoints)
+        if (! wantsSlot (endpoint))
+            closeEndpointSlot (endpoint);
+
     for (auto& endpoint : endpoints)
     {
-        if (endpoint.joined && ! endpoint.closed && isAllowed (endpoint) && control != nullptr)
-        {
-            if (endpoint.slot >= 0)
-                addresses.set (endpoint.slot, endpoint.address);
-            else
-                openSlot (endpoint);
-        }
+        if (! wantsSlot (endpoint))
+            continue;
+
+        if (endpoint.slot >= 0)
+            addresses.set (endpoint.slot, endpoint.address);
         else
-        {
-            closeEndpointSlot (endpoint);
-        }
+            openSlot (endpoint);
     }
+}
+
+void PeerTable::openWaitingSlots()
+{
+    if (std::any_of (endpoints.begin(), endpoints.end(), [] (const PeerEndpoint& e) { return e.waitingForSlot; }))
+        syncPeerSlots();
+}
+
+bool PeerTable::wantsSlot (const PeerEndpoint& endpoint) const
+{
+    return endpoint.joined && ! endpoint.closed && isAllowed (endpoint) && control != nullptr;
 }
 
 bool PeerTable::isAllowed (const PeerEndpoint& endpoint) const
@@ -193,6 +211,17 @@ void PeerTable::openSlot (PeerEndpoint& endpoint)
         result = open();
     }
 
+    if (result == CORVEL_ENOSLOT)
+    {
+        // Every slot is taken: the peer gets the next one that a leave or a close frees.
+        if (! std::exchange (endpoint.waitingForSlot, true))
+            logEngine (juce::String::fromUTF8 ("칸이 모두 차서 칸을 주지 못함 (") + endpoint.name
+                       + juce::String::fromUTF8 ("): 칸이 비면 준다"));
+        return;
+    }
+
+    endpoint.waitingForSlot = false;
+
     if (result == CORVEL_OK)
     {
         endpoint.slot = int (slot);
@@ -208,6 +237,8 @@ void PeerTable::openSlot (PeerEndpoint& endpoint)
 
 void PeerTable::closeEndpointSlot (PeerEndpoint& endpoint)
 {
+    endpoint.waitingForSlot = false;
+
     if (endpoint.slot < 0)
         return;
 

@@ -15,7 +15,8 @@ namespace ravu::engine
 /** The peers of the joined group and their slots in the attached sound engine: a peer gets a
     slot while it is joined, not closed by the host, allowed and an engine is attached, and
     loses it otherwise. Keeps the slot address table current and retries the closes and opens
-    that the engine's full command queue refused, so no close is ever lost.
+    that the engine's full command queue refused, so no close is ever lost. A peer that finds
+    every slot taken waits for one and gets the first that a leave or a close frees.
 
     Slot changes are collected and handed out by takeChanges(), in the order they happened.
     Message thread only; the transport owns it. */
@@ -94,6 +95,7 @@ private:
         bool closed = false;
         int slot = -1;
         uint32_t generation = 0;
+        bool waitingForSlot = false;   // wants a slot; all were taken
     };
 
     /** A slot close the engine refused with its queue full. */
@@ -114,6 +116,8 @@ private:
     std::vector<SlotChange> changes;
 
     void syncPeerSlots();
+    void openWaitingSlots();
+    bool wantsSlot (const PeerEndpoint&) const;
     bool isAllowed (const PeerEndpoint&) const;
     void openSlot (PeerEndpoint&);
     void closeEndpointSlot (PeerEndpoint&);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jamnet/Endpoint.h"
+#include "jamnet/Client.h"
 
 #include <array>
 #include <atomic>

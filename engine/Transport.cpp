@@ -1,6 +1,7 @@
 #include "engine/Transport.h"
 
 #include "engine/MonotonicClock.h"
+#include "engine/ServerNameResolver.h"
 #include "engine/UdpSocket.h"
 #include "engine/WakeEvent.h"
 
@@ -9,8 +10,11 @@
 #include "jamnet/Client.h"
 
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <array>
+#include <system_error>
 #include <thread>
 
 namespace ravu::engine
@@ -24,8 +28,6 @@ namespace
     constexpr int receiveWaitMs = 50;
     constexpr int sendWaitMs = 2;
     constexpr uint64_t receiveTickUs = 50000;
-    constexpr int aooStopMs = 4000;
-    constexpr int udpStopMs = 2000;
     constexpr int timerMs = 10;
     constexpr int systemThreadNameLength = 15;   // Linux refuses longer thread names
     constexpr size_t counterCount = size_t (Transport::Counter::sendErrors) + 1;
@@ -62,23 +64,37 @@ struct Transport::Shared
     void count (Counter which) noexcept { counters[size_t (which)].fetch_add (1, std::memory_order_relaxed); }
 };
 
-/** A transport thread: gives the system the part of its name it takes, then works. */
-class Transport::Worker : public juce::Thread
+/** A transport thread: started once, asked to exit and always joined, never detached or killed.
+    Each wait of its work is short or woken by the transport, so a join returns soon. */
+class Transport::Worker
 {
 public:
-    Worker (const char* name, Shared& s) : juce::Thread (name), shared (s) {}
+    Worker (const char* threadName, Shared& s) : shared (s), name (threadName) {}
+    virtual ~Worker() { jassert (! thread.joinable()); }
+
+    /** Starts the thread, at a real-time priority when asked and granted; false when it did not start. */
+    bool start (bool realtime);
+
+    void signalExit() noexcept { exitRequested.store (true); }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
 
 protected:
     Shared& shared;
 
+    bool threadShouldExit() const noexcept { return exitRequested.load(); }
     virtual void work() = 0;
 
 private:
-    void run() final
-    {
-        juce::Thread::setCurrentThreadName (getThreadName().substring (0, systemThreadNameLength));
-        work();
-    }
+    const char* name;
+    std::atomic<bool> exitRequested { false };
+    std::thread thread;
+
+    bool makeRealtime();
 };
 
 /** Reads the socket in bursts and hands each datagram to the engine or the jam-server client. */
@@ -256,31 +272,36 @@ private:
 };
 
 //==============================================================================
-namespace
+bool Transport::Worker::start (bool realtime)
 {
-    /** Highest priority where the system grants it, normal otherwise. */
-    bool launch (juce::Thread& thread, bool highest)
+    try
     {
-        juce::String how = juce::String::fromUTF8 ("실시간 우선순위");
-
-        if (! (highest && thread.startRealtimeThread (juce::Thread::RealtimeOptions {})))
-        {
-            how = juce::String::fromUTF8 ("보통 우선순위");
-
-            if (! thread.startThread (highest ? juce::Thread::Priority::highest : juce::Thread::Priority::normal))
-            {
-                logEngine (juce::String::fromUTF8 ("스레드를 시작하지 못함: ") + thread.getThreadName());
-                return false;
-            }
-        }
-
-        logEngine (juce::String::fromUTF8 ("스레드 시작: ") + thread.getThreadName() + " (" + how + ")");
-        return true;
+        thread = std::thread ([this] { work(); });
     }
+    catch (const std::system_error&)
+    {
+        logEngine (juce::String::fromUTF8 ("스레드를 시작하지 못함: ") + name);
+        return false;
+    }
+
+    const auto handle = thread.native_handle();
+    pthread_setname_np (handle, juce::String (name).substring (0, systemThreadNameLength).toRawUTF8());
+    const auto how = realtime && makeRealtime() ? "실시간 우선순위" : "보통 우선순위";
+    logEngine (juce::String::fromUTF8 ("스레드 시작: ") + name + " (" + juce::String::fromUTF8 (how) + ")");
+    return true;
 }
 
-Transport::Transport()
-    : shared (std::make_unique<Shared>()),
+bool Transport::Worker::makeRealtime()
+{
+    const int lowest = sched_get_priority_min (SCHED_RR), highest = sched_get_priority_max (SCHED_RR);
+    sched_param param {};
+    param.sched_priority = lowest + (highest - lowest) / 2;
+    return pthread_setschedparam (thread.native_handle(), SCHED_RR, &param) == 0;
+}
+
+Transport::Transport (std::string servers)
+    : nameServers (std::move (servers)),
+      shared (std::make_unique<Shared>()),
       table (shared->addresses)
 {
 }
@@ -312,12 +333,13 @@ bool Transport::start (int wantedPort)
     for (auto& counter : shared->counters)
         counter.store (0);
 
-    shared->client = std::make_unique<jamnet::Client> (shared.get(), &Transport::sendForClient, socket.localPort());
+    shared->client = std::make_unique<jamnet::Client> (shared.get(), &Transport::sendForClient, socket.localPort(), jamnet::Timing {},
+                                                       std::make_unique<ServerNameResolver> (nameServers));
     receiveThread = std::make_unique<ReceiveThread> (*shared);
     sendThread = std::make_unique<SendThread> (*shared);
     aooThread = std::make_unique<AooThread> (*shared);
 
-    if (! (launch (*receiveThread, true) && launch (*sendThread, true) && launch (*aooThread, false)))
+    if (! (receiveThread->start (true) && sendThread->start (true) && aooThread->start (false)))
     {
         teardown();
         return false;
@@ -349,21 +371,19 @@ void Transport::stop()
 
 void Transport::teardown()
 {
+    // The client's quit interrupts its name lookup, connect or wait; the UDP threads wait 50 ms at most.
     if (shared->client != nullptr)
         shared->client->quit();
 
-    if (aooThread != nullptr)
-        aooThread->stopThread (aooStopMs);
-
-    for (auto* thread : { receiveThread.get(), sendThread.get() })
+    for (auto* thread : { receiveThread.get(), sendThread.get(), aooThread.get() })
         if (thread != nullptr)
-            thread->signalThreadShouldExit();
+            thread->signalExit();
 
     shared->wakeUp.set();
 
-    for (auto* thread : { receiveThread.get(), sendThread.get() })
+    for (auto* thread : { aooThread.get(), receiveThread.get(), sendThread.get() })
         if (thread != nullptr)
-            thread->stopThread (udpStopMs);
+            thread->join();
 
     shared->client.reset();
     shared->socket.close();
@@ -399,8 +419,11 @@ bool Transport::joinGroup (const juce::String& name, const juce::String& passwor
     if (! started || name.isEmpty())
         return false;
 
+    if (shared->client->joinGroup (name.toStdString(), password.toStdString()) != jamnet::Client::queued)
+        return false;
+
     joiningGroup = name;
-    return shared->client->joinGroup (name.toStdString(), password.toStdString()) == jamnet::Client::queued;
+    return true;
 }
 
 void Transport::leaveGroup (const juce::String& name)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -79,14 +80,17 @@ public:
         sendErrors
     };
 
-    Transport();
+    /** nameServers: "host:port,..." to look up server names with instead of the system's (tests). */
+    explicit Transport (std::string nameServers = {});
     ~Transport() override;
 
     /** Opens the socket on the port (0: the system chooses), creates the jam-server client and
         starts the threads; true when running (also when it already was). */
     bool start (int port);
 
-    /** Stops everything start() began and forgets server, group and peers; nothing when not started. */
+    /** Stops everything start() began and forgets server, group and peers; nothing when not
+        started. Returns soon whatever the threads are doing, a name lookup or connect included:
+        every thread is joined, none is killed. */
     void stop();
 
     bool isStarted() const noexcept { return started; }
@@ -144,6 +148,7 @@ private:
     class SendThread;
     class AooThread;
 
+    std::string nameServers;
     std::unique_ptr<Shared> shared;
     PeerTable table;
     juce::ListenerList<Listener> listeners;

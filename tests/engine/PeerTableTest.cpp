@@ -241,3 +241,43 @@ INSTANTIATE_TEST_SUITE_P (EngineQueue, StaleSlotTest, ::testing::Values (false, 
                           [] (const auto& info) { return std::string (info.param ? "Full" : "Free"); });
 
 } // namespace ravu::engine
+
+namespace ravu::engine
+{
+
+TEST_F (PeerTableTest, PeerRefusedForWantOfASlotGetsTheNextFreedOne)
+{
+    const struct { const char* how; void (*free) (PeerTable&); } cases[] = {
+        { "leave", [] (PeerTable& t) { t.leave ("peer3"); } },
+        { "close", [] (PeerTable& t) { t.close ("peer3"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        test::LogCapture log;
+        table.clear();
+
+        for (int i = 0; i < SlotAddresses::slotCount; ++i)
+            ASSERT_TRUE (table.join ("peer" + juce::String (i), { 0x7f000001, uint16_t (41000 + i) }));
+
+        ASSERT_TRUE (table.join ("late", { 0x7f000001, 42000 }));
+        table.setAllowed ({}, false);   // another synchronisation: still no slot, no second log line
+        EXPECT_EQ (table.slotOf ("late"), -1);
+        EXPECT_EQ (log.count ("engine", "칸이 모두 차서 칸을 주지 못함 (late): 칸이 비면 준다"), 1);
+
+        const auto freed = table.slotOf ("peer3");
+        table.takeChanges();
+        c.free (table);
+
+        EXPECT_EQ (table.slotOf ("late"), freed);
+        EXPECT_TRUE (engineSlotHolds (freed, "late"));
+        EXPECT_EQ (addresses.slotOf ({ 0x7f000001, 42000 }), freed);
+        const auto changes = table.takeChanges();
+        ASSERT_EQ (changes.size(), 2u);
+        EXPECT_EQ (changes[1].peer, "late");
+        EXPECT_EQ (changes[1].slot, freed);
+    }
+}
+
+} // namespace ravu::engine

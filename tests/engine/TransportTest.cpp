@@ -8,11 +8,14 @@
 #include "jamnet/UdpProbe.h"
 #include "jamnet/Wire.h"
 #include "support/LogCapture.h"
+#include "support/SilentDnsServer.h"
+#include "support/StalledTcpListener.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -186,6 +189,36 @@ TEST (TransportTest, StopAfterFailedStartDoesNothing)
     EXPECT_TRUE (recorder.lines.empty());
 }
 
+TEST (TransportTest, StopReturnsSoonWhateverTheJamClientWaitsFor)
+{
+    const test::SilentDnsServer silentDns;
+    const test::StalledTcpListener stalled;
+    ASSERT_GT (stalled.port, 0);
+
+    const struct { const char* what; const char* host; int port; } cases[] = {
+        { "a name server that never answers", "jam.example.test", 10999 },
+        { "a connect that never completes", "127.0.0.1", stalled.port },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Transport transport (silentDns.servers());
+        ASSERT_TRUE (transport.start (0));
+        ASSERT_TRUE (transport.connectServer (c.host, c.port, "alice", "secret"));
+
+        if (c.port == stalled.port)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));   // into the connect
+        else
+            ASSERT_TRUE (silentDns.hasQuery (5000));
+
+        const auto start = std::chrono::steady_clock::now();
+        transport.stop();
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
+        EXPECT_FALSE (transport.isStarted());
+    }
+}
+
 TEST (TransportTest, ConnectServerRefusesIncompleteLogins)
 {
     Station station;
@@ -309,7 +342,7 @@ TEST_F (JamServerTest, PeerNoticeOfAGroupLeftMeanwhileOpensNothing)
 
         // carol's answer makes the client queue her join; the transport has not taken it yet.
         const jamnet::test::UdpProbe probe;
-        probe.sendTo (station.transport.localPort(), jamnet::wire::peerHandshakePing (carol->token));
+        probe.sendTo (station.transport.localPort(), jamnet::wire::peerHandshakePing (carol->token).bytes());
         ASSERT_TRUE (probe.receive());
         c.leave (station.transport);
 
@@ -320,6 +353,30 @@ TEST_F (JamServerTest, PeerNoticeOfAGroupLeftMeanwhileOpensNothing)
         station.transport.stop();
         ASSERT_TRUE (server.waitForLine ("gone alice"));
     }
+}
+
+TEST_F (JamServerTest, ServerHostNamesAreLookedUp)
+{
+    Station station;
+    ASSERT_TRUE (station.transport.connectServer ("localhost", server.port(), "alice", "secret"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return station.recorder.has ("serverConnected"); }));
+    EXPECT_TRUE (station.recorder.has ("serverConnected 1"));
+}
+
+TEST_F (JamServerTest, JoinTheClientRefusesIsNoGroupToLeave)
+{
+    Station station;
+    ASSERT_TRUE (station.connect (server.port(), "alice"));
+    ASSERT_TRUE (station.transport.joinGroup ("band", "pw"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return station.recorder.has ("groupJoined 1"); }));
+
+    const auto tooLong = juce::String::repeatedString ("x", 5000);
+    EXPECT_FALSE (station.transport.joinGroup (tooLong, "pw"));
+    station.transport.leaveGroup (tooLong);
+    EXPECT_EQ (station.transport.currentGroup(), "band");
+
+    station.transport.leaveGroup ("band");
+    EXPECT_TRUE (server.waitForLine ("leave band alice"));
 }
 
 TEST_F (JamServerTest, RefusedLoginIsReportedOnce)

@@ -74,8 +74,8 @@ TEST_F (IdleClient, SortsIncomingDatagrams)
 
     struct Case { const char* what; std::vector<uint8_t> bytes; int answer; };
     const Case cases[] = {
-        { "handshake ping", wire::peerHandshakePing (7), Client::taken },
-        { "plain ping", wire::plain (wire::peerPing), Client::taken },
+        { "handshake ping", wire::peerHandshakePing (7).bytes(), Client::taken },
+        { "plain ping", wire::plain<wire::peerPing>().bytes(), Client::taken },
         { "ping with a string", badPing, Client::malformed },
         { "torn message", torn, Client::malformed },
         { "empty datagram", {}, Client::malformed },
@@ -90,7 +90,7 @@ TEST_F (IdleClient, SortsIncomingDatagrams)
 
     sockaddr_in6 ipv6 {};
     ipv6.sin6_family = AF_INET6;
-    const auto ping = wire::plain (wire::peerPing);
+    const auto ping = wire::plain<wire::peerPing>().bytes();
     EXPECT_EQ (client.handleMessage (ping.data(), int (ping.size()), reinterpret_cast<const sockaddr*> (&ipv6), sizeof (ipv6)), Client::notOurs);
     EXPECT_EQ (client.send(), 0);
 }

@@ -4,11 +4,16 @@
 
 #include "jamnet/OscWriter.h"
 #include "jamnet/Wire.h"
+#include "support/StalledTcpListener.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace jamnet::test
 {
@@ -144,8 +149,10 @@ TEST_F (JamServerTest, GroupRefusalsCarryTheServersText)
     struct Case { ClientRig& rig; EventType answer; const char* text; std::function<int()> request; };
     const Case cases[] = {
         { bob, EventType::groupJoin, "wrong password", [&] { return bob.client().joinGroup ("band", "pw2"); } },
+        { alice, EventType::groupJoin, "wrong password", [&] { return alice.client().joinGroup ("band", "pw2"); } },
         { alice, EventType::groupJoin, "already a group member", [&] { return alice.client().joinGroup ("band", "pw1"); } },
-        { alice, EventType::groupLeave, "not a group member", [&] { return alice.client().leaveGroup ("other"); } },
+        { alice, EventType::groupLeave, "couldn't find group", [&] { return alice.client().leaveGroup ("other"); } },
+        { bob, EventType::groupLeave, "not a group member", [&] { return bob.client().leaveGroup ("band"); } },
     };
 
     for (const auto& c : cases)
@@ -163,6 +170,74 @@ TEST_F (JamServerTest, GroupRefusalsCarryTheServersText)
     const auto met = bob.waitFor (EventType::peerJoin);
     ASSERT_TRUE (met);
     EXPECT_EQ (met->user, "alice");
+}
+
+TEST_F (JamServerTest, EmptiedGroupKeepsItsPasswordUntilAConnectionCloses)
+{
+    ClientRig alice, bob;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (bob.connectTo (server.port(), "bob"));
+    ASSERT_TRUE (alice.join ("band", "pw1"));
+    ASSERT_EQ (alice.client().leaveGroup ("band"), Client::queued);
+    ASSERT_TRUE (alice.waitFor (EventType::groupLeave));
+
+    ASSERT_EQ (bob.client().joinGroup ("band", "pw2"), Client::queued);
+    const auto refused = bob.waitFor (EventType::groupJoin);
+    ASSERT_TRUE (refused);
+    EXPECT_EQ (refused->errorText, "wrong password");
+
+    ASSERT_EQ (alice.client().disconnect(), Client::queued);
+    ASSERT_TRUE (server.waitForLine ("gone alice"));
+    EXPECT_TRUE (bob.join ("band", "pw2"));
+}
+
+TEST_F (JamServerTest, FloodingServerIsDisconnected)
+{
+    ClientRig alice;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (server.command ("flood alice"));
+
+    const auto lost = alice.waitFor (EventType::disconnect);
+    ASSERT_TRUE (lost);
+    EXPECT_EQ (lost->result, 0);
+    EXPECT_EQ (lost->errorText, "server sends more than the client reads");
+    EXPECT_TRUE (server.waitForLine ("gone alice"));
+}
+
+TEST_F (JamServerTest, ServerThatStopsReadingIsDisconnected)
+{
+    ClientRig alice;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (server.command ("deaf alice"));
+
+    // Requests pile up in the system's buffers, then in the client's, until it gives up.
+    const std::string group (4000, 'g');
+    for (int i = 0; i < 20000 && alice.client().joinGroup (group + std::to_string (i), "pw") == Client::queued; ++i)
+        std::this_thread::sleep_for (std::chrono::microseconds (50));
+
+    const auto lost = alice.waitFor (EventType::disconnect);
+    ASSERT_TRUE (lost);
+    EXPECT_EQ (lost->result, 0);
+    EXPECT_EQ (lost->errorText, "server does not read");
+}
+
+TEST_F (JamServerTest, DatagramsTheSendFunctionRefusesCountAsFailed)
+{
+    Client client (nullptr, [] (void*, const uint8_t*, int, const sockaddr*, int) { return -1; }, 4000);
+    std::thread loop ([&] { client.run(); });
+    ASSERT_EQ (client.connect ("127.0.0.1", server.port(), "alice", "secret"), Client::queued);
+
+    int sent = 0;
+    for (int i = 0; i < 5000 && client.failedSends() == 0; ++i)
+    {
+        sent += client.send();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    client.quit();
+    loop.join();
+    EXPECT_GT (client.failedSends(), 0u);
+    EXPECT_EQ (sent, 0);
 }
 
 TEST_F (BandTest, MembersSeeEachOtherAtTheirUdpAddresses)
@@ -200,16 +275,16 @@ TEST_F (JamServerTest, SilentPeerFailsAndALatePingByTokenStillJoinsAndIsAnswered
 
     // From an address nobody announced (a peer behind a symmetric NAT), known by its token.
     UdpProbe carol;
-    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token).bytes());
     const auto joined = alice.waitFor (EventType::peerJoin);
     ASSERT_TRUE (joined);
     EXPECT_EQ (joined->user, "carol");
     EXPECT_EQ (joined->address, loopback (carol.port()));
-    EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing));
+    EXPECT_EQ (carol.receive(), wire::plain<wire::peerPing>().bytes());
 
     // carol missed that answer and pings again: answered again, and still one join.
-    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
-    EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing));
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token).bytes());
+    EXPECT_EQ (carol.receive(), wire::plain<wire::peerPing>().bytes());
     EXPECT_EQ (std::count_if (alice.events().begin(), alice.events().end(), [] (const Event& e) { return e.type == EventType::peerJoin; }), 1);
 }
 
@@ -226,9 +301,9 @@ TEST_F (JamServerTest, PingsServerOverTcpAndUdpAndConfirmedPeersEveryInterval)
     ASSERT_TRUE (server.waitForLine ("heard carol"));   // alice knows carol and is shaking hands
 
     UdpProbe carol;
-    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token));
+    carol.sendTo (alice.udpPort(), wire::peerHandshakePing (ghost->token).bytes());
     for (const char* ping : { "the answer", "a regular ping" })
-        EXPECT_EQ (carol.receive(), wire::plain (wire::peerPing)) << ping;
+        EXPECT_EQ (carol.receive(), wire::plain<wire::peerPing>().bytes()) << ping;
 }
 
 TEST_F (JamServerTest, BrokenAndMalformedServerMessagesAreIgnored)
@@ -290,5 +365,88 @@ INSTANTIATE_TEST_SUITE_P (Ways, ServerLossTest,
     ::testing::Values (ServerLoss { "ServerClosesTheConnection", [] (JamServerProcess& s) { ASSERT_TRUE (s.command ("close alice")); } },
                        ServerLoss { "ServerProcessEnds", [] (JamServerProcess& s) { s.kill(); } }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+} // namespace jamnet::test
+
+namespace jamnet::test
+{
+namespace
+{
+    /** A name lookup that never ends by itself: resolve() waits until cancel(). */
+    class EndlessResolver final : public Resolver
+    {
+    public:
+        explicit EndlessResolver (std::atomic<bool>& entered) : inside (entered) {}
+
+        bool resolve (const std::string&, uint32_t&, std::string& error, int) override
+        {
+            std::unique_lock lock (mutex);
+            inside = true;
+            wakeUp.wait (lock, [this] { return cancelled; });
+            error = "cancelled";
+            return false;
+        }
+
+        void cancel() noexcept override
+        {
+            const std::lock_guard lock (mutex);
+            cancelled = true;
+            wakeUp.notify_all();
+        }
+
+    private:
+        std::atomic<bool>& inside;
+        std::mutex mutex;
+        std::condition_variable wakeUp;
+        bool cancelled = false;
+    };
+
+    /** How long quit() and the join of the loop's thread take. */
+    std::chrono::milliseconds timeToStop (Client& client, std::thread& loop)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        client.quit();
+        loop.join();
+        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
+    }
+}
+
+TEST (ClientStop, QuitInterruptsANameLookup)
+{
+    std::atomic<bool> looking { false };
+    Client client (nullptr, nullptr, 4000, {}, std::make_unique<EndlessResolver> (looking));
+    std::thread loop ([&] { client.run(); });
+    ASSERT_EQ (client.connect ("jam.example.test", 10999, "alice", "secret"), Client::queued);
+
+    for (int i = 0; i < 5000 && ! looking; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    ASSERT_TRUE (looking);
+    EXPECT_LT (timeToStop (client, loop).count(), 500);
+    EXPECT_FALSE (client.eventsPending());
+}
+
+TEST (ClientStop, QuitInterruptsATcpConnectThatNeverCompletes)
+{
+    const ravu::test::StalledTcpListener stalled;
+    ASSERT_GT (stalled.port, 0);
+    Client client (nullptr, nullptr, 4000);
+    std::thread loop ([&] { client.run(); });
+    ASSERT_EQ (client.connect ("127.0.0.1", stalled.port, "alice", "secret"), Client::queued);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));   // into the connect
+
+    EXPECT_LT (timeToStop (client, loop).count(), 500);
+    EXPECT_FALSE (client.eventsPending());
+}
+
+TEST (ClientStop, HostNamesNeedAResolver)
+{
+    ClientRig alice;
+    ASSERT_EQ (alice.client().connect ("jam.example.test", 10999, "alice", "secret"), Client::queued);
+    const auto failed = alice.waitFor (EventType::connect);
+    ASSERT_TRUE (failed);
+    EXPECT_EQ (failed->result, 0);
+    EXPECT_EQ (failed->errorText, "host names need a resolver");
+}
 
 } // namespace jamnet::test

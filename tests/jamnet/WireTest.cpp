@@ -1,4 +1,4 @@
-#include "jamnet/Endpoint.h"
+#include "jamnet/Client.h"
 #include "jamnet/OscReader.h"
 #include "jamnet/OscWriter.h"
 #include "jamnet/SlipFramer.h"
@@ -15,14 +15,30 @@ TEST (Wire, MessageSizes)
 {
     struct Case { const char* what; std::vector<uint8_t> bytes; size_t size; };
     const Case cases[] = {
-        { "address request", wire::plain (wire::serverRequest), 24 },
-        { "handshake ping", wire::peerHandshakePing (42), 28 },
-        { "plain ping", wire::plain (wire::peerPing), 20 },
+        { "address request", wire::plain<wire::serverRequest>().bytes(), 24 },
+        { "handshake ping", wire::peerHandshakePing (42).bytes(), 28 },
+        { "plain ping", wire::plain<wire::peerPing>().bytes(), 20 },
         { "server reply", OscWriter (wire::clientReply).string ("127.0.0.1").int32 (10999).bytes(), 40 },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (c.bytes.size(), c.size) << c.what;
+}
+
+TEST (Wire, FixedSizeUdpMessagesMatchTheGeneralWriter)
+{
+    const struct { const char* what; wire::ShortMessage fixed; std::vector<uint8_t> written; } cases[] = {
+        { "address request", wire::plain<wire::serverRequest>(), OscWriter (wire::serverRequest).bytes() },
+        { "server ping", wire::plain<wire::serverPing>(), OscWriter (wire::serverPing).bytes() },
+        { "plain ping", wire::plain<wire::peerPing>(), OscWriter (wire::peerPing).bytes() },
+        { "handshake ping", wire::peerHandshakePing (-0x0123456789ABCDEF), OscWriter (wire::peerPing).int64 (-0x0123456789ABCDEF).bytes() },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.fixed.bytes(), c.written) << c.what;
+        EXPECT_LE (c.fixed.size(), wire::ShortMessage::capacity) << c.what;
+    }
 }
 
 TEST (Wire, RequestsCarryTheirAddressesAndTags)
@@ -31,8 +47,8 @@ TEST (Wire, RequestsCarryTheirAddressesAndTags)
     const Case cases[] = {
         { wire::groupJoin ("band", wire::passwordHash ("pw")), "/aoo/server/group/join", "ssF" },
         { wire::groupLeave ("band"), "/aoo/server/group/leave", "s" },
-        { wire::plain (wire::serverPing), "/aoo/server/ping", "" },
-        { wire::peerHandshakePing (42), "/aoo/peer/ping", "h" },
+        { wire::plain<wire::serverPing>().bytes(), "/aoo/server/ping", "" },
+        { wire::peerHandshakePing (42).bytes(), "/aoo/peer/ping", "h" },
     };
 
     for (const auto& c : cases)

@@ -11,6 +11,8 @@ standard input, one per line, each answered by "ok" and the command:
   close USER           close that user's TCP connection
   ghost GROUP USER     add a member that never answers over UDP and announce it to the group
   junk USER            send that user broken frames and malformed messages
+  flood USER           send that user pings over TCP without end, until the connection breaks
+  deaf USER            stop reading that user's TCP connection
 It ends when standard input closes.
 """
 
@@ -19,6 +21,7 @@ import selectors
 import socket
 import struct
 import sys
+import threading
 
 END, ESC, ESC_END, ESC_ESC = 0xC0, 0xDB, 0xDC, 0xDD
 
@@ -194,12 +197,15 @@ class Server:
         connection.sock.close()
         del self.connections[connection.sock]
         member = connection.member
-        if member is None:
-            return
-        for group in list(member.groups):
-            self.remove_from_group(group, member)
-        del self.users[member.name]
-        say(f"gone {member.name}")
+        if member is not None:
+            for group in list(member.groups):
+                self.remove_from_group(group, member)
+            del self.users[member.name]
+        # Only a closed connection removes the groups that nobody connected is left in.
+        for name in [name for name, entry in self.groups.items() if not self.connected_members(entry)]:
+            del self.groups[name]
+        if member is not None:
+            say(f"gone {member.name}")
 
     def handle(self, connection, message):
         if message is None:
@@ -220,6 +226,8 @@ class Server:
             group = values[0]
             if member is None:
                 result, error = 0, "not logged in"
+            elif group not in self.groups:
+                result, error = 0, "couldn't find group"
             elif group not in member.groups:
                 result, error = 0, "not a group member"
             else:
@@ -240,11 +248,11 @@ class Server:
     def join(self, member, group, password):
         if member is None:
             return 0, "not logged in"
-        if group in member.groups:
-            return 0, "already a group member"
         entry = self.groups.get(group)
         if entry is not None and entry["password"] != password:
             return 0, "wrong password"
+        if group in member.groups:
+            return 0, "already a group member"
         if entry is None:
             entry = self.groups[group] = {"password": password, "members": {}}
         for other in entry["members"].values():
@@ -263,9 +271,11 @@ class Server:
         for other in entry["members"].values():
             if other.connection is not None:
                 other.connection.send(osc("/aoo/client/peer/leave", ("s", group), ("s", member.name)))
-        if not any(m.connection is not None for m in entry["members"].values()):
-            del self.groups[group]
         say(f"leave {group} {member.name}")
+
+    @staticmethod
+    def connected_members(entry):
+        return [m for m in entry["members"].values() if m.connection is not None]
 
     # Commands ----------------------------------------------------------------
     def command(self, fd):
@@ -286,6 +296,10 @@ class Server:
             self.drop(self.users[words[1]].connection)
         elif len(words) == 2 and words[0] == "junk" and words[1] in self.users:
             self.junk(self.users[words[1]].connection)
+        elif len(words) == 2 and words[0] == "flood" and words[1] in self.users:
+            self.flood(self.users[words[1]].connection)
+        elif len(words) == 2 and words[0] == "deaf" and words[1] in self.users:
+            self.selector.unregister(self.users[words[1]].connection.sock)
         elif len(words) == 3 and words[0] == "ghost" and words[1] in self.groups:
             self.ghost(words[1], words[2])
         else:
@@ -315,6 +329,20 @@ class Server:
         entry["members"][name] = ghost
         ghost.groups.add(group)
         say(f"ghost {name} {ghost.token} {port}")
+
+    @staticmethod
+    def flood(connection):
+        """Writes from a thread of its own, so the server goes on answering meanwhile."""
+        chunk = slip(osc("/aoo/client/ping")) * 4096
+
+        def write():
+            try:
+                while True:
+                    connection.sock.sendall(chunk)
+            except OSError:
+                pass
+
+        threading.Thread(target=write, daemon=True).start()
 
     @staticmethod
     def junk(connection):

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "jamnet/Endpoint.h"
-#include "jamnet/Event.h"
+#include "jamnet/Client.h"
 #include "jamnet/ServerLink.h"
 #include "jamnet/SpscRing.h"
+#include "jamnet/Wire.h"
 
 #include <atomic>
 #include <deque>
@@ -39,11 +39,8 @@ struct Datagram
 /** A UDP message of the run loop, waiting for the send thread. */
 struct Outgoing
 {
-    static constexpr size_t capacity = 64;
-
     Endpoint to;
-    uint8_t size = 0;
-    uint8_t bytes[capacity] {};
+    wire::ShortMessage message;
 };
 
 /** Connection state as the controlling thread sees it; only the run loop moves it back to idle
@@ -69,6 +66,7 @@ struct Channels
     std::atomic<int> state { idle };
     std::atomic<uint64_t> serverKey { 0 };   // Endpoint::key() of the server's UDP address, 0 while unknown
     std::atomic<bool> quitRequested { false };
+    std::atomic<uint64_t> failedSends { 0 };
 
     ServerLink link;
 

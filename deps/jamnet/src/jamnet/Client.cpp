@@ -28,12 +28,13 @@ namespace
     constexpr std::string_view widestIp = "255.255.255.255";
 }
 
-Client::Client (void* user, SendFunction send, int localUdpPort, Timing timing)
+Client::Client (void* user, SendFunction send, int localUdpPort, Timing timing, std::unique_ptr<Resolver> nameResolver)
     : sendUser (user),
       sendFunction (send),
       ownToken (makeToken()),
+      resolver (std::move (nameResolver)),
       channels (std::make_unique<Channels>()),
-      loop (std::make_unique<ClientLoop> (*channels, localUdpPort, ownToken, timing))
+      loop (std::make_unique<ClientLoop> (*channels, resolver.get(), localUdpPort, ownToken, timing))
 {
 }
 
@@ -47,6 +48,10 @@ void Client::run()
 void Client::quit() noexcept
 {
     channels->quitRequested = true;
+
+    if (resolver != nullptr)
+        resolver->cancel();
+
     channels->link.wake();
 }
 
@@ -177,13 +182,21 @@ int Client::send() noexcept
         sockaddr_in to;
         datagram.to.toSockaddr (to);
 
-        if (sendFunction != nullptr)
-            sendFunction (sendUser, datagram.bytes, datagram.size, reinterpret_cast<const sockaddr*> (&to), int (sizeof (to)));
+        const auto size = int (datagram.message.size());
 
-        ++count;
+        if (sendFunction != nullptr
+            && sendFunction (sendUser, datagram.message.data(), size, reinterpret_cast<const sockaddr*> (&to), int (sizeof (to))) == size)
+            ++count;
+        else
+            channels->failedSends.fetch_add (1);
     }
 
     return count;
+}
+
+uint64_t Client::failedSends() const noexcept
+{
+    return channels->failedSends.load();
 }
 
 bool Client::eventsPending() const noexcept

@@ -1,11 +1,10 @@
 #include "jamnet/ClientLoop.h"
 
+#include "jamnet/Clock.h"
 #include "jamnet/OscReader.h"
 #include "jamnet/Wire.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 
 namespace jamnet
 {
@@ -13,18 +12,18 @@ namespace
 {
     constexpr int longestWaitMs = 1000;
     const std::string timedOut = "timed out";
+    const std::string noResolver = "host names need a resolver";
     const std::string serverGone = "disconnected from server";
 }
 
-ClientLoop::ClientLoop (Channels& c, int udpPort, int64_t token, Timing t)
-    : channels (c), localPort (udpPort), ownToken (token), timing (t), framer (wire::maxPacketSize)
+ClientLoop::ClientLoop (Channels& c, Resolver* r, int udpPort, int64_t token, Timing t)
+    : channels (c), resolver (r), localPort (udpPort), ownToken (token), timing (t), framer (wire::maxPacketSize)
 {
 }
 
 int64_t ClientLoop::now()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+    return monotonicMs();
 }
 
 void ClientLoop::run()
@@ -100,7 +99,13 @@ void ClientLoop::startConnection (const Command& command)
 {
     resetSession();   // the state stays "connecting", as the request set it
 
-    const auto error = channels.link.open (command.host, command.port, timing.connectTimeoutMs, channels.quitRequested);
+    const auto started = now();
+    Endpoint target { 0, uint16_t (command.port) };
+    auto error = resolve (command.host, target.ip);
+
+    if (error.empty() && ! channels.quitRequested.load())
+        error = channels.link.open (target, int (std::max<int64_t> (timing.connectTimeoutMs - (now() - started), 0)),
+                                    channels.quitRequested);
 
     if (channels.quitRequested.load())
         return;
@@ -120,6 +125,25 @@ void ClientLoop::startConnection (const Command& command)
     phase = Phase::query;
     answerDeadline = now() + timing.replyTimeoutMs;
     nextRequest = now();
+}
+
+std::string ClientLoop::resolve (const std::string& host, uint32_t& address)
+{
+    if (const auto literal = Endpoint::parseIp (host))
+    {
+        address = *literal;
+        return {};
+    }
+
+    if (resolver == nullptr)
+        return noResolver;
+
+    std::string error;
+
+    if (resolver->resolve (host, address, error, timing.connectTimeoutMs))
+        return {};
+
+    return error.empty() ? timedOut : error;
 }
 
 //==============================================================================
@@ -153,7 +177,7 @@ void ClientLoop::peerPinged (const Datagram& ping)
         {
             // Our answer to its handshake may have been lost: answer every handshake ping.
             if (ping.hasToken && ping.sender == peer.address)
-                sendUdp (wire::plain (wire::peerPing), peer.address);
+                sendUdp (wire::plain<wire::peerPing>(), peer.address);
             continue;
         }
 
@@ -167,7 +191,7 @@ void ClientLoop::peerPinged (const Datagram& ping)
         peer.address = ping.sender;
         peer.nextPing = now() + timing.pingIntervalMs;
         publish (EventType::peerJoin, 1, {}, peer.group, peer.user, peer.address);
-        sendUdp (wire::plain (wire::peerPing), peer.address);
+        sendUdp (wire::plain<wire::peerPing>(), peer.address);
     }
 }
 
@@ -186,7 +210,7 @@ void ClientLoop::runTimers()
         else if (time >= nextRequest)
         {
             nextRequest = time + timing.handshakeIntervalMs;
-            sendUdp (wire::plain (wire::serverRequest), server);
+            sendUdp (wire::plain<wire::serverRequest>(), server);
         }
     }
     else if (phase == Phase::login)
@@ -203,10 +227,10 @@ void ClientLoop::runTimers()
         {
             nextServerPing = time + timing.pingIntervalMs;
 
-            if (! sendTcp (wire::plain (wire::serverPing)))
+            if (! sendTcp (wire::plain<wire::serverPing>().bytes()))
                 return;
 
-            sendUdp (wire::plain (wire::serverPing), server);
+            sendUdp (wire::plain<wire::serverPing>(), server);
         }
 
         runPeerTimers (time);
@@ -237,7 +261,7 @@ void ClientLoop::runPeerTimers (int64_t time)
         else if (peer.stage == Stage::confirmed && time >= peer.nextPing)
         {
             peer.nextPing = time + timing.pingIntervalMs;
-            sendUdp (wire::plain (wire::peerPing), peer.address);
+            sendUdp (wire::plain<wire::peerPing>(), peer.address);
         }
     }
 }
@@ -397,16 +421,10 @@ bool ClientLoop::sendTcp (const std::vector<uint8_t>& message)
     return false;
 }
 
-void ClientLoop::sendUdp (const std::vector<uint8_t>& message, Endpoint to)
+void ClientLoop::sendUdp (const wire::ShortMessage& message, Endpoint to)
 {
-    if (! to.isValid() || message.size() > Outgoing::capacity)
-        return;
-
-    Outgoing datagram;
-    datagram.to = to;
-    datagram.size = uint8_t (message.size());
-    std::memcpy (datagram.bytes, message.data(), message.size());
-    channels.outbox.push (datagram);   // a full ring drops it, like a lost datagram
+    if (to.isValid())
+        channels.outbox.push ({ to, message });   // a full ring drops it, like a lost datagram
 }
 
 void ClientLoop::connectionLost (ServerLink::Status status)

@@ -3,6 +3,7 @@
 #include "jamnet/Channels.h"
 #include "jamnet/Client.h"
 #include "jamnet/SlipFramer.h"
+#include "jamnet/Wire.h"
 
 #include <map>
 #include <string>
@@ -18,7 +19,7 @@ namespace jamnet
 class ClientLoop
 {
 public:
-    ClientLoop (Channels& channels, int localUdpPort, int64_t ownToken, Timing timing);
+    ClientLoop (Channels& channels, Resolver* resolver, int localUdpPort, int64_t ownToken, Timing timing);
 
     /** Until Channels::quitRequested. */
     void run();
@@ -37,6 +38,7 @@ private:
     };
 
     Channels& channels;
+    Resolver* const resolver;   // may be null: literal addresses only
     const int localPort;
     const int64_t ownToken;
     const Timing timing;
@@ -52,6 +54,7 @@ private:
 
     void takeCommands();
     void startConnection (const Command& command);
+    std::string resolve (const std::string& host, uint32_t& address);
     void takeDatagrams();
     void peerPinged (const Datagram& ping);
     void runTimers();
@@ -66,7 +69,7 @@ private:
     void dropPeers (std::string_view group);
 
     bool sendTcp (const std::vector<uint8_t>& message);
-    void sendUdp (const std::vector<uint8_t>& message, Endpoint to);
+    void sendUdp (const wire::ShortMessage& message, Endpoint to);
     void connectionLost (ServerLink::Status status);
     void closeConnection();
     void resetSession();

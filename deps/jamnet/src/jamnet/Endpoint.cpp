@@ -1,4 +1,4 @@
-#include "jamnet/Endpoint.h"
+#include "jamnet/Client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,5 +1,7 @@
 #include "jamnet/OscReader.h"
 
+#include "jamnet/BigEndian.h"
+
 #include <cstring>
 
 namespace jamnet
@@ -32,14 +34,6 @@ namespace
 
         out = std::string_view (reinterpret_cast<const char*> (start), size_t (nul - start));
         return end;
-    }
-
-    uint64_t readBigEndian (const uint8_t* p, int numBytes) noexcept
-    {
-        uint64_t value = 0;
-        for (int i = 0; i < numBytes; ++i)
-            value = (value << 8) | p[i];
-        return value;
     }
 
     /** Data size of a fixed-size tag; -1 for tags that are not fixed-size. */
@@ -110,7 +104,7 @@ bool OscReader::checkArguments (size_t pos) const noexcept
         {
             if (size - pos < 4)
                 return false;
-            const auto length = readBigEndian (data + pos, 4);
+            const auto length = bigEndian::read (data + pos, 4);
             if (length > 0x7fffffff)
                 return false;
             pos += 4 + padded (size_t (length));
@@ -132,7 +126,7 @@ bool OscReader::next (int32_t& value) noexcept
     if (! valid || nextTag() != 'i')
         return false;
 
-    value = int32_t (uint32_t (readBigEndian (data + position, 4)));
+    value = int32_t (uint32_t (bigEndian::read (data + position, 4)));
     position += 4;
     ++tagIndex;
     return true;
@@ -143,7 +137,7 @@ bool OscReader::next (int64_t& value) noexcept
     if (! valid || nextTag() != 'h')
         return false;
 
-    value = int64_t (readBigEndian (data + position, 8));
+    value = int64_t (bigEndian::read (data + position, 8));
     position += 8;
     ++tagIndex;
     return true;

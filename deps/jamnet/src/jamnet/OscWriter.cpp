@@ -1,5 +1,8 @@
 #include "jamnet/OscWriter.h"
 
+#include "jamnet/BigEndian.h"
+#include "jamnet/Wire.h"
+
 namespace jamnet
 {
 namespace
@@ -8,13 +11,13 @@ namespace
     {
         text = text.substr (0, text.find ('\0'));
         out.insert (out.end(), text.begin(), text.end());
-        out.resize (out.size() + 4 - text.size() % 4, 0);   // the NUL and up to three more
+        out.resize (out.size() - text.size() + wire::oscStringSize (text.size()), 0);   // the NUL and up to three more
     }
 
     void appendBigEndian (std::vector<uint8_t>& out, uint64_t value, int numBytes)
     {
-        for (int shift = (numBytes - 1) * 8; shift >= 0; shift -= 8)
-            out.push_back (uint8_t (value >> shift));
+        out.resize (out.size() + size_t (numBytes));
+        bigEndian::write (out.data() + out.size() - size_t (numBytes), value, numBytes);
     }
 }
 

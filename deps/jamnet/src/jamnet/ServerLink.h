@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jamnet/Endpoint.h"
+#include "jamnet/Client.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,11 +13,15 @@ namespace jamnet
 /** The client's TCP connection to the jam server, and the wake-up of the run loop that waits on
     it. Everything but wake() belongs to the run loop's thread; wake() may be called from any
     thread and never blocks. The connection is non-blocking: write() queues what the socket does
-    not take at once and wait() sends it later. */
+    not take at once and wait() sends it later. Both directions are bounded: a server that keeps
+    more than receiveLimit bytes waiting for one wait(), or leaves more than pendingLimit bytes of
+    ours unread, fails the connection. */
 class ServerLink
 {
 public:
     enum class Status { open, closed, failed };
+
+    static constexpr size_t receiveLimit = 64 * 1024, pendingLimit = 64 * 1024;
 
     ServerLink();
     ~ServerLink();
@@ -25,10 +29,9 @@ public:
     ServerLink (const ServerLink&) = delete;
     ServerLink& operator= (const ServerLink&) = delete;
 
-    /** Resolves the host to an IPv4 address and connects within timeoutMs, with TCP_NODELAY.
-        Returns an empty text on success, else the error text. Gives up early, with a text, when
-        a wake-up finds `abandon` set. */
-    std::string open (const std::string& host, int port, int timeoutMs, const std::atomic<bool>& abandon);
+    /** Connects within timeoutMs, with TCP_NODELAY. Returns an empty text on success, else the
+        error text. Gives up early, with a text, when a wake-up finds `abandon` set. */
+    std::string open (Endpoint target, int timeoutMs, const std::atomic<bool>& abandon);
 
     void close();
     bool isOpen() const noexcept { return socket >= 0; }
@@ -40,8 +43,9 @@ public:
     /** Sends the bytes, or queues what the socket cannot take now; failed when the connection broke. */
     Status write (const std::vector<uint8_t>& bytes);
 
-    /** Waits at most timeoutMs for incoming bytes or a wake-up, appends what arrived to
-        `received` and sends queued output. Without a connection it waits for a wake-up only. */
+    /** Waits at most timeoutMs for incoming bytes or a wake-up, appends what arrived (at most
+        receiveLimit bytes) to `received` and sends queued output. Without a connection it waits
+        for a wake-up only. */
     Status wait (int timeoutMs, std::vector<uint8_t>& received);
 
     /** The error text of the last failed status. */
@@ -58,6 +62,7 @@ private:
 
     Status flush();
     Status fail (int errorNumber);
+    Status fail (const char* text);
     void drainWake() noexcept;
 };
 

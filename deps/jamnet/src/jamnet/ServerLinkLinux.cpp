@@ -1,13 +1,12 @@
 #include "jamnet/ServerLink.h"
 
+#include "jamnet/Clock.h"
+
 #include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -21,11 +20,8 @@ namespace
 {
     std::string errorText (int errorNumber) { return std::generic_category().message (errorNumber); }
 
-    int64_t nowMs()
-    {
-        using namespace std::chrono;
-        return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
-    }
+    constexpr const char* flooded = "server sends more than the client reads";
+    constexpr const char* notReading = "server does not read";
 
     std::optional<Endpoint> addressOf (int socket, bool remote)
     {
@@ -52,7 +48,7 @@ ServerLink::~ServerLink()
         ::close (wakeHandle);
 }
 
-std::string ServerLink::open (const std::string& host, int port, int timeoutMs, const std::atomic<bool>& abandon)
+std::string ServerLink::open (Endpoint target, int timeoutMs, const std::atomic<bool>& abandon)
 {
     close();
 
@@ -63,19 +59,8 @@ std::string ServerLink::open (const std::string& host, int port, int timeoutMs, 
         return lastError;
     };
 
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-
-    if (const int rc = getaddrinfo (host.c_str(), nullptr, &hints, &found); rc != 0)
-        return gai_strerror (rc);
-
-    sockaddr_in target {};
-    std::memcpy (&target, found->ai_addr, sizeof (target));
-    freeaddrinfo (found);
-    target.sin_port = htons (uint16_t (port));
-
+    sockaddr_in address;
+    target.toSockaddr (address);
     socket = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 
     if (socket < 0)
@@ -84,16 +69,16 @@ std::string ServerLink::open (const std::string& host, int port, int timeoutMs, 
     const int one = 1;
     setsockopt (socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof (one));
 
-    if (::connect (socket, reinterpret_cast<sockaddr*> (&target), sizeof (target)) != 0)
+    if (::connect (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
     {
         if (errno != EINPROGRESS)
             return giveUp (errno);
 
-        const int64_t deadline = nowMs() + timeoutMs;
+        const int64_t deadline = monotonicMs() + timeoutMs;
 
         for (;;)
         {
-            const int64_t left = deadline - nowMs();
+            const int64_t left = deadline - monotonicMs();
 
             if (left <= 0)
                 return giveUp (ETIMEDOUT);
@@ -149,7 +134,12 @@ ServerLink::Status ServerLink::write (const std::vector<uint8_t>& bytes)
         return fail (ENOTCONN);
 
     pending.insert (pending.end(), bytes.begin(), bytes.end());
-    return flush();
+    const auto status = flush();
+
+    if (status == Status::open && pending.size() > pendingLimit)
+        return fail (notReading);
+
+    return status;
 }
 
 ServerLink::Status ServerLink::flush()
@@ -187,12 +177,18 @@ ServerLink::Status ServerLink::wait (int timeoutMs, std::vector<uint8_t>& receiv
     {
         uint8_t buffer[4096];
 
-        for (;;)
+        for (size_t total = 0;;)
         {
+            if (total >= receiveLimit)
+                return fail (flooded);
+
             const auto count = ::recv (socket, buffer, sizeof (buffer), 0);
 
             if (count > 0)
+            {
                 received.insert (received.end(), buffer, buffer + count);
+                total += size_t (count);
+            }
             else if (count == 0)
                 return Status::closed;
             else if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -219,7 +215,12 @@ void ServerLink::drainWake() noexcept
 
 ServerLink::Status ServerLink::fail (int errorNumber)
 {
-    lastError = errorText (errorNumber);
+    return fail (errorText (errorNumber).c_str());
+}
+
+ServerLink::Status ServerLink::fail (const char* text)
+{
+    lastError = text;
     return Status::failed;
 }
 

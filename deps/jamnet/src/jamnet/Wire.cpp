@@ -1,5 +1,6 @@
 #include "jamnet/Wire.h"
 
+#include "jamnet/BigEndian.h"
 #include "jamnet/OscWriter.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -37,14 +38,16 @@ std::vector<uint8_t> groupLeave (std::string_view group)
     return OscWriter (serverGroupLeave).string (group).bytes();
 }
 
-std::vector<uint8_t> plain (std::string_view address)
+ShortMessage peerHandshakePing (int64_t ownToken) noexcept
 {
-    return OscWriter (address).bytes();
-}
+    constexpr std::string_view tags = ",h";
+    constexpr auto tokenAt = oscStringSize (peerPing.size()) + oscStringSize (tags.size());
+    static_assert (tokenAt + sizeof (ownToken) <= ShortMessage::capacity);
 
-std::vector<uint8_t> peerHandshakePing (int64_t ownToken)
-{
-    return OscWriter (peerPing).int64 (ownToken).bytes();
+    ShortMessage message (peerPing, tags);
+    bigEndian::write (message.buffer.data() + tokenAt, uint64_t (ownToken), int (sizeof (ownToken)));
+    message.length = uint8_t (tokenAt + sizeof (ownToken));
+    return message;
 }
 
 } // namespace jamnet::wire
