@@ -28,9 +28,6 @@ public:
         that is not one. */
     const juce::String& error() const noexcept { return errorText; }
 
-    /** The open descriptor, -1 when closed. */
-    int descriptor() const noexcept { return fd; }
-
 private:
     int fd = -1;
     juce::int64 position = 0;

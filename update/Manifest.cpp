@@ -43,7 +43,8 @@ constexpr TextField textFields[] {
     { "min_os", &Manifest::min_os },
 };
 
-/** The key ids of the entries tried, and the manifest once one verified. */
+/** Walks the signature entries in order until one verifies with a trusted key that is not
+    revoked; keyId gets that entry's id, noted every well-formed entry's id. */
 bool checkSignatures (const juce::var& signatures, const juce::MemoryBlock& payload, const std::vector<TrustedKey>& keys,
                       const juce::StringArray& revoked, juce::String& keyId, juce::StringArray& noted)
 {

@@ -263,13 +263,14 @@ bool RavuUpdater::download()
         return false;
     }
 
-    updateLog (utf8 ("받기: 출처 dl ") + package.url);
+    updateLog (utf8 ("받기: 출처 ") + update::sourceName (from) + " " + package.url);
     const auto reason = update::downloadTo (package.url, target, package.size, packageConnectTimeoutMs,
                                             [this] { return threadShouldExit(); },
                                             [this, size = package.size] (juce::int64 bytes)
     {
         const float fraction = size < 1 ? -1.0f : (float) ((double) bytes / (double) size);
-        if (std::abs (fraction - progress.load()) >= 0.01f || fraction < 0.0f)
+        // The last step is always shown, however small, so a finished download reads 1.
+        if (std::abs (fraction - progress.load()) >= 0.01f || fraction < 0.0f || bytes == size)
         {
             progress = fraction;
             sendChangeMessage();
