@@ -82,6 +82,17 @@ const EnvelopeCase envelopeCases[] {
       {}, "signed 가 표준 base64 가 아님" },
     { "data after padding", [] (const SigningKey& k) { return withSigned (k, [] (std::string s) { return s + "QUJD"; }); },
       {}, "signed 가 표준 base64 가 아님" },
+    { "bits set after the last byte", [] (const SigningKey& k)
+      {
+          return withSigned (k, [] (std::string s)
+          {
+              static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+              auto& last = s[s.size() - 2];
+              last = alphabet[alphabet.find (last) | 1];
+              return s;
+          });
+      },
+      {}, "signed 가 표준 base64 가 아님" },
     { "url-safe alphabet", [] (const SigningKey& k) { return withSigned (k, [] (std::string s) { s[0] = '-'; return s; }); },
       {}, "signed 가 표준 base64 가 아님" },
     { "signed empty", [] (const SigningKey& k) { return withSigned (k, [] (std::string) { return std::string(); }); },

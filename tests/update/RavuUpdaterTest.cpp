@@ -198,6 +198,23 @@ TEST_F (Updater, OutsideTheDesktopProgramNothingRuns)
     EXPECT_EQ (updater.state(), State::idle);
 }
 
+TEST_F (Updater, ManifestSizeLimitOverHttp)
+{
+    const auto manifest = root.getChildFile ("files/ravu/v1/stable/linux.json");
+    for (const size_t size : { 65536u, 65537u })
+    {
+        publish (elfPackage());
+        auto body = manifest.loadFileAsString().toStdString();
+        body.append (size - body.size(), ' ');
+        ASSERT_TRUE (manifest.replaceWithData (body.data(), body.size()));
+
+        RavuUpdater updater (setup());
+        check (updater);
+        EXPECT_EQ (updater.state(), size == 65536u ? State::available : State::failed) << size;
+    }
+    EXPECT_TRUE (updateLog().contains (u ("(stable: 64 KB 보다 큼)")));
+}
+
 TEST_F (Updater, CheckWithoutManifestFails)
 {
     RavuUpdater updater (setup());
