@@ -9,10 +9,14 @@ standard output. Ends with its parent process. Routes under /v1:
   stall  sends the header at once, then its body one byte every 100 ms
   silent keeps the connection without answering
   big    answers ?bytes= bytes of an image
+  files/ serves the file at the rest of the path under --root; a "<file>.length" beside it
+         holds the Content-Length to announce instead, and the connection closes after the
+         file (an answer cut short when that length is larger)
 """
 import argparse
 import http.server
 import json
+import os
 import time
 import urllib.parse
 
@@ -31,6 +35,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", 0))
         body = self.rfile.read(length) if length else b""
         route = ROUTES.get(url.path)
+        if route is None and url.path.startswith(FILES) and ROOT:
+            route = files
         if route is None:
             self.answer(404, "application/json", b'{"error":"no_route"}')
         else:
@@ -96,6 +102,28 @@ def big(h, query, body):
         size -= len(chunk)
 
 
+def files(h, query, body):
+    root = os.path.realpath(ROOT)
+    path = os.path.realpath(os.path.join(root, urllib.parse.unquote(urllib.parse.urlsplit(h.path).path[len(FILES):])))
+    if not path.startswith(root + os.sep) or not os.path.isfile(path):
+        h.answer(404, "text/plain", b"")
+        return
+    with open(path, "rb") as f:
+        data = f.read()
+    length = len(data)
+    if os.path.isfile(path + ".length"):
+        with open(path + ".length") as f:
+            length = int(f.read())
+        h.close_connection = True
+    h.send_response_only(200)
+    h.send_header("Content-Type", "application/octet-stream")
+    h.send_header("Content-Length", str(length))
+    h.end_headers()
+    h.wfile.write(data)
+
+
+FILES = "/v1/files/"
+ROOT = None
 ROUTES = {"/v1/echo": echo, "/v1/reply": reply, "/v1/stall": stall, "/v1/silent": silent, "/v1/big": big}
 
 
@@ -110,7 +138,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--root")
     args = parser.parse_args()
+    global ROOT
+    ROOT = args.root
 
     server = Server(("127.0.0.1", 0), Handler)
     if args.cert:
