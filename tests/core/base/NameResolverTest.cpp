@@ -1,10 +1,8 @@
 #include "core/base/NameResolver.h"
 
-#include <gtest/gtest.h>
+#include "core/servers/SilentServers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -13,29 +11,8 @@ namespace
 {
 
 using ravu::core::NameResolver;
+using ravu::test::SilentDnsServer;
 using Clock = std::chrono::steady_clock;
-
-/** A UDP socket on loopback that takes DNS queries and never answers them. */
-struct SilentDnsServer
-{
-    SilentDnsServer()
-    {
-        fd = ::socket (AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length);
-        port = ntohs (address.sin_port);
-    }
-    ~SilentDnsServer() { ::close (fd); }
-
-    std::string servers() const { return "127.0.0.1:" + std::to_string (port); }
-
-    int fd = -1;
-    int port = 0;
-};
 
 int portOf (const NameResolver::Address& address)
 {
