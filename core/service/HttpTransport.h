@@ -3,6 +3,7 @@
 #include "core/service/RestTransport.h"
 #include "core/service/Scheduler.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
