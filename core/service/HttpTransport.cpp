@@ -295,8 +295,9 @@ HttpTransport::~HttpTransport()
 
 void HttpTransport::send (const HttpRequest& request, std::function<void (HttpResponse)> onDone)
 {
+    // The callback moves on with the answer, so what it holds is released on the message thread.
     pool->add ([request, onDone = std::move (onDone), base = apiBase, ca = extraCaFile, flag = alive, post = post,
-                workers = pool.get()]
+                workers = pool.get()]() mutable
     {
         if (! flag->load())
             return;
@@ -305,7 +306,7 @@ void HttpTransport::send (const HttpRequest& request, std::function<void (HttpRe
         if (! flag->load())
             return;
 
-        post ([flag, onDone, response]
+        post ([flag, onDone = std::move (onDone), response = std::move (response)]
         {
             if (flag->load() && onDone)
                 onDone (response);

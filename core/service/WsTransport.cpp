@@ -378,11 +378,11 @@ public:
         thread = std::thread ([this, host = address->host, port = address->port]
         {
             juce::Thread::setCurrentThreadName ("RAVU ws");
+            // One limit covers resolving, connecting and both handshakes.
             const auto until = Clock::now() + std::chrono::seconds (WsTransport::handshakeTimeoutSeconds);
             std::vector<NameResolver::Address> found;
             std::string error;
-            const auto msLeft = std::chrono::duration_cast<std::chrono::milliseconds> (until - Clock::now()).count();
-            if (! resolver.resolve (host, port, found, error, static_cast<int> (msLeft)))
+            if (! resolver.resolve (host, port, found, error, WsTransport::handshakeTimeoutSeconds * 1000))
                 return failed (error, 0);
 
             asio::post (io, [this, endpoints = endpointsOf (found), until]() mutable { link->start (std::move (endpoints), until); });

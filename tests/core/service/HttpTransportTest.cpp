@@ -175,6 +175,33 @@ TEST_F (HttpTransportTest, EveryRequestOfABurstIsAnsweredOnceOnTheMessageThread)
     EXPECT_EQ (statuses, (std::vector<int> { 200, 201, 202, 203, 204, 205, 206, 207, 208 }));
 }
 
+/** Notes the thread on which the last holder of it lets go. */
+struct ReleaseProbe
+{
+    explicit ReleaseProbe (std::vector<std::thread::id>& notes) : released (&notes) {}
+    ReleaseProbe (const ReleaseProbe& other) : released (other.released) {}
+    ReleaseProbe (ReleaseProbe&& other) noexcept : released (std::exchange (other.released, nullptr)) {}
+    ~ReleaseProbe()
+    {
+        if (released != nullptr)
+            released->push_back (std::this_thread::get_id());
+    }
+
+    std::vector<std::thread::id>* released;
+};
+
+TEST_F (HttpTransportTest, ACallbackIsReleasedOnTheMessageThread)
+{
+    std::vector<std::thread::id> released;
+    bool answered = false;
+    transport->send (request ("GET", "/echo"), [&, probe = ReleaseProbe (released)] (HttpResponse) { answered = true; });
+    ASSERT_TRUE (messages.runUntil ([&] { return answered; }));
+    messages.runQueued();
+    transport.reset(); // the workers have let go of everything too
+
+    EXPECT_EQ (released, std::vector<std::thread::id> { std::this_thread::get_id() });
+}
+
 TEST_F (HttpTransportTest, ATokenThatWouldEndItsHeaderLineIsNotSent)
 {
     const auto answer = sendAndWait (request ("GET", "/echo", {}, "abc\r\nX-Extra: 1"));
