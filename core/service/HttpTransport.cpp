@@ -237,6 +237,10 @@ void configure (CURL* c, const juce::String& url, long deadlineMs, curl_slist* h
     curl_easy_setopt (c, CURLOPT_URL, url.toRawUTF8());
     curl_easy_setopt (c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (c, CURLOPT_NOSIGNAL, 1L);
+    // A transfer given up while the library's resolver thread still waits for the system's
+    // look-up (which nothing can interrupt) leaves that thread to end by itself; without this
+    // the clean-up would wait for the look-up, and a stop or a deadline with it.
+    curl_easy_setopt (c, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt (c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt (c, CURLOPT_CONNECTTIMEOUT_MS, deadlineMs);
     curl_easy_setopt (c, CURLOPT_TIMEOUT_MS, deadlineMs);
