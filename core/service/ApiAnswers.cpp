@@ -13,7 +13,8 @@ bool isSuccess (const HttpResponse& response) noexcept
 ApiError errorOfAnswer (const HttpResponse& response)
 {
     if (response.status == 0)
-        return ApiError (response.timedOut ? ErrorCode::timeout : ErrorCode::network);
+        return ApiError (response.tooLarge ? ErrorCode::badResponse
+                         : response.timedOut ? ErrorCode::timeout : ErrorCode::network);
 
     auto error = ApiError::fromResponse (response.status, response.body);
     error.retryAfterSeconds = response.retryAfterSeconds;

@@ -57,7 +57,7 @@ namespace
             return RefreshFailure::connection;
         if (error.code == ErrorCode::clientOutdated || status == 426)
             return RefreshFailure::outdated;
-        if (status >= 500 || status == 429)
+        if (status >= 500 || status == 429 || status == 0) // 0: an answer too large to read
             return RefreshFailure::serverTrouble;
         return RefreshFailure::rejected;
     }

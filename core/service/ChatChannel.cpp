@@ -17,7 +17,7 @@ juce::String newClientId()
     return juce::Uuid().toString().substring (0, 16);
 }
 
-int failReasonFor (const ApiError& error)
+ChatChannel::FailReason failReasonFor (const ApiError& error)
 {
     switch (error.code)
     {
@@ -78,7 +78,7 @@ void ChatChannel::close()
     changed();
 }
 
-int ChatChannel::send (const juce::String& raw)
+ChatChannel::SendVerdict ChatChannel::send (const juce::String& raw)
 {
     const auto text = normaliseText (raw);
     if (text.isEmpty())

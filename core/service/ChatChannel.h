@@ -28,14 +28,14 @@ public:
 
     struct Entry
     {
-        int kind = Own;
+        Kind kind = Own;
         juce::String id;
         juce::String clientId;
         juce::String userId;
         juce::String text;
         int64_t time = 0;
-        int state = None;
-        int failReason = NoFailure;
+        SendState state = None;
+        FailReason failReason = NoFailure;
         int retryAfterSeconds = 0;
         bool fromHistory = false;
         juce::String part;
@@ -61,8 +61,7 @@ public:
 
     void open (const juce::String& roomId, const juce::String& ownUserId);
     void close();
-    /** Returns a SendVerdict. */
-    int send (const juce::String& text);
+    SendVerdict send (const juce::String& text);
     void retry (const juce::String& clientId);
     void messageReceived (const ChatMessage& message);
     void addNotice (const juce::String& text, const juce::String& userId);

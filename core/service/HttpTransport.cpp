@@ -6,7 +6,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <chrono>
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -17,71 +18,84 @@
 namespace ravu::core
 {
 
-/** Worker threads taking jobs in the order they were added. The state is shared with the threads
-    so that a worker still busy when the pool gives up waiting can finish on its own. */
+/** Worker threads taking jobs in the order they were added, and the transfers they are running,
+    so that a stop can wake a transfer that waits inside the library. Every worker is joined. */
 class HttpTransport::WorkerPool
 {
 public:
-    WorkerPool (int threadCount, const char* threadName) : state (std::make_shared<State>())
+    WorkerPool (int threadCount, const char* threadName)
     {
-        state->running = threadCount;
         for (int i = 0; i < threadCount; ++i)
-            threads.emplace_back ([s = state, threadName] { work (*s, threadName); });
+            threads.emplace_back ([this, threadName] { work (threadName); });
     }
 
+    /** Drops the queued jobs, wakes the running transfers, whose progress check then ends them,
+        and joins every worker. */
     ~WorkerPool()
     {
-        std::unique_lock lock (state->mutex);
-        state->stopping = true;
-        state->jobs.clear();
-        state->wake.notify_all();
-        const bool allEnded = state->ended.wait_for (lock, std::chrono::milliseconds (3000),
-                                                     [this] { return state->running == 0; });
-        lock.unlock();
-
+        {
+            const std::lock_guard lock (mutex);
+            stopping = true;
+            jobs.clear();
+            for (auto* transfer : transfers)
+                curl_multi_wakeup (transfer);
+        }
+        wake.notify_all();
         for (auto& t : threads)
-            allEnded ? t.join() : t.detach();
+            t.join();
     }
 
     void add (std::function<void()> job)
     {
-        const std::lock_guard lock (state->mutex);
-        state->jobs.push_back (std::move (job));
-        state->wake.notify_one();
+        const std::lock_guard lock (mutex);
+        jobs.push_back (std::move (job));
+        wake.notify_one();
+    }
+
+    /** Any thread: set once the pool is being destroyed. */
+    const std::atomic<bool>& stoppingFlag() const { return stopping; }
+
+    /** A worker's transfer, to be woken by a stop; false when the pool is stopping already. */
+    bool enter (CURLM* transfer)
+    {
+        const std::lock_guard lock (mutex);
+        if (stopping)
+            return false;
+        transfers.push_back (transfer);
+        return true;
+    }
+
+    void leave (CURLM* transfer)
+    {
+        const std::lock_guard lock (mutex);
+        transfers.erase (std::find (transfers.begin(), transfers.end(), transfer));
     }
 
 private:
-    struct State
-    {
-        std::mutex mutex;
-        std::condition_variable wake, ended;
-        std::deque<std::function<void()>> jobs;
-        bool stopping = false;
-        int running = 0;
-    };
-
-    static void work (State& s, const char* threadName)
+    void work (const char* threadName)
     {
         juce::Thread::setCurrentThreadName (threadName);
-        std::unique_lock lock (s.mutex);
+        std::unique_lock lock (mutex);
         for (;;)
         {
-            s.wake.wait (lock, [&] { return s.stopping || ! s.jobs.empty(); });
-            if (s.stopping)
-                break;
+            wake.wait (lock, [this] { return stopping || ! jobs.empty(); });
+            if (stopping)
+                return;
 
-            auto job = std::move (s.jobs.front());
-            s.jobs.pop_front();
+            auto job = std::move (jobs.front());
+            jobs.pop_front();
             lock.unlock();
             job();
             job = nullptr;
             lock.lock();
         }
-        --s.running;
-        s.ended.notify_all();
     }
 
-    std::shared_ptr<State> state;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    std::vector<CURLM*> transfers;
+    std::atomic<bool> stopping { false };
     std::vector<std::thread> threads;
 };
 
@@ -90,7 +104,7 @@ namespace
 /** One transfer's state, shared with the library's callbacks. */
 struct Exchange
 {
-    const std::atomic<bool>* keepGoing = nullptr;
+    const std::atomic<bool>* stopping = nullptr; // the pool's flag; none for a blocking request
     const juce::File* extraCaFile = nullptr;
     std::vector<std::pair<juce::String, juce::String>> headers; // of the last response
     juce::MemoryOutputStream answer;
@@ -129,7 +143,7 @@ size_t takeBody (char* data, size_t size, size_t count, void* user)
 int checkProgress (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto& x = *static_cast<Exchange*> (user);
-    return x.keepGoing->load() ? 0 : 1;
+    return x.stopping->load() ? 1 : 0; // non-zero aborts the transfer
 }
 
 CURLcode addExtraCa (CURL*, void* sslContext, void* user)
@@ -223,6 +237,10 @@ void configure (CURL* c, const juce::String& url, long deadlineMs, curl_slist* h
     curl_easy_setopt (c, CURLOPT_URL, url.toRawUTF8());
     curl_easy_setopt (c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (c, CURLOPT_NOSIGNAL, 1L);
+    // A transfer given up while the library's resolver thread still waits for the system's
+    // look-up (which nothing can interrupt) leaves that thread to end by itself; without this
+    // the clean-up would wait for the look-up, and a stop or a deadline with it.
+    curl_easy_setopt (c, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt (c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt (c, CURLOPT_CONNECTTIMEOUT_MS, deadlineMs);
     curl_easy_setopt (c, CURLOPT_TIMEOUT_MS, deadlineMs);
@@ -243,7 +261,7 @@ void configure (CURL* c, const juce::String& url, long deadlineMs, curl_slist* h
             curl_easy_setopt (c, CURLOPT_CUSTOMREQUEST, out.method.toRawUTF8());
     }
 
-    if (x.keepGoing != nullptr)
+    if (x.stopping != nullptr)
     {
         curl_easy_setopt (c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt (c, CURLOPT_XFERINFOFUNCTION, checkProgress);
@@ -281,16 +299,18 @@ HttpTransport::~HttpTransport()
 
 void HttpTransport::send (const HttpRequest& request, std::function<void (HttpResponse)> onDone)
 {
-    pool->add ([request, onDone = std::move (onDone), base = apiBase, ca = extraCaFile, flag = alive, post = post]
+    // The callback moves on with the answer, so what it holds is released on the message thread.
+    pool->add ([request, onDone = std::move (onDone), base = apiBase, ca = extraCaFile, flag = alive, post = post,
+                workers = pool.get()]() mutable
     {
         if (! flag->load())
             return;
 
-        auto response = perform (base, request, timeoutMs, ca, flag.get());
+        auto response = perform (base, request, timeoutMs, ca, workers);
         if (! flag->load())
             return;
 
-        post ([flag, onDone, response]
+        post ([flag, onDone = std::move (onDone), response = std::move (response)]
         {
             if (flag->load() && onDone)
                 onDone (response);
@@ -304,7 +324,7 @@ HttpResponse HttpTransport::sendBlocking (const HttpRequest& request, int timeou
 }
 
 HttpResponse HttpTransport::perform (const juce::String& apiBase, const HttpRequest& request, int timeout,
-                                     const juce::File& extraCaFile, const std::atomic<bool>* keepGoing)
+                                     const juce::File& extraCaFile, WorkerPool* workers)
 {
     HttpResponse response;
     const auto out = describe (request);
@@ -321,15 +341,21 @@ HttpResponse HttpTransport::perform (const juce::String& apiBase, const HttpRequ
         return response;
 
     Exchange x;
-    x.keepGoing = keepGoing;
+    x.stopping = workers != nullptr ? &workers->stoppingFlag() : nullptr;
     x.extraCaFile = &extraCaFile;
     configure (curl.get(), apiBase + request.path, std::max (1, timeout), headers.get(), out, x);
 
     const auto started = juce::Time::getMillisecondCounter();
-    const auto result = curl_easy_perform (curl.get());
+    const auto result = transfer (curl.get(), workers);
     const auto elapsed = juce::Time::getMillisecondCounter() - started;
 
-    if (result != CURLE_OK && ! (result == CURLE_WRITE_ERROR && x.answerTooLarge))
+    if (x.answerTooLarge)
+    {
+        response.tooLarge = true;
+        return response;
+    }
+
+    if (result != CURLE_OK)
     {
         response.timedOut = result == CURLE_OPERATION_TIMEDOUT
                             || elapsed >= static_cast<juce::uint32> (std::max (0, timeout - 100));
@@ -342,6 +368,36 @@ HttpResponse HttpTransport::perform (const juce::String& apiBase, const HttpRequ
     response.retryAfterSeconds = parseRetryAfter (findHeader (x, "Retry-After"));
     response.body = readAnswerBody (x);
     return response;
+}
+
+int HttpTransport::transfer (void* easy, WorkerPool* workers)
+{
+    auto* c = static_cast<CURL*> (easy);
+    std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)> multi (curl_multi_init(), curl_multi_cleanup);
+    if (multi == nullptr || curl_multi_add_handle (multi.get(), c) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    if (workers != nullptr && ! workers->enter (multi.get()))
+    {
+        curl_multi_remove_handle (multi.get(), c);
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
+
+    // Waits at most a second at a time; a stop wakes the wait at once.
+    for (int running = 1; running != 0;)
+        if (curl_multi_perform (multi.get(), &running) != CURLM_OK
+            || (running != 0 && curl_multi_poll (multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK))
+            break;
+
+    CURLcode result = CURLE_RECV_ERROR;
+    int left = 0;
+    while (const auto* message = curl_multi_info_read (multi.get(), &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == c)
+            result = message->data.result;
+
+    if (workers != nullptr)
+        workers->leave (multi.get());
+    curl_multi_remove_handle (multi.get(), c);
+    return result;
 }
 
 } // namespace ravu::core

@@ -25,8 +25,8 @@ public:
         (tests give their own CA this way); verification itself is always on. */
     HttpTransport (juce::String apiBase, PostFunction post, juce::File extraCaFile = {});
 
-    /** Drops queued requests and cancels running ones, waiting up to 3000 ms for the workers.
-        No callback runs afterwards, not even for a request that was already answered. */
+    /** Drops queued requests, ends running ones at once and joins the workers. No callback runs
+        afterwards, not even for a request that was already answered. */
     ~HttpTransport() override;
 
     /** Queues the request for a worker; onDone gets the answer on the message thread. */
@@ -35,18 +35,22 @@ public:
     /** Performs the request on the calling thread within timeoutMs. */
     HttpResponse sendBlocking (const HttpRequest& request, int timeoutMs) override;
 
-    /** The exchange itself. Stops early, answering status 0, once keepGoing (when given) is false. */
-    static HttpResponse perform (const juce::String& apiBase, const HttpRequest& request, int timeoutMs,
-                                 const juce::File& extraCaFile, const std::atomic<bool>* keepGoing);
-
     /** Deadline of every asynchronous request, from connecting to the last byte of the answer. */
     static constexpr int timeoutMs = 15000;
 
-    /** An answer body above this size is not read; the answer keeps its status with a void body. */
+    /** An answer body above this size is not read: the answer counts as none (status 0, tooLarge). */
     static constexpr size_t maxAnswerBytes = 32u << 20;
 
 private:
     class WorkerPool;
+
+    /** The exchange itself. A request of the workers (workers given) ends early, answering
+        status 0, once the pool stops. */
+    static HttpResponse perform (const juce::String& apiBase, const HttpRequest& request, int timeoutMs,
+                                 const juce::File& extraCaFile, WorkerPool* workers);
+
+    /** Runs one prepared transfer (a CURL handle) on this thread; its libcurl result code. */
+    static int transfer (void* curl, WorkerPool* workers);
 
     juce::String apiBase;
     PostFunction post;

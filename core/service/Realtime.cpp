@@ -14,27 +14,9 @@ constexpr int pongTimeoutMs = 6000;
 constexpr int pingNowSpacingMs = 10000;
 constexpr int maxBackoffMs = 30000;
 
-const char* const eventNames[] = {
-    "rooms.added", "rooms.updated", "rooms.removed", "room.updated", "room.kicked", "room.closed",
-    "join_request.received", "join_request.removed", "join_request.accepted", "friend.updated",
-    "friend.added", "friend.removed", "friend_request.received", "invite.received", "invite.expired",
-    "config.updated", "chat.message", "sanction.notice", "suspension.updated", "room.left",
-    "notification.received",
-};
-constexpr int unknownEvent = 21;
-
 void log (const juce::String& text) { AppLog::write ("realtime", text); }
 
 juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-int eventNumber (const juce::String& name)
-{
-    for (int i = 0; i < unknownEvent; ++i)
-        if (name == eventNames[i])
-            return i;
-
-    return unknownEvent;
-}
 
 int intOf (const juce::var& value)
 {
@@ -76,6 +58,50 @@ bool readSuspensionEvent (const juce::var& data, std::optional<Suspension>& out)
         return true;
 
     return readWhole (value, out);
+}
+
+using Event = Realtime::Event;
+using EventType = Realtime::EventType;
+
+/** One event type: its name on the wire and how its data is read. */
+struct EventEntry
+{
+    EventType type;
+    const char* name;
+    bool (*read) (const juce::var& data, Event& e);
+};
+
+constexpr EventEntry eventTable[] {
+    { EventType::roomsAdded, "rooms.added", [] (const juce::var& d, Event& e) { return readWhole (d, e.room); } },
+    { EventType::roomsUpdated, "rooms.updated", [] (const juce::var& d, Event& e) { return readWhole (d, e.room); } },
+    { EventType::roomsRemoved, "rooms.removed", [] (const juce::var& d, Event& e) { return readIdAndReason (d, "room_id", e.roomId, nullptr); } },
+    { EventType::roomUpdated, "room.updated", [] (const juce::var& d, Event& e) { return readWhole (d, e.roomDetail); } },
+    { EventType::roomKicked, "room.kicked", [] (const juce::var& d, Event& e) { return readIdAndReason (d, "room_id", e.roomId, nullptr); } },
+    { EventType::roomClosed, "room.closed", [] (const juce::var& d, Event& e) { return readIdAndReason (d, "room_id", e.roomId, &e.reason); } },
+    { EventType::joinRequestReceived, "join_request.received", [] (const juce::var& d, Event& e) { return readWhole (d, e.joinRequest); } },
+    { EventType::joinRequestRemoved, "join_request.removed", [] (const juce::var& d, Event& e) { return readIdAndReason (d, "request_id", e.requestId, nullptr); } },
+    { EventType::joinRequestAccepted, "join_request.accepted", [] (const juce::var& d, Event& e) { return readWhole (d.getProperty ("room", {}), e.roomDetail); } },
+    { EventType::friendUpdated, "friend.updated", [] (const juce::var& d, Event& e) { return readWhole (d, e.friendEntry); } },
+    { EventType::friendAdded, "friend.added", [] (const juce::var& d, Event& e) { return readWhole (d, e.friendEntry); } },
+    { EventType::friendRemoved, "friend.removed", [] (const juce::var& d, Event& e) { return readIdAndReason (d, "user_id", e.userId, nullptr); } },
+    { EventType::friendRequestReceived, "friend_request.received", [] (const juce::var& d, Event& e) { return readWhole (d, e.friendRequest); } },
+    { EventType::inviteReceived, "invite.received", [] (const juce::var& d, Event& e) { return readWhole (d, e.invite); } },
+    { EventType::inviteExpired, "invite.expired", [] (const juce::var& d, Event& e) { return readIdAndReason (d, "invite_id", e.inviteId, nullptr); } },
+    { EventType::configUpdated, "config.updated", [] (const juce::var& d, Event& e) { return readWhole (d, e.config); } },
+    { EventType::chatMessage, "chat.message", [] (const juce::var& d, Event& e) { return readWhole (d, e.chatMessage); } },
+    { EventType::sanctionNotice, "sanction.notice", [] (const juce::var& d, Event& e) { return readWhole (d, e.sanction); } },
+    { EventType::suspensionUpdated, "suspension.updated", [] (const juce::var& d, Event& e) { return readSuspensionEvent (d, e.suspension); } },
+    { EventType::roomLeft, "room.left", [] (const juce::var& d, Event& e) { return readIdAndReason (d, "room_id", e.roomId, &e.reason); } },
+    { EventType::notificationReceived, "notification.received", [] (const juce::var& d, Event& e) { return readWhole (d, e.notification); } },
+};
+static_assert (std::size (eventTable) == static_cast<size_t> (EventType::unknown), "every event type has its entry");
+
+const EventEntry* findEvent (const juce::String& name)
+{
+    for (const auto& entry : eventTable)
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
 }
 } // namespace
 
@@ -232,34 +258,12 @@ bool Realtime::parseEvent (const juce::var& message, Event& e)
     e = Event {};
     e.typeName = textOf (message.getProperty ("type", {}));
     e.seq = intOf (message.getProperty ("seq", {}));
-    e.type = eventNumber (e.typeName);
-    const auto& data = message.getProperty ("data", {});
+    const auto* entry = findEvent (e.typeName);
+    if (entry == nullptr)
+        return false;
 
-    switch (e.type)
-    {
-        case 0:
-        case 1: return readWhole (data, e.room);
-        case 2: return readIdAndReason (data, "room_id", e.roomId, nullptr);
-        case 3: return readWhole (data, e.roomDetail);
-        case 4: return readIdAndReason (data, "room_id", e.roomId, nullptr);
-        case 5: return readIdAndReason (data, "room_id", e.roomId, &e.reason);
-        case 6: return readWhole (data, e.joinRequest);
-        case 7: return readIdAndReason (data, "request_id", e.requestId, nullptr);
-        case 8: return readWhole (data.getProperty ("room", {}), e.roomDetail);
-        case 9:
-        case 10: return readWhole (data, e.friendEntry);
-        case 11: return readIdAndReason (data, "user_id", e.userId, nullptr);
-        case 12: return readWhole (data, e.friendRequest);
-        case 13: return readWhole (data, e.invite);
-        case 14: return readIdAndReason (data, "invite_id", e.inviteId, nullptr);
-        case 15: return readWhole (data, e.config);
-        case 16: return readWhole (data, e.chatMessage);
-        case 17: return readWhole (data, e.sanction);
-        case 18: return readSuspensionEvent (data, e.suspension);
-        case 19: return readIdAndReason (data, "room_id", e.roomId, &e.reason);
-        case 20: return readWhole (data, e.notification);
-        default: return false;
-    }
+    e.type = entry->type;
+    return entry->read (message.getProperty ("data", {}), e);
 }
 
 void Realtime::closed (int code)
@@ -268,7 +272,7 @@ void Realtime::closed (int code)
     cancelTask (keepaliveTask);
     cancelTask (pongTimeoutTask);
 
-    if (code == 4000)
+    if (code == closedElsewhereConnected)
     {
         log (u8 ("다른 곳에서 같은 계정으로 접속해서 연결이 닫힘 (4000) → 다시 접속하지 않음"));
         wantConnected = false;
@@ -277,7 +281,7 @@ void Realtime::closed (int code)
         return;
     }
 
-    if (code == 4001)
+    if (code == closedSessionRevoked)
     {
         log (u8 ("서버가 세션을 폐기함 (4001) → 로그아웃"));
         wantConnected = false;
@@ -287,7 +291,7 @@ void Realtime::closed (int code)
         return;
     }
 
-    if (code == 4002)
+    if (code == closedTooSlow)
         log (u8 ("서버가 느린 연결로 보고 닫음 (4002) → 다시 연결"));
 
     if (! wantConnected)

@@ -39,10 +39,29 @@ public:
         Replaced = 4
     };
 
+    /** The service's event types, in the order of its event table; `unknown` for any other name. */
+    enum class EventType
+    {
+        roomsAdded, roomsUpdated, roomsRemoved, roomUpdated, roomKicked, roomClosed,
+        joinRequestReceived, joinRequestRemoved, joinRequestAccepted,
+        friendUpdated, friendAdded, friendRemoved, friendRequestReceived,
+        inviteReceived, inviteExpired, configUpdated, chatMessage, sanctionNotice,
+        suspensionUpdated, roomLeft, notificationReceived,
+        unknown
+    };
+
+    /** The close codes of the service's own. */
+    enum CloseCode
+    {
+        closedElsewhereConnected = 4000, // the same account connected elsewhere: no reconnection
+        closedSessionRevoked = 4001,     // the session was revoked: sign out
+        closedTooSlow = 4002             // the connection fell behind: reconnect
+    };
+
     /** One event, filled by the event parser; members the type does not fill stay empty. */
     struct Event
     {
-        int type = 21;
+        EventType type = EventType::unknown;
         juce::String typeName;
         int seq = 0;
         std::optional<Room> room;

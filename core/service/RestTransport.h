@@ -18,13 +18,15 @@ struct HttpRequest
     int build = 0;            // sent in the build header
 };
 
-/** What came back: status 0 when no answer arrived (timedOut tells a time-out apart). */
+/** What came back: status 0 when no usable answer arrived (timedOut tells a time-out apart,
+    tooLarge an answer cut off at the transport's size bound). */
 struct HttpResponse
 {
     int status = 0;
     juce::var body;            // parsed JSON; a MemoryBlock for an image; void when empty or not JSON
     int retryAfterSeconds = 0; // whole seconds of Retry-After; 0 when absent
     bool timedOut = false;
+    bool tooLarge = false;
 };
 
 /** Carries REST calls to the service. The real transport calls back on the message thread. */

@@ -27,7 +27,8 @@ public:
     virtual void cancel (int taskId) = 0;
 };
 
-/** Runs a function later on the message thread; the transports' way back from their threads. */
+/** Runs a function later on the message thread; the transports' way back from their threads, so it
+    may be called from any thread. */
 using PostFunction = std::function<void (std::function<void()>)>;
 
 /** Serialises the token refresh between processes that share one stored login.

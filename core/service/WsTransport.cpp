@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Json.h"
+#include "core/base/NameResolver.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -15,7 +16,9 @@
 #include <openssl/x509v3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -31,6 +34,7 @@ namespace ssl = asio::ssl;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
+using Clock = std::chrono::steady_clock;
 
 /** Largest message taken from the service; a bigger one ends the connection. */
 constexpr size_t maxMessageBytes = 16u << 20;
@@ -38,7 +42,8 @@ constexpr size_t maxMessageBytes = 16u << 20;
 struct Address
 {
     bool secure = false;
-    std::string host, port, hostHeader, target;
+    std::string host, hostHeader, target;
+    int port = 0;
 };
 
 /** "ws://" or "wss://" (any case), a host (an IPv6 one in brackets), an optional port, a path. */
@@ -66,12 +71,13 @@ std::optional<Address> parseUrl (const juce::String& url)
         port = authority.fromLastOccurrenceOf (":", false, false);
     }
 
-    if (host.isEmpty() || host.containsAnyOf ("@ ") || ! port.containsOnly ("0123456789") || port.isEmpty())
+    if (host.isEmpty() || host.containsAnyOf ("@ ") || ! port.containsOnly ("0123456789") || port.isEmpty()
+        || port.length() > 5 || ! juce::isPositiveAndBelow (port.getIntValue() - 1, 65535))
         return {};
 
     const auto target = rest.substring (authority.length());
     a.host = host.toStdString();
-    a.port = port.toStdString();
+    a.port = port.getIntValue();
     a.hostHeader = authority.toStdString();
     a.target = target.startsWithChar ('/') ? target.toStdString() : "/" + target.toStdString();
     return a;
@@ -106,12 +112,39 @@ public:
     virtual void failed (const std::string& reason, int httpStatus) = 0;
 };
 
+/** The resolved addresses as the socket layer takes them. */
+std::vector<tcp::endpoint> endpointsOf (const std::vector<NameResolver::Address>& found)
+{
+    std::vector<tcp::endpoint> out;
+    for (const auto& a : found)
+    {
+        tcp::endpoint e;
+        if (a.length > e.capacity())
+            continue;
+        std::memcpy (e.data(), &a.storage, a.length);
+        e.resize (a.length);
+        out.push_back (e);
+    }
+    return out;
+}
+
+/** The texts of the failed steps, joined; empty when none failed. */
+std::string failures (std::initializer_list<error_code> steps)
+{
+    std::string out;
+    for (const auto& ec : steps)
+        if (ec)
+            out += (out.empty() ? "" : "; ") + ec.message();
+    return out;
+}
+
 /** The network side of one connection; every member runs on the connection's thread. */
 class Link
 {
 public:
     virtual ~Link() = default;
-    virtual void start() = 0;
+    /** Connects to the first of the addresses that answers, giving up at the deadline. */
+    virtual void start (std::vector<tcp::endpoint> found, Clock::time_point deadline) = 0;
     virtual void write (std::string text) = 0;
     virtual void close() = 0;
 };
@@ -121,13 +154,16 @@ class Session final : public Link
 {
 public:
     Session (asio::io_context& io, ssl::context& tls, Address where, Events& sink)
-        : address (std::move (where)), events (sink), resolver (io), deadline (io), ws (makeStream (io, tls))
+        : address (std::move (where)), events (sink), deadline (io), ws (makeStream (io, tls))
     {
     }
 
-    void start() override
+    void start (std::vector<tcp::endpoint> found, Clock::time_point until) override
     {
-        deadline.expires_after (std::chrono::seconds (WsTransport::handshakeTimeoutSeconds));
+        if (state != State::opening) // closed before it began
+            return;
+
+        deadline.expires_at (until);
         deadline.async_wait ([this] (error_code ec)
         {
             if (! ec && state == State::opening)
@@ -137,12 +173,7 @@ public:
             }
         });
 
-        resolver.async_resolve (address.host, address.port, [this] (error_code ec, tcp::resolver::results_type found)
-        {
-            if (ec)
-                return fail (ec);
-            asio::async_connect (socket(), found, [this] (error_code e, const tcp::endpoint&) { connected (e); });
-        });
+        asio::async_connect (socket(), found, [this] (error_code e, const tcp::endpoint&) { connected (e); });
     }
 
     void write (std::string text) override
@@ -157,10 +188,17 @@ public:
     void close() override
     {
         const auto was = std::exchange (state, State::closing);
-        if (was == State::open)
-            ws.async_close (websocket::close_reason (websocket::close_code::normal, "Normal closure"), [this] (error_code) { abort(); });
-        else
-            abort();
+        if (was != State::open)
+            return abort();
+
+        ws.async_close (websocket::close_reason (websocket::close_code::normal, "Normal closure"), [this] (error_code) { abort(); });
+        // Bounds the whole closing, a write still under way included, whatever the service does.
+        deadline.expires_after (std::chrono::milliseconds (WsTransport::closeWaitMs));
+        deadline.async_wait ([this] (error_code ec)
+        {
+            if (! ec)
+                abort();
+        });
     }
 
 private:
@@ -223,7 +261,7 @@ private:
 
             state = State::open;
             deadline.cancel();
-            // From here on the limit bounds the closing handshake, whoever begins it.
+            // From here on the limit bounds a closing handshake that the service begins.
             ws.set_option (websocket::stream_base::timeout { std::chrono::milliseconds (WsTransport::closeWaitMs),
                                                              websocket::stream_base::none(), false });
             events.opened();
@@ -282,14 +320,12 @@ private:
     void abort()
     {
         error_code ignored;
-        resolver.cancel();
         deadline.cancel();
         socket().close (ignored);
     }
 
     Address address;
     Events& events;
-    tcp::resolver resolver;
     asio::steady_timer deadline;
     Stream ws;
     websocket::response_type answer;
@@ -306,8 +342,8 @@ private:
 class WsTransport::Connection : public std::enable_shared_from_this<Connection>, private Events
 {
 public:
-    Connection (RealtimeTransport::Sink* target, PostFunction postFunction)
-        : sink (target), post (std::move (postFunction))
+    Connection (RealtimeTransport::Sink* target, PostFunction postFunction, const std::string& nameServers)
+        : sink (target), post (std::move (postFunction)), resolver (nameServers)
     {
     }
 
@@ -326,12 +362,12 @@ public:
 
         if (address->secure)
         {
-            error_code ec;
-            tls.set_default_verify_paths (ec);
+            error_code systemRoots, extraRoots;
+            tls.set_default_verify_paths (systemRoots);
             if (extraCaFile.existsAsFile())
-                tls.load_verify_file (extraCaFile.getFullPathName().toStdString(), ec);
-            if (ec)
-                return failed (ec.message(), 0);
+                tls.load_verify_file (extraCaFile.getFullPathName().toStdString(), extraRoots);
+            if (const auto reason = failures ({ systemRoots, extraRoots }); ! reason.empty())
+                return failed (reason, 0);
             link = std::make_unique<Session<true>> (io, tls, *address, events());
         }
         else
@@ -339,10 +375,17 @@ public:
             link = std::make_unique<Session<false>> (io, tls, *address, events());
         }
 
-        asio::post (io, [this] { link->start(); });
-        thread = std::thread ([this]
+        thread = std::thread ([this, host = address->host, port = address->port]
         {
             juce::Thread::setCurrentThreadName ("RAVU ws");
+            // One limit covers resolving, connecting and both handshakes.
+            const auto until = Clock::now() + std::chrono::seconds (WsTransport::handshakeTimeoutSeconds);
+            std::vector<NameResolver::Address> found;
+            std::string error;
+            if (! resolver.resolve (host, port, found, error, WsTransport::handshakeTimeoutSeconds * 1000))
+                return failed (error, 0);
+
+            asio::post (io, [this, endpoints = endpointsOf (found), until]() mutable { link->start (std::move (endpoints), until); });
             io.run();
         });
     }
@@ -353,10 +396,12 @@ public:
         asio::post (io, [this, text = std::move (text)]() mutable { link->write (std::move (text)); });
     }
 
-    /** Message thread: silences the connection, closes it and waits for its thread to end. */
+    /** Message thread: silences the connection, interrupts its name look-up, closes it and
+        waits for its thread to end. */
     void stop()
     {
         alive = false;
+        resolver.cancel();
         if (link != nullptr)
             asio::post (io, [this] { link->close(); });
         if (thread.joinable())
@@ -426,14 +471,16 @@ private:
     std::atomic<bool> closeReported { false };
     std::atomic<bool> open { false };
     PostFunction post;
+    NameResolver resolver;
     asio::io_context io;
     ssl::context tls { ssl::context::tls_client };
     std::unique_ptr<Link> link;
     std::thread thread;
 };
 
-WsTransport::WsTransport (juce::String realtimeUrl, PostFunction postFunction, juce::File extraCa)
-    : url (std::move (realtimeUrl)), post (std::move (postFunction)), extraCaFile (std::move (extraCa))
+WsTransport::WsTransport (juce::String realtimeUrl, PostFunction postFunction, juce::File extraCa, std::string servers)
+    : url (std::move (realtimeUrl)), post (std::move (postFunction)), extraCaFile (std::move (extraCa)),
+      nameServers (std::move (servers))
 {
     jassert (post != nullptr);
 }
@@ -453,7 +500,7 @@ void WsTransport::connect (Sink* sink)
                           : juce::String();
     AppLog::write ("realtime", juce::String::fromUTF8 ("WebSocket 연결 시작: ") + url + note);
 
-    current = std::make_shared<Connection> (sink, post);
+    current = std::make_shared<Connection> (sink, post, nameServers);
     current->start (url, extraCaFile);
 }
 

@@ -4,6 +4,7 @@
 #include "core/service/Scheduler.h"
 
 #include <memory>
+#include <string>
 
 namespace ravu::core
 {
@@ -14,13 +15,16 @@ namespace ravu::core
     by itself and sends no pings of its own.
 
     All members are called on the message thread; dropping a connection blocks it until the
-    connection's thread has ended (at most about closeWaitMs once the connection is open). */
+    connection's thread has ended, which is at once while the connection is still opening
+    (resolving included) and within about closeWaitMs once it is open. */
 class WsTransport : public RealtimeTransport
 {
 public:
     /** url ends in "/v1/ws" and carries no token; post must not be empty. When extraCaFile exists
-        its certificates are trusted besides the system's root store (tests give their own CA). */
-    WsTransport (juce::String url, PostFunction post, juce::File extraCaFile = {});
+        its certificates are trusted besides the system's root store (tests give their own CA).
+        nameServers ("host:port,...") are asked for the host's address in place of the system's
+        (tests); empty for the system's. */
+    WsTransport (juce::String url, PostFunction post, juce::File extraCaFile = {}, std::string nameServers = {});
 
     /** Drops the current connection like disconnect(). */
     ~WsTransport() override;
@@ -38,7 +42,7 @@ public:
     static constexpr int handshakeTimeoutSeconds = 10;
 
     /** How long a closing connection waits for the service's close frame. */
-    static constexpr int closeWaitMs = 1000;
+    static constexpr int closeWaitMs = 300;
 
     class Connection;
 
@@ -48,6 +52,7 @@ private:
     juce::String url;
     PostFunction post;
     juce::File extraCaFile;
+    std::string nameServers;
     std::shared_ptr<Connection> current;
 };
 

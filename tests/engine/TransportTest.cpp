@@ -8,8 +8,7 @@
 #include "jamnet/UdpProbe.h"
 #include "jamnet/Wire.h"
 #include "support/LogCapture.h"
-#include "support/SilentDnsServer.h"
-#include "support/StalledTcpListener.h"
+#include "support/SilentServers.h"
 
 #include <gtest/gtest.h>
 
@@ -192,12 +191,12 @@ TEST (TransportTest, StopAfterFailedStartDoesNothing)
 TEST (TransportTest, StopReturnsSoonWhateverTheJamClientWaitsFor)
 {
     const test::SilentDnsServer silentDns;
-    const test::StalledTcpListener stalled;
-    ASSERT_GT (stalled.port, 0);
+    const test::SilentListener stalled (test::SilentListener::connectsNever);
+    ASSERT_TRUE (stalled.ok());
 
     const struct { const char* what; const char* host; int port; } cases[] = {
         { "a name server that never answers", "jam.example.test", 10999 },
-        { "a connect that never completes", "127.0.0.1", stalled.port },
+        { "a connect that never completes", "127.0.0.1", stalled.port() },
     };
 
     for (const auto& c : cases)
@@ -207,10 +206,10 @@ TEST (TransportTest, StopReturnsSoonWhateverTheJamClientWaitsFor)
         ASSERT_TRUE (transport.start (0));
         ASSERT_TRUE (transport.connectServer (c.host, c.port, "alice", "secret"));
 
-        if (c.port == stalled.port)
+        if (c.port == stalled.port())
             std::this_thread::sleep_for (std::chrono::milliseconds (100));   // into the connect
         else
-            ASSERT_TRUE (silentDns.hasQuery (5000));
+            ASSERT_TRUE (silentDns.queried (5000));
 
         const auto start = std::chrono::steady_clock::now();
         transport.stop();

@@ -4,7 +4,7 @@
 
 #include "jamnet/OscWriter.h"
 #include "jamnet/Wire.h"
-#include "support/StalledTcpListener.h"
+#include "support/SilentServers.h"
 
 #include <gtest/gtest.h>
 
@@ -428,11 +428,11 @@ TEST (ClientStop, QuitInterruptsANameLookup)
 
 TEST (ClientStop, QuitInterruptsATcpConnectThatNeverCompletes)
 {
-    const ravu::test::StalledTcpListener stalled;
-    ASSERT_GT (stalled.port, 0);
+    const ravu::test::SilentListener stalled (ravu::test::SilentListener::connectsNever);
+    ASSERT_TRUE (stalled.ok());
     Client client (nullptr, nullptr, 4000);
     std::thread loop ([&] { client.run(); });
-    ASSERT_EQ (client.connect ("127.0.0.1", stalled.port, "alice", "secret"), Client::queued);
+    ASSERT_EQ (client.connect ("127.0.0.1", stalled.port(), "alice", "secret"), Client::queued);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));   // into the connect
 
     EXPECT_LT (timeToStop (client, loop).count(), 500);

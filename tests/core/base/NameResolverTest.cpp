@@ -1,12 +1,8 @@
 #include "core/base/NameResolver.h"
 
-#include "support/SilentDnsServer.h"
+#include "support/SilentServers.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>

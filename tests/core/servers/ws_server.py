@@ -10,6 +10,7 @@ is answered with HTTP 403. Every text message is answered; a JSON object with "c
   headers    answers {"path": ..., "headers": [[name, value], ...]} of the opening handshake
   lastclose  answers {"code": ..., "reason": ...} of the latest connection that ended
   sni        answers {"sni": ...}, the server name the client asked for
+  deaf       answers {"deaf": true}, then reads nothing more (a close frame goes unanswered)
 Anything else is answered with {"echo": <the message text>}.
 """
 import argparse
@@ -45,6 +46,9 @@ async def command(ws, text):
     elif cmd == "lastclose":
         await asyncio.wait_for(ended.wait(), 5)
         await ws.send(json.dumps(last_close))
+    elif cmd == "deaf":
+        await ws.send(json.dumps({"deaf": True}))
+        ws.transport.pause_reading()
     elif cmd == "sni":
         await ws.send(json.dumps({"sni": loopback.last_sni}))
     else:

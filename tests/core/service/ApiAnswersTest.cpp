@@ -61,6 +61,7 @@ TEST (ApiAnswers, AnswersThatAreNoSuccessMapToErrors)
     const Case cases[] = {
         { "no answer", answer (0, {}), ErrorCode::network, 0, "", 0 },
         { "time-out", answer (0, {}, 0, true), ErrorCode::timeout, 0, "", 0 },
+        { "too large to read", HttpResponse { 0, {}, 0, false, true }, ErrorCode::badResponse, 0, "", 0 },
         { "503 without body", answer (503, {}, 12), ErrorCode::badResponse, 503, "", 12 },
         { "409 error body", answer (409, parse (R"({"error": {"code": "room_full", "message": "m"}})"), 3),
           ErrorCode::roomFull, 409, "m", 3 },

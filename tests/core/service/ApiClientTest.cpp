@@ -251,6 +251,8 @@ TEST_F (ApiClientTest, RefreshOutcomesDecideWhetherTheLoginStays)
           "토큰 갱신 실패: bad_response (HTTP 503, 서버 문제라 로그인은 유지)", true, 0, ErrorCode::badResponse },
         { "server error", errorAnswer (500, ErrorCode::internal),
           "토큰 갱신 실패: internal (HTTP 500, 서버 문제라 로그인은 유지)", true, 0, ErrorCode::internal },
+        { "answer too large", HttpResponse { 0, {}, 0, false, true },
+          "토큰 갱신 실패: bad_response (HTTP 0, 서버 문제라 로그인은 유지)", true, 0, ErrorCode::badResponse },
         { "rate limited", errorAnswer (429, ErrorCode::rateLimited),
           "토큰 갱신 실패: rate_limited (HTTP 429, 서버 문제라 로그인은 유지)", true, 0, ErrorCode::rateLimited },
     };

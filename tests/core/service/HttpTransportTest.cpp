@@ -1,11 +1,13 @@
 #include "core/service/HttpTransport.h"
 
 #include "core/servers/LoopbackServer.h"
+#include "support/SilentServers.h"
 #include "core/servers/TestCertificates.h"
 #include "support/PostQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <optional>
 #include <thread>
@@ -15,6 +17,7 @@ using ravu::core::HttpResponse;
 using ravu::core::HttpTransport;
 using ravu::test::LoopbackServer;
 using ravu::test::PostQueue;
+using ravu::test::SilentListener;
 using ravu::test::TestCertificates;
 
 namespace
@@ -172,6 +175,33 @@ TEST_F (HttpTransportTest, EveryRequestOfABurstIsAnsweredOnceOnTheMessageThread)
     EXPECT_EQ (statuses, (std::vector<int> { 200, 201, 202, 203, 204, 205, 206, 207, 208 }));
 }
 
+/** Notes the thread on which the last holder of it lets go. */
+struct ReleaseProbe
+{
+    explicit ReleaseProbe (std::vector<std::thread::id>& notes) : released (&notes) {}
+    ReleaseProbe (const ReleaseProbe& other) : released (other.released) {}
+    ReleaseProbe (ReleaseProbe&& other) noexcept : released (std::exchange (other.released, nullptr)) {}
+    ~ReleaseProbe()
+    {
+        if (released != nullptr)
+            released->push_back (std::this_thread::get_id());
+    }
+
+    std::vector<std::thread::id>* released;
+};
+
+TEST_F (HttpTransportTest, ACallbackIsReleasedOnTheMessageThread)
+{
+    std::vector<std::thread::id> released;
+    bool answered = false;
+    transport->send (request ("GET", "/echo"), [&, probe = ReleaseProbe (released)] (HttpResponse) { answered = true; });
+    ASSERT_TRUE (messages.runUntil ([&] { return answered; }));
+    messages.runQueued();
+    transport.reset(); // the workers have let go of everything too
+
+    EXPECT_EQ (released, std::vector<std::thread::id> { std::this_thread::get_id() });
+}
+
 TEST_F (HttpTransportTest, ATokenThatWouldEndItsHeaderLineIsNotSent)
 {
     const auto answer = sendAndWait (request ("GET", "/echo", {}, "abc\r\nX-Extra: 1"));
@@ -234,12 +264,14 @@ INSTANTIATE_TEST_SUITE_P (Answers, AnswerReading, ::testing::Values (
     AnswerCase { "RedirectNotFollowed", 301, "application/json", R"({"moved":true})", nullptr, "/v1/echo", 0, Kind::json }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST_F (HttpTransportTest, AnAnswerBodyIsReadUpToTheBound)
+TEST_F (HttpTransportTest, AnAnswerBodyIsReadUpToTheBoundAndABiggerOneIsNoAnswer)
 {
     for (const auto [bytes, read] : { std::pair { size_t (1) << 20, true }, std::pair { HttpTransport::maxAnswerBytes + 1, false } })
     {
         const auto answer = transport->sendBlocking (request ("GET", "/big?bytes=" + juce::String ((juce::int64) bytes)), 10000);
-        EXPECT_EQ (answer.status, 200);
+        EXPECT_EQ (answer.status, read ? 200 : 0) << bytes;
+        EXPECT_EQ (answer.tooLarge, ! read) << bytes;
+        EXPECT_FALSE (answer.timedOut) << bytes;
         EXPECT_EQ (answer.body.isBinaryData(), read) << bytes;
         if (read && answer.body.isBinaryData())
             EXPECT_EQ (answer.body.getBinaryData()->getSize(), bytes);
@@ -288,6 +320,43 @@ TEST_F (HttpTransportTest, NoCallbackRunsOnceDestructionBegan)
     EXPECT_FALSE (silentAnswered);
     EXPECT_FALSE (answeredAnswered);
 }
+
+struct StuckCase
+{
+    const char* name;
+    SilentListener::Mode mode;
+    const char* scheme;
+};
+
+class StuckRequest : public ::testing::TestWithParam<StuckCase> {};
+
+TEST_P (StuckRequest, DestructionEndsItAtOnce)
+{
+    const auto& c = GetParam();
+    setenv ("no_proxy", "*", 1);
+    SilentListener silent (c.mode);
+    ASSERT_TRUE (silent.ok());
+    PostQueue messages;
+    auto transport = std::make_unique<HttpTransport> (juce::String (c.scheme) + "://127.0.0.1:" + juce::String (silent.port()) + "/v1",
+                                                      messages.function());
+    bool answered = false;
+    transport->send (request ("GET", "/echo"), [&] (HttpResponse) { answered = true; });
+    if (c.mode == SilentListener::answersNever)
+        ASSERT_TRUE (silent.connected (5000));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the worker waits inside the library by now
+
+    const auto start = std::chrono::steady_clock::now();
+    transport.reset();
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
+    messages.runQueued();
+    EXPECT_FALSE (answered);
+}
+
+INSTANTIATE_TEST_SUITE_P (Waits, StuckRequest, ::testing::Values (
+    StuckCase { "Connecting", SilentListener::connectsNever, "http" },
+    StuckCase { "AwaitingTheAnswer", SilentListener::answersNever, "http" },
+    StuckCase { "AwaitingTheTlsHandshake", SilentListener::answersNever, "https" }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 // ---- TLS ----
 

@@ -319,32 +319,33 @@ TEST_F (RealtimeFixture, EventsThatFailToReadAdvanceTheSequence)
     transport.sink->messageReceived (event ("suspension.updated", 13, json (R"({"suspension":null})")));
     transport.sink->messageReceived (event ("suspension.updated", 14, json ("[1]")));
     ASSERT_EQ (recorder.events.size(), 1u) << recorder.events[0].typeName;
-    EXPECT_EQ (recorder.events[0].type, 18);
+    EXPECT_EQ (recorder.events[0].type, Realtime::EventType::suspensionUpdated);
     EXPECT_FALSE (recorder.events[0].suspension.has_value());
     EXPECT_FALSE (transport.types().contains ("resync"));
 }
 
 TEST (RealtimeEvents, ParseTable)
 {
+    using Type = Realtime::EventType;
     struct Case
     {
         const char* name;
         const char* data;
-        int type;
+        Realtime::EventType type;
         bool ok;
     };
     const Case cases[] = {
-        { "rooms.removed", R"({"room_id":"r"})", 2, true },
-        { "rooms.removed", R"({"room_id":5})", 2, false },
-        { "room.kicked", R"({"room_id":"r"})", 4, true },
-        { "room.closed", R"({"room_id":"r","reason":"host"})", 5, true },
-        { "join_request.removed", R"({"request_id":"q"})", 7, true },
-        { "friend.removed", R"({"user_id":"u"})", 11, true },
-        { "invite.expired", R"({"invite_id":"i"})", 14, true },
-        { "invite.expired", R"([])", 14, false },
-        { "suspension.updated", R"({})", 18, true },
-        { "suspension.updated", R"({"suspension":{"permanent":true,"reason":"x","until":null}})", 18, true },
-        { "something.else", R"({})", 21, false },
+        { "rooms.removed", R"({"room_id":"r"})", Type::roomsRemoved, true },
+        { "rooms.removed", R"({"room_id":5})", Type::roomsRemoved, false },
+        { "room.kicked", R"({"room_id":"r"})", Type::roomKicked, true },
+        { "room.closed", R"({"room_id":"r","reason":"host"})", Type::roomClosed, true },
+        { "join_request.removed", R"({"request_id":"q"})", Type::joinRequestRemoved, true },
+        { "friend.removed", R"({"user_id":"u"})", Type::friendRemoved, true },
+        { "invite.expired", R"({"invite_id":"i"})", Type::inviteExpired, true },
+        { "invite.expired", R"([])", Type::inviteExpired, false },
+        { "suspension.updated", R"({})", Type::suspensionUpdated, true },
+        { "suspension.updated", R"({"suspension":{"permanent":true,"reason":"x","until":null}})", Type::suspensionUpdated, true },
+        { "something.else", R"({})", Type::unknown, false },
     };
     for (const auto& c : cases)
     {
@@ -359,28 +360,29 @@ TEST (RealtimeEvents, ParseTable)
 
 TEST (RealtimeEvents, RecordEventsReadTheirRecordAndRefuseOtherData)
 {
+    using Type = Realtime::EventType;
     struct Case
     {
         const char* name;
-        int type;
+        Realtime::EventType type;
         juce::var data;
         std::function<bool (const Realtime::Event&)> filled;
     };
     RoomDetail detail {};
     const Case cases[] = {
-        { "rooms.added", 0, toJson (Room {}), [] (auto& e) { return e.room.has_value(); } },
-        { "rooms.updated", 1, toJson (Room {}), [] (auto& e) { return e.room.has_value(); } },
-        { "room.updated", 3, toJson (detail), [] (auto& e) { return e.roomDetail.has_value(); } },
-        { "join_request.received", 6, toJson (JoinRequest {}), [] (auto& e) { return e.joinRequest.has_value(); } },
-        { "join_request.accepted", 8, jsonObject ({ { "room", toJson (detail) } }), [] (auto& e) { return e.roomDetail.has_value(); } },
-        { "friend.updated", 9, toJson (Friend {}), [] (auto& e) { return e.friendEntry.has_value(); } },
-        { "friend.added", 10, toJson (Friend {}), [] (auto& e) { return e.friendEntry.has_value(); } },
-        { "friend_request.received", 12, toJson (FriendRequest {}), [] (auto& e) { return e.friendRequest.has_value(); } },
-        { "invite.received", 13, toJson (Invite {}), [] (auto& e) { return e.invite.has_value(); } },
-        { "config.updated", 15, toJson (Config {}), [] (auto& e) { return e.config.has_value(); } },
-        { "chat.message", 16, toJson (ChatMessage {}), [] (auto& e) { return e.chatMessage.has_value(); } },
-        { "sanction.notice", 17, toJson (SanctionItem {}), [] (auto& e) { return e.sanction.has_value(); } },
-        { "notification.received", 20, toJson (ServerNotification {}), [] (auto& e) { return e.notification.has_value(); } },
+        { "rooms.added", Type::roomsAdded, toJson (Room {}), [] (auto& e) { return e.room.has_value(); } },
+        { "rooms.updated", Type::roomsUpdated, toJson (Room {}), [] (auto& e) { return e.room.has_value(); } },
+        { "room.updated", Type::roomUpdated, toJson (detail), [] (auto& e) { return e.roomDetail.has_value(); } },
+        { "join_request.received", Type::joinRequestReceived, toJson (JoinRequest {}), [] (auto& e) { return e.joinRequest.has_value(); } },
+        { "join_request.accepted", Type::joinRequestAccepted, jsonObject ({ { "room", toJson (detail) } }), [] (auto& e) { return e.roomDetail.has_value(); } },
+        { "friend.updated", Type::friendUpdated, toJson (Friend {}), [] (auto& e) { return e.friendEntry.has_value(); } },
+        { "friend.added", Type::friendAdded, toJson (Friend {}), [] (auto& e) { return e.friendEntry.has_value(); } },
+        { "friend_request.received", Type::friendRequestReceived, toJson (FriendRequest {}), [] (auto& e) { return e.friendRequest.has_value(); } },
+        { "invite.received", Type::inviteReceived, toJson (Invite {}), [] (auto& e) { return e.invite.has_value(); } },
+        { "config.updated", Type::configUpdated, toJson (Config {}), [] (auto& e) { return e.config.has_value(); } },
+        { "chat.message", Type::chatMessage, toJson (ChatMessage {}), [] (auto& e) { return e.chatMessage.has_value(); } },
+        { "sanction.notice", Type::sanctionNotice, toJson (SanctionItem {}), [] (auto& e) { return e.sanction.has_value(); } },
+        { "notification.received", Type::notificationReceived, toJson (ServerNotification {}), [] (auto& e) { return e.notification.has_value(); } },
     };
     for (const auto& c : cases)
     {

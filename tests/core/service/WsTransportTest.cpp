@@ -1,12 +1,14 @@
 #include "core/service/WsTransport.h"
 
 #include "core/servers/LoopbackServer.h"
+#include "support/SilentServers.h"
 #include "core/servers/TestCertificates.h"
 #include "support/LogCapture.h"
 #include "support/PostQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using ravu::core::RealtimeTransport;
@@ -14,6 +16,8 @@ using ravu::core::WsTransport;
 using ravu::test::LogCapture;
 using ravu::test::LoopbackServer;
 using ravu::test::PostQueue;
+using ravu::test::SilentDnsServer;
+using ravu::test::SilentListener;
 using ravu::test::TestCertificates;
 
 namespace
@@ -212,6 +216,85 @@ TEST_F (WsTransportTest, AFailedOpeningClosesWithZeroAndLogsTheReasonAndHttpStat
         EXPECT_TRUE (log.text().contains (c.status)) << log.text();
     }
 }
+
+TEST_F (WsTransportTest, ACaFileThatDoesNotLoadFailsTheOpeningWithItsReason)
+{
+    juce::TemporaryFile notACertificate (".pem");
+    ASSERT_TRUE (notACertificate.getFile().replaceWithText ("not a certificate\n"));
+    LogCapture log;
+    RecordingSink sink;
+    WsTransport secure ("wss://localhost:" + juce::String (server.port()) + "/v1/ws", messages.function(), notACertificate.getFile());
+    secure.connect (&sink);
+    ASSERT_TRUE (messages.runUntil ([&] { return sink.isClosed(); }));
+
+    EXPECT_EQ (sink.events, (std::vector<juce::String> { "closed 0" }));
+    const auto reason = log.text().fromFirstOccurrenceOf (juce::String::fromUTF8 ("WebSocket 연결 실패: "), false, false)
+                            .upToFirstOccurrenceOf (" (HTTP 0)", false, false);
+    EXPECT_TRUE (reason.trim().isNotEmpty()) << log.text();
+}
+
+/** How long the call takes, on a monotonic clock. */
+template <typename Call>
+std::chrono::milliseconds timeOf (Call&& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
+}
+
+TEST_F (WsTransportTest, DisconnectingFromAServiceThatNeverAnswersTheCloseReturnsSoon)
+{
+    RecordingSink sink;
+    connect (sink);
+    send (R"({"cmd":"deaf"})");
+    awaitMessage (sink, "deaf");
+
+    EXPECT_LT (timeOf ([this] { transport->disconnect(); }), std::chrono::milliseconds (500));
+    messages.runQueued();
+    EXPECT_FALSE (sink.isClosed());
+}
+
+enum class Silence { resolver, connect, handshake };
+
+struct StuckCase
+{
+    const char* name;
+    Silence silence;
+    const char* scheme;
+};
+
+class StuckOpening : public ::testing::TestWithParam<StuckCase> {};
+
+TEST_P (StuckOpening, DisconnectEndsItAtOnce)
+{
+    const auto& c = GetParam();
+    SilentDnsServer dns;
+    SilentListener listener (c.silence == Silence::connect ? SilentListener::connectsNever : SilentListener::answersNever);
+    ASSERT_TRUE (listener.ok());
+    const juce::String host = c.silence == Silence::resolver ? "realtime.example.test" : "127.0.0.1";
+
+    PostQueue messages;
+    WsTransport transport (juce::String (c.scheme) + "://" + host + ":" + juce::String (listener.port()) + "/v1/ws",
+                           messages.function(), {}, dns.servers());
+    RecordingSink sink;
+    transport.connect (&sink);
+    if (c.silence == Silence::resolver)
+        ASSERT_TRUE (dns.queried (5000));
+    if (c.silence == Silence::handshake)
+        ASSERT_TRUE (listener.connected (5000));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the connection's thread waits by now
+
+    EXPECT_LT (timeOf ([&] { transport.disconnect(); }), std::chrono::milliseconds (500));
+    messages.runQueued();
+    EXPECT_TRUE (sink.events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Waits, StuckOpening, ::testing::Values (
+    StuckCase { "Resolving", Silence::resolver, "ws" },
+    StuckCase { "Connecting", Silence::connect, "ws" },
+    StuckCase { "AwaitingTheHandshake", Silence::handshake, "ws" },
+    StuckCase { "AwaitingTheTlsHandshake", Silence::handshake, "wss" }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 struct TlsCase
 {
