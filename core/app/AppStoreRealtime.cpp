@@ -12,15 +12,6 @@ namespace ravu::core
 namespace
 {
 
-enum EventType
-{
-    roomsAdded, roomsUpdated, roomsRemoved, roomUpdated, roomKicked, roomClosedEvent,
-    joinRequestReceived, joinRequestRemoved, joinRequestAccepted,
-    friendUpdated, friendAdded, friendRemoved, friendRequestReceived,
-    inviteReceivedEvent, inviteExpired, configUpdated, chatMessage, sanctionNotice,
-    suspensionUpdated, roomLeftEvent, notificationReceived
-};
-
 bool isNoticeKind (const juce::String& kind)
 {
     return kind == "warning" || kind == "suspension" || kind == "photo_removal";
@@ -125,17 +116,17 @@ void AppStore::eventReceived (const Realtime::Event& e)
 {
     switch (e.type)
     {
-        case roomsAdded:
-        case roomsUpdated:
+        case Realtime::EventType::roomsAdded:
+        case Realtime::EventType::roomsUpdated:
             if (e.room.has_value())
                 upsertPublicRoom (*e.room);
             break;
 
-        case roomsRemoved:
+        case Realtime::EventType::roomsRemoved:
             removePublicRoom (e.roomId);
             break;
 
-        case roomUpdated:
+        case Realtime::EventType::roomUpdated:
             if (e.roomDetail.has_value() && matchesCurrentRoom (e.roomDetail->id))
             {
                 current.currentRoom = *e.roomDetail;
@@ -143,11 +134,11 @@ void AppStore::eventReceived (const Realtime::Event& e)
             }
             break;
 
-        case roomKicked:      dropCurrentRoomWithNotice (e.roomId, kicked); break;
-        case roomClosedEvent: dropCurrentRoomWithNotice (e.roomId, roomClosed); break;
-        case roomLeftEvent:   dropCurrentRoomWithNotice (e.roomId, roomLeft); break;
+        case Realtime::EventType::roomKicked:      dropCurrentRoomWithNotice (e.roomId, kicked); break;
+        case Realtime::EventType::roomClosed: dropCurrentRoomWithNotice (e.roomId, roomClosed); break;
+        case Realtime::EventType::roomLeft:   dropCurrentRoomWithNotice (e.roomId, roomLeft); break;
 
-        case joinRequestReceived:
+        case Realtime::EventType::joinRequestReceived:
             if (e.joinRequest.has_value() && ! std::any_of (current.joinRequests.begin(), current.joinRequests.end(),
                                                              [&] (const JoinRequest& r) { return r.id == e.joinRequest->id; }))
             {
@@ -156,11 +147,11 @@ void AppStore::eventReceived (const Realtime::Event& e)
             }
             break;
 
-        case joinRequestRemoved:
+        case Realtime::EventType::joinRequestRemoved:
             removeJoinRequest (e.requestId);
             break;
 
-        case joinRequestAccepted:
+        case Realtime::EventType::joinRequestAccepted:
             if (e.roomDetail.has_value())
             {
                 const auto room = *e.roomDetail;
@@ -169,18 +160,18 @@ void AppStore::eventReceived (const Realtime::Event& e)
             }
             break;
 
-        case friendUpdated:
-        case friendAdded:
+        case Realtime::EventType::friendUpdated:
+        case Realtime::EventType::friendAdded:
             if (e.friendEntry.has_value())
                 upsertFriend (*e.friendEntry);
             break;
 
-        case friendRemoved:
+        case Realtime::EventType::friendRemoved:
             removeFriend (current.friends, e.userId);
             notifyChanged (friends);
             break;
 
-        case friendRequestReceived:
+        case Realtime::EventType::friendRequestReceived:
             if (e.friendRequest.has_value())
             {
                 current.friendRequests.insert (current.friendRequests.begin(), *e.friendRequest);
@@ -189,7 +180,7 @@ void AppStore::eventReceived (const Realtime::Event& e)
             }
             break;
 
-        case inviteReceivedEvent:
+        case Realtime::EventType::inviteReceived:
             if (! current.currentRoom.has_value() && e.invite.has_value())
             {
                 current.invites.push_back (*e.invite);
@@ -198,21 +189,21 @@ void AppStore::eventReceived (const Realtime::Event& e)
             }
             break;
 
-        case inviteExpired:
+        case Realtime::EventType::inviteExpired:
             removeInvite (e.inviteId);
             break;
 
-        case configUpdated:
+        case Realtime::EventType::configUpdated:
             if (e.config.has_value())
                 setConfig (*e.config);
             break;
 
-        case chatMessage:
+        case Realtime::EventType::chatMessage:
             if (e.chatMessage.has_value() && matchesCurrentRoom (e.chatMessage->roomId))
                 listeners.call ([&] (Listener& l) { l.chatMessageReceived (*e.chatMessage); });
             break;
 
-        case sanctionNotice:
+        case Realtime::EventType::sanctionNotice:
             if (e.sanction.has_value() && isNoticeKind (e.sanction->kind))
             {
                 const auto& s = *e.sanction;
@@ -229,7 +220,7 @@ void AppStore::eventReceived (const Realtime::Event& e)
             }
             break;
 
-        case suspensionUpdated:
+        case Realtime::EventType::suspensionUpdated:
             if (current.me.has_value())
             {
                 current.me->suspension = e.suspension;
@@ -237,7 +228,7 @@ void AppStore::eventReceived (const Realtime::Event& e)
             }
             break;
 
-        case notificationReceived:
+        case Realtime::EventType::notificationReceived:
             if (e.notification.has_value() && review::isShownNotification (*e.notification))
             {
                 auto& list = current.notifications;

@@ -12,6 +12,8 @@ using Ids = std::vector<int>;
 namespace
 {
 
+using EventType = ravu::core::Realtime::EventType;
+
 ravu::core::HomeSnapshot hello (std::optional<ravu::core::RoomDetail> room = std::nullopt)
 {
     ravu::core::HomeSnapshot h;
@@ -187,7 +189,7 @@ TEST (AppStoreRealtime, EventTable)
         n.type = type;
         return n;
     };
-    auto event = [] (int type, std::function<void (Event&)> fill = {})
+    auto event = [] (EventType type, std::function<void (Event&)> fill = {})
     {
         Event e;
         e.type = type;
@@ -208,44 +210,44 @@ TEST (AppStoreRealtime, EventTable)
         Check check;
     };
     const Case cases[] = {
-        { "rooms.added puts a new room first", listed, { event (0, [&] (Event& e) { e.room = room ("b", 1); }) }, { 2 }, {},
+        { "rooms.added puts a new room first", listed, { event (EventType::roomsAdded, [&] (Event& e) { e.room = room ("b", 1); }) }, { 2 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.publicRooms.front().id, "b"); } },
-        { "rooms.added with no members removes", listed, { event (0, [&] (Event& e) { e.room = room ("a", 0); }) }, { 2 }, {},
+        { "rooms.added with no members removes", listed, { event (EventType::roomsAdded, [&] (Event& e) { e.room = room ("a", 0); }) }, { 2 }, {},
           [] (const AppStore::State& s) { EXPECT_TRUE (s.publicRooms.empty()); } },
-        { "rooms.updated of an unknown empty room", listed, { event (1, [&] (Event& e) { e.room = room ("z", 0); }) }, {}, {}, nothing },
-        { "rooms.removed", listed, { event (2, [] (Event& e) { e.roomId = "a"; }), event (2, [] (Event& e) { e.roomId = "a"; }) }, { 2 }, {}, nothing },
-        { "room.updated of the current room", inRoom, { event (3, [] (Event& e) { e.roomDetail = roomDetail ("R", "renamed"); }) }, { 7 }, {},
+        { "rooms.updated of an unknown empty room", listed, { event (EventType::roomsUpdated, [&] (Event& e) { e.room = room ("z", 0); }) }, {}, {}, nothing },
+        { "rooms.removed", listed, { event (EventType::roomsRemoved, [] (Event& e) { e.roomId = "a"; }), event (EventType::roomsRemoved, [] (Event& e) { e.roomId = "a"; }) }, { 2 }, {}, nothing },
+        { "room.updated of the current room", inRoom, { event (EventType::roomUpdated, [] (Event& e) { e.roomDetail = roomDetail ("R", "renamed"); }) }, { 7 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.currentRoom->title, "renamed"); } },
-        { "room.updated of another room", inRoom, { event (3, [] (Event& e) { e.roomDetail = roomDetail ("S"); }) }, {}, {}, nothing },
-        { "room.kicked", inRoom, { event (4, [] (Event& e) { e.roomId = "R"; }) }, { 8, 7 }, { AppStore::kicked },
+        { "room.updated of another room", inRoom, { event (EventType::roomUpdated, [] (Event& e) { e.roomDetail = roomDetail ("S"); }) }, {}, {}, nothing },
+        { "room.kicked", inRoom, { event (EventType::roomKicked, [] (Event& e) { e.roomId = "R"; }) }, { 8, 7 }, { AppStore::kicked },
           [] (const AppStore::State& s) { EXPECT_FALSE (s.currentRoom.has_value()); } },
-        { "room.kicked of another room", inRoom, { event (4, [] (Event& e) { e.roomId = "S"; }) }, {}, {}, nothing },
-        { "room.closed", inRoom, { event (5, [] (Event& e) { e.roomId = "R"; e.reason = "host"; }) }, { 8, 7 }, { AppStore::roomClosed }, nothing },
-        { "join_request.received twice", inRoom, { event (6, [] (Event& e) { e.joinRequest = joinRequest ("j"); }),
-                                                    event (6, [] (Event& e) { e.joinRequest = joinRequest ("j"); }) }, { 8 }, {},
+        { "room.kicked of another room", inRoom, { event (EventType::roomKicked, [] (Event& e) { e.roomId = "S"; }) }, {}, {}, nothing },
+        { "room.closed", inRoom, { event (EventType::roomClosed, [] (Event& e) { e.roomId = "R"; e.reason = "host"; }) }, { 8, 7 }, { AppStore::roomClosed }, nothing },
+        { "join_request.received twice", inRoom, { event (EventType::joinRequestReceived, [] (Event& e) { e.joinRequest = joinRequest ("j"); }),
+                                                    event (EventType::joinRequestReceived, [] (Event& e) { e.joinRequest = joinRequest ("j"); }) }, { 8 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.joinRequests.size(), 1u); } },
-        { "join_request.removed of an unknown id", inRoom, { event (7, [] (Event& e) { e.requestId = "x"; }) }, {}, {}, nothing },
-        { "join_request.accepted", none, { event (8, [] (Event& e) { e.roomDetail = roomDetail ("R", "jam"); }) }, { 8, 7 }, { AppStore::joinAccepted },
+        { "join_request.removed of an unknown id", inRoom, { event (EventType::joinRequestRemoved, [] (Event& e) { e.requestId = "x"; }) }, {}, {}, nothing },
+        { "join_request.accepted", none, { event (EventType::joinRequestAccepted, [] (Event& e) { e.roomDetail = roomDetail ("R", "jam"); }) }, { 8, 7 }, { AppStore::joinAccepted },
           [] (const AppStore::State& s) { EXPECT_EQ (s.currentRoom->id, "R"); } },
         { "friend.updated re-sorts", [&] (AppStore& s) { s.setFriends ({ friendOf ("a", "online"), friendOf ("b", "offline") }); },
-          { event (9, [&] (Event& e) { e.friendEntry = friendOf ("b", "in_room"); }) }, { 3 }, {},
+          { event (EventType::friendUpdated, [&] (Event& e) { e.friendEntry = friendOf ("b", "in_room"); }) }, { 3 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.friends.front().user.id, "b"); EXPECT_EQ (s.friends.size(), 2u); } },
-        { "friend.added appends", none, { event (10, [&] (Event& e) { e.friendEntry = friendOf ("c", "online"); }) }, { 3 }, {},
+        { "friend.added appends", none, { event (EventType::friendAdded, [&] (Event& e) { e.friendEntry = friendOf ("c", "online"); }) }, { 3 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.friends.size(), 1u); } },
-        { "friend.removed of an unknown id", none, { event (11, [] (Event& e) { e.userId = "x"; }) }, { 3 }, {}, nothing },
-        { "friend_request.received twice", none, { event (12, [&] (Event& e) { e.friendRequest = friendRequest ("f"); }),
-                                                    event (12, [&] (Event& e) { e.friendRequest = friendRequest ("f"); }) }, { 4, 5, 4 }, {},
+        { "friend.removed of an unknown id", none, { event (EventType::friendRemoved, [] (Event& e) { e.userId = "x"; }) }, { 3 }, {}, nothing },
+        { "friend_request.received twice", none, { event (EventType::friendRequestReceived, [&] (Event& e) { e.friendRequest = friendRequest ("f"); }),
+                                                    event (EventType::friendRequestReceived, [&] (Event& e) { e.friendRequest = friendRequest ("f"); }) }, { 4, 5, 4 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.friendRequests.size(), 2u); EXPECT_TRUE (s.hasUnreadNotifications); } },
-        { "invite.received", none, { event (13, [] (Event& e) { e.invite = invite ("i", "r9"); }) }, { 6 }, { AppStore::inviteReceived }, nothing },
-        { "invite.received in a room", inRoom, { event (13, [] (Event& e) { e.invite = invite ("i"); }) }, {}, {}, nothing },
-        { "invite.expired", [] (AppStore& s) { ravu::core::Realtime::Event e; e.type = 13; e.invite = invite ("i"); s.eventReceived (e); },
-          { event (14, [] (Event& e) { e.inviteId = "i"; }), event (14, [] (Event& e) { e.inviteId = "i"; }) }, { 6 }, {}, nothing },
-        { "config.updated", none, { event (15, [] (Event& e) { e.config = ravu::core::Config {}; e.config->minBuild = 7; }) }, { 1 }, {},
+        { "invite.received", none, { event (EventType::inviteReceived, [] (Event& e) { e.invite = invite ("i", "r9"); }) }, { 6 }, { AppStore::inviteReceived }, nothing },
+        { "invite.received in a room", inRoom, { event (EventType::inviteReceived, [] (Event& e) { e.invite = invite ("i"); }) }, {}, {}, nothing },
+        { "invite.expired", [] (AppStore& s) { ravu::core::Realtime::Event e; e.type = EventType::inviteReceived; e.invite = invite ("i"); s.eventReceived (e); },
+          { event (EventType::inviteExpired, [] (Event& e) { e.inviteId = "i"; }), event (EventType::inviteExpired, [] (Event& e) { e.inviteId = "i"; }) }, { 6 }, {}, nothing },
+        { "config.updated", none, { event (EventType::configUpdated, [] (Event& e) { e.config = ravu::core::Config {}; e.config->minBuild = 7; }) }, { 1 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.minBuild, 7); EXPECT_TRUE (s.hasConfig); } },
-        { "chat.message is passed on, never stored", inRoom, { event (16, [] (Event& e) { e.chatMessage = ravu::core::ChatMessage {}; e.chatMessage->roomId = "R"; }),
-                                                              event (16, [] (Event& e) { e.chatMessage = ravu::core::ChatMessage {}; e.chatMessage->roomId = "S"; }) }, {}, {}, nothing },
+        { "chat.message is passed on, never stored", inRoom, { event (EventType::chatMessage, [] (Event& e) { e.chatMessage = ravu::core::ChatMessage {}; e.chatMessage->roomId = "R"; }),
+                                                              event (EventType::chatMessage, [] (Event& e) { e.chatMessage = ravu::core::ChatMessage {}; e.chatMessage->roomId = "S"; }) }, {}, {}, nothing },
         { "sanction.notice photo removal, seen before", [&] (AppStore& s) { signedIn (s); s.markSanctionsSeen ({ "s" }); },
-          { event (17, [] (Event& e) { e.sanction = sanction ("t"); }), event (17, [] (Event& e) { e.sanction = sanction ("s", "photo_removal"); }) },
+          { event (EventType::sanctionNotice, [] (Event& e) { e.sanction = sanction ("t"); }), event (EventType::sanctionNotice, [] (Event& e) { e.sanction = sanction ("s", "photo_removal"); }) },
           { 12, 0, 12 }, {},
           [] (const AppStore::State& s)
           {
@@ -254,19 +256,19 @@ TEST (AppStoreRealtime, EventTable)
               EXPECT_EQ (s.sanctionNotices[0].id, "s");
               EXPECT_TRUE (s.seenSanctionIds.isEmpty());
           } },
-        { "sanction.notice voided photo removal", signedIn, { event (17, [] (Event& e) { e.sanction = sanction ("s", "photo_removal", "voided"); }) }, { 12 }, {},
+        { "sanction.notice voided photo removal", signedIn, { event (EventType::sanctionNotice, [] (Event& e) { e.sanction = sanction ("s", "photo_removal", "voided"); }) }, { 12 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.me->photoVersion, std::optional<juce::String> ("p1")); } },
-        { "sanction.notice of another kind", signedIn, { event (17, [] (Event& e) { e.sanction = sanction ("s", "note"); }) }, {}, {}, nothing },
-        { "suspension.updated", signedIn, { event (18, [] (Event& e) { e.suspension = ravu::core::Suspension { std::nullopt, true, "x" }; }) }, { 0 }, {},
+        { "sanction.notice of another kind", signedIn, { event (EventType::sanctionNotice, [] (Event& e) { e.sanction = sanction ("s", "note"); }) }, {}, {}, nothing },
+        { "suspension.updated", signedIn, { event (EventType::suspensionUpdated, [] (Event& e) { e.suspension = ravu::core::Suspension { std::nullopt, true, "x" }; }) }, { 0 }, {},
           [] (const AppStore::State& s) { EXPECT_TRUE (s.me->suspension->permanent); } },
-        { "suspension.updated signed out", none, { event (18, [] (Event& e) { e.suspension = ravu::core::Suspension {}; }) }, {}, {}, nothing },
-        { "room.left", inRoom, { event (19, [] (Event& e) { e.roomId = "R"; }) }, { 8, 7 }, { AppStore::roomLeft }, nothing },
-        { "notification.received", none, { event (20, [&] (Event& e) { e.notification = notification ("n", "praise_milestone"); }),
-                                           event (20, [&] (Event& e) { e.notification = notification ("n", "praise_milestone"); }) }, { 14, 5, 14 }, {},
+        { "suspension.updated signed out", none, { event (EventType::suspensionUpdated, [] (Event& e) { e.suspension = ravu::core::Suspension {}; }) }, {}, {}, nothing },
+        { "room.left", inRoom, { event (EventType::roomLeft, [] (Event& e) { e.roomId = "R"; }) }, { 8, 7 }, { AppStore::roomLeft }, nothing },
+        { "notification.received", none, { event (EventType::notificationReceived, [&] (Event& e) { e.notification = notification ("n", "praise_milestone"); }),
+                                           event (EventType::notificationReceived, [&] (Event& e) { e.notification = notification ("n", "praise_milestone"); }) }, { 14, 5, 14 }, {},
           [] (const AppStore::State& s) { EXPECT_EQ (s.notifications.size(), 1u); } },
-        { "notification.received not shown", none, { event (20, [&] (Event& e) { e.notification = notification ("n", "other"); }) }, {}, {},
+        { "notification.received not shown", none, { event (EventType::notificationReceived, [&] (Event& e) { e.notification = notification ("n", "other"); }) }, {}, {},
           [] (const AppStore::State& s) { EXPECT_FALSE (s.hasUnreadNotifications); } },
-        { "unknown event", inRoom, { event (21, [] (Event& e) { e.roomId = "R"; }) }, {}, {}, nothing },
+        { "unknown event", inRoom, { event (EventType::unknown, [] (Event& e) { e.roomId = "R"; }) }, {}, {}, nothing },
     };
 
     for (const auto& c : cases)
@@ -286,14 +288,14 @@ TEST (AppStoreRealtime, NoticesCarryTheRoomJustHeldAndTheInvitation)
 {
     Rig t;
     Realtime::Event kicked;
-    kicked.type = 4;
+    kicked.type = EventType::roomKicked;
     kicked.roomId = "R";
     t.store.eventReceived (kicked);
     ASSERT_EQ (t.recorder.notices.size(), 1u);
     EXPECT_EQ (t.recorder.notices[0].roomTitle, "jam");
 
     Realtime::Event invited;
-    invited.type = 13;
+    invited.type = EventType::inviteReceived;
     invited.invite = invite ("i", "r9");
     t.store.eventReceived (invited);
     ASSERT_EQ (t.recorder.notices.size(), 2u);
@@ -303,7 +305,7 @@ TEST (AppStoreRealtime, NoticesCarryTheRoomJustHeldAndTheInvitation)
 
     t.store.setCurrentRoom (roomDetail ("R"));
     Realtime::Event chat;
-    chat.type = 16;
+    chat.type = EventType::chatMessage;
     chat.chatMessage = ravu::core::ChatMessage {};
     chat.chatMessage->roomId = "R";
     chat.chatMessage->text = "hi";

@@ -11,6 +11,8 @@ using Ids = std::vector<int>;
 namespace
 {
 
+using EventType = ravu::core::Realtime::EventType;
+
 /** A store with one recording listener. */
 struct Rig
 {
@@ -23,7 +25,7 @@ struct Rig
         for (int i = 0; i < n; ++i)
         {
             ravu::core::Realtime::Event e;
-            e.type = 13;
+            e.type = EventType::inviteReceived;
             e.invite = invite (juce::String ("i" + juce::String (i)).toRawUTF8());
             store.eventReceived (e);
         }
