@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Json.h"
+#include "core/base/Text.h"
 
 namespace ravu::core
 {
@@ -10,11 +11,6 @@ namespace
 {
     constexpr int coordinatorWaitMs = 250;
     constexpr int coordinatorMaxWaits = 40;
-
-    juce::String utf8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
 
     juce::String withoutQuery (const juce::String& path)
     {
@@ -106,7 +102,7 @@ void ApiClient::onAnswer (const Request& request, bool auth, bool retryOn401, co
 
     if (response.status == 426)
     {
-        AppLog::write ("api", utf8 ("426 (앱 버전이 낮음) ← ") + request.method + " " + request.path);
+        AppLog::write ("api", text::utf8 ("426 (앱 버전이 낮음) ← ") + request.method + " " + request.path);
         if (onClientOutdated)
             onClientOutdated();
         if (! alive (token))
@@ -118,7 +114,7 @@ void ApiClient::onAnswer (const Request& request, bool auth, bool retryOn401, co
         const auto error = toApiError (response);
         if (error.code == ErrorCode::suspended)
         {
-            AppLog::write ("api", utf8 ("403 suspended (이용 정지) ← ") + request.method + " " + withoutQuery (request.path));
+            AppLog::write ("api", text::utf8 ("403 suspended (이용 정지) ← ") + request.method + " " + withoutQuery (request.path));
             onSuspended (error);
             if (! alive (token))
                 return;
@@ -135,7 +131,7 @@ void ApiClient::onAnswer (const Request& request, bool auth, bool retryOn401, co
         }
 
         const auto reason = "401 " + juce::String (errorCodeName (toApiError (response).code))
-                          + utf8 (" ← ") + request.method + " " + withoutQuery (request.path);
+                          + text::utf8 (" ← ") + request.method + " " + withoutQuery (request.path);
         refreshThen ([this, request, handler] (bool refreshed) { sendAfterRefresh (request, handler, refreshed); },
                      reason);
         return;
@@ -228,17 +224,17 @@ void ApiClient::refreshThen (std::function<void (bool)> continuation, const juce
 
 void ApiClient::refreshAndRetry (RefreshWaiter waiter, const juce::String& reason)
 {
-    const auto label = reason.isEmpty() ? utf8 ("요청") : reason;
+    const auto label = reason.isEmpty() ? text::utf8 ("요청") : reason;
     refreshWaiters.push_back (std::move (waiter));
 
     if (refreshInFlight)
     {
-        AppLog::write ("auth", utf8 ("토큰 갱신 진행 중이라 결과를 같이 기다림 (") + label + ")");
+        AppLog::write ("auth", text::utf8 ("토큰 갱신 진행 중이라 결과를 같이 기다림 (") + label + ")");
         return;
     }
 
     refreshInFlight = true;
-    AppLog::write ("auth", utf8 ("토큰 갱신 시작 (") + label + ")");
+    AppLog::write ("auth", text::utf8 ("토큰 갱신 시작 (") + label + ")");
     refreshTokens (0);
 }
 
@@ -253,7 +249,7 @@ void ApiClient::refreshTokens (int attempt)
         else if (attempt < coordinatorMaxWaits)
         {
             if (attempt == 0)
-                AppLog::write ("auth", utf8 ("다른 Ravu(앱·플러그인)이 토큰을 갱신하는 중이라 기다림"));
+                AppLog::write ("auth", text::utf8 ("다른 Ravu(앱·플러그인)이 토큰을 갱신하는 중이라 기다림"));
 
             std::weak_ptr<bool> token = aliveToken;
             refreshCoordinator->later (coordinatorWaitMs, [this, token, attempt]
@@ -265,13 +261,13 @@ void ApiClient::refreshTokens (int attempt)
         }
         else
         {
-            AppLog::write ("auth", utf8 ("다른 Ravu의 토큰 갱신이 10초 넘게 끝나지 않아 잠금 없이 갱신"));
+            AppLog::write ("auth", text::utf8 ("다른 Ravu의 토큰 갱신이 10초 넘게 끝나지 않아 잠금 없이 갱신"));
         }
 
         const auto stored = refreshCoordinator->storedToken();
         if (stored.isNotEmpty() && stored != refreshToken)
         {
-            AppLog::write ("auth", utf8 ("다른 Ravu이 바꿔 둔 로그인 토큰으로 갱신"));
+            AppLog::write ("auth", text::utf8 ("다른 Ravu가 바꿔 둔 로그인 토큰으로 갱신"));
             refreshToken = stored;
         }
     }
@@ -307,7 +303,7 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
 
     if (outcome.ok)
     {
-        AppLog::write ("auth", utf8 ("토큰 갱신 성공"));
+        AppLog::write ("auth", text::utf8 ("토큰 갱신 성공"));
     }
     else
     {
@@ -315,18 +311,18 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
         switch (classify (outcome.error, response.status))
         {
             case RefreshFailure::connection:
-                AppLog::write ("auth", utf8 ("토큰 갱신 실패: ") + name + utf8 (" (연결 문제라 로그인은 유지)"));
+                AppLog::write ("auth", text::utf8 ("토큰 갱신 실패: ") + name + text::utf8 (" (연결 문제라 로그인은 유지)"));
                 break;
             case RefreshFailure::outdated:
-                AppLog::write ("auth", utf8 ("토큰 갱신 실패: 앱 버전이 낮음 (로그인은 유지, 업데이트 뒤 이어서 씀)"));
+                AppLog::write ("auth", text::utf8 ("토큰 갱신 실패: 앱 버전이 낮음 (로그인은 유지, 업데이트 뒤 이어서 씀)"));
                 break;
             case RefreshFailure::serverTrouble:
-                AppLog::write ("auth", utf8 ("토큰 갱신 실패: ") + name + " (HTTP " + juce::String (response.status)
-                                           + utf8 (", 서버 문제라 로그인은 유지)"));
+                AppLog::write ("auth", text::utf8 ("토큰 갱신 실패: ") + name + " (HTTP " + juce::String (response.status)
+                                           + text::utf8 (", 서버 문제라 로그인은 유지)"));
                 break;
             case RefreshFailure::rejected:
-                AppLog::write ("auth", utf8 ("토큰 갱신 실패: ") + name + " (HTTP " + juce::String (response.status)
-                                           + utf8 (") → 저장된 로그인을 지움"));
+                AppLog::write ("auth", text::utf8 ("토큰 갱신 실패: ") + name + " (HTTP " + juce::String (response.status)
+                                           + text::utf8 (") → 저장된 로그인을 지움"));
                 clearTokens();
                 if (joined && onSessionExpired)
                     onSessionExpired();

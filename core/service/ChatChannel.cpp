@@ -325,8 +325,10 @@ ChatChannel::Entry ChatChannel::makeEntry (const ChatMessage& message, bool from
     entry.clientId = message.clientId;
     entry.userId = message.sender.id;
     entry.text = message.text;
-    const auto sent = parseIsoTime (message.sentAt);
-    entry.time = sent != 0 ? sent : scheduler.now();
+    if (int64_t sent = 0; parseIsoTime (message.sentAt, sent))
+        entry.time = sent;
+    else
+        entry.time = scheduler.now();
     entry.state = entry.kind == Own ? Sent : None;
     entry.fromHistory = fromHistory;
     entry.part = message.sender.part.value_or (juce::String());

@@ -1,6 +1,7 @@
 #include "core/service/HttpTransport.h"
 
 #include "core/base/Json.h"
+#include "core/base/Text.h"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -115,7 +116,7 @@ size_t takeHeader (char* data, size_t size, size_t count, void* user)
 {
     auto& x = *static_cast<Exchange*> (user);
     const auto bytes = static_cast<int> (size * count);
-    if (! juce::CharPointer_UTF8::isValidString (data, bytes))
+    if (! text::isValidUtf8 (data, (size_t) bytes))
         return size * count; // not one of the headers read here, which are plain ASCII
 
     const auto line = juce::String::fromUTF8 (data, bytes).trim();
@@ -188,7 +189,7 @@ juce::var readAnswerBody (const Exchange& x)
     const auto* bytes = static_cast<const char*> (x.answer.getData());
     const auto size = static_cast<int> (x.answer.getDataSize());
     juce::var parsed;
-    return juce::CharPointer_UTF8::isValidString (bytes, size)
+    return text::isValidUtf8 (bytes, (size_t) size)
            && parseJson (juce::String::fromUTF8 (bytes, size), parsed).wasOk() ? parsed : juce::var();
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/FieldReader.h"
 #include "core/base/Json.h"
+#include "core/base/Text.h"
 
 namespace ravu::core
 {
@@ -16,7 +17,6 @@ constexpr int maxBackoffMs = 30000;
 
 void log (const juce::String& text) { AppLog::write ("realtime", text); }
 
-juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 int intOf (const juce::var& value)
 {
@@ -124,11 +124,11 @@ juce::String Realtime::stateText (State s)
 {
     switch (s)
     {
-        case Off: return u8 ("꺼짐");
-        case Connecting: return u8 ("연결 중");
-        case Connected: return u8 ("연결됨");
-        case Reconnecting: return u8 ("끊김, 다시 연결 중");
-        case Replaced: return u8 ("다른 곳에서 접속해 끊김");
+        case Off: return text::utf8 ("꺼짐");
+        case Connecting: return text::utf8 ("연결 중");
+        case Connected: return text::utf8 ("연결됨");
+        case Reconnecting: return text::utf8 ("끊김, 다시 연결 중");
+        case Replaced: return text::utf8 ("다른 곳에서 접속해 끊김");
     }
     return {};
 }
@@ -181,7 +181,7 @@ void Realtime::pingNow()
         return;
 
     lastPingNowMs = now;
-    log (u8 ("연결 확인 (ping)"));
+    log (text::utf8 ("연결 확인 (ping)"));
     sendPing();
 }
 
@@ -214,7 +214,7 @@ void Realtime::messageReceived (const juce::var& message)
     if (type == "error")
     {
         const auto code = textOf (message.getProperty ("code", {}));
-        log (u8 ("서버가 오류를 보냄: ") + code);
+        log (text::utf8 ("서버가 오류를 보냄: ") + code);
         wantConnected = false;
         listeners.call ([&] (Listener& l) { l.serverErrorReceived (code); });
         return;
@@ -274,7 +274,7 @@ void Realtime::closed (int code)
 
     if (code == closedElsewhereConnected)
     {
-        log (u8 ("다른 곳에서 같은 계정으로 접속해서 연결이 닫힘 (4000) → 다시 접속하지 않음"));
+        log (text::utf8 ("다른 곳에서 같은 계정으로 접속해서 연결이 닫힘 (4000) → 다시 접속하지 않음"));
         wantConnected = false;
         cancelTask (reconnectTask);
         setState (Replaced);
@@ -283,7 +283,7 @@ void Realtime::closed (int code)
 
     if (code == closedSessionRevoked)
     {
-        log (u8 ("서버가 세션을 폐기함 (4001) → 로그아웃"));
+        log (text::utf8 ("서버가 세션을 폐기함 (4001) → 로그아웃"));
         wantConnected = false;
         cancelTask (reconnectTask);
         setState (Off);
@@ -292,7 +292,7 @@ void Realtime::closed (int code)
     }
 
     if (code == closedTooSlow)
-        log (u8 ("서버가 느린 연결로 보고 닫음 (4002) → 다시 연결"));
+        log (text::utf8 ("서버가 느린 연결로 보고 닫음 (4002) → 다시 연결"));
 
     if (! wantConnected)
     {
@@ -302,8 +302,8 @@ void Realtime::closed (int code)
     }
 
     setState (state == Connecting ? Connecting : Reconnecting);
-    log (u8 ("연결이 닫힘 (코드 ") + juce::String (code) + u8 (") → ") + juce::String (backoffMs / 1000.0)
-         + u8 ("초 뒤 다시 연결"));
+    log (text::utf8 ("연결이 닫힘 (코드 ") + juce::String (code) + text::utf8 (") → ") + juce::String (backoffMs / 1000.0)
+         + text::utf8 ("초 뒤 다시 연결"));
     cancelTask (reconnectTask);
     const int delay = backoffMs;
     backoffMs = std::min (backoffMs * 2, maxBackoffMs);
@@ -323,7 +323,7 @@ void Realtime::setState (State next)
     if (next == state)
         return;
 
-    log (u8 ("실시간 연결: ") + stateText (state) + u8 (" → ") + stateText (next));
+    log (text::utf8 ("실시간 연결: ") + stateText (state) + text::utf8 (" → ") + stateText (next));
     state = next;
     listeners.call ([next] (Listener& l) { l.realtimeStateChanged (next); });
 }
@@ -347,7 +347,7 @@ void Realtime::keepaliveTurn()
 
     if (scheduler.now() - lastReceivedMs > silenceLimitMs)
     {
-        reconnectFor (u8 ("서버에서 ") + juce::String (silenceLimitMs / 1000) + u8 ("초 넘게 아무것도 오지 않음"));
+        reconnectFor (text::utf8 ("서버에서 ") + juce::String (silenceLimitMs / 1000) + text::utf8 ("초 넘게 아무것도 오지 않음"));
         return;
     }
 
@@ -365,13 +365,13 @@ void Realtime::sendPing()
     {
         pongTimeoutTask = 0;
         if (open && lastReceivedMs < sentAt)
-            reconnectFor (u8 ("ping 을 보내고 ") + juce::String (pongTimeoutMs / 1000) + u8 ("초 동안 답이 없음"));
+            reconnectFor (text::utf8 ("ping 을 보내고 ") + juce::String (pongTimeoutMs / 1000) + text::utf8 ("초 동안 답이 없음"));
     });
 }
 
 void Realtime::reconnectFor (const juce::String& reason)
 {
-    log (reason + u8 (" → 다시 연결"));
+    log (reason + text::utf8 (" → 다시 연결"));
     transport.disconnect();
     closed (0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Json.h"
+#include "core/base/Text.h"
 #include "core/base/NameResolver.h"
 
 #include <boost/asio/connect.hpp>
@@ -422,7 +423,7 @@ private:
     void received (const std::string& text) override
     {
         const auto size = static_cast<int> (text.size());
-        if (! juce::CharPointer_UTF8::isValidString (text.data(), size))
+        if (! text::isValidUtf8 (text.data(), (size_t) size))
             return;
 
         juce::var value;

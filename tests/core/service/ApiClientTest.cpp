@@ -391,7 +391,7 @@ TEST_F (ApiClientTest, WaitsForAnotherProcessHoldingTheLockAndAdoptsItsStoredTok
     ASSERT_EQ (refreshes(), 1u);
     EXPECT_EQ (coordinator.attempts, 13);
     EXPECT_EQ (log.count ("auth", "다른 Ravu(앱·플러그인)이 토큰을 갱신하는 중이라 기다림"), 1);
-    EXPECT_EQ (log.count ("auth", "다른 Ravu이 바꿔 둔 로그인 토큰으로 갱신"), 1);
+    EXPECT_EQ (log.count ("auth", "다른 Ravu가 바꿔 둔 로그인 토큰으로 갱신"), 1);
     EXPECT_EQ (request (1).body["refresh_token"].toString(), "REFRESH-9-secret");
 
     transport.answer (1, tokenAnswer (secondPair));
