@@ -3,9 +3,9 @@
 // freshly sealed datagrams, AOO notes, audio blocks, send polls and reopenings on a clock that
 // starts at the same moment each time. Besides the sanitizers' findings the harness aborts when
 // a result breaks the interface's contract: a status outside the datagram kind's set, a written
-// input datagram, an accepted datagram that is not authentic or not the peer's, a control
-// datagram taken twice, slot counters that disagree with the statuses returned, a non-finite
-// output sample, an event or a sent datagram that cannot be.
+// input datagram, an accepted datagram that is not authentic or not the peer's, a datagram taken
+// twice, a protocol report from bytes that did not open, slot counters that disagree with the
+// statuses returned, a non-finite output sample, an event or a sent datagram that cannot be.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,32 +159,36 @@ private:
         {
             const bool audio = kind == CORVEL_KIND_AUDIO;
             if (audio)
-                require (isOneOf (r, { CORVEL_INGEST_AUDIO, -22, -24, -25, -27, -28 }), "audio intake status");
+                require (isOneOf (r, { CORVEL_INGEST_AUDIO, -22, -24, -25, -26, -27, -28 }), "audio intake status");
             else
                 require (isOneOf (r, { CORVEL_INGEST_CONTROL, CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE,
                                        -22, -23, -24, -25, -26, -27 }), "control intake status");
             tally.add (n, r);
             if (r > 0)
                 accepted (audio, d, n);
+            else if (r == CORVEL_ERECEIVE - CORVEL_RX_PROTOCOL)
+                require (isAuthenticFromPeer (kControlNonceOffset, d, n), "a protocol byte is taken from the peer's sealed datagrams only");
         }
     }
 
-    // An accepted datagram is authentic, from the slot's peer in this room, and is never taken twice
-    // when it is control.
-    void accepted (bool audio, const std::uint8_t* d, std::size_t n)
+    bool isAuthenticFromPeer (std::size_t nonceOffset, const std::uint8_t* d, std::size_t n)
     {
         opened.resize (n);
-        require (peerOpen (config.key, audio ? kAudioNonceOffset : kControlNonceOffset, d, n, opened.data()),
-                 "accepted datagrams are authentic");
-        require (loadBe64 (d + 8) == kRoomId && loadBe64 (d + 16) == kPeerId, "accepted datagrams are the room's and the peer's");
+        return n >= kHeaderBytes + kTagBytes && peerOpen (config.key, nonceOffset, d, n, opened.data())
+            && loadBe64 (d + 8) == kRoomId && loadBe64 (d + 16) == kPeerId;
+    }
+
+    // An accepted datagram is authentic, from the slot's peer in this room, and is never taken twice.
+    void accepted (bool audio, const std::uint8_t* d, std::size_t n)
+    {
+        require (isAuthenticFromPeer (audio ? kAudioNonceOffset : kControlNonceOffset, d, n),
+                 "accepted datagrams are authentic, the room's and the peer's");
         if (audio)
-        {
             require (n <= kHeaderBytes + 480 + kTagBytes, "accepted audio payload length");
-            return;
-        }
-        require (loadBe64 (d + 24) == kOwnId, "accepted control datagrams are for this engine");
+        else
+            require (loadBe64 (d + 24) == kOwnId, "accepted control datagrams are for this engine");
         const std::int32_t again = corvel_receiver_ingest (engine.receive, slot, d, n, now);
-        require (again == CORVEL_ERECEIVE - CORVEL_RX_REPLAY, "a control datagram is taken once");
+        require (again == CORVEL_ERECEIVE - CORVEL_RX_REPLAY, "a datagram is taken once");
         tally.add (n, again);
     }
 

@@ -1,6 +1,7 @@
 #include "net/Receiver.h"
 #include "net/SlotCommands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sodium/utils.h>
 
@@ -120,24 +121,35 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     if (payloadLength > kMaxFramePayload)
         return refuse (ReceiveError::badPayload, &n.refusedPayload);
 
+    // A copy of the current stream more than a window behind its highest accepted sequence, a
+    // second copy of one inside the window, and anything of a stream that a newer one replaced
+    // are replays: refused before they can reach the playout.
     bool newStream;
-    if (s.streamKnown && h.streamFirst == s.streamFirst && h.streamSecond == s.streamSecond)
+    if (s.streamKnown && s.stream.is (h))
     {
-        if (h.sequence > s.highestSequence)
-        {
-            s.highestSequence = h.sequence;
+        ReplayWindow updated;
+        if (! s.sequences.accept (h.sequence, updated))
+            return refuse (ReceiveError::replayed, &n.refusedReplay);
+        if (updated.next != s.sequences.next)
             s.streamTime = now;
-        }
+        s.sequences = updated;
         newStream = s.pendingNewStream;
     }
     else
     {
+        if (isEarlierStream (s, h))
+            return refuse (ReceiveError::replayed, &n.refusedReplay);
         if (s.streamKnown && (now > s.streamTime ? now - s.streamTime : 0) < kStreamSwitchQuietUs)
             return refuse (ReceiveError::switchRefused, &n.refusedSwitch);
+        if (s.streamKnown)
+        {
+            s.earlier[s.earlierNext] = s.stream;
+            s.earlierNext = (s.earlierNext + 1) % kEarlierStreams;
+            s.earlierCount = std::min (s.earlierCount + 1, kEarlierStreams);
+        }
         s.streamKnown = true;
-        s.streamFirst = h.streamFirst;
-        s.streamSecond = h.streamSecond;
-        s.highestSequence = h.sequence;
+        s.stream = { h.streamFirst, h.streamSecond };
+        ReplayWindow {}.accept (h.sequence, s.sequences);
         s.streamTime = now;
         newStream = true;
     }
@@ -166,6 +178,14 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     return kAcceptedAudio;
 }
 
+bool Receiver::isEarlierStream (const Slot& s, const AudioHeader& h)
+{
+    for (std::size_t i = 0; i < s.earlierCount; ++i)
+        if (s.earlier[i].is (h))
+            return true;
+    return false;
+}
+
 bool Receiver::admitsNewInstance (std::uint32_t index, const ControlRecordList& records, std::uint64_t now) const
 {
     const Slot& s = slots[index];
@@ -188,27 +208,22 @@ std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* d
 {
     Slot& s = slots[index];
     NetworkSlot& n = net->slots[index];
-    if (length < 5)
-        return refuse (ReceiveError::malformed, &n.refusedMalformed);
-    if (data[4] != kControlProtocol)
-    {
-        n.peerProtocol.store (data[4]);
-        if (! s.protocolReported)
-            if (auto* e = startEvent (EventType::protocol, index))
-            {
-                e->flag = data[4];
-                rings.events.publish();
-                s.protocolReported = true;
-            }
-        return receiveStatus (ReceiveError::protocol);
-    }
-    if (length < kMinDatagram + 1 || length > kMaxDatagram || data[5] != 0 || data[6] != 0 || data[7] != 0)
+    // The protocol byte is only believed once the datagram has opened: until then nothing but
+    // counters may change, so a forged byte can neither set the peer's protocol nor use up the
+    // once-per-opening report. Another protocol keeps the envelope but may use the reserved bytes.
+    const bool supported = data[4] == kControlProtocol;
+    if (length < kMinDatagram + 1 || length > kMaxDatagram || (supported && (data[5] != 0 || data[6] != 0 || data[7] != 0)))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     const auto h = readControlHeader (data);
     if (h.roomId != roomId || h.destinationId != ownPeerId || ! openDatagram (key, kControlNonceOffset, data, length, scratch))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     if (h.senderId != s.peerId)
         return refuse (ReceiveError::wrongSender, &n.refusedSender);
+    if (! supported)
+    {
+        reportProtocol (index, h.protocol);
+        return receiveStatus (ReceiveError::protocol);
+    }
 
     ControlRecordList records;
     if (! readControlRecords (scratch, length - kMinDatagram, records))
@@ -243,6 +258,21 @@ std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* d
     for (std::size_t i = 0; i < records.count; ++i)
         wake |= actOn (index, records.items[i], now);
     return kAcceptedControl + (wake ? kWakeSender : 0);
+}
+
+void Receiver::reportProtocol (std::uint32_t index, std::uint8_t protocol)
+{
+    Slot& s = slots[index];
+    net->slots[index].peerProtocol.store (protocol);
+    if (s.protocolReported)
+        return;
+    // A report that finds the event ring full stays pending for the peer's next datagram.
+    if (auto* e = startEvent (EventType::protocol, index))
+    {
+        e->flag = protocol;
+        rings.events.publish();
+        s.protocolReported = true;
+    }
 }
 
 bool Receiver::actOn (std::uint32_t index, const ControlRecord& r, std::uint64_t now)
