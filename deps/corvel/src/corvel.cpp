@@ -2,11 +2,14 @@
 // and the engine's classes. Behaviour lives in the classes; nothing here keeps state.
 #include "corvel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sodium/core.h>
 #include <sodium/utils.h>
+#include <string_view>
 
 #include "EngineInstance.h"
 #include "packet/Datagram.h"
@@ -63,6 +66,51 @@ const std::uint8_t* bytes (const char* text, std::size_t length)
     return length == 0 ? nullptr : reinterpret_cast<const std::uint8_t*> (text);
 }
 
+// Why the calling thread's last create or prepare failed; empty after one that succeeded. Set-up
+// runs on the message thread and the device's preparing thread, so each keeps its own text.
+struct SetupErrorText
+{
+    static constexpr std::size_t kRoom = 512;
+    char text[kRoom] {};
+    std::size_t length = 0;
+};
+
+thread_local SetupErrorText lastSetupError;
+
+void clearSetupError() { lastSetupError.length = 0; }
+
+// Keeps the text (cut at a character boundary when it does not fit) and returns `status`.
+std::int32_t failSetup (std::int32_t status, std::string_view text)
+{
+    auto n = std::min (text.size(), SetupErrorText::kRoom - 1);
+    while (n < text.size() && n > 0 && (static_cast<unsigned char> (text[n]) & 0xc0) == 0x80)
+        --n;
+    std::memcpy (lastSetupError.text, text.data(), n);
+    lastSetupError.length = n;
+    return status;
+}
+
+const struct { std::int32_t status; const char* text; } kStatusTexts[] = {
+    { CORVEL_EPEER, "peer id is 0 or the engine's own" },
+    { CORVEL_EHASSLOT, "the peer already has a slot" },
+    { CORVEL_ENOSLOT, "all 16 slots are in use" },
+    { CORVEL_EBUSY, "an engine command ring is full; retry later" },
+    { CORVEL_ESLOT, "slot above 15 or not active" },
+    { CORVEL_EINVAL, "invalid argument" },
+    { CORVEL_EMISSING, "missing argument or buffer too small" },
+    { CORVEL_EVERSION, "configuration version other than 1" },
+    { CORVEL_ECREATE, "engine construction failed" },
+    { CORVEL_ERECEIVE - CORVEL_RX_NOT_ENGINE, "not an engine datagram" },
+    { CORVEL_ERECEIVE - CORVEL_RX_BAD_SLOT, "slot above 15 or not active" },
+    { CORVEL_ERECEIVE - CORVEL_RX_MALFORMED, "malformed, foreign or not authentic datagram" },
+    { CORVEL_ERECEIVE - CORVEL_RX_PROTOCOL, "unsupported control protocol" },
+    { CORVEL_ERECEIVE - CORVEL_RX_SENDER, "sender is not the slot's peer" },
+    { CORVEL_ERECEIVE - CORVEL_RX_SWITCH, "new audio stream or control instance refused" },
+    { CORVEL_ERECEIVE - CORVEL_RX_REPLAY, "replayed or too old datagram" },
+    { CORVEL_ERECEIVE - CORVEL_RX_PAYLOAD, "bad audio payload length or malformed control records" },
+    { CORVEL_ERECEIVE - CORVEL_RX_RING_FULL, "receive ring full" },
+};
+
 } // namespace
 
 extern "C" {
@@ -80,15 +128,41 @@ int32_t corvel_struct_sizes (CorvelStructSizes* out)
     return CORVEL_OK;
 }
 
+const char* corvel_strerror (int32_t status)
+{
+    if (status >= CORVEL_OK)
+        return "success";
+    for (const auto& entry : kStatusTexts)
+        if (entry.status == status)
+            return entry.text;
+    return "unknown status";
+}
+
+int32_t corvel_last_setup_error (char* text, size_t capacity, size_t* length)
+{
+    if (text == nullptr || length == nullptr || capacity == 0)
+        return CORVEL_EMISSING;
+    const auto n = std::min (lastSetupError.length, capacity - 1);
+    std::memcpy (text, lastSetupError.text, n);
+    text[n] = '\0';
+    *length = lastSetupError.length;
+    return CORVEL_OK;
+}
+
 int32_t corvel_engine_create (const CorvelConfig* config, CorvelHandles* out)
 {
     if (config == nullptr || out == nullptr)
-        return CORVEL_EMISSING;
+        return failSetup (CORVEL_EMISSING, "configuration or handles missing");
     if (config->version != CORVEL_CONFIG_VERSION)
-        return CORVEL_EVERSION;
+        return failSetup (CORVEL_EVERSION, "configuration version must be 1");
     if ((config->format != CORVEL_FORMAT_PCM16 && config->format != CORVEL_FORMAT_OPUS)
         || (config->channels != 1 && config->channels != 2))
-        return CORVEL_EINVAL;
+        return failSetup (CORVEL_EINVAL, "invalid send format");
+    if (config->peer_id == 0)
+        return failSetup (CORVEL_EINVAL, "own peer id must not be 0");
+    // Picks libsodium's implementations and readies its random source before anything is sealed.
+    if (sodium_init() < 0)
+        return failSetup (CORVEL_ECREATE, "libsodium could not be initialised");
 
     corvel::EngineParameters p;
     std::memcpy (p.key, config->key, sizeof p.key);
@@ -103,7 +177,8 @@ int32_t corvel_engine_create (const CorvelConfig* config, CorvelHandles* out)
     auto built = endProcessWithoutMemory ([&p] { return corvel::EngineInstance::construct (p); });
     sodium_memzero (p.key, sizeof p.key);
     if (! built.ok())
-        return CORVEL_ECREATE;
+        return failSetup (CORVEL_ECREATE, built.error().describe());
+    clearSetupError();
 
     auto& e = built.value();
     out->audio = reinterpret_cast<CorvelAudio*> (e.audio.release());
@@ -127,9 +202,12 @@ void corvel_engine_destroy (CorvelHandles* handles)
 int32_t corvel_audio_prepare (CorvelAudio* audio, uint32_t sample_rate, uint32_t max_block)
 {
     if (audio == nullptr)
-        return CORVEL_EMISSING;
-    const auto failed = endProcessWithoutMemory ([&] { return impl (audio)->prepare (sample_rate, max_block).has_value(); });
-    return failed ? CORVEL_EINVAL : CORVEL_OK;
+        return failSetup (CORVEL_EMISSING, "audio handle missing");
+    const auto failure = endProcessWithoutMemory ([&] { return impl (audio)->prepare (sample_rate, max_block); });
+    if (failure)
+        return failSetup (CORVEL_EINVAL, failure->describe());
+    clearSetupError();
+    return CORVEL_OK;
 }
 
 void corvel_audio_process (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,

@@ -56,6 +56,10 @@ extern "C" {
 #define CORVEL_RX_PAYLOAD 7      /* bad audio payload length or malformed control records */
 #define CORVEL_RX_RING_FULL 8
 
+/* Answers of queries: peer information, event poll, AOO note (1: it raised the AOO notice). */
+#define CORVEL_ABSENT 0
+#define CORVEL_PRESENT 1
+
 /* Successful ingest results. */
 #define CORVEL_INGEST_AUDIO 1
 #define CORVEL_INGEST_CONTROL 2
@@ -206,9 +210,20 @@ uint32_t corvel_abi_version (void);
 uint32_t corvel_engine_version (void);
 int32_t corvel_struct_sizes (CorvelStructSizes* out);
 
-/* Lifecycle; message thread, while no other thread uses the handles. */
+/* A fixed English text for a status code, e.g. "invalid argument"; "success" for 0 and every
+   positive result. Never null; any thread. */
+const char* corvel_strerror (int32_t status);
+
+/* Lifecycle; message thread, while no other thread uses the handles. The own peer id must not be
+   0 (CORVEL_EINVAL). */
 int32_t corvel_engine_create (const CorvelConfig* config, CorvelHandles* out);
 void corvel_engine_destroy (CorvelHandles* handles);
+
+/* Why the calling thread's last corvel_engine_create or corvel_audio_prepare failed, e.g.
+   "latency frames must be 2..64": copied into text as UTF-8 with a terminating zero, cut to at
+   most capacity - 1 bytes; *length gets the whole text's length without the zero, 0 when that
+   call succeeded. CORVEL_OK, or CORVEL_EMISSING when text or length is null or capacity is 0. */
+int32_t corvel_last_setup_error (char* text, size_t capacity, size_t* length);
 
 /* Audio thread. */
 int32_t corvel_audio_prepare (CorvelAudio* audio, uint32_t sample_rate, uint32_t max_block);
