@@ -7,26 +7,14 @@
 #include <thread>
 
 #include "corvel.h"
+#include "corvel/support/EngineConfig.h"
 
 namespace {
 
 constexpr uint64_t kOwnId = 0x1111;
 constexpr uint64_t kPeerId = 0x2222;
 
-CorvelConfig validConfig()
-{
-    CorvelConfig c {};
-    c.room_id = 0x77;
-    c.peer_id = kOwnId;
-    c.version = 1;
-    c.sample_rate = 48000;
-    c.max_block = 256;
-    c.latency_frames = 4;
-    c.format = CORVEL_FORMAT_PCM16;
-    c.channels = 1;
-    c.bitrate = 128000;
-    return c;
-}
+CorvelConfig validConfig() { return corvel::test::engineConfig (0x77, kOwnId); }
 
 // A freshly created engine instance, destroyed with the fixture.
 struct Engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvel.h"
+#include "corvel/support/EngineConfig.h"
 
 // Two engine instances in one room exchange audio through each other's datagrams over a
 // simulated network with a virtual clock; A plays a two-tone signal, B listens.
@@ -66,16 +67,11 @@ struct Peer
     Peer (const std::string& name, uint32_t format, uint32_t channels, uint32_t deviceRate, uint32_t deviceBlock)
         : rate (deviceRate), block (deviceBlock)
     {
-        CorvelConfig c {};
+        CorvelConfig c = corvel::test::engineConfig (0, 0, rate, block);
         EXPECT_EQ (corvel_derive_session ("jam-7", 5, "pw", 2, name.data(), name.size(), c.key, &c.room_id, &c.peer_id), 0);
         id = c.peer_id;
-        c.version = 1;
-        c.sample_rate = rate;
-        c.max_block = block;
-        c.latency_frames = 4;
         c.format = format;
         c.channels = channels;
-        c.bitrate = 128000;
         EXPECT_EQ (corvel_engine_create (&c, &h), 0);
         for (auto* v : { &in[0], &in[1], &out[0], &out[1] })
             v->assign (block, 0.0f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvel.h"
+#include "corvel/support/EngineConfig.h"
 
 // Two engine instances, each handle driven by its own thread as the host does; the point is the
 // threading contract (run it under ThreadSanitizer), not the sound.
@@ -54,13 +55,9 @@ struct ThreadedPeer
 
     explicit ThreadedPeer (const std::string& name)
     {
-        CorvelConfig c {};
+        CorvelConfig c = corvel::test::engineConfig (0, 0, 44100, 128);
         corvel_derive_session ("room", 4, "secret", 6, name.data(), name.size(), c.key, &c.room_id, &c.peer_id);
         id = c.peer_id;
-        c.version = 1;
-        c.sample_rate = 44100;
-        c.max_block = 128;
-        c.latency_frames = 4;
         c.format = CORVEL_FORMAT_OPUS;
         c.channels = 2;
         c.bitrate = 96000;
