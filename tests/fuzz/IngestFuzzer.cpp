@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "fuzz/FuzzRoom.h"
+#include "packet/ByteOrder.h"
 #include "fuzz/IngestScript.h"
 
 namespace {
 
 using namespace corvel::fuzz;
+using corvel::loadBe64;
 
 void require (bool ok, const char* what)
 {
@@ -67,14 +69,6 @@ struct IntakeTally
             && i.refused_switch == switches && i.refused_replay == replay && i.refused_payload == payload;
     }
 };
-
-std::uint64_t loadBe64 (const std::uint8_t* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = v << 8 | p[i];
-    return v;
-}
 
 class IngestRig
 {

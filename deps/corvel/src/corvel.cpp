@@ -1,5 +1,6 @@
 // The flat C interface: argument checks, status codes and the casts between the opaque handles
-// and the engine's classes. Behaviour lives in the classes; nothing here keeps state.
+// and the engine's classes. Behaviour lives in the classes; the only state kept here is each
+// thread's last set-up failure text.
 #include "corvel.h"
 
 #include <algorithm>
@@ -29,6 +30,40 @@ static_assert (offsetof (CorvelPeerInfo, slot) == 176 && offsetof (CorvelPeerInf
                && offsetof (CorvelPeerInfo, ping_ms) == 244 && offsetof (CorvelPeerInfo, buffer_floor_ms) == 276);
 static_assert (offsetof (CorvelEvent, text1) == 28 && offsetof (CorvelEvent, text2) == 148);
 static_assert (offsetof (CorvelMeters, slot) == 16 && offsetof (CorvelStats, not_for_engine) == 64);
+
+// The header's numbers are the engine's own.
+static_assert (CORVEL_SLOTS == corvel::kSlotCount && CORVEL_DATAGRAM_MAX == corvel::kMaxDatagram
+               && CORVEL_KEYBYTES == corvel::kKeyBytes && CORVEL_ENGINE_VERSION == corvel::kEngineVersion);
+static_assert (CORVEL_TEXT1_MAX == corvel::kMaxMessageText1 && CORVEL_TEXT2_MAX == corvel::kMaxMessageText2);
+static_assert (CORVEL_FORMAT_PCM16 == corvel::kFormatPcm16 && CORVEL_FORMAT_OPUS == corvel::kFormatOpus);
+static_assert (CORVEL_BUFFER_ADAPTIVE == std::uint32_t (corvel::BufferMode::adaptive)
+               && CORVEL_BUFFER_GROW_ONLY == std::uint32_t (corvel::BufferMode::growOnly)
+               && CORVEL_BUFFER_FIXED == std::uint32_t (corvel::BufferMode::fixed)
+               && corvel::kBufferModes == 3);
+static_assert (CORVEL_OK == corvel::controlStatus (corvel::ControlResult::ok)
+               && CORVEL_EPEER == corvel::controlStatus (corvel::ControlResult::ownOrZeroPeer)
+               && CORVEL_EHASSLOT == corvel::controlStatus (corvel::ControlResult::peerHasSlot)
+               && CORVEL_ENOSLOT == corvel::controlStatus (corvel::ControlResult::noFreeSlot)
+               && CORVEL_EBUSY == corvel::controlStatus (corvel::ControlResult::ringFull)
+               && CORVEL_ESLOT == corvel::controlStatus (corvel::ControlResult::slotInactive)
+               && CORVEL_EINVAL == corvel::controlStatus (corvel::ControlResult::invalidValue));
+static_assert (CORVEL_RX_NOT_ENGINE == int (corvel::ReceiveError::notEngine)
+               && CORVEL_RX_BAD_SLOT == int (corvel::ReceiveError::badSlot)
+               && CORVEL_RX_MALFORMED == int (corvel::ReceiveError::malformed)
+               && CORVEL_RX_PROTOCOL == int (corvel::ReceiveError::protocol)
+               && CORVEL_RX_SENDER == int (corvel::ReceiveError::wrongSender)
+               && CORVEL_RX_SWITCH == int (corvel::ReceiveError::switchRefused)
+               && CORVEL_RX_REPLAY == int (corvel::ReceiveError::replayed)
+               && CORVEL_RX_PAYLOAD == int (corvel::ReceiveError::badPayload)
+               && CORVEL_RX_RING_FULL == int (corvel::ReceiveError::ringFull));
+static_assert (CORVEL_KIND_FOREIGN == std::uint32_t (corvel::DatagramKind::foreign)
+               && CORVEL_KIND_AUDIO == std::uint32_t (corvel::DatagramKind::audio)
+               && CORVEL_KIND_CONTROL == std::uint32_t (corvel::DatagramKind::control)
+               && CORVEL_KIND_AOO == std::uint32_t (corvel::DatagramKind::aoo)
+               && CORVEL_KIND_AOO_PEER == std::uint32_t (corvel::DatagramKind::aooPeer)
+               && CORVEL_KIND_OSC_BUNDLE == std::uint32_t (corvel::DatagramKind::oscBundle)
+               && CORVEL_KIND_AOO_OTHER == std::uint32_t (corvel::DatagramKind::otherFamily));
+static_assert (sizeof (CorvelStats) / sizeof (uint64_t) == int (corvel::MixCounter::count) + int (corvel::NetCounter::count));
 
 namespace {
 
@@ -361,14 +396,14 @@ int32_t corvel_control_peer_info (CorvelControl* control, uint32_t slot, uint64_
 {
     if (control == nullptr || out == nullptr)
         return CORVEL_EMISSING;
-    return impl (control)->peerInfo (slot, now_us, *out) ? 1 : 0;
+    return impl (control)->peerInfo (slot, now_us, *out) ? CORVEL_PRESENT : CORVEL_ABSENT;
 }
 
 int32_t corvel_control_poll_event (CorvelControl* control, CorvelEvent* out)
 {
     if (control == nullptr || out == nullptr)
         return CORVEL_EMISSING;
-    return impl (control)->pollEvent (*out) ? 1 : 0;
+    return impl (control)->pollEvent (*out) ? CORVEL_PRESENT : CORVEL_ABSENT;
 }
 
 int32_t corvel_derive_session (const char* room, size_t room_length, const char* secret, size_t secret_length,

@@ -1,6 +1,8 @@
 #pragma once
-// Why datagram intake refused a datagram; the C interface reports code c as -20 - c.
+// Why datagram intake refused a datagram; the C interface reports code c as CORVEL_ERECEIVE - c.
 #include <cstdint>
+
+#include "corvel.h"
 
 namespace corvel {
 
@@ -17,6 +19,6 @@ enum class ReceiveError : std::uint8_t
     ringFull = 8         // receive ring full
 };
 
-constexpr std::int32_t receiveStatus (ReceiveError e) { return -20 - static_cast<std::int32_t> (e); }
+constexpr std::int32_t receiveStatus (ReceiveError e) { return CORVEL_ERECEIVE - static_cast<std::int32_t> (e); }
 
 } // namespace corvel

@@ -20,7 +20,7 @@ bool pongIsTimely (const PongRecord& p, std::uint64_t now)
 // Header tests of an audio datagram that need no key (length already within 72..1200).
 bool audioHeaderIsSound (const AudioHeader& h, std::uint64_t roomId)
 {
-    return h.frameLength == kFrameSamples && (h.format == 1 || h.format == 2) && (h.channels == 1 || h.channels == 2)
+    return h.frameLength == kFrameSamples && isWireFormat (h.format) && (h.channels == 1 || h.channels == 2)
         && h.roomId == roomId && h.sequence <= UINT64_MAX / kFrameSamples && h.sequence * kFrameSamples == h.samplePosition;
 }
 
@@ -166,7 +166,7 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     f->generation = s.generation;
     f->length = static_cast<std::uint16_t> (payloadLength);
     f->slot = static_cast<std::uint8_t> (index);
-    f->format = static_cast<std::uint8_t> (h.format - 1);
+    f->format = h.format == kFormatOpus ? 1 : 0;
     f->channels = h.channels;
     f->newStream = newStream ? 1 : 0;
     rings.frames.publish();
@@ -175,7 +175,7 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     bump (n.framesAccepted);
     n.lastDatagramTime.store (now, std::memory_order_relaxed);
     n.lastAudioTime.store (now, std::memory_order_relaxed);
-    return kAcceptedAudio;
+    return CORVEL_INGEST_AUDIO;
 }
 
 bool Receiver::isEarlierStream (const Slot& s, const AudioHeader& h)
@@ -257,7 +257,7 @@ std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* d
     bool wake = false;
     for (std::size_t i = 0; i < records.count; ++i)
         wake |= actOn (index, records.items[i], now);
-    return kAcceptedControl + (wake ? kWakeSender : 0);
+    return CORVEL_INGEST_CONTROL + (wake ? CORVEL_INGEST_WAKE : 0);
 }
 
 void Receiver::reportProtocol (std::uint32_t index, std::uint8_t protocol)
@@ -371,19 +371,19 @@ std::int32_t Receiver::noteAoo (std::uint32_t index)
 {
     applyCommands();
     if (index >= kSlotCount || ! slots[index].active)
-        return 0;
+        return CORVEL_ABSENT;
     Slot& s = slots[index];
     NetworkSlot& n = net->slots[index];
     bump (n.aooDatagrams);
     if (s.aooNoticed || holds (n.peerHelloMark, s.generation))
-        return 0;
+        return CORVEL_ABSENT;
     // A notice that finds the event ring full stays pending for the next note.
     if (startEvent (EventType::aooNotice, index) != nullptr)
     {
         rings.events.publish();
         s.aooNoticed = true;
     }
-    return 1;
+    return CORVEL_PRESENT;
 }
 
 } // namespace corvel

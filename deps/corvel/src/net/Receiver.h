@@ -21,9 +21,6 @@ namespace corvel {
 class Receiver
 {
 public:
-    static constexpr std::int32_t kAcceptedAudio = 1;
-    static constexpr std::int32_t kAcceptedControl = 2;
-    static constexpr std::int32_t kWakeSender = 256; // added to kAcceptedControl when a reply is due now
     // Streams of a slot's peer that newer streams replaced and whose datagrams are refused as replays.
     static constexpr std::size_t kEarlierStreams = 32;
 
@@ -41,11 +38,12 @@ public:
     Receiver (const Receiver&) = delete;
     Receiver& operator= (const Receiver&) = delete;
 
-    // 1 audio frame queued, 2 control datagram accepted (+256: wake the send thread),
-    // or -20 - the ReceiveError code.
+    // CORVEL_INGEST_AUDIO (frame queued), CORVEL_INGEST_CONTROL (plus CORVEL_INGEST_WAKE when a
+    // reply is due now), or receiveStatus of the refusal.
     std::int32_t ingest (std::uint32_t slot, const std::uint8_t* data, std::size_t length, std::uint64_t nowUs);
 
-    // Notes AOO traffic from the slot's peer; 1 when it raised (or tried to raise) the notice.
+    // Notes AOO traffic from the slot's peer; CORVEL_PRESENT when it raised (or tried to raise)
+    // the notice, else CORVEL_ABSENT.
     std::int32_t noteAoo (std::uint32_t slot);
 
     // Applies queued slot commands; the host calls it regularly even when nothing arrives.

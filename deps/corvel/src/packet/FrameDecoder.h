@@ -5,6 +5,7 @@
 // frame fades in over its first 48 pairs. setUp allocates; everything else runs on the audio
 // thread without allocating.
 #include "CodecError.h"
+#include "rt/buffer/RingRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,6 @@ namespace corvel {
 class FrameDecoder
 {
 public:
-    static constexpr std::size_t kFrameValues = 240; // 120 pairs
     static constexpr std::size_t kFadePairs = 48;
 
     enum class LastFormat : std::uint8_t { pcm = 0, opus = 1, none = 2 };
