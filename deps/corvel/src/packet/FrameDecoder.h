@@ -4,7 +4,7 @@
 // last decoded pair faded out over 1 ms). After a faded concealment or a reset the next decoded
 // frame fades in over its first 48 pairs. setUp allocates; everything else runs on the audio
 // thread without allocating.
-#include "CodecError.h"
+#include "packet/CodecError.h"
 #include "rt/buffer/RingRecords.h"
 
 #include <cstddef>

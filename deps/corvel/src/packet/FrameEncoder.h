@@ -3,7 +3,7 @@
 // audio datagram: 16-bit PCM (240 bytes per channel, little-endian) or one Opus packet (restricted
 // low delay, constant bitrate, complexity 5). setUp allocates; encode and reset run on the audio
 // thread and never allocate.
-#include "CodecError.h"
+#include "packet/CodecError.h"
 #include "rt/buffer/RingRecords.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Audio-thread code apart from setUp and reconfigure: no allocation, lock or system call.
-#include "jitter/SlotPlayout.h"
+#include "rt/audio/SlotPlayout.h"
 
 #include "rt/audio/PanLaw.h"
 

@@ -1,4 +1,4 @@
-#include "jitter/SlotPlayout.h"
+#include "rt/audio/SlotPlayout.h"
 
 #include "corvel/support/AudioRig.h"
 
