@@ -31,6 +31,8 @@ void require (bool ok, const char* what)
     }
 }
 
+constexpr std::int32_t refused (std::int32_t receiveCode) { return CORVEL_ERECEIVE - receiveCode; }
+
 bool isOneOf (std::int32_t value, std::initializer_list<std::int32_t> allowed)
 {
     for (auto a : allowed)
@@ -53,11 +55,11 @@ struct IntakeTally
             case CORVEL_INGEST_AUDIO: ++audio; break;
             case CORVEL_INGEST_CONTROL:
             case CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE: ++control; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_MALFORMED: ++malformed; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_SENDER: ++sender; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_SWITCH: ++switches; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_REPLAY: ++replay; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_PAYLOAD: ++payload; break;
+            case refused (CORVEL_RX_MALFORMED): ++malformed; break;
+            case refused (CORVEL_RX_SENDER): ++sender; break;
+            case refused (CORVEL_RX_SWITCH): ++switches; break;
+            case refused (CORVEL_RX_REPLAY): ++replay; break;
+            case refused (CORVEL_RX_PAYLOAD): ++payload; break;
             default: break; // protocol and ring-full refusals have no counter of the slot
         }
     }
@@ -144,24 +146,28 @@ private:
 
         const std::uint32_t kind = corvel_classify_datagram (d, n);
         if (n == 0)
-            require (r == CORVEL_EMISSING, "an empty datagram gives -8");
+            require (r == CORVEL_EMISSING, "an empty datagram is missing data");
         else if (kind != CORVEL_KIND_AUDIO && kind != CORVEL_KIND_CONTROL)
-            require (r == CORVEL_ERECEIVE - CORVEL_RX_NOT_ENGINE, "a foreign datagram gives -20");
+            require (r == refused (CORVEL_RX_NOT_ENGINE), "a foreign datagram is not the engine's");
         else if (target != slot)
-            require (r == CORVEL_ERECEIVE - CORVEL_RX_BAD_SLOT, "a closed or unknown slot gives -21");
+            require (r == refused (CORVEL_RX_BAD_SLOT), "a closed or unknown slot is refused");
         else
         {
             const bool audio = kind == CORVEL_KIND_AUDIO;
             if (audio)
-                require (isOneOf (r, { CORVEL_INGEST_AUDIO, -22, -24, -25, -26, -27, -28 }), "audio intake status");
+                require (isOneOf (r, { CORVEL_INGEST_AUDIO, refused (CORVEL_RX_MALFORMED), refused (CORVEL_RX_SENDER),
+                                       refused (CORVEL_RX_SWITCH), refused (CORVEL_RX_REPLAY), refused (CORVEL_RX_PAYLOAD),
+                                       refused (CORVEL_RX_RING_FULL) }), "audio intake status");
             else
                 require (isOneOf (r, { CORVEL_INGEST_CONTROL, CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE,
-                                       -22, -23, -24, -25, -26, -27 }), "control intake status");
+                                       refused (CORVEL_RX_MALFORMED), refused (CORVEL_RX_PROTOCOL), refused (CORVEL_RX_SENDER),
+                                       refused (CORVEL_RX_SWITCH), refused (CORVEL_RX_REPLAY), refused (CORVEL_RX_PAYLOAD) }),
+                         "control intake status");
             tally.add (n, r);
             if (r > 0)
                 accepted (audio, d, n);
-            else if (r == CORVEL_ERECEIVE - CORVEL_RX_PROTOCOL)
-                require (isAuthenticFromPeer (kControlNonceOffset, d, n), "a protocol byte is taken from the peer's sealed datagrams only");
+            else if (r == refused (CORVEL_RX_PROTOCOL))
+                require (isAuthenticFromPeer (kControlNonceOffset, d, n), "a protocol byte is read from the peer's sealed datagrams only");
         }
     }
 
@@ -182,7 +188,7 @@ private:
         else
             require (loadBe64 (d + 24) == kOwnId, "accepted control datagrams are for this engine");
         const std::int32_t again = corvel_receiver_ingest (engine.receive, slot, d, n, now);
-        require (again == CORVEL_ERECEIVE - CORVEL_RX_REPLAY, "a datagram is taken once");
+        require (again == refused (CORVEL_RX_REPLAY), "a datagram is taken once");
         tally.add (n, again);
     }
 
@@ -202,7 +208,7 @@ private:
         switch (what)
         {
             case Other::noteAoo:
-                require (isOneOf (corvel_receiver_note_aoo (engine.receive, slot), { 0, 1 }), "AOO note status");
+                require (isOneOf (corvel_receiver_note_aoo (engine.receive, slot), { CORVEL_ABSENT, CORVEL_PRESENT }), "AOO note status");
                 ++tally.aooNoted;
                 break;
             case Other::audioBlock: audioBlock(); break;
@@ -240,7 +246,7 @@ private:
     void inspect()
     {
         CorvelEvent e;
-        while (corvel_control_poll_event (engine.control, &e) == 1)
+        while (corvel_control_poll_event (engine.control, &e) == CORVEL_PRESENT)
         {
             require (e.kind >= CORVEL_EVENT_LINK_UP && e.kind <= CORVEL_EVENT_PROTOCOL, "event kind");
             require (slotOpen && e.slot == slot && e.generation == generation, "event of the open slot's generation");
@@ -249,7 +255,7 @@ private:
         }
         CorvelPeerInfo info;
         const std::int32_t present = corvel_control_peer_info (engine.control, slot, now, &info);
-        require (present == (slotOpen ? 1 : 0), "peer information while the slot is open");
+        require (present == (slotOpen ? CORVEL_PRESENT : CORVEL_ABSENT), "peer information while the slot is open");
         require (! slotOpen || (info.peer_id == kPeerId && info.slot == slot && info.generation == generation),
                  "peer information of the slot");
         require (! slotOpen || tally.matches (info), "the slot's intake counters");

@@ -211,8 +211,10 @@ std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* d
     // The protocol byte is only believed once the datagram has opened: until then nothing but
     // counters may change, so a forged byte can neither set the peer's protocol nor use up the
     // once-per-opening report. Another protocol keeps the envelope but may use the reserved bytes.
+    if (length < kMinDatagram + 1 || length > kMaxDatagram)
+        return refuse (ReceiveError::malformed, &n.refusedMalformed);
     const bool supported = data[4] == kControlProtocol;
-    if (length < kMinDatagram + 1 || length > kMaxDatagram || (supported && (data[5] != 0 || data[6] != 0 || data[7] != 0)))
+    if (supported && (data[5] != 0 || data[6] != 0 || data[7] != 0))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     const auto h = readControlHeader (data);
     if (h.roomId != roomId || h.destinationId != ownPeerId || ! openDatagram (key, kControlNonceOffset, data, length, scratch))
