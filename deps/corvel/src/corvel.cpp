@@ -114,12 +114,19 @@ thread_local SetupErrorText lastSetupError;
 
 void clearSetupError() { lastSetupError.length = 0; }
 
-// Keeps the text (cut at a character boundary when it does not fit) and returns `status`.
-std::int32_t failSetup (std::int32_t status, std::string_view text)
+// How many bytes of a UTF-8 text fit in `room`, cut at a character boundary.
+std::size_t fittingBytes (std::string_view text, std::size_t room)
 {
-    auto n = std::min (text.size(), SetupErrorText::kRoom - 1);
+    auto n = std::min (text.size(), room);
     while (n < text.size() && n > 0 && (static_cast<unsigned char> (text[n]) & 0xc0) == 0x80)
         --n;
+    return n;
+}
+
+// Keeps the text (cut when it does not fit) and returns `status`.
+std::int32_t failSetup (std::int32_t status, std::string_view text)
+{
+    const auto n = fittingBytes (text, SetupErrorText::kRoom - 1);
     std::memcpy (lastSetupError.text, text.data(), n);
     lastSetupError.length = n;
     return status;
@@ -177,7 +184,7 @@ int32_t corvel_last_setup_error (char* text, size_t capacity, size_t* length)
 {
     if (text == nullptr || length == nullptr || capacity == 0)
         return CORVEL_EMISSING;
-    const auto n = std::min (lastSetupError.length, capacity - 1);
+    const auto n = fittingBytes ({ lastSetupError.text, lastSetupError.length }, capacity - 1);
     std::memcpy (text, lastSetupError.text, n);
     text[n] = '\0';
     *length = lastSetupError.length;

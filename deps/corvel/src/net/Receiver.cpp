@@ -149,7 +149,7 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
         }
         s.streamKnown = true;
         s.stream = { h.streamFirst, h.streamSecond };
-        ReplayWindow {}.accept (h.sequence, s.sequences);
+        s.sequences = ReplayWindow::holding (h.sequence);
         s.streamTime = now;
         newStream = true;
     }

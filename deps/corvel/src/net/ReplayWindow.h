@@ -13,6 +13,9 @@ struct ReplayWindow
     std::uint64_t next = 0;
     std::uint64_t bits = 0;
 
+    // A window that has accepted `first` (below 2^64 - 1) and nothing else.
+    static constexpr ReplayWindow holding (std::uint64_t first) { return { first + 1, 1 }; }
+
     // Accepts `s` into a copy of this window; false (window unchanged) for a replay, a number
     // too old to judge, or 2^64 - 1.
     bool accept (std::uint64_t s, ReplayWindow& updated) const
