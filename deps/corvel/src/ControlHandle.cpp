@@ -1,4 +1,5 @@
 #include "ControlHandle.h"
+#include "jitter/JitterBuffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ ControlResult ControlHandle::openSlot (std::uint64_t peerId, std::uint32_t laten
         return ControlResult::invalidValue;
     if (peerId == 0 || peerId == w.ownPeerId)
         return ControlResult::ownOrZeroPeer;
-    if (latencyFrames < 2 || latencyFrames > 64)
+    if (latencyFrames < JitterBuffer::kMinDepth || latencyFrames > JitterBuffer::kMaxDepth)
         return ControlResult::invalidValue;
     std::uint32_t existing = 0, existingGeneration = 0;
     if (findSlot (peerId, existing, existingGeneration))

@@ -22,7 +22,7 @@ std::uint32_t samplesOf (std::uint32_t rate, double milliseconds)
 
 SetupResult<std::unique_ptr<AudioState>> AudioState::build (const AudioSettings& settings)
 {
-    if (settings.latencyFrames < 2 || settings.latencyFrames > 64)
+    if (settings.latencyFrames < JitterBuffer::kMinDepth || settings.latencyFrames > JitterBuffer::kMaxDepth)
         return SetupError ("latency frames must be 2..64");
     if (settings.sendChannels != 1 && settings.sendChannels != 2)
         return SetupError ("invalid send format");

@@ -42,7 +42,7 @@ int BlockProcessor::blockFloor (std::size_t n, std::uint32_t rate)
 {
     const std::uint64_t scaled = std::uint64_t (n) * 48000u;
     const std::uint64_t per = std::uint64_t (rate) * kFrameSamples;
-    return int (std::clamp<std::uint64_t> ((scaled + per - 1) / per, 2, 64));
+    return int (std::clamp<std::uint64_t> ((scaled + per - 1) / per, JitterBuffer::kMinDepth, JitterBuffer::kMaxDepth));
 }
 
 void BlockProcessor::processPiece (AudioState& s, const AudioPiece& piece)
