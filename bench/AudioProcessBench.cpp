@@ -1,12 +1,12 @@
 // corvel_audio_process's work for one 120-sample block at 48000 Hz with 1 to 16 peers, as a share
 // of the 2.5 ms the block lasts ("block_%").
+#include "corvel/support/MonotonicClock.h"
 #include "packet/FrameEncoder.h"
 #include "rt/audio/AudioHandle.h"
 
 #include <benchmark/benchmark.h>
 #include <opus/opus.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -92,11 +92,11 @@ void runBlocks (benchmark::State& state, bool opusPeers)
     PeerMix mix (int (state.range (0)), opusPeers);
     for (int i = 0; i < 200; ++i)
         mix.block();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = test::monotonicNanos();
     for (auto _ : state)
         mix.block();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["block_%"] = elapsed.count() / double (state.iterations()) / kBlockSeconds * 100.0;
+    const double elapsed = test::secondsBetween (start, test::monotonicNanos());
+    state.counters["block_%"] = elapsed / double (state.iterations()) / kBlockSeconds * 100.0;
 }
 
 void BM_AudioProcessPcmPeers (benchmark::State& state) { runBlocks (state, false); }

@@ -2,18 +2,18 @@
 // libsodium calls made directly on the same bytes (the 56-byte header as associated data, the
 // nonce from header bytes 24..47). Both run interleaved in one benchmark so that "ratio"
 // (engine time / direct time) compares like with like; the engine should stay within 1.3.
+#include "corvel/support/MonotonicClock.h"
 #include "packet/Datagram.h"
 
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace {
 
 using namespace corvel;
-using Clock = std::chrono::steady_clock;
+using test::monotonicNanos;
 
 constexpr int kBatch = 64;
 
@@ -57,10 +57,10 @@ struct SealBench
 template <typename Work>
 double batchNs (Work&& work)
 {
-    const auto start = Clock::now();
+    const auto start = monotonicNanos();
     for (int i = 0; i < kBatch; ++i)
         work();
-    return std::chrono::duration<double, std::nano> (Clock::now() - start).count();
+    return double (monotonicNanos() - start);
 }
 
 void BM_SealOpenAudioDatagram (benchmark::State& state)

@@ -1,19 +1,20 @@
 // The frame codec's Opus encode and decode against the plain libopus calls on the same frames.
 // Both run in the same loop, alternately; "vs_raw" is the codec's time over libopus's.
+#include "corvel/support/MonotonicClock.h"
 #include "packet/FrameDecoder.h"
 #include "packet/FrameEncoder.h"
 
 #include <benchmark/benchmark.h>
 #include <opus/opus.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 namespace {
 
 using namespace corvel;
-using Clock = std::chrono::steady_clock;
+using test::monotonicNanos;
+using test::secondsBetween;
 
 constexpr int kFrames = 64;
 constexpr int kBitrate = 128000;
@@ -49,15 +50,14 @@ void compare (benchmark::State& state, Ours ours, Raw raw)
     int n = 0;
     for (auto _ : state)
     {
-        const auto a = Clock::now();
+        const auto a = monotonicNanos();
         ours (n);
-        const auto b = Clock::now();
+        const auto b = monotonicNanos();
         raw (n);
-        const auto c = Clock::now();
-        const std::chrono::duration<double> oursTime = b - a, rawTime = c - b;
-        oursSeconds += oursTime.count();
-        rawSeconds += rawTime.count();
-        state.SetIterationTime (oursTime.count());
+        const auto c = monotonicNanos();
+        oursSeconds += secondsBetween (a, b);
+        rawSeconds += secondsBetween (b, c);
+        state.SetIterationTime (secondsBetween (a, b));
         n = (n + 1) % kFrames;
     }
     state.counters["raw_ns"] = rawSeconds / double (state.iterations()) * 1e9;

@@ -4,28 +4,17 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "corvel.h"
+#include "corvel/support/EngineConfig.h"
 
 namespace {
 
 constexpr uint64_t kOwnId = 0x1111;
 constexpr uint64_t kPeerId = 0x2222;
 
-CorvelConfig validConfig()
-{
-    CorvelConfig c {};
-    c.room_id = 0x77;
-    c.peer_id = kOwnId;
-    c.version = 1;
-    c.sample_rate = 48000;
-    c.max_block = 256;
-    c.latency_frames = 4;
-    c.format = CORVEL_FORMAT_PCM16;
-    c.channels = 1;
-    c.bitrate = 128000;
-    return c;
-}
+CorvelConfig validConfig() { return corvel::test::engineConfig (0x77, kOwnId); }
 
 // A freshly created engine instance, destroyed with the fixture.
 struct Engine
@@ -88,6 +77,7 @@ TEST (CorvelInterface, BadArgumentsAndStatusCodes)
         { "version 2 beats everything", [] { return createWith ([] (CorvelConfig& c) { c = {}; c.version = 2; c.format = 9; }); }, -9 },
         { "format 3", [] { return createWith ([] (CorvelConfig& c) { c.format = 3; }); }, -6 },
         { "channels 3", [] { return createWith ([] (CorvelConfig& c) { c.channels = 3; }); }, -6 },
+        { "own peer id 0", [] { return createWith ([] (CorvelConfig& c) { c.peer_id = 0; }); }, -6 },
         { "latency 65", [] { return createWith ([] (CorvelConfig& c) { c.latency_frames = 65; }); }, -10 },
         { "latency 1", [] { return createWith ([] (CorvelConfig& c) { c.latency_frames = 1; }); }, -10 },
         { "rate 7999", [] { return createWith ([] (CorvelConfig& c) { c.sample_rate = 7999; }); }, -10 },
@@ -166,6 +156,71 @@ TEST (CorvelInterface, BadArgumentsAndStatusCodes)
         EXPECT_EQ (t.call(), t.status) << t.name;
     EXPECT_EQ (info.peer_id, kPeerId);
     EXPECT_EQ (info.generation, 1u);
+}
+
+std::string lastSetupError()
+{
+    char text[600];
+    size_t length = 99;
+    EXPECT_EQ (corvel_last_setup_error (text, sizeof text, &length), 0);
+    EXPECT_EQ (length, std::strlen (text));
+    return text;
+}
+
+// A failed creation or preparation keeps its reason for the calling thread until the next one.
+TEST (CorvelInterface, SetupFailuresKeepTheirReason)
+{
+    const struct { const char* name; void (*change) (CorvelConfig&); int32_t status; const char* reason; } cases[] = {
+        { "version 2", [] (CorvelConfig& c) { c.version = 2; }, -9, "configuration version must be 1" },
+        { "channels 3", [] (CorvelConfig& c) { c.channels = 3; }, -6, "invalid send format" },
+        { "own peer id 0", [] (CorvelConfig& c) { c.peer_id = 0; }, -6, "own peer id must not be 0" },
+        { "latency 65", [] (CorvelConfig& c) { c.latency_frames = 65; }, -10, "latency frames must be 2..64" },
+        { "rate 7999", [] (CorvelConfig& c) { c.sample_rate = 7999; }, -10, "device rate must be 8000..384000 Hz" },
+        { "block 16385", [] (CorvelConfig& c) { c.max_block = 16385; }, -10, "max block must be 1..16384" },
+        { "valid", [] (CorvelConfig&) {}, 0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (createWith (c.change), c.status) << c.name;
+        EXPECT_EQ (lastSetupError(), c.reason) << c.name;
+    }
+
+    Engine e;
+    EXPECT_EQ (corvel_audio_prepare (e.h.audio, 48000, 0), -6);
+    EXPECT_EQ (lastSetupError(), "max block must be 1..16384");
+    char other = 'x';
+    size_t otherLength = 0;
+    std::thread ([&] { corvel_last_setup_error (&other, 1, &otherLength); }).join();
+    EXPECT_EQ (otherLength, 0u) << "another thread's failure";
+
+    char cut[8];
+    size_t length = 0;
+    EXPECT_EQ (corvel_last_setup_error (cut, sizeof cut, &length), 0);
+    EXPECT_STREQ (cut, "max blo");
+    EXPECT_EQ (length, std::strlen ("max block must be 1..16384"));
+    EXPECT_EQ (corvel_last_setup_error (cut, 0, &length), -8);
+    EXPECT_EQ (corvel_last_setup_error (nullptr, 8, &length), -8);
+    EXPECT_EQ (corvel_last_setup_error (cut, 8, nullptr), -8);
+
+    EXPECT_EQ (corvel_audio_prepare (e.h.audio, 44100, 512), 0);
+    EXPECT_EQ (lastSetupError(), "");
+}
+
+TEST (CorvelInterface, StatusTexts)
+{
+    const struct { int32_t status; const char* text; } cases[] = {
+        { 0, "success" },
+        { 258, "success" },
+        { -1, "peer id is 0 or the engine's own" },
+        { -6, "invalid argument" },
+        { -10, "engine construction failed" },
+        { -26, "replayed or too old datagram" },
+        { -28, "receive ring full" },
+        { -7, "unknown status" },
+        { -29, "unknown status" },
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ (corvel_strerror (c.status), c.text) << c.status;
 }
 
 TEST (CorvelInterface, SlotTableLimitsAndFullRings)

@@ -2,9 +2,9 @@
 
 #include <opus/opus.h>
 
-#include "CodecError.h"
+#include "packet/CodecError.h"
 #include "ControlResult.h"
-#include "SetupError.h"
+#include "rt/audio/SetupError.h"
 #include "net/ReceiveError.h"
 
 namespace corvel {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvel.h"
+#include "corvel/support/EngineConfig.h"
 
 // Two engine instances in one room exchange audio through each other's datagrams over a
 // simulated network with a virtual clock; A plays a two-tone signal, B listens.
@@ -36,9 +37,13 @@ struct Link
     Impairment impairment;
     std::mt19937 random { 7 };
     std::multimap<uint64_t, Bytes> inFlight;
+    bool capture = false;
+    std::vector<Bytes> captured; // audio datagrams sent while capture is on, as an eavesdropper keeps them
 
     void send (const uint8_t* data, int32_t length, uint64_t now)
     {
+        if (capture && corvel_classify_datagram (data, size_t (length)) == CORVEL_KIND_AUDIO)
+            captured.emplace_back (data, data + length);
         std::uniform_real_distribution<double> unit (0.0, 1.0);
         const int copies = unit (random) < impairment.loss ? 0 : unit (random) < impairment.duplication ? 2 : 1;
         for (int i = 0; i < copies; ++i)
@@ -62,16 +67,11 @@ struct Peer
     Peer (const std::string& name, uint32_t format, uint32_t channels, uint32_t deviceRate, uint32_t deviceBlock)
         : rate (deviceRate), block (deviceBlock)
     {
-        CorvelConfig c {};
+        CorvelConfig c = corvel::test::engineConfig (0, 0, rate, block);
         EXPECT_EQ (corvel_derive_session ("jam-7", 5, "pw", 2, name.data(), name.size(), c.key, &c.room_id, &c.peer_id), 0);
         id = c.peer_id;
-        c.version = 1;
-        c.sample_rate = rate;
-        c.max_block = block;
-        c.latency_frames = 4;
         c.format = format;
         c.channels = channels;
-        c.bitrate = 128000;
         EXPECT_EQ (corvel_engine_create (&c, &h), 0);
         for (auto* v : { &in[0], &in[1], &out[0], &out[1] })
             v->assign (block, 0.0f);
@@ -170,6 +170,18 @@ struct Exchange
 
     void startTone() { toneFrom = static_cast<int64_t> (samples); }
 
+    // Lets a paused A go on for a second; B must hear it again within 150 ms. Returns where A resumed.
+    uint64_t resume()
+    {
+        aPaused = false;
+        const auto resumed = samples;
+        run (1.0);
+        const auto back = firstHeard (resumed, 0.05);
+        EXPECT_GE (back, 0);
+        EXPECT_LT (double (back - int64_t (resumed)) / a.rate, 0.15);
+        return resumed;
+    }
+
     // RMS of what B heard on one side between two sample positions.
     double heardRms (int side, uint64_t from, uint64_t to) const
     {
@@ -262,15 +274,43 @@ TEST (EngineExchangePause, AudioReturnsSoonAfterTheSenderResumes)
     x.run (0.5);
     x.aPaused = true;
     x.run (1.0);
-    x.aPaused = false;
-    const auto resumed = x.samples;
-    x.run (1.0);
-
-    const auto back = x.firstHeard (resumed, 0.05);
-    ASSERT_GE (back, 0);
-    EXPECT_LT (double (back - int64_t (resumed)) / 48000.0, 0.15);
+    const auto resumed = x.resume();
     const double expected = kCentreGain * 0.375 / std::sqrt (2.0);
     EXPECT_NEAR (x.heardRms (0, resumed + 24000, resumed + 48000), expected, 0.05 * expected);
+}
+
+// Captured audio sent again to the listener while the real stream has a 250 ms gap: every copy
+// is refused as a replay, none reaches the playout, and the real stream still takes over at once
+// when it resumes behind the play position.
+TEST (EngineExchangeReplay, CapturedAudioSentAgainDuringAGapIsRefused)
+{
+    Exchange x (CORVEL_FORMAT_PCM16, 1, 48000, 256, kClean);
+    x.run (0.5);
+    x.startTone();
+    x.toB.capture = true;
+    x.run (0.3);
+    x.toB.capture = false;
+    ASSERT_GE (x.toB.captured.size(), 100u);
+    x.aPaused = true;
+    x.run (0.05);
+
+    CorvelPeerInfo before {}, after {};
+    ASSERT_EQ (corvel_control_peer_info (x.b.h.control, x.b.slot, x.nowUs(), &before), 1);
+    for (size_t i = 0; i < 100; ++i)
+    {
+        const Bytes& d = x.toB.captured[i];
+        EXPECT_EQ (corvel_receiver_ingest (x.b.h.receive, x.b.slot, d.data(), d.size(), x.nowUs()),
+                   CORVEL_ERECEIVE - CORVEL_RX_REPLAY) << i;
+    }
+    x.run (0.2);
+    ASSERT_EQ (corvel_control_peer_info (x.b.h.control, x.b.slot, x.nowUs(), &after), 1);
+    EXPECT_EQ (after.refused_replay, before.refused_replay + 100);
+    EXPECT_EQ (after.audio_accepted, before.audio_accepted);
+    EXPECT_EQ (after.duplicate_frames, before.duplicate_frames);
+    EXPECT_EQ (after.late_frames, before.late_frames);
+    EXPECT_EQ (after.resyncs, before.resyncs);
+
+    x.resume();
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -9,6 +8,8 @@
 #include <vector>
 
 #include "corvel.h"
+#include "corvel/support/EngineConfig.h"
+#include "corvel/support/MonotonicClock.h"
 
 // Two engine instances, each handle driven by its own thread as the host does; the point is the
 // threading contract (run it under ThreadSanitizer), not the sound.
@@ -16,11 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint64_t nowUs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t> (duration_cast<microseconds> (steady_clock::now().time_since_epoch()).count());
-}
+using corvel::test::monotonicMicros;
 
 // One direction of the network between a send thread and a receive thread.
 struct Wire
@@ -54,13 +51,9 @@ struct ThreadedPeer
 
     explicit ThreadedPeer (const std::string& name)
     {
-        CorvelConfig c {};
+        CorvelConfig c = corvel::test::engineConfig (0, 0, 44100, 128);
         corvel_derive_session ("room", 4, "secret", 6, name.data(), name.size(), c.key, &c.room_id, &c.peer_id);
         id = c.peer_id;
-        c.version = 1;
-        c.sample_rate = 44100;
-        c.max_block = 128;
-        c.latency_frames = 4;
         c.format = CORVEL_FORMAT_OPUS;
         c.channels = 2;
         c.bitrate = 96000;
@@ -91,7 +84,7 @@ struct ThreadedPeer
         {
             for (int i = 0; i < 4096; ++i)
             {
-                const auto n = corvel_sender_poll (h.send, nowUs(), buffer, sizeof buffer, &mask);
+                const auto n = corvel_sender_poll (h.send, monotonicMicros(), buffer, sizeof buffer, &mask);
                 if (n <= 0)
                     break;
                 out.put (buffer, n);
@@ -106,7 +99,7 @@ struct ThreadedPeer
         while (! stop)
         {
             for (int i = 0; i < 512 && in.take (d); ++i)
-                corvel_receiver_ingest (h.receive, slot, d.data(), d.size(), nowUs());
+                corvel_receiver_ingest (h.receive, slot, d.data(), d.size(), monotonicMicros());
             corvel_receiver_tick (h.receive);
             std::this_thread::yield();
         }
@@ -126,7 +119,7 @@ struct ThreadedPeer
         corvel_control_set_send_gain (h.control, (round % 3) ? 1.0f : 0.8f);
         corvel_control_set_device_latency (h.control, 3.0f, 5.0f);
         corvel_control_set_slot_buffer_mode (h.control, slot, round % 3);
-        return corvel_control_peer_info (h.control, slot, nowUs(), &info) == 1 && info.audio_accepted > 200;
+        return corvel_control_peer_info (h.control, slot, monotonicMicros(), &info) == 1 && info.audio_accepted > 200;
     }
 };
 
@@ -148,9 +141,9 @@ TEST (EngineThreads, TwoInstancesExchangeWithOneThreadPerHandle)
     threads.emplace_back ([&] { b.receiveLoop (toB, stop); });
 
     // The message thread's part runs here; the deadline only guards against a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    const auto deadline = monotonicMicros() + 60000000;
     bool bothHear = false;
-    for (uint32_t round = 0; ! bothHear && std::chrono::steady_clock::now() < deadline; ++round)
+    for (uint32_t round = 0; ! bothHear && monotonicMicros() < deadline; ++round)
     {
         bothHear = a.controlStep (round) & b.controlStep (round);
         std::this_thread::yield();

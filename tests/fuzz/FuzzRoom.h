@@ -9,6 +9,7 @@
 #include <sodium.h>
 
 #include "corvel.h"
+#include "corvel/support/EngineConfig.h"
 
 namespace corvel::fuzz {
 
@@ -26,18 +27,11 @@ constexpr std::size_t kControlNonceOffset = 32;
 
 inline CorvelConfig roomConfig (std::uint64_t ownId, std::uint32_t format, std::uint32_t channels)
 {
-    CorvelConfig c {};
-    c.room_id = kRoomId;
-    c.peer_id = ownId;
+    CorvelConfig c = corvel::test::engineConfig (kRoomId, ownId, kRate);
     for (std::uint32_t i = 0; i < CORVEL_KEYBYTES; ++i)
         c.key[i] = static_cast<std::uint8_t> (0xa5 ^ (7 * i));
-    c.version = CORVEL_CONFIG_VERSION;
-    c.sample_rate = kRate;
-    c.max_block = 256;
-    c.latency_frames = 4;
     c.format = format;
     c.channels = channels;
-    c.bitrate = 128000;
     return c;
 }
 

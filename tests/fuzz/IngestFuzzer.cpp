@@ -3,9 +3,9 @@
 // freshly sealed datagrams, AOO notes, audio blocks, send polls and reopenings on a clock that
 // starts at the same moment each time. Besides the sanitizers' findings the harness aborts when
 // a result breaks the interface's contract: a status outside the datagram kind's set, a written
-// input datagram, an accepted datagram that is not authentic or not the peer's, a control
-// datagram taken twice, slot counters that disagree with the statuses returned, a non-finite
-// output sample, an event or a sent datagram that cannot be.
+// input datagram, an accepted datagram that is not authentic or not the peer's, a datagram taken
+// twice, a protocol report from bytes that did not open, slot counters that disagree with the
+// statuses returned, a non-finite output sample, an event or a sent datagram that cannot be.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "fuzz/FuzzRoom.h"
+#include "packet/ByteOrder.h"
 #include "fuzz/IngestScript.h"
 
 namespace {
 
 using namespace corvel::fuzz;
+using corvel::loadBe64;
 
 void require (bool ok, const char* what)
 {
@@ -28,6 +30,8 @@ void require (bool ok, const char* what)
         std::abort();
     }
 }
+
+constexpr std::int32_t refused (std::int32_t receiveCode) { return CORVEL_ERECEIVE - receiveCode; }
 
 bool isOneOf (std::int32_t value, std::initializer_list<std::int32_t> allowed)
 {
@@ -51,11 +55,11 @@ struct IntakeTally
             case CORVEL_INGEST_AUDIO: ++audio; break;
             case CORVEL_INGEST_CONTROL:
             case CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE: ++control; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_MALFORMED: ++malformed; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_SENDER: ++sender; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_SWITCH: ++switches; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_REPLAY: ++replay; break;
-            case CORVEL_ERECEIVE - CORVEL_RX_PAYLOAD: ++payload; break;
+            case refused (CORVEL_RX_MALFORMED): ++malformed; break;
+            case refused (CORVEL_RX_SENDER): ++sender; break;
+            case refused (CORVEL_RX_SWITCH): ++switches; break;
+            case refused (CORVEL_RX_REPLAY): ++replay; break;
+            case refused (CORVEL_RX_PAYLOAD): ++payload; break;
             default: break; // protocol and ring-full refusals have no counter of the slot
         }
     }
@@ -67,14 +71,6 @@ struct IntakeTally
             && i.refused_switch == switches && i.refused_replay == replay && i.refused_payload == payload;
     }
 };
-
-std::uint64_t loadBe64 (const std::uint8_t* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = v << 8 | p[i];
-    return v;
-}
 
 class IngestRig
 {
@@ -150,41 +146,49 @@ private:
 
         const std::uint32_t kind = corvel_classify_datagram (d, n);
         if (n == 0)
-            require (r == CORVEL_EMISSING, "an empty datagram gives -8");
+            require (r == CORVEL_EMISSING, "an empty datagram is missing data");
         else if (kind != CORVEL_KIND_AUDIO && kind != CORVEL_KIND_CONTROL)
-            require (r == CORVEL_ERECEIVE - CORVEL_RX_NOT_ENGINE, "a foreign datagram gives -20");
+            require (r == refused (CORVEL_RX_NOT_ENGINE), "a foreign datagram is not the engine's");
         else if (target != slot)
-            require (r == CORVEL_ERECEIVE - CORVEL_RX_BAD_SLOT, "a closed or unknown slot gives -21");
+            require (r == refused (CORVEL_RX_BAD_SLOT), "a closed or unknown slot is refused");
         else
         {
             const bool audio = kind == CORVEL_KIND_AUDIO;
             if (audio)
-                require (isOneOf (r, { CORVEL_INGEST_AUDIO, -22, -24, -25, -27, -28 }), "audio intake status");
+                require (isOneOf (r, { CORVEL_INGEST_AUDIO, refused (CORVEL_RX_MALFORMED), refused (CORVEL_RX_SENDER),
+                                       refused (CORVEL_RX_SWITCH), refused (CORVEL_RX_REPLAY), refused (CORVEL_RX_PAYLOAD),
+                                       refused (CORVEL_RX_RING_FULL) }), "audio intake status");
             else
                 require (isOneOf (r, { CORVEL_INGEST_CONTROL, CORVEL_INGEST_CONTROL + CORVEL_INGEST_WAKE,
-                                       -22, -23, -24, -25, -26, -27 }), "control intake status");
+                                       refused (CORVEL_RX_MALFORMED), refused (CORVEL_RX_PROTOCOL), refused (CORVEL_RX_SENDER),
+                                       refused (CORVEL_RX_SWITCH), refused (CORVEL_RX_REPLAY), refused (CORVEL_RX_PAYLOAD) }),
+                         "control intake status");
             tally.add (n, r);
             if (r > 0)
                 accepted (audio, d, n);
+            else if (r == refused (CORVEL_RX_PROTOCOL))
+                require (isAuthenticFromPeer (kControlNonceOffset, d, n), "a protocol byte is read from the peer's sealed datagrams only");
         }
     }
 
-    // An accepted datagram is authentic, from the slot's peer in this room, and is never taken twice
-    // when it is control.
-    void accepted (bool audio, const std::uint8_t* d, std::size_t n)
+    bool isAuthenticFromPeer (std::size_t nonceOffset, const std::uint8_t* d, std::size_t n)
     {
         opened.resize (n);
-        require (peerOpen (config.key, audio ? kAudioNonceOffset : kControlNonceOffset, d, n, opened.data()),
-                 "accepted datagrams are authentic");
-        require (loadBe64 (d + 8) == kRoomId && loadBe64 (d + 16) == kPeerId, "accepted datagrams are the room's and the peer's");
+        return n >= kHeaderBytes + kTagBytes && peerOpen (config.key, nonceOffset, d, n, opened.data())
+            && loadBe64 (d + 8) == kRoomId && loadBe64 (d + 16) == kPeerId;
+    }
+
+    // An accepted datagram is authentic, from the slot's peer in this room, and is never taken twice.
+    void accepted (bool audio, const std::uint8_t* d, std::size_t n)
+    {
+        require (isAuthenticFromPeer (audio ? kAudioNonceOffset : kControlNonceOffset, d, n),
+                 "accepted datagrams are authentic, the room's and the peer's");
         if (audio)
-        {
             require (n <= kHeaderBytes + 480 + kTagBytes, "accepted audio payload length");
-            return;
-        }
-        require (loadBe64 (d + 24) == kOwnId, "accepted control datagrams are for this engine");
+        else
+            require (loadBe64 (d + 24) == kOwnId, "accepted control datagrams are for this engine");
         const std::int32_t again = corvel_receiver_ingest (engine.receive, slot, d, n, now);
-        require (again == CORVEL_ERECEIVE - CORVEL_RX_REPLAY, "a control datagram is taken once");
+        require (again == refused (CORVEL_RX_REPLAY), "a datagram is taken once");
         tally.add (n, again);
     }
 
@@ -204,7 +208,7 @@ private:
         switch (what)
         {
             case Other::noteAoo:
-                require (isOneOf (corvel_receiver_note_aoo (engine.receive, slot), { 0, 1 }), "AOO note status");
+                require (isOneOf (corvel_receiver_note_aoo (engine.receive, slot), { CORVEL_ABSENT, CORVEL_PRESENT }), "AOO note status");
                 ++tally.aooNoted;
                 break;
             case Other::audioBlock: audioBlock(); break;
@@ -242,7 +246,7 @@ private:
     void inspect()
     {
         CorvelEvent e;
-        while (corvel_control_poll_event (engine.control, &e) == 1)
+        while (corvel_control_poll_event (engine.control, &e) == CORVEL_PRESENT)
         {
             require (e.kind >= CORVEL_EVENT_LINK_UP && e.kind <= CORVEL_EVENT_PROTOCOL, "event kind");
             require (slotOpen && e.slot == slot && e.generation == generation, "event of the open slot's generation");
@@ -251,7 +255,7 @@ private:
         }
         CorvelPeerInfo info;
         const std::int32_t present = corvel_control_peer_info (engine.control, slot, now, &info);
-        require (present == (slotOpen ? 1 : 0), "peer information while the slot is open");
+        require (present == (slotOpen ? CORVEL_PRESENT : CORVEL_ABSENT), "peer information while the slot is open");
         require (! slotOpen || (info.peer_id == kPeerId && info.slot == slot && info.generation == generation),
                  "peer information of the slot");
         require (! slotOpen || tally.matches (info), "the slot's intake counters");

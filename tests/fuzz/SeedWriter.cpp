@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "corvel/support/DatagramForge.h"
 #include "fuzz/FuzzRoom.h"
 #include "fuzz/IngestScript.h"
 
@@ -144,10 +145,8 @@ Bytes sessionScript (const std::vector<Sent>& sent, bool open)
 
 void record (Bytes& r, std::uint8_t type, const Bytes& value)
 {
-    r.push_back (type);
-    r.push_back (static_cast<std::uint8_t> (value.size() >> 8));
-    r.push_back (static_cast<std::uint8_t> (value.size()));
-    r.insert (r.end(), value.begin(), value.end());
+    const auto one = corvel::test::DatagramForge::record (type, value);
+    r.insert (r.end(), one.begin(), one.end());
 }
 
 Bytes text (const std::string& s) { return Bytes (s.begin(), s.end()); }

@@ -1,4 +1,5 @@
 #include "ControlHandle.h"
+#include "jitter/JitterBuffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,11 +44,11 @@ bool ControlHandle::ringsHaveRoom() const
 ControlResult ControlHandle::openSlot (std::uint64_t peerId, std::uint32_t latencyFrames, std::uint32_t bufferMode,
                                        std::uint32_t& slot, std::uint32_t& generation)
 {
-    if (bufferMode > 2 || latencyFrames > 255)
+    if (! isBufferMode (bufferMode) || latencyFrames > UINT8_MAX)
         return ControlResult::invalidValue;
     if (peerId == 0 || peerId == w.ownPeerId)
         return ControlResult::ownOrZeroPeer;
-    if (latencyFrames < 2 || latencyFrames > 64)
+    if (latencyFrames < JitterBuffer::kMinDepth || latencyFrames > JitterBuffer::kMaxDepth)
         return ControlResult::invalidValue;
     std::uint32_t existing = 0, existingGeneration = 0;
     if (findSlot (peerId, existing, existingGeneration))
@@ -72,7 +73,7 @@ ControlResult ControlHandle::openSlot (std::uint64_t peerId, std::uint32_t laten
     open.kind = ControlKind::open;
     open.slot = static_cast<std::uint8_t> (chosen);
     open.latencyFrames = static_cast<std::uint8_t> (latencyFrames);
-    open.bufferModeCode = bufferModeCode (bufferMode);
+    open.bufferMode = static_cast<BufferMode> (bufferMode);
     open.generation = entry.generation;
     w.control.push (open);
     const SlotCommand command { SlotCommandKind::open, static_cast<std::uint8_t> (chosen), entry.generation, peerId };
@@ -107,14 +108,14 @@ ControlResult ControlHandle::closeSlot (std::uint32_t slot)
 ControlResult ControlHandle::setBufferMode (std::uint32_t slot, std::uint32_t bufferMode)
 {
     std::uint32_t generation = 0;
-    if (bufferMode > 2)
+    if (! isBufferMode (bufferMode))
         return ControlResult::invalidValue;
     if (! slotState (slot, generation))
         return ControlResult::slotInactive;
     ControlCommand command;
     command.kind = ControlKind::bufferMode;
     command.slot = static_cast<std::uint8_t> (slot);
-    command.bufferModeCode = bufferModeCode (bufferMode);
+    command.bufferMode = static_cast<BufferMode> (bufferMode);
     return w.control.push (command) ? ControlResult::ok : ControlResult::ringFull;
 }
 

@@ -36,7 +36,7 @@ class ControlHandle
 public:
     explicit ControlHandle (ControlWiring wiring);
 
-    // bufferMode is the interface's mode: 0 adaptive, 1 grow only, 2 fixed.
+    // bufferMode: a BufferMode (CORVEL_BUFFER_*); latencyFrames: 2..64.
     ControlResult openSlot (std::uint64_t peerId, std::uint32_t latencyFrames, std::uint32_t bufferMode,
                             std::uint32_t& slot, std::uint32_t& generation);
     ControlResult closeSlot (std::uint32_t slot);

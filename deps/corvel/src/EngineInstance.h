@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "ControlHandle.h"
-#include "SetupError.h"
+#include "rt/audio/SetupError.h"
 #include "net/Receiver.h"
 #include "net/Sender.h"
 #include "rt/audio/AudioHandle.h"

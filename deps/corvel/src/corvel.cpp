@@ -1,12 +1,16 @@
 // The flat C interface: argument checks, status codes and the casts between the opaque handles
-// and the engine's classes. Behaviour lives in the classes; nothing here keeps state.
+// and the engine's classes. Behaviour lives in the classes; the only state kept here is each
+// thread's last set-up failure text.
 #include "corvel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sodium/core.h>
 #include <sodium/utils.h>
+#include <string_view>
 
 #include "EngineInstance.h"
 #include "packet/Datagram.h"
@@ -26,6 +30,40 @@ static_assert (offsetof (CorvelPeerInfo, slot) == 176 && offsetof (CorvelPeerInf
                && offsetof (CorvelPeerInfo, ping_ms) == 244 && offsetof (CorvelPeerInfo, buffer_floor_ms) == 276);
 static_assert (offsetof (CorvelEvent, text1) == 28 && offsetof (CorvelEvent, text2) == 148);
 static_assert (offsetof (CorvelMeters, slot) == 16 && offsetof (CorvelStats, not_for_engine) == 64);
+
+// The header's numbers are the engine's own.
+static_assert (CORVEL_SLOTS == corvel::kSlotCount && CORVEL_DATAGRAM_MAX == corvel::kMaxDatagram
+               && CORVEL_KEYBYTES == corvel::kKeyBytes && CORVEL_ENGINE_VERSION == corvel::kEngineVersion);
+static_assert (CORVEL_TEXT1_MAX == corvel::kMaxMessageText1 && CORVEL_TEXT2_MAX == corvel::kMaxMessageText2);
+static_assert (CORVEL_FORMAT_PCM16 == corvel::kFormatPcm16 && CORVEL_FORMAT_OPUS == corvel::kFormatOpus);
+static_assert (CORVEL_BUFFER_ADAPTIVE == std::uint32_t (corvel::BufferMode::adaptive)
+               && CORVEL_BUFFER_GROW_ONLY == std::uint32_t (corvel::BufferMode::growOnly)
+               && CORVEL_BUFFER_FIXED == std::uint32_t (corvel::BufferMode::fixed)
+               && corvel::kBufferModes == 3);
+static_assert (CORVEL_OK == corvel::controlStatus (corvel::ControlResult::ok)
+               && CORVEL_EPEER == corvel::controlStatus (corvel::ControlResult::ownOrZeroPeer)
+               && CORVEL_EHASSLOT == corvel::controlStatus (corvel::ControlResult::peerHasSlot)
+               && CORVEL_ENOSLOT == corvel::controlStatus (corvel::ControlResult::noFreeSlot)
+               && CORVEL_EBUSY == corvel::controlStatus (corvel::ControlResult::ringFull)
+               && CORVEL_ESLOT == corvel::controlStatus (corvel::ControlResult::slotInactive)
+               && CORVEL_EINVAL == corvel::controlStatus (corvel::ControlResult::invalidValue));
+static_assert (CORVEL_RX_NOT_ENGINE == int (corvel::ReceiveError::notEngine)
+               && CORVEL_RX_BAD_SLOT == int (corvel::ReceiveError::badSlot)
+               && CORVEL_RX_MALFORMED == int (corvel::ReceiveError::malformed)
+               && CORVEL_RX_PROTOCOL == int (corvel::ReceiveError::protocol)
+               && CORVEL_RX_SENDER == int (corvel::ReceiveError::wrongSender)
+               && CORVEL_RX_SWITCH == int (corvel::ReceiveError::switchRefused)
+               && CORVEL_RX_REPLAY == int (corvel::ReceiveError::replayed)
+               && CORVEL_RX_PAYLOAD == int (corvel::ReceiveError::badPayload)
+               && CORVEL_RX_RING_FULL == int (corvel::ReceiveError::ringFull));
+static_assert (CORVEL_KIND_FOREIGN == std::uint32_t (corvel::DatagramKind::foreign)
+               && CORVEL_KIND_AUDIO == std::uint32_t (corvel::DatagramKind::audio)
+               && CORVEL_KIND_CONTROL == std::uint32_t (corvel::DatagramKind::control)
+               && CORVEL_KIND_AOO == std::uint32_t (corvel::DatagramKind::aoo)
+               && CORVEL_KIND_AOO_PEER == std::uint32_t (corvel::DatagramKind::aooPeer)
+               && CORVEL_KIND_OSC_BUNDLE == std::uint32_t (corvel::DatagramKind::oscBundle)
+               && CORVEL_KIND_AOO_OTHER == std::uint32_t (corvel::DatagramKind::otherFamily));
+static_assert (sizeof (CorvelStats) / sizeof (uint64_t) == int (corvel::MixCounter::count) + int (corvel::NetCounter::count));
 
 namespace {
 
@@ -63,6 +101,58 @@ const std::uint8_t* bytes (const char* text, std::size_t length)
     return length == 0 ? nullptr : reinterpret_cast<const std::uint8_t*> (text);
 }
 
+// Why the calling thread's last create or prepare failed; empty after one that succeeded. Set-up
+// runs on the message thread and the device's preparing thread, so each keeps its own text.
+struct SetupErrorText
+{
+    static constexpr std::size_t kRoom = 512;
+    char text[kRoom] {};
+    std::size_t length = 0;
+};
+
+thread_local SetupErrorText lastSetupError;
+
+void clearSetupError() { lastSetupError.length = 0; }
+
+// How many bytes of a UTF-8 text fit in `room`, cut at a character boundary.
+std::size_t fittingBytes (std::string_view text, std::size_t room)
+{
+    auto n = std::min (text.size(), room);
+    while (n < text.size() && n > 0 && (static_cast<unsigned char> (text[n]) & 0xc0) == 0x80)
+        --n;
+    return n;
+}
+
+// Keeps the text (cut when it does not fit) and returns `status`.
+std::int32_t failSetup (std::int32_t status, std::string_view text)
+{
+    const auto n = fittingBytes (text, SetupErrorText::kRoom - 1);
+    std::memcpy (lastSetupError.text, text.data(), n);
+    lastSetupError.length = n;
+    return status;
+}
+
+const struct { std::int32_t status; const char* text; } kStatusTexts[] = {
+    { CORVEL_EPEER, "peer id is 0 or the engine's own" },
+    { CORVEL_EHASSLOT, "the peer already has a slot" },
+    { CORVEL_ENOSLOT, "all 16 slots are in use" },
+    { CORVEL_EBUSY, "an engine command ring is full; retry later" },
+    { CORVEL_ESLOT, "slot above 15 or not active" },
+    { CORVEL_EINVAL, "invalid argument" },
+    { CORVEL_EMISSING, "missing argument or buffer too small" },
+    { CORVEL_EVERSION, "configuration version other than 1" },
+    { CORVEL_ECREATE, "engine construction failed" },
+    { CORVEL_ERECEIVE - CORVEL_RX_NOT_ENGINE, "not an engine datagram" },
+    { CORVEL_ERECEIVE - CORVEL_RX_BAD_SLOT, "slot above 15 or not active" },
+    { CORVEL_ERECEIVE - CORVEL_RX_MALFORMED, "malformed, foreign or not authentic datagram" },
+    { CORVEL_ERECEIVE - CORVEL_RX_PROTOCOL, "unsupported control protocol" },
+    { CORVEL_ERECEIVE - CORVEL_RX_SENDER, "sender is not the slot's peer" },
+    { CORVEL_ERECEIVE - CORVEL_RX_SWITCH, "new audio stream or control instance refused" },
+    { CORVEL_ERECEIVE - CORVEL_RX_REPLAY, "replayed or too old datagram" },
+    { CORVEL_ERECEIVE - CORVEL_RX_PAYLOAD, "bad audio payload length or malformed control records" },
+    { CORVEL_ERECEIVE - CORVEL_RX_RING_FULL, "receive ring full" },
+};
+
 } // namespace
 
 extern "C" {
@@ -80,15 +170,41 @@ int32_t corvel_struct_sizes (CorvelStructSizes* out)
     return CORVEL_OK;
 }
 
+const char* corvel_strerror (int32_t status)
+{
+    if (status >= CORVEL_OK)
+        return "success";
+    for (const auto& entry : kStatusTexts)
+        if (entry.status == status)
+            return entry.text;
+    return "unknown status";
+}
+
+int32_t corvel_last_setup_error (char* text, size_t capacity, size_t* length)
+{
+    if (text == nullptr || length == nullptr || capacity == 0)
+        return CORVEL_EMISSING;
+    const auto n = fittingBytes ({ lastSetupError.text, lastSetupError.length }, capacity - 1);
+    std::memcpy (text, lastSetupError.text, n);
+    text[n] = '\0';
+    *length = lastSetupError.length;
+    return CORVEL_OK;
+}
+
 int32_t corvel_engine_create (const CorvelConfig* config, CorvelHandles* out)
 {
     if (config == nullptr || out == nullptr)
-        return CORVEL_EMISSING;
+        return failSetup (CORVEL_EMISSING, "configuration or handles missing");
     if (config->version != CORVEL_CONFIG_VERSION)
-        return CORVEL_EVERSION;
+        return failSetup (CORVEL_EVERSION, "configuration version must be 1");
     if ((config->format != CORVEL_FORMAT_PCM16 && config->format != CORVEL_FORMAT_OPUS)
         || (config->channels != 1 && config->channels != 2))
-        return CORVEL_EINVAL;
+        return failSetup (CORVEL_EINVAL, "invalid send format");
+    if (config->peer_id == 0)
+        return failSetup (CORVEL_EINVAL, "own peer id must not be 0");
+    // Picks libsodium's implementations and readies its random source before anything is sealed.
+    if (sodium_init() < 0)
+        return failSetup (CORVEL_ECREATE, "libsodium could not be initialised");
 
     corvel::EngineParameters p;
     std::memcpy (p.key, config->key, sizeof p.key);
@@ -103,7 +219,8 @@ int32_t corvel_engine_create (const CorvelConfig* config, CorvelHandles* out)
     auto built = endProcessWithoutMemory ([&p] { return corvel::EngineInstance::construct (p); });
     sodium_memzero (p.key, sizeof p.key);
     if (! built.ok())
-        return CORVEL_ECREATE;
+        return failSetup (CORVEL_ECREATE, built.error().describe());
+    clearSetupError();
 
     auto& e = built.value();
     out->audio = reinterpret_cast<CorvelAudio*> (e.audio.release());
@@ -127,9 +244,12 @@ void corvel_engine_destroy (CorvelHandles* handles)
 int32_t corvel_audio_prepare (CorvelAudio* audio, uint32_t sample_rate, uint32_t max_block)
 {
     if (audio == nullptr)
-        return CORVEL_EMISSING;
-    const auto failed = endProcessWithoutMemory ([&] { return impl (audio)->prepare (sample_rate, max_block).has_value(); });
-    return failed ? CORVEL_EINVAL : CORVEL_OK;
+        return failSetup (CORVEL_EMISSING, "audio handle missing");
+    const auto failure = endProcessWithoutMemory ([&] { return impl (audio)->prepare (sample_rate, max_block); });
+    if (failure)
+        return failSetup (CORVEL_EINVAL, failure->describe());
+    clearSetupError();
+    return CORVEL_OK;
 }
 
 void corvel_audio_process (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,
@@ -283,14 +403,14 @@ int32_t corvel_control_peer_info (CorvelControl* control, uint32_t slot, uint64_
 {
     if (control == nullptr || out == nullptr)
         return CORVEL_EMISSING;
-    return impl (control)->peerInfo (slot, now_us, *out) ? 1 : 0;
+    return impl (control)->peerInfo (slot, now_us, *out) ? CORVEL_PRESENT : CORVEL_ABSENT;
 }
 
 int32_t corvel_control_poll_event (CorvelControl* control, CorvelEvent* out)
 {
     if (control == nullptr || out == nullptr)
         return CORVEL_EMISSING;
-    return impl (control)->pollEvent (*out) ? 1 : 0;
+    return impl (control)->pollEvent (*out) ? CORVEL_PRESENT : CORVEL_ABSENT;
 }
 
 int32_t corvel_derive_session (const char* room, size_t room_length, const char* secret, size_t secret_length,

@@ -205,6 +205,72 @@ TEST (ReceiverAudio, FullRingKeepsTheNewStreamMarkForTheNextFrame)
     EXPECT_EQ (f.newStream, 1);
 }
 
+// Captured audio sent again is refused as a replay and never reaches the playout: a second copy
+// inside the window, anything more than the window behind the highest accepted sequence, and any
+// datagram of a stream that a newer stream replaced, however long the current one is quiet.
+TEST (ReceiverAudio, ReplayedAudioIsRefused)
+{
+    ReceiverRig rig;
+    std::vector<Bytes> captured;
+    for (std::uint64_t s = 0; s < 200; ++s)
+    {
+        captured.push_back (rig.peer.audio (s));
+        if (s != 180)
+            ASSERT_EQ (rig.feed (captured.back(), t0 + 2500 * s), 1) << s;
+    }
+    ReceivedFrame f;
+    while (rig.frames.pop (f)) {}
+    const std::uint64_t quiet = t0 + 2500 * 200 + 250000; // a 250 ms gap in the real stream
+
+    for (std::uint64_t s = 0; s < 100; ++s)
+        EXPECT_EQ (rig.feed (captured[s], quiet), -26) << s;
+    const struct { std::uint64_t sequence; std::int32_t status; } steps[] = {
+        { 199, -26 },                                          // the highest, again
+        { 199 - ReplayWindow::kSpan + 1, -26 },                // inside the window, again
+        { 199 - ReplayWindow::kSpan, -26 },                    // a window behind
+        { 180, 1 },                                            // late but inside the window, never seen
+        { 180, -26 },
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ (rig.feed (captured[step.sequence], quiet), step.status) << step.sequence;
+    EXPECT_EQ (read (rig.link().refusedReplay), 104u);
+    EXPECT_EQ (read (rig.link().framesAccepted), 200u);
+    ASSERT_TRUE (rig.frames.pop (f));
+    EXPECT_EQ (f.sequence, 180u);
+    EXPECT_FALSE (rig.frames.pop (f));
+
+    // A pause followed by the stream resuming ahead of its highest sequence is no replay.
+    EXPECT_EQ (rig.feed (rig.peer.audio (600), quiet + 1000000), 1);
+}
+
+TEST (ReceiverAudio, EarlierStreamIsAReplay)
+{
+    ReceiverRig rig;
+    const Bytes first = rig.peer.audio (10, 1);
+    ASSERT_EQ (rig.feed (first), 1);
+    ASSERT_EQ (rig.feed (rig.peer.audio (0, 2), t0 + 60000), 1);
+    EXPECT_EQ (rig.feed (first, t0 + 5000000), -26);
+    EXPECT_EQ (rig.feed (rig.peer.audio (11, 1), t0 + 5000000), -26); // never seen, but of the old stream
+    EXPECT_EQ (read (rig.link().refusedReplay), 2u);
+    EXPECT_EQ (read (rig.link().refusedSwitch), 0u);
+    EXPECT_EQ (rig.feed (rig.peer.audio (1, 2), t0 + 5000000), 1);      // the current stream goes on
+}
+
+// Every replaced stream is remembered up to the history's size; the oldest is forgotten first.
+TEST (ReceiverAudio, ReplacedStreamsAreRememberedUpToTheHistory)
+{
+    ReceiverRig rig;
+    std::uint64_t now = t0;
+    const std::uint64_t streams = Receiver::kEarlierStreams + 2;
+    for (std::uint64_t id = 1; id <= streams; ++id, now += 60000)
+        ASSERT_EQ (rig.feed (rig.peer.audio (0, id), now), 1) << id;
+    ReceivedFrame f;
+    while (rig.frames.pop (f)) {}
+    for (std::uint64_t id = 2; id < streams; ++id)
+        EXPECT_EQ (rig.feed (rig.peer.audio (1, id), now), -26) << id;
+    EXPECT_EQ (rig.feed (rig.peer.audio (1, 1), now), 1); // beyond the history: a new stream again
+}
+
 TEST (ReceiverControl, ReplayWindow)
 {
     ReceiverRig rig;
@@ -273,6 +339,41 @@ TEST (ReceiverControl, UnsupportedProtocolIsReportedOncePerOpening)
     EXPECT_EQ (e.flag, 7);
     EXPECT_EQ (e.generation, kGeneration);
     EXPECT_FALSE (rig.events.pop (e));
+}
+
+// The protocol byte is read only from a datagram that opened: forged, foreign or another peer's
+// bytes change nothing but counters, and the one report of the opening stays for the real peer.
+TEST (ReceiverControl, UnauthenticProtocolByteChangesNothing)
+{
+    DatagramForge forge;
+    DatagramForge stranger = forge;
+    stranger.peerId = 0x4444;
+    DatagramForge otherKey = forge;
+    otherKey.key[0] ^= 1;
+    auto header = [] (const DatagramForge& f) { auto h = f.controlHeader (kOwnId, 1); h.protocol = 7; return h; };
+    Bytes tampered = forge.control (header (forge), ReceiverRig::state());
+    tampered[5] ^= 1;
+
+    const struct { const char* name; Bytes datagram; std::int32_t status; Counter NetworkSlot::*counter; } cases[] = {
+        { "five bytes", Bytes { 'K', 'T', 'C', '1', 7 }, -22, &NetworkSlot::refusedMalformed },
+        { "unsealed", [] { Bytes d (kMinDatagram + 8); std::memcpy (d.data(), "KTC1\x07", 5); return d; }(), -22, &NetworkSlot::refusedMalformed },
+        { "wrong key", otherKey.control (header (otherKey), ReceiverRig::state()), -22, &NetworkSlot::refusedMalformed },
+        { "tampered header", tampered, -22, &NetworkSlot::refusedMalformed },
+        { "another peer", stranger.control (header (stranger), ReceiverRig::state()), -24, &NetworkSlot::refusedSender },
+    };
+    for (const auto& c : cases)
+    {
+        ReceiverRig rig;
+        EXPECT_EQ (rig.feed (c.datagram), c.status) << c.name;
+        EXPECT_EQ (read (rig.link().*c.counter), 1u) << c.name;
+        EXPECT_EQ (rig.link().peerProtocol.load(), 0) << c.name;
+        EventRecord e;
+        EXPECT_FALSE (rig.events.pop (e)) << c.name;
+
+        EXPECT_EQ (rig.feed (forge.control (header (forge), ReceiverRig::state())), -23) << c.name;
+        ASSERT_TRUE (rig.events.pop (e)) << c.name;
+        EXPECT_EQ (e.type, EventType::protocol) << c.name;
+    }
 }
 
 TEST (ReceiverControl, HelloPingAndPongUpdateTheLink)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "corvel/support/DatagramForge.h"
 #include "packet/ControlRecords.h"
 
 namespace corvel {
@@ -10,12 +11,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes record (std::uint8_t type, const Bytes& value)
-{
-    Bytes r { type, static_cast<std::uint8_t> (value.size() >> 8), static_cast<std::uint8_t> (value.size()) };
-    r.insert (r.end(), value.begin(), value.end());
-    return r;
-}
+Bytes record (std::uint8_t type, const Bytes& value) { return test::DatagramForge::record (type, value); }
 
 Bytes message (std::size_t text1, std::size_t text2)
 {

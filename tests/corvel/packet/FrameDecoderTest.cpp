@@ -11,7 +11,7 @@
 namespace corvel {
 namespace {
 
-using Frame = std::array<float, FrameDecoder::kFrameValues>;
+using Frame = std::array<float, kFrameValues>;
 
 constexpr float kTwoPi = 6.28318530718f;
 

@@ -9,7 +9,7 @@
 namespace corvel {
 namespace {
 
-using Frame = std::array<float, FrameEncoder::kFrameValues>;
+using Frame = std::array<float, kFrameValues>;
 
 Frame constantFrame (float left, float right)
 {

@@ -1,10 +1,12 @@
 #pragma once
 // Builds sealed engine datagrams as a peer would send them, for feeding a receive handle.
+#include <algorithm>
 #include <cstring>
 #include <sodium.h>
 #include <string>
 #include <vector>
 
+#include "packet/ByteOrder.h"
 #include "packet/ControlRecords.h"
 #include "packet/Datagram.h"
 
@@ -72,14 +74,22 @@ struct DatagramForge
         return Bytes (buffer, buffer + w.length());
     }
 
+    // One record of any type, value and all, as the wire carries it.
+    static Bytes record (std::uint8_t type, const Bytes& value)
+    {
+        Bytes r (3 + value.size());
+        r[0] = type;
+        storeBe16 (r.data() + 1, static_cast<std::uint16_t> (value.size()));
+        std::copy (value.begin(), value.end(), r.begin() + 3);
+        return r;
+    }
+
     static Bytes message (const std::string& text1, const std::string& text2)
     {
-        const auto length = 1 + text1.size() + text2.size();
-        Bytes r { 5, static_cast<std::uint8_t> (length >> 8), static_cast<std::uint8_t> (length),
-                  static_cast<std::uint8_t> (text1.size()) };
-        r.insert (r.end(), text1.begin(), text1.end());
-        r.insert (r.end(), text2.begin(), text2.end());
-        return r;
+        Bytes value { static_cast<std::uint8_t> (text1.size()) };
+        value.insert (value.end(), text1.begin(), text1.end());
+        value.insert (value.end(), text2.begin(), text2.end());
+        return record (static_cast<std::uint8_t> (RecordType::message), value);
     }
 };
 

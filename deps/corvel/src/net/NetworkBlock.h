@@ -7,18 +7,11 @@
 #include <cstdint>
 
 #include "rt/buffer/RingRecords.h"
+#include "rt/buffer/SharedFields.h"
 
 namespace corvel {
 
-using Counter = std::atomic<std::uint64_t>;
 using Mark = std::atomic<std::uint32_t>;
-
-// The real-time threads meet in these fields: none of them may hide a lock.
-static_assert (Counter::is_always_lock_free && Mark::is_always_lock_free);
-static_assert (std::atomic<float>::is_always_lock_free && std::atomic<std::uint8_t>::is_always_lock_free);
-
-inline void bump (Counter& c, std::uint64_t n = 1) { c.fetch_add (n, std::memory_order_relaxed); }
-inline std::uint64_t read (const Counter& c) { return c.load (std::memory_order_relaxed); }
 
 inline void setMark (Mark& m, std::uint32_t generation) { m.store (generation, std::memory_order_release); }
 inline bool holds (const Mark& m, std::uint32_t generation) { return m.load (std::memory_order_acquire) == generation; }

@@ -1,6 +1,7 @@
 #include "net/Receiver.h"
 #include "net/SlotCommands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sodium/utils.h>
 
@@ -19,7 +20,7 @@ bool pongIsTimely (const PongRecord& p, std::uint64_t now)
 // Header tests of an audio datagram that need no key (length already within 72..1200).
 bool audioHeaderIsSound (const AudioHeader& h, std::uint64_t roomId)
 {
-    return h.frameLength == kFrameSamples && (h.format == 1 || h.format == 2) && (h.channels == 1 || h.channels == 2)
+    return h.frameLength == kFrameSamples && isWireFormat (h.format) && (h.channels == 1 || h.channels == 2)
         && h.roomId == roomId && h.sequence <= UINT64_MAX / kFrameSamples && h.sequence * kFrameSamples == h.samplePosition;
 }
 
@@ -120,24 +121,35 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     if (payloadLength > kMaxFramePayload)
         return refuse (ReceiveError::badPayload, &n.refusedPayload);
 
+    // A copy of the current stream more than a window behind its highest accepted sequence, a
+    // second copy of one inside the window, and anything of a stream that a newer one replaced
+    // are replays: refused before they can reach the playout.
     bool newStream;
-    if (s.streamKnown && h.streamFirst == s.streamFirst && h.streamSecond == s.streamSecond)
+    if (s.streamKnown && s.stream.is (h))
     {
-        if (h.sequence > s.highestSequence)
-        {
-            s.highestSequence = h.sequence;
+        ReplayWindow updated;
+        if (! s.sequences.accept (h.sequence, updated))
+            return refuse (ReceiveError::replayed, &n.refusedReplay);
+        if (updated.next != s.sequences.next)
             s.streamTime = now;
-        }
+        s.sequences = updated;
         newStream = s.pendingNewStream;
     }
     else
     {
+        if (isEarlierStream (s, h))
+            return refuse (ReceiveError::replayed, &n.refusedReplay);
         if (s.streamKnown && (now > s.streamTime ? now - s.streamTime : 0) < kStreamSwitchQuietUs)
             return refuse (ReceiveError::switchRefused, &n.refusedSwitch);
+        if (s.streamKnown)
+        {
+            s.earlier[s.earlierNext] = s.stream;
+            s.earlierNext = (s.earlierNext + 1) % kEarlierStreams;
+            s.earlierCount = std::min (s.earlierCount + 1, kEarlierStreams);
+        }
         s.streamKnown = true;
-        s.streamFirst = h.streamFirst;
-        s.streamSecond = h.streamSecond;
-        s.highestSequence = h.sequence;
+        s.stream = { h.streamFirst, h.streamSecond };
+        s.sequences = ReplayWindow::holding (h.sequence);
         s.streamTime = now;
         newStream = true;
     }
@@ -154,7 +166,7 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     f->generation = s.generation;
     f->length = static_cast<std::uint16_t> (payloadLength);
     f->slot = static_cast<std::uint8_t> (index);
-    f->format = static_cast<std::uint8_t> (h.format - 1);
+    f->format = h.format == kFormatOpus ? 1 : 0;
     f->channels = h.channels;
     f->newStream = newStream ? 1 : 0;
     rings.frames.publish();
@@ -163,7 +175,15 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     bump (n.framesAccepted);
     n.lastDatagramTime.store (now, std::memory_order_relaxed);
     n.lastAudioTime.store (now, std::memory_order_relaxed);
-    return kAcceptedAudio;
+    return CORVEL_INGEST_AUDIO;
+}
+
+bool Receiver::isEarlierStream (const Slot& s, const AudioHeader& h)
+{
+    for (std::size_t i = 0; i < s.earlierCount; ++i)
+        if (s.earlier[i].is (h))
+            return true;
+    return false;
 }
 
 bool Receiver::admitsNewInstance (std::uint32_t index, const ControlRecordList& records, std::uint64_t now) const
@@ -188,27 +208,24 @@ std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* d
 {
     Slot& s = slots[index];
     NetworkSlot& n = net->slots[index];
-    if (length < 5)
+    // The protocol byte is only believed once the datagram has opened: until then nothing but
+    // counters may change, so a forged byte can neither set the peer's protocol nor use up the
+    // once-per-opening report. Another protocol keeps the envelope but may use the reserved bytes.
+    if (length < kMinDatagram + 1 || length > kMaxDatagram)
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
-    if (data[4] != kControlProtocol)
-    {
-        n.peerProtocol.store (data[4]);
-        if (! s.protocolReported)
-            if (auto* e = startEvent (EventType::protocol, index))
-            {
-                e->flag = data[4];
-                rings.events.publish();
-                s.protocolReported = true;
-            }
-        return receiveStatus (ReceiveError::protocol);
-    }
-    if (length < kMinDatagram + 1 || length > kMaxDatagram || data[5] != 0 || data[6] != 0 || data[7] != 0)
+    const bool supported = data[4] == kControlProtocol;
+    if (supported && (data[5] != 0 || data[6] != 0 || data[7] != 0))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     const auto h = readControlHeader (data);
     if (h.roomId != roomId || h.destinationId != ownPeerId || ! openDatagram (key, kControlNonceOffset, data, length, scratch))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     if (h.senderId != s.peerId)
         return refuse (ReceiveError::wrongSender, &n.refusedSender);
+    if (! supported)
+    {
+        reportProtocol (index, h.protocol);
+        return receiveStatus (ReceiveError::protocol);
+    }
 
     ControlRecordList records;
     if (! readControlRecords (scratch, length - kMinDatagram, records))
@@ -242,7 +259,22 @@ std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* d
     bool wake = false;
     for (std::size_t i = 0; i < records.count; ++i)
         wake |= actOn (index, records.items[i], now);
-    return kAcceptedControl + (wake ? kWakeSender : 0);
+    return CORVEL_INGEST_CONTROL + (wake ? CORVEL_INGEST_WAKE : 0);
+}
+
+void Receiver::reportProtocol (std::uint32_t index, std::uint8_t protocol)
+{
+    Slot& s = slots[index];
+    net->slots[index].peerProtocol.store (protocol);
+    if (s.protocolReported)
+        return;
+    // A report that finds the event ring full stays pending for the peer's next datagram.
+    if (auto* e = startEvent (EventType::protocol, index))
+    {
+        e->flag = protocol;
+        rings.events.publish();
+        s.protocolReported = true;
+    }
 }
 
 bool Receiver::actOn (std::uint32_t index, const ControlRecord& r, std::uint64_t now)
@@ -341,19 +373,19 @@ std::int32_t Receiver::noteAoo (std::uint32_t index)
 {
     applyCommands();
     if (index >= kSlotCount || ! slots[index].active)
-        return 0;
+        return CORVEL_ABSENT;
     Slot& s = slots[index];
     NetworkSlot& n = net->slots[index];
     bump (n.aooDatagrams);
     if (s.aooNoticed || holds (n.peerHelloMark, s.generation))
-        return 0;
+        return CORVEL_ABSENT;
     // A notice that finds the event ring full stays pending for the next note.
     if (startEvent (EventType::aooNotice, index) != nullptr)
     {
         rings.events.publish();
         s.aooNoticed = true;
     }
-    return 1;
+    return CORVEL_PRESENT;
 }
 
 } // namespace corvel

@@ -21,9 +21,8 @@ namespace corvel {
 class Receiver
 {
 public:
-    static constexpr std::int32_t kAcceptedAudio = 1;
-    static constexpr std::int32_t kAcceptedControl = 2;
-    static constexpr std::int32_t kWakeSender = 256; // added to kAcceptedControl when a reply is due now
+    // Streams of a slot's peer that newer streams replaced and whose datagrams are refused as replays.
+    static constexpr std::size_t kEarlierStreams = 32;
 
     struct Rings
     {
@@ -39,11 +38,12 @@ public:
     Receiver (const Receiver&) = delete;
     Receiver& operator= (const Receiver&) = delete;
 
-    // 1 audio frame queued, 2 control datagram accepted (+256: wake the send thread),
-    // or -20 - the ReceiveError code.
+    // CORVEL_INGEST_AUDIO (frame queued), CORVEL_INGEST_CONTROL (plus CORVEL_INGEST_WAKE when a
+    // reply is due now), or receiveStatus of the refusal.
     std::int32_t ingest (std::uint32_t slot, const std::uint8_t* data, std::size_t length, std::uint64_t nowUs);
 
-    // Notes AOO traffic from the slot's peer; 1 when it raised (or tried to raise) the notice.
+    // Notes AOO traffic from the slot's peer; CORVEL_PRESENT when it raised (or tried to raise)
+    // the notice, else CORVEL_ABSENT.
     std::int32_t noteAoo (std::uint32_t slot);
 
     // Applies queued slot commands; the host calls it regularly even when nothing arrives.
@@ -60,16 +60,26 @@ private:
         bool is (const ControlHeader& h) const { return known && h.instanceFirst == first && h.instanceSecond == second; }
     };
 
+    struct StreamId
+    {
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+
+        bool is (const AudioHeader& h) const { return h.streamFirst == first && h.streamSecond == second; }
+    };
+
     struct Slot
     {
         bool active = false;
         std::uint32_t generation = 0;
         std::uint64_t peerId = 0;
         bool streamKnown = false;
-        std::uint64_t streamFirst = 0;
-        std::uint64_t streamSecond = 0;
-        std::uint64_t highestSequence = 0;
+        StreamId stream;
+        ReplayWindow sequences;   // of the current stream: next - 1 is the highest accepted
         std::uint64_t streamTime = 0;
+        StreamId earlier[kEarlierStreams];
+        std::size_t earlierCount = 0; // entries in use
+        std::size_t earlierNext = 0;  // where the next replaced stream goes, over the oldest
         bool pendingNewStream = false;
         Instance instance;
         Instance previous;
@@ -85,6 +95,8 @@ private:
     std::int32_t refuse (ReceiveError e, Counter* counter);
     std::int32_t ingestAudio (std::uint32_t index, const std::uint8_t* data, std::size_t length, std::uint64_t now);
     std::int32_t ingestControl (std::uint32_t index, const std::uint8_t* data, std::size_t length, std::uint64_t now);
+    void reportProtocol (std::uint32_t index, std::uint8_t protocol);
+    static bool isEarlierStream (const Slot& s, const AudioHeader& h);
     bool admitsNewInstance (std::uint32_t index, const ControlRecordList& records, std::uint64_t now) const;
     bool actOn (std::uint32_t index, const ControlRecord& r, std::uint64_t now);
     void takePong (Slot& s, NetworkSlot& n, const PongRecord& p, std::uint64_t now);

@@ -52,7 +52,7 @@ void Sender::applyCommands (std::uint64_t now)
 std::int32_t Sender::poll (std::uint64_t now, std::uint8_t* buffer, std::size_t capacity, std::uint32_t* destinations)
 {
     if (buffer == nullptr || destinations == nullptr || capacity < kMaxDatagram)
-        return -8;
+        return CORVEL_EMISSING;
     applyCommands (now);
     if (const auto n = urgentReply (now, buffer, destinations))
         return n;
@@ -89,7 +89,7 @@ HelloRecord Sender::helloFor (std::uint32_t index) const
     HelloRecord h;
     h.flags = static_cast<std::uint8_t> ((holds (n.peerHelloMark, g) ? kHelloHeardPeer : 0)
                                          | (holds (n.confirmedMark, g) ? kHelloPeerConfirmed : 0));
-    h.format = lastFormat.opus ? 2 : 1;
+    h.format = wireFormat (lastFormat.opus);
     h.channels = lastFormat.channels;
     return h;
 }
@@ -198,7 +198,7 @@ std::int32_t Sender::nextAudio (std::uint8_t* buffer, std::uint32_t* destination
             bump (net->counter (NetCounter::sendDrops));
             continue;
         }
-        writeAudioHeader (buffer, { static_cast<std::uint8_t> (f->format + 1), f->channels, kFrameSamples, roomId,
+        writeAudioHeader (buffer, { wireFormat (f->format != 0), f->channels, kFrameSamples, roomId,
                                     ownPeerId, streamSecond, streamFirst, f->sequence, f->sequence * kFrameSamples });
         const std::size_t length = f->length < kMaxFramePayload ? f->length : kMaxFramePayload;
         std::memcpy (buffer + kHeaderBytes, f->payload, length);

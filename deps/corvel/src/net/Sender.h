@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "corvel.h"
 #include "net/ChaCha12Rng.h"
 #include "net/NetworkBlock.h"
 #include "packet/ControlRecords.h"
@@ -42,8 +43,8 @@ public:
     Sender (const Sender&) = delete;
     Sender& operator= (const Sender&) = delete;
 
-    // The datagram's length with the slot mask in *destinations, 0 when nothing is due, or -8 when
-    // a pointer is null or the capacity is below 1200 bytes.
+    // The datagram's length with the slot mask in *destinations, 0 when nothing is due, or
+    // CORVEL_EMISSING when a pointer is null or the capacity is below 1200 bytes.
     std::int32_t poll (std::uint64_t nowUs, std::uint8_t* buffer, std::size_t capacity, std::uint32_t* destinations);
 
 private:

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "packet/Datagram.h"
+
 namespace corvel {
 
 enum class RecordType : std::uint8_t { hello = 1, ping = 2, pong = 3, state = 4, message = 5 };
@@ -23,9 +25,9 @@ struct HelloRecord
 {
     std::uint8_t flags = 0;
     std::uint32_t version = kEngineVersion;
-    std::uint8_t format = 1; // 1 PCM16, 2 Opus
+    std::uint8_t format = kFormatPcm16;
     std::uint8_t channels = 1;
-    std::uint16_t frameLength = 120;
+    std::uint16_t frameLength = kFrameSamples;
 };
 
 struct PongRecord

@@ -8,9 +8,6 @@
 namespace corvel {
 namespace {
 
-// Picks libsodium's fastest implementations once, before any datagram is sealed or opened.
-[[maybe_unused]] const int sodiumReady = sodium_init();
-
 bool startsWith (const std::uint8_t* data, std::size_t length, const char* prefix, std::size_t n)
 {
     return length >= n && std::memcmp (data, prefix, n) == 0;

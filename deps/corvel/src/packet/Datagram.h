@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rt/buffer/RingRecords.h"
+
 namespace corvel {
 
 constexpr std::size_t kHeaderBytes = 56;
@@ -19,6 +21,13 @@ constexpr std::size_t kMaxSealedPayload = kMaxDatagram - kMinDatagram; // 1128
 constexpr std::size_t kAudioNonceOffset = 24;
 constexpr std::size_t kControlNonceOffset = 32;
 constexpr std::uint8_t kControlProtocol = 1;
+
+// The format byte of audio headers and hello records.
+constexpr std::uint8_t kFormatPcm16 = 1;
+constexpr std::uint8_t kFormatOpus = 2;
+
+constexpr std::uint8_t wireFormat (bool opus) { return opus ? kFormatOpus : kFormatPcm16; }
+constexpr bool isWireFormat (std::uint8_t f) { return f == kFormatPcm16 || f == kFormatOpus; }
 
 // What the receive thread does with an incoming UDP datagram.
 enum class DatagramKind : std::uint32_t
@@ -36,9 +45,9 @@ DatagramKind classifyDatagram (const std::uint8_t* data, std::size_t length);
 
 struct AudioHeader
 {
-    std::uint8_t format = 1; // 1 16-bit PCM, 2 Opus
+    std::uint8_t format = kFormatPcm16;
     std::uint8_t channels = 1;
-    std::uint16_t frameLength = 120;
+    std::uint16_t frameLength = kFrameSamples;
     std::uint64_t roomId = 0;
     std::uint64_t senderId = 0;
     std::uint64_t streamSecond = 0; // bytes 24..31

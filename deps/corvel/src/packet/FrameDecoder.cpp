@@ -11,8 +11,8 @@ namespace corvel {
 namespace {
 
 constexpr int kEngineRate = 48000;
-constexpr int kFramePairs = 120;
-constexpr std::size_t kMaxOpusPayload = 480;
+constexpr int kFramePairs = int (kFrameSamples);
+constexpr std::size_t kPcmChannelBytes = kFrameSamples * sizeof (std::int16_t);
 
 } // namespace
 
@@ -38,8 +38,8 @@ bool FrameDecoder::payloadFits (bool opus, unsigned channels, const std::uint8_t
     if (channels != 1 && channels != 2)
         return false;
     if (! opus)
-        return length == channels * 240;
-    return length >= 1 && length <= kMaxOpusPayload
+        return length == channels * kPcmChannelBytes;
+    return length >= 1 && length <= kMaxFramePayload
         && opus_packet_get_nb_samples (payload, opus_int32 (length), kEngineRate) == kFramePairs;
 }
 

@@ -4,7 +4,8 @@
 // last decoded pair faded out over 1 ms). After a faded concealment or a reset the next decoded
 // frame fades in over its first 48 pairs. setUp allocates; everything else runs on the audio
 // thread without allocating.
-#include "CodecError.h"
+#include "packet/CodecError.h"
+#include "rt/buffer/RingRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,6 @@ namespace corvel {
 class FrameDecoder
 {
 public:
-    static constexpr std::size_t kFrameValues = 240; // 120 pairs
     static constexpr std::size_t kFadePairs = 48;
 
     enum class LastFormat : std::uint8_t { pcm = 0, opus = 1, none = 2 };

@@ -10,7 +10,7 @@ namespace corvel {
 namespace {
 
 constexpr int kEngineRate = 48000;
-constexpr int kFramePairs = 120;
+constexpr int kFramePairs = int (kFrameSamples);
 constexpr int kComplexity = 5;
 
 } // namespace

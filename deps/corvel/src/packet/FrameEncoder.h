@@ -3,7 +3,8 @@
 // audio datagram: 16-bit PCM (240 bytes per channel, little-endian) or one Opus packet (restricted
 // low delay, constant bitrate, complexity 5). setUp allocates; encode and reset run on the audio
 // thread and never allocate.
-#include "CodecError.h"
+#include "packet/CodecError.h"
+#include "rt/buffer/RingRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,6 @@ struct EncodeOutcome
 class FrameEncoder
 {
 public:
-    static constexpr std::size_t kFrameValues = 240; // 120 pairs
 
     // Prepares the encoder for one format; an Opus failure leaves it without an encoder.
     std::optional<CodecError> setUp (bool opus, unsigned channels, std::int32_t bitrate);
@@ -46,7 +46,7 @@ private:
     bool opus = false;
     unsigned channels = 0;
     std::unique_ptr<OpusEncoder, Release> encoder;
-    float mono[kFrameValues / 2] {};
+    float mono[kFrameSamples] {};
 };
 
 } // namespace corvel

@@ -1,4 +1,5 @@
 #include "packet/KeyDerivation.h"
+#include "packet/ByteOrder.h"
 
 #include <sodium.h>
 
@@ -10,8 +11,9 @@ constexpr char kKeySalt[] = "corvel-v1";
 constexpr char kKeyInfoPrefix[] = "room-key:";
 constexpr char kRoomLabel[] = "corvel-room-id";
 constexpr char kPeerLabel[] = "corvel-peer-id";
+constexpr std::size_t kLabelLength = 14; // bytes of each label, without the terminator
 static_assert (sizeof kKeySalt == 10 && sizeof kKeyInfoPrefix == 10);
-static_assert (sizeof kRoomLabel == 15 && sizeof kPeerLabel == 15);
+static_assert (sizeof kRoomLabel == kLabelLength + 1 && sizeof kPeerLabel == kLabelLength + 1);
 
 const auto* bytes (const char* s) { return reinterpret_cast<const unsigned char*> (s); }
 
@@ -45,14 +47,12 @@ std::uint64_t deriveId (IdLabel label, const std::uint8_t* name, std::size_t len
     crypto_hash_sha256_state state;
     std::uint8_t digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256_init (&state);
-    crypto_hash_sha256_update (&state, bytes (text), 14);
+    crypto_hash_sha256_update (&state, bytes (text), kLabelLength);
     crypto_hash_sha256_update (&state, &separator, 1);
     crypto_hash_sha256_update (&state, name, length);
     crypto_hash_sha256_final (&state, digest);
 
-    std::uint64_t id = 0;
-    for (int i = 0; i < 8; ++i)
-        id = id << 8 | digest[i];
+    const std::uint64_t id = loadBe64 (digest);
     return id == 0 ? 1 : id;
 }
 

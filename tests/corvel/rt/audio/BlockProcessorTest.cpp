@@ -314,6 +314,26 @@ TEST (BlockProcessorTest, PeerIsMixedAtTheDeviceRateWithItsGainAndAudibility)
     }
 }
 
+// The interface's buffer mode numbers reach the slot's playout unchanged, on opening and later.
+TEST (BlockProcessorTest, BufferModesReachThePlayout)
+{
+    const struct { std::uint32_t opened, changed; BufferMode atOpen, afterChange; } cases[] = {
+        { CORVEL_BUFFER_ADAPTIVE, CORVEL_BUFFER_FIXED, BufferMode::adaptive, BufferMode::fixed },
+        { CORVEL_BUFFER_GROW_ONLY, CORVEL_BUFFER_ADAPTIVE, BufferMode::growOnly, BufferMode::adaptive },
+        { CORVEL_BUFFER_FIXED, CORVEL_BUFFER_GROW_ONLY, BufferMode::fixed, BufferMode::growOnly },
+    };
+    for (const auto& c : cases)
+    {
+        auto rig = rigAt (48000, 256);
+        const auto slot = rig.open (9, 4, c.opened);
+        rig.process (256);
+        EXPECT_EQ (rig.audio->state().slots[slot]->bufferMode(), c.atOpen) << c.opened;
+        ASSERT_EQ (rig.control->setBufferMode (slot, c.changed), ControlResult::ok);
+        rig.process (256);
+        EXPECT_EQ (rig.audio->state().slots[slot]->bufferMode(), c.afterChange) << c.changed;
+    }
+}
+
 TEST (BlockProcessorTest, DeviceBlocksSetTheBlockFloor)
 {
     auto rig = rigAt (48000, 1024);

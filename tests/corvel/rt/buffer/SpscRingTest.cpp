@@ -67,12 +67,5 @@ TEST (SpscRing, PassesEveryRecordBetweenTwoThreads)
     writer.join();
 }
 
-TEST (RingRecords, BufferModesTravelAsTheirCodes)
-{
-    EXPECT_EQ (bufferModeCode (0), 1);
-    EXPECT_EQ (bufferModeCode (1), 2);
-    EXPECT_EQ (bufferModeCode (2), 0);
-}
-
 } // namespace
 } // namespace corvel

@@ -3,7 +3,7 @@
 // of a device block is copied before processing (so outputs may share memory with inputs).
 // build and prepare allocate and run before or between process calls; process belongs to the
 // audio thread and never allocates, locks or calls the system.
-#include "SetupError.h"
+#include "rt/audio/SetupError.h"
 #include "rt/audio/AudioSettings.h"
 #include "rt/audio/AudioState.h"
 

@@ -6,6 +6,10 @@ namespace corvel {
 namespace {
 
 constexpr double kEngineRate = 48000.0;
+// What one device block can need at 48000 Hz, with room for a 0.3 % faster peer clock and two
+// frames on top of the slot filter's span.
+constexpr double kClockMargin = 1.003;
+constexpr std::size_t kSpareFrameSamples = 2 * kFrameSamples;
 constexpr std::uint32_t kMinRate = 8000, kMaxRate = 384000;
 constexpr std::uint32_t kMaxBlock = 16384;
 
@@ -18,7 +22,7 @@ std::uint32_t samplesOf (std::uint32_t rate, double milliseconds)
 
 SetupResult<std::unique_ptr<AudioState>> AudioState::build (const AudioSettings& settings)
 {
-    if (settings.latencyFrames < 2 || settings.latencyFrames > 64)
+    if (settings.latencyFrames < JitterBuffer::kMinDepth || settings.latencyFrames > JitterBuffer::kMaxDepth)
         return SetupError ("latency frames must be 2..64");
     if (settings.sendChannels != 1 && settings.sendChannels != 2)
         return SetupError ("invalid send format");
@@ -64,7 +68,8 @@ SetupStatus AudioState::configure (std::uint32_t newRate, std::uint32_t block)
         return SetupError ("resampling ratio must be 0.05..20");
 
     const std::size_t m = slotFilter->halfLength();
-    const std::size_t k = std::size_t (std::ceil (double (block) * (kEngineRate / double (newRate)) * 1.003)) + 2 * m + 240;
+    const std::size_t k = std::size_t (std::ceil (double (block) * (kEngineRate / double (newRate)) * kClockMargin)) + 2 * m
+                        + kSpareFrameSamples;
     PlayoutSetup setup;
     setup.filter = slotFilter;
     setup.historyPairs = 2 * k + 4 * m + 16;

@@ -5,8 +5,8 @@
 // playout states, the resamplers and every scratch buffer. These two calls are the only places
 // where the audio side allocates; they run before or between process calls, never during one.
 // BlockProcessor does the per-block work on this state.
-#include "SetupError.h"
-#include "jitter/SlotPlayout.h"
+#include "rt/audio/SetupError.h"
+#include "rt/audio/SlotPlayout.h"
 #include "packet/FrameEncoder.h"
 #include "rt/audio/AudioSettings.h"
 #include "rt/audio/MixBlock.h"

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kMaxCommands = 64;
 constexpr int kMaxReceivedFrames = 1024;
-constexpr std::size_t kFrameValues = 2 * kFrameSamples;
 
 inline float finiteOrZero (float v) { return std::isfinite (v) ? v : 0.0f; }
 
@@ -43,7 +42,7 @@ int BlockProcessor::blockFloor (std::size_t n, std::uint32_t rate)
 {
     const std::uint64_t scaled = std::uint64_t (n) * 48000u;
     const std::uint64_t per = std::uint64_t (rate) * kFrameSamples;
-    return int (std::clamp<std::uint64_t> ((scaled + per - 1) / per, 2, 64));
+    return int (std::clamp<std::uint64_t> ((scaled + per - 1) / per, JitterBuffer::kMinDepth, JitterBuffer::kMaxDepth));
 }
 
 void BlockProcessor::processPiece (AudioState& s, const AudioPiece& piece)
@@ -166,7 +165,7 @@ void BlockProcessor::takeControlCommands (AudioState& s)
         {
             case ControlKind::open:
                 if (slot != nullptr)
-                    slot->open (c->generation, c->latencyFrames, c->bufferModeCode, s.mix->slots[c->slot]);
+                    slot->open (c->generation, c->latencyFrames, c->bufferMode, s.mix->slots[c->slot]);
                 break;
             case ControlKind::close:
                 if (slot != nullptr)
@@ -174,7 +173,7 @@ void BlockProcessor::takeControlCommands (AudioState& s)
                 break;
             case ControlKind::bufferMode:
                 if (slot != nullptr)
-                    slot->setMode (c->bufferModeCode);
+                    slot->setMode (c->bufferMode);
                 break;
             case ControlKind::sendFormat:
                 if ((c->channels == 1 || c->channels == 2) && ((c->opus != 0) != s.sendOpus || c->channels != s.sendChannels))

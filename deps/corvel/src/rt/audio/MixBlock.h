@@ -3,15 +3,13 @@
 // and audio statistics written by the audio thread; the send side reads the audible flags, the
 // send mute, the slot depths and the device block. Shared (reference counted) by the audio and
 // control handles. Every field is a single atomic value; readers may see neighbouring blocks.
-#include "net/NetworkBlock.h"
 #include "rt/buffer/RingRecords.h"
+#include "rt/buffer/SharedFields.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace corvel {
-
-static_assert (std::atomic<std::int32_t>::is_always_lock_free); // the other field types: NetworkBlock.h
 
 // One slot's record. The audio thread stores its playout figures; the control handle stores
 // gain, pan and the audible flag.
@@ -80,11 +78,5 @@ struct MixBlock
     Counter& counter (MixCounter c) { return counters[static_cast<int> (c)]; }
     std::uint64_t counterValue (MixCounter c) const { return read (counters[static_cast<int> (c)]); }
 };
-
-// Relaxed load and store: every field stands alone, no ordering between fields is promised.
-template <typename T>
-inline T relaxedLoad (const std::atomic<T>& a) { return a.load (std::memory_order_relaxed); }
-template <typename T, typename V>
-inline void relaxedStore (std::atomic<T>& a, V v) { a.store (static_cast<T> (v), std::memory_order_relaxed); }
 
 } // namespace corvel

@@ -14,6 +14,7 @@ namespace corvel {
 
 constexpr std::size_t kSlotCount = 16;
 constexpr std::size_t kFrameSamples = 120;     // one 2.5 ms frame at 48000 Hz
+constexpr std::size_t kFrameValues = 2 * kFrameSamples; // one frame as interleaved left, right pairs
 constexpr std::size_t kMaxFramePayload = 480;  // bytes of one encoded frame
 constexpr std::size_t kMaxMessageText1 = 120;
 constexpr std::size_t kMaxMessageText2 = 1000;
@@ -27,23 +28,29 @@ constexpr std::size_t kSendRingEntries = 256;
 
 enum class ControlKind : std::uint8_t { open = 0, close = 1, bufferMode = 3, sendFormat = 4 };
 
+// How a slot's jitter depth may move, numbered as at the C interface.
+enum class BufferMode : std::uint8_t
+{
+    adaptive = 0, // grows on lateness from the block floor, shrinks when calm
+    growOnly = 1, // grows on lateness from the block floor, never shrinks
+    fixed = 2     // stays at the depth asked for, at least 2 frames
+};
+
+constexpr std::uint32_t kBufferModes = 3;
+
+constexpr bool isBufferMode (std::uint32_t mode) { return mode < kBufferModes; }
+
 // Control handle -> audio thread. Fields a kind does not use are 0.
 struct ControlCommand
 {
     ControlKind kind = ControlKind::open;
     std::uint8_t slot = 0;
     std::uint8_t latencyFrames = 0; // open
-    std::uint8_t bufferModeCode = 0; // open, bufferMode: see bufferModeCode()
+    BufferMode bufferMode = BufferMode::fixed; // open, bufferMode
     std::uint32_t generation = 0;   // open, close
     std::uint8_t opus = 0;          // sendFormat: 0 16-bit PCM, 1 Opus
     std::uint8_t channels = 0;      // sendFormat: 1 or 2
 };
-
-// The interface's buffer modes 0 (adaptive), 1 (grow only) and 2 (fixed) travel as codes 1, 2 and 0.
-constexpr std::uint8_t bufferModeCode (std::uint32_t interfaceMode)
-{
-    return static_cast<std::uint8_t> ((interfaceMode + 1) % 3);
-}
 
 enum class SlotCommandKind : std::uint8_t { open = 0, close = 1 };
 

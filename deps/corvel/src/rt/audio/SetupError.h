@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "CodecError.h"
+#include "packet/CodecError.h"
 
 namespace corvel {
 

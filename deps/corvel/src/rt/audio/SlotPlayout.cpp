@@ -1,5 +1,5 @@
 // Audio-thread code apart from setUp and reconfigure: no allocation, lock or system call.
-#include "jitter/SlotPlayout.h"
+#include "rt/audio/SlotPlayout.h"
 
 #include "rt/audio/PanLaw.h"
 
@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kFramePairs = kFrameSamples;
 constexpr int kMaxInsert = 64;
+// A catch-up skip fades out the last fade length of the frame just produced.
+constexpr std::size_t kFadeOutStart = kFramePairs - FrameDecoder::kFadePairs;
 
 // Lateness, reduction and surplus thresholds, in frames consumed.
 constexpr std::uint64_t kReactionHold = 200;
@@ -40,7 +42,7 @@ std::optional<CodecError> SlotPlayout::setUp (const PlayoutSetup& setup, int lat
         return error;
     state = Status::free;
     gen = 0;
-    mode = kFixed;
+    mode = BufferMode::fixed;
     depthFrames = clampDepth (latencyFrames);
     floor = effFloor = JitterBuffer::kMinDepth;
     savedDepth = 0;
@@ -68,7 +70,7 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
         const int d = floor - JitterBuffer::kMinDepth;
         floor = JitterBuffer::kMinDepth;
         effFloor = std::max (effFloor - d, JitterBuffer::kMinDepth);
-        if (mode == kAdaptive)
+        if (mode == BufferMode::adaptive)
         {
             depthFrames = std::max (depthFrames - d, effFloor);
             savedDepth = savedDepth - d > depthFrames ? savedDepth - d : 0;
@@ -90,11 +92,11 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     meter.setWindow (setup.meterWindow);
 }
 
-void SlotPlayout::open (std::uint32_t generation, int latencyFrames, std::uint8_t modeByte, MixSlot& record)
+void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode bufferMode, MixSlot& record)
 {
     state = Status::active;
     gen = generation;
-    mode = modeByte;
+    mode = bufferMode;
     depthFrames = std::max (std::min (latencyFrames, JitterBuffer::kMaxDepth), modeMinimum());
     effFloor = floor;
     savedDepth = 0;
@@ -124,11 +126,11 @@ void SlotPlayout::close (std::uint32_t generation)
     fade.setTarget (0.0f);
 }
 
-void SlotPlayout::setMode (std::uint8_t modeByte)
+void SlotPlayout::setMode (BufferMode bufferMode)
 {
-    if (modeByte != mode)
+    if (bufferMode != mode)
     {
-        mode = modeByte;
+        mode = bufferMode;
         effFloor = floor;
         depthFrames = std::min (std::max (depthFrames, modeMinimum()), JitterBuffer::kMaxDepth);
         savedDepth = 0;
@@ -143,7 +145,7 @@ void SlotPlayout::raiseFloor (int blockFloor)
     effFloor = std::clamp (effFloor + (blockFloor - floor), blockFloor, JitterBuffer::kMaxDepth);
     floor = blockFloor;
     depthFrames = std::max (depthFrames, modeMinimum());
-    if (mode != kFixed)
+    if (mode != BufferMode::fixed)
         depthFrames = std::max (depthFrames, effFloor);
     depthFrames = std::min (depthFrames, JitterBuffer::kMaxDepth);
     if (savedDepth != 0 && depthFrames >= savedDepth)
@@ -159,7 +161,7 @@ void SlotPlayout::lowerFloor (int blockFloor)
     const int d = floor - blockFloor;
     effFloor = std::max (effFloor - d, blockFloor);
     floor = blockFloor;
-    if (mode == kAdaptive)
+    if (mode == BufferMode::adaptive)
     {
         depthFrames = std::max (depthFrames - d, effFloor);
         savedDepth = savedDepth > d && savedDepth - d > depthFrames ? savedDepth - d : 0;
@@ -258,12 +260,12 @@ void SlotPlayout::latenessReaction()
     lastReaction = t;
 
     bool increase = false;
-    if (mode == kAdaptive && savedDepth > depthFrames)
+    if (mode == BufferMode::adaptive && savedDepth > depthFrames)
     {
         depthFrames = effFloor = savedDepth;
         increase = true;
     }
-    else if (wasArmed && mode != kFixed && t - previous < kGrowWindow && depthFrames < JitterBuffer::kMaxDepth)
+    else if (wasArmed && mode != BufferMode::fixed && t - previous < kGrowWindow && depthFrames < JitterBuffer::kMaxDepth)
     {
         ++depthFrames;
         increase = true;
@@ -279,7 +281,7 @@ void SlotPlayout::latenessReaction()
 void SlotPlayout::reduceDepth()
 {
     const std::uint64_t t = consumed;
-    if (mode != kAdaptive || depthFrames <= effFloor)
+    if (mode != BufferMode::adaptive || depthFrames <= effFloor)
     {
         lastDepthChange = t;
         return;
@@ -381,8 +383,8 @@ bool SlotPlayout::skipSurplus()
     for (std::size_t i = 0; i < FrameDecoder::kFadePairs; ++i)
     {
         const float g = 1.0f - float (i + 1) / float (FrameDecoder::kFadePairs);
-        frame[2 * (72 + i)] *= g;
-        frame[2 * (72 + i) + 1] *= g;
+        frame[2 * (kFadeOutStart + i)] *= g;
+        frame[2 * (kFadeOutStart + i) + 1] *= g;
     }
     decoder.reset();
     ++count.skips;

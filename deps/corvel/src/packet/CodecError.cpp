@@ -1,4 +1,4 @@
-#include "CodecError.h"
+#include "packet/CodecError.h"
 
 #include <opus/opus.h>
 

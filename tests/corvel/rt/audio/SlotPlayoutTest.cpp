@@ -1,4 +1,4 @@
-#include "jitter/SlotPlayout.h"
+#include "rt/audio/SlotPlayout.h"
 
 #include "corvel/support/AudioRig.h"
 
@@ -29,7 +29,7 @@ protected:
         ASSERT_FALSE (slot.setUp (setup, 4, record).has_value());
     }
 
-    void open (int latency, std::uint8_t mode) { slot.open (1, latency, mode, record); }
+    void open (int latency, BufferMode mode) { slot.open (1, latency, mode, record); }
 
     void offer (std::uint64_t sequence, float value = 0.5f, unsigned channels = 2)
     {
@@ -85,7 +85,7 @@ TEST_F (SlotPlayoutTest, SteadyStreamPlaysEveryFrameAtItsLevel)
     };
     for (const auto& c : cases)
     {
-        open (4, SlotPlayout::kFixed);
+        open (4, BufferMode::fixed);
         for (int i = 0; i < 200; ++i)
         {
             offer (sent++, 0.5f, c.channels);
@@ -102,7 +102,7 @@ TEST_F (SlotPlayoutTest, PlayoutStartsOneTargetDepthAfterTheFirstFrame)
 {
     for (int depth : { 2, 6 })
     {
-        open (depth, SlotPlayout::kFixed);
+        open (depth, BufferMode::fixed);
         sent = 0;
         std::vector<float> left;
         for (int i = 0; i < 12; ++i)
@@ -122,7 +122,7 @@ TEST_F (SlotPlayoutTest, PlayoutStartsOneTargetDepthAfterTheFirstFrame)
 
 TEST_F (SlotPlayoutTest, ReorderedFramesAreAllPlayed)
 {
-    open (4, SlotPlayout::kFixed);
+    open (4, BufferMode::fixed);
     for (std::uint64_t pair = 0; pair < 100; ++pair)
     {
         offer (2 * pair + 1);
@@ -137,7 +137,7 @@ TEST_F (SlotPlayoutTest, ReorderedFramesAreAllPlayed)
 
 TEST_F (SlotPlayoutTest, LostFrameIsConcealedAndItsLateArrivalCounted)
 {
-    open (4, SlotPlayout::kFixed);
+    open (4, BufferMode::fixed);
     stream (100, { 50 });
     EXPECT_EQ (slot.counters().concealed, 1u);
     offer (50);
@@ -158,7 +158,7 @@ TEST_F (SlotPlayoutTest, LateRunResynchronisesAfterTwentyFrames)
     };
     for (const auto& c : cases)
     {
-        open (4, SlotPlayout::kFixed);
+        open (4, BufferMode::fixed);
         sent = 0;
         stream (100, { 60, 61 });
         offer (60);
@@ -176,7 +176,7 @@ TEST_F (SlotPlayoutTest, LateRunResynchronisesAfterTwentyFrames)
 
 TEST_F (SlotPlayoutTest, FrameAWholeBufferAheadResynchronises)
 {
-    open (4, SlotPlayout::kFixed);
+    open (4, BufferMode::fixed);
     stream (50);
     const auto next = slot.buffer().next;
     offer (next + 127);
@@ -189,7 +189,7 @@ TEST_F (SlotPlayoutTest, FrameAWholeBufferAheadResynchronises)
 
 TEST_F (SlotPlayoutTest, PeerThatPausesAndResumesItsSequenceIsHeardAgain)
 {
-    open (4, SlotPlayout::kFixed);
+    open (4, BufferMode::fixed);
     stream (100);
     for (int i = 0; i < 400; ++i)
     {
@@ -209,7 +209,7 @@ TEST_F (SlotPlayoutTest, StandingSurplusIsSkippedOnlyAboveTenFrames)
     const struct { double surplus; std::uint32_t skips; } cases[] = { { 9.0, 0 }, { 12.0, 1 } };
     for (const auto& c : cases)
     {
-        open (2, SlotPlayout::kFixed);
+        open (2, BufferMode::fixed);
         streamWithLead (150, 2.0 + c.surplus);
         EXPECT_EQ (slot.counters().skips, c.skips) << c.surplus;
     }
@@ -217,7 +217,7 @@ TEST_F (SlotPlayoutTest, StandingSurplusIsSkippedOnlyAboveTenFrames)
 
 TEST_F (SlotPlayoutTest, SteadySurplusSettlesTheDriftFactor)
 {
-    open (2, SlotPlayout::kFixed);
+    open (2, BufferMode::fixed);
     // Three frames beyond the target remain when a frame is taken: 1 + 3 x 0.0002, plus the
     // fraction of a frame that the resampler holds.
     streamWithLead (4000, 2.0 + 4.0);
@@ -229,10 +229,10 @@ TEST_F (SlotPlayoutTest, SteadySurplusSettlesTheDriftFactor)
 
 TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
 {
-    const struct { std::uint8_t mode; int grown; int calmed; } cases[] = {
-        { SlotPlayout::kFixed, 4, 4 },
-        { SlotPlayout::kAdaptive, 5, 4 },
-        { SlotPlayout::kGrowOnly, 5, 5 },
+    const struct { BufferMode mode; int grown; int calmed; } cases[] = {
+        { BufferMode::fixed, 4, 4 },
+        { BufferMode::adaptive, 5, 4 },
+        { BufferMode::growOnly, 5, 5 },
     };
     for (const auto& c : cases)
     {
@@ -253,7 +253,7 @@ TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
 
 TEST_F (SlotPlayoutTest, LateReactionLongAfterThePreviousOneOnlyRearms)
 {
-    open (4, SlotPlayout::kGrowOnly);
+    open (4, BufferMode::growOnly);
     stream (100, { 50 });
     offer (50);
     stream (900, { 950 });
@@ -264,10 +264,10 @@ TEST_F (SlotPlayoutTest, LateReactionLongAfterThePreviousOneOnlyRearms)
 
 TEST_F (SlotPlayoutTest, BlockFloorMovesAdaptiveDepths)
 {
-    const struct { std::uint8_t mode; int raised; int lowered; } cases[] = {
-        { SlotPlayout::kFixed, 2, 2 },
-        { SlotPlayout::kAdaptive, 5, 3 },
-        { SlotPlayout::kGrowOnly, 5, 5 },
+    const struct { BufferMode mode; int raised; int lowered; } cases[] = {
+        { BufferMode::fixed, 2, 2 },
+        { BufferMode::adaptive, 5, 3 },
+        { BufferMode::growOnly, 5, 5 },
     };
     for (const auto& c : cases)
     {
@@ -285,7 +285,7 @@ TEST_F (SlotPlayoutTest, BlockFloorMovesAdaptiveDepths)
 
 TEST_F (SlotPlayoutTest, ClosedSlotFadesForTenMillisecondsThenFrees)
 {
-    open (4, SlotPlayout::kFixed);
+    open (4, BufferMode::fixed);
     stream (100);
     slot.close (2); // another generation: ignored
     EXPECT_EQ (slot.status(), SlotPlayout::Status::active);

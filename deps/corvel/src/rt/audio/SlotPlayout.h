@@ -35,11 +35,6 @@ class SlotPlayout
 public:
     enum class Status : std::uint8_t { free = 0, active = 1, closing = 2 };
 
-    // Buffer mode bytes: 0 fixed depth, 1 adaptive, 2 grow only.
-    static constexpr std::uint8_t kFixed = 0;
-    static constexpr std::uint8_t kAdaptive = 1;
-    static constexpr std::uint8_t kGrowOnly = 2;
-
     enum class Offer { taken, invalidLength };
 
     // A fresh, free slot: creates its decoder (the only step that can fail); its ramps rest at
@@ -50,9 +45,9 @@ public:
     // restarted, a block floor above 2 returned to 2, ramps resting at their targets.
     void reconfigure (const PlayoutSetup& setup, const MixSlot& record);
 
-    void open (std::uint32_t generation, int latencyFrames, std::uint8_t modeByte, MixSlot& record);
+    void open (std::uint32_t generation, int latencyFrames, BufferMode bufferMode, MixSlot& record);
     void close (std::uint32_t generation);
-    void setMode (std::uint8_t modeByte);
+    void setMode (BufferMode bufferMode);
     void raiseFloor (int blockFloor);
     void lowerFloor (int blockFloor);
 
@@ -69,6 +64,7 @@ public:
     Status status() const { return state; }
     bool isActive() const { return state == Status::active; }
     std::uint32_t generation() const { return gen; }
+    BufferMode bufferMode() const { return mode; }
     int depth() const { return depthFrames; }
     int blockFloor() const { return floor; }
     int effectiveFloor() const { return effFloor; }
@@ -86,7 +82,7 @@ public:
     const Counters& counters() const { return count; }
 
 private:
-    int modeMinimum() const { return mode == kFixed ? JitterBuffer::kMinDepth : floor; }
+    int modeMinimum() const { return mode == BufferMode::fixed ? JitterBuffer::kMinDepth : floor; }
     void applyTargetDepth();
     void emptyBuffer();
     void resynchronise();
@@ -101,7 +97,7 @@ private:
 
     Status state = Status::free;
     std::uint32_t gen = 0;
-    std::uint8_t mode = kFixed;
+    BufferMode mode = BufferMode::fixed;
     int depthFrames = JitterBuffer::kMinDepth;
     int floor = JitterBuffer::kMinDepth;
     int effFloor = JitterBuffer::kMinDepth;
@@ -131,7 +127,7 @@ private:
     std::uint8_t lastChannels = 0;
     std::uint8_t lastFormat = 2;
 
-    float frame[240] {};
+    float frame[kFrameValues] {};
 };
 
 } // namespace corvel

@@ -8,9 +8,10 @@
  *   send     the UDP send thread         corvel_sender_poll
  *   control  the message thread          corvel_control_*, create, destroy, derivation
  * The handles meet only in lock-free rings and atomics; no function blocks, and none calls back.
- * Functions return int32 status codes (CORVEL_OK and the CORVEL_E* values below); queries return
- * 1 for present and 0 for absent. Every pointer is checked first: a null one gives
- * CORVEL_EMISSING and touches nothing. The caller owns every output structure.
+ * Functions return int32 status codes (CORVEL_OK and the CORVEL_E* values below, which
+ * corvel_strerror names); queries return CORVEL_PRESENT or CORVEL_ABSENT. Every pointer is checked
+ * first: a null one gives CORVEL_EMISSING and touches nothing of the caller's. A failed creation or
+ * preparation keeps its reason for corvel_last_setup_error. The caller owns every output structure.
  */
 #ifndef CORVEL_H
 #define CORVEL_H
@@ -49,12 +50,16 @@ extern "C" {
 #define CORVEL_RX_NOT_ENGINE 0
 #define CORVEL_RX_BAD_SLOT 1
 #define CORVEL_RX_MALFORMED 2    /* malformed, foreign or not authentic */
-#define CORVEL_RX_PROTOCOL 3     /* unsupported control protocol byte */
+#define CORVEL_RX_PROTOCOL 3     /* authentic control datagram with an unsupported protocol byte */
 #define CORVEL_RX_SENDER 4       /* sender is not the slot's peer */
 #define CORVEL_RX_SWITCH 5       /* new audio stream or control instance refused */
-#define CORVEL_RX_REPLAY 6       /* replayed or too old control datagram */
+#define CORVEL_RX_REPLAY 6       /* replayed or too old datagram, or one of a replaced audio stream */
 #define CORVEL_RX_PAYLOAD 7      /* bad audio payload length or malformed control records */
 #define CORVEL_RX_RING_FULL 8
+
+/* Answers of queries: peer information, event poll, AOO note (1: it raised the AOO notice). */
+#define CORVEL_ABSENT 0
+#define CORVEL_PRESENT 1
 
 /* Successful ingest results. */
 #define CORVEL_INGEST_AUDIO 1
@@ -206,9 +211,20 @@ uint32_t corvel_abi_version (void);
 uint32_t corvel_engine_version (void);
 int32_t corvel_struct_sizes (CorvelStructSizes* out);
 
-/* Lifecycle; message thread, while no other thread uses the handles. */
+/* A fixed English text for a status code, e.g. "invalid argument"; "success" for 0 and every
+   positive result. Never null; any thread. */
+const char* corvel_strerror (int32_t status);
+
+/* Lifecycle; message thread, while no other thread uses the handles. The own peer id must not be
+   0 (CORVEL_EINVAL). */
 int32_t corvel_engine_create (const CorvelConfig* config, CorvelHandles* out);
 void corvel_engine_destroy (CorvelHandles* handles);
+
+/* Why the calling thread's last corvel_engine_create or corvel_audio_prepare failed, e.g.
+   "latency frames must be 2..64": copied into text as UTF-8 with a terminating zero, cut at a
+   character boundary to at most capacity - 1 bytes; *length gets the whole text's length without the zero, 0 when that
+   call succeeded. CORVEL_OK, or CORVEL_EMISSING when text or length is null or capacity is 0. */
+int32_t corvel_last_setup_error (char* text, size_t capacity, size_t* length);
 
 /* Audio thread. */
 int32_t corvel_audio_prepare (CorvelAudio* audio, uint32_t sample_rate, uint32_t max_block);
