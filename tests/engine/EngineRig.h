@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/CorvelEngine.h"
+
+#include <cmath>
+
+namespace ravu::test
+{
+
+/** Options of an engine host that has no network side and no device manager. */
+inline engine::CorvelEngine::Options offlineOptions()
+{
+    engine::CorvelEngine::Options options;
+    options.udpPort = -1;
+    return options;
+}
+
+/** A device block of two channels: channel 0 carries a sine of that amplitude (the input), and
+    the engine writes its output over both. Keeps the sine's phase across blocks. */
+class BlockSource
+{
+public:
+    explicit BlockSource (float amplitude, double hz = 440.0) : level (amplitude), step (2.0 * M_PI * hz / 48000.0) {}
+
+    juce::AudioBuffer<float>& next (int frames)
+    {
+        buffer.setSize (2, frames, false, false, true);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            buffer.setSample (0, i, level * float (std::sin (phase)));
+            buffer.setSample (1, i, 0.0f);
+            phase = std::fmod (phase + step, 2.0 * M_PI);
+        }
+
+        return buffer;
+    }
+
+    float level;
+
+private:
+    double step, phase = 0.0;
+    juce::AudioBuffer<float> buffer { 2, 4096 };
+};
+
+} // namespace ravu::test
