@@ -43,7 +43,8 @@ namespace
         static juce::String flag (bool b) { return b ? "1 " : "0 "; }
     };
 
-    /** An engine host with its own audio thread, which plays a tone in 120-sample blocks. */
+    /** An engine host with its own audio thread, which plays a 440 Hz tone in 120-sample blocks
+        paced at the device rate, and can keep what it heard. */
     class Player
     {
     public:
@@ -57,11 +58,20 @@ namespace
             audio = std::thread ([this]
             {
                 test::BlockSource source (0.4f);
+                auto due = std::chrono::steady_clock::now();
 
                 while (playing)
                 {
-                    host.process (source.next (120), 1);
-                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                    const auto rate = deviceRate.load();
+                    source.setRate (rate);
+                    auto& buffer = source.next (120);
+                    host.process (buffer, 1);
+
+                    if (recording && heard.size() + 120 <= heard.capacity())
+                        heard.insert (heard.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 120);
+
+                    due += std::chrono::microseconds (int64_t (120 * 1e6 / rate));
+                    std::this_thread::sleep_until (due);
                 }
             });
         }
@@ -72,6 +82,29 @@ namespace
 
             if (audio.joinable())
                 audio.join();
+        }
+
+        /** Moves the device to another rate while the session lives. */
+        void changeRate (double rate)
+        {
+            host.prepare (rate, 120);
+            deviceRate = rate;
+        }
+
+        /** Starts keeping the next half second of output. */
+        void listen()
+        {
+            heard.reserve (size_t (deviceRate.load() / 2));
+            recording = true;
+        }
+
+        bool isFull() const { return recording && heard.size() + 120 > heard.capacity(); }
+
+        /** Stops the audio thread and hands over what was kept. */
+        std::vector<float> takeHeard()
+        {
+            stop();
+            return std::move (heard);
         }
 
         bool enter (int serverPort, const char* peer)
@@ -88,8 +121,11 @@ namespace
         CorvelEngine host { CorvelEngine::Options {} };
         Notes notes;
 
+        std::atomic<double> deviceRate { 48000.0 };
+
     private:
-        std::atomic<bool> playing { false };
+        std::atomic<bool> playing { false }, recording { false };
+        std::vector<float> heard;
         std::thread audio;
     };
 }
@@ -123,6 +159,34 @@ TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
     EXPECT_FALSE (alice.host.isSessionOnline());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return bob.notes.has ("peerLeft alice"); }));
     EXPECT_TRUE (bob.host.peers().empty());
+}
+
+TEST (CorvelEngineJamTest, ADeviceRateChangeKeepsThePitchOnBothSides)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    Player alice ("alice"), bob ("bob");
+    ASSERT_TRUE (alice.enter (server.port(), "bob"));
+    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.host.peers().size() == 1 && bob.host.peers().size() == 1; }));
+
+    for (auto* player : { &alice, &bob })
+    {
+        player->host.prepare (48000.0, 120);
+        player->start();
+    }
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 100 && bob.received() > 100; }));
+    bob.changeRate (44100.0);
+    const auto before = alice.received();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.received() > before + 400; }));
+
+    alice.listen();
+    bob.listen();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.isFull() && bob.isFull(); }));
+    const auto aliceHears = alice.takeHeard(), bobHears = bob.takeHeard();
+    EXPECT_NEAR (test::toneFrequency (aliceHears, 48000.0), 440.0, 5.0) << "bob's tone, played at 44.1 kHz";
+    EXPECT_NEAR (test::toneFrequency (bobHears, 44100.0), 440.0, 5.0) << "alice's tone, heard at 44.1 kHz";
 }
 
 TEST (CorvelEngineJamTest, ABufferModeRefusedByAFullQueueIsSentAgain)

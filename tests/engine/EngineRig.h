@@ -3,6 +3,7 @@
 #include "engine/CorvelEngine.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ravu::test
 {
@@ -20,7 +21,12 @@ inline engine::CorvelEngine::Options offlineOptions()
 class BlockSource
 {
 public:
-    explicit BlockSource (float amplitude, double hz = 440.0) : level (amplitude), step (2.0 * M_PI * hz / 48000.0) {}
+    explicit BlockSource (float amplitude, double hz = 440.0, double rate = 48000.0) : level (amplitude), tone (hz)
+    {
+        setRate (rate);
+    }
+
+    void setRate (double rate) { step = 2.0 * M_PI * tone / rate; }
 
     juce::AudioBuffer<float>& next (int frames)
     {
@@ -39,8 +45,19 @@ public:
     float level;
 
 private:
-    double step, phase = 0.0;
+    double tone, step = 0.0, phase = 0.0;
     juce::AudioBuffer<float> buffer { 2, 4096 };
 };
+
+/** The frequency of a tone from its upward zero crossings. */
+inline double toneFrequency (const std::vector<float>& samples, double rate)
+{
+    int crossings = 0;
+
+    for (size_t i = 1; i < samples.size(); ++i)
+        crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
+
+    return samples.empty() ? 0.0 : crossings * rate / double (samples.size());
+}
 
 } // namespace ravu::test
