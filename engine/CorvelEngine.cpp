@@ -142,6 +142,17 @@ void CorvelEngine::withdrawFromAudioThread (Session* session) noexcept
             std::this_thread::yield();
 }
 
+bool CorvelEngine::installSession (const juce::String& room, const juce::String& secret, const juce::String& peer)
+{
+    auto session = createSession (true, room, secret, peer);
+
+    if (session == nullptr)
+        return false;
+
+    installSession (std::move (session));
+    return true;
+}
+
 const CorvelHandles* CorvelEngine::sessionHandles() const noexcept
 {
     return activeSession != nullptr ? &activeSession->handles : nullptr;

@@ -68,8 +68,11 @@ public:
         written over channels 0 and 1. Audio thread. */
     void process (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
 
-    /** The running session's handles, for tools that drive the engine without the network
-        (benchmarks, tests); null without a session. Valid until the session changes. */
+    /** For tools that feed the engine themselves without the network side (benchmarks, tests):
+        installSession keys a new running session to the three texts (false when it could not be
+        built), and sessionHandles gives the running session's handles (null without one; valid
+        until the session changes). Message thread. */
+    bool installSession (const juce::String& room, const juce::String& secret, const juce::String& peer);
     const CorvelHandles* sessionHandles() const noexcept;
     bool isSessionOnline() const noexcept;
     int localPort() const noexcept { return transport.localPort(); }

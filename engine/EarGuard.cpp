@@ -14,9 +14,18 @@ namespace
         return 1.0 - std::exp (-1.0 / (rate * seconds));
     }
 
+    // 10 log10 (p) and 10^(dB/20) through the natural logarithm, which is cheaper per sample.
+    constexpr double powerDbPerLog = 4.3429448190325175;    // 10 / ln 10
+    constexpr double logPerAmplitudeDb = 0.11512925464970229; // ln 10 / 20
+
     double toDb (double power) noexcept
     {
-        return 10.0 * std::log10 (power + 1e-20);
+        return powerDbPerLog * std::log (power + 1e-20);
+    }
+
+    double gainOf (double dB) noexcept
+    {
+        return std::exp (dB * logPerAmplitudeDb);
     }
 
     /** Moves a reduction toward its target: fast when it deepens, slow when it recovers. */
@@ -194,10 +203,22 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
     float* const* data = buffer.getArrayOfWritePointers();
     double bp[filteredChannels];
 
+    // The ceiling and the band threshold change only while the parameters ramp.
+    bool ramping = isRamping();
+    auto ceiling = gainOf (ceilingDb.current);
+    auto bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
+
     for (int i = 0; i < frames; ++i)
     {
-        for (auto* ramp : ramps())
-            ramp->advance();
+        if (ramping)
+        {
+            for (auto* ramp : ramps())
+                ramp->advance();
+
+            ramping = isRamping();
+            ceiling = gainOf (ceilingDb.current);
+            bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
+        }
 
         const auto ratio = std::max (bandRatio.current, 1.0);
         double bandPeak = 0;
@@ -214,15 +235,19 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         }
 
         bandEnvelope += (bandPeak - bandEnvelope) * (bandPeak > bandEnvelope ? bandAttack : bandRelease);
-        const auto over = toDb (bandEnvelope) - bandThresholdDb.current;
-        const auto bandTarget = over > 0 ? -std::min (maxBandCutDb.current, (1.0 - 1.0 / ratio) * over) : 0.0;
+        auto bandTarget = 0.0;
+
+        if (bandEnvelope + 1e-20 > bandThresholdPower)
+            if (const auto over = toDb (bandEnvelope) - bandThresholdDb.current; over > 0)
+                bandTarget = -std::min (maxBandCutDb.current, (1.0 - 1.0 / ratio) * over);
+
         bandReductionDb = follow (bandReductionDb, bandTarget, deepening, recovery);
         double cut = 0;
 
         if (bandReductionDb > -0.0001)
             bandReductionDb = 0;
         else
-            cut = 1.0 - std::pow (10.0, bandReductionDb / 20.0);
+            cut = 1.0 - gainOf (bandReductionDb);
 
         double kPeak = 0, absPeak = 0;
 
@@ -247,9 +272,8 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         if (loudnessReductionDb > -0.0001)
             loudnessReductionDb = 0;
         else
-            g = std::pow (10.0, loudnessReductionDb / 20.0);
+            g = gainOf (loudnessReductionDb);
 
-        const auto ceiling = std::pow (10.0, ceilingDb.current / 20.0);
         const auto need = ceiling < g * absPeak ? ceiling / (g * absPeak) : 1.0;
         limiterGain += (1.0 - limiterGain) * limiterRecovery;
         limiterGain = std::min (limiterGain, need);
