@@ -204,6 +204,29 @@ juce::String defaultDriver (juce::AudioDeviceManager& manager)
     return sharedType;
 }
 
+void addDriverTypes (juce::AudioDeviceManager& manager)
+{
+    for (auto* type : { juce::AudioIODeviceType::createAudioIODeviceType_JACK(), juce::AudioIODeviceType::createAudioIODeviceType_ALSA() })
+        if (type != nullptr)
+            manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (type));
+}
+
+RestoreResult restoreAtStart (juce::AudioDeviceManager& manager, juce::PropertySet& deviceSettings, bool inputAllowed)
+{
+    const auto saved = deviceSettings.getXmlValue (savedSetupKey);
+    auto result = restoreDeviceSetup (manager, inputAllowed ? 2 : 0, 2, saved.get(),
+                                      [&manager] { manager.setCurrentAudioDeviceType (defaultDriver (manager), false); },
+                                      utf8 ("켤 때"), bridgeTypeName);
+
+    for (const auto& line : result.lines)
+        AppLog::write ("audio", line);
+
+    if (result.droppedSaved)
+        deviceSettings.removeValue (savedSetupKey);
+
+    return result;
+}
+
 RestoreResult restoreDeviceSetup (juce::AudioDeviceManager& manager, int inputs, int outputs, const juce::XmlElement* saved,
                                   const std::function<void()>& beforeDefault, const juce::String& context,
                                   const juce::String& bridgeTypeName)

@@ -34,7 +34,23 @@ void setBufferSize (juce::AudioDeviceManager&, int samples);
 bool hasDriverPanel (juce::AudioDeviceManager&);
 void showDriverPanel (juce::AudioDeviceManager&);
 
+/** The shell's DAW-bridge device type, its one device and its channel count. */
+inline constexpr const char* bridgeTypeName = "RAVU Bridge";
+inline constexpr const char* bridgeDeviceName = "DAW";
+inline constexpr int bridgeChannels = 2;
+
+/** The key of the saved "DEVICESETUP" element in the device settings file. */
+inline constexpr const char* savedSetupKey = "audioSetup";
+
 // Start-up, reopen and VST mode
+/** Offers the program's driver types to the device manager: JACK, then ALSA. */
+void addDriverTypes (juce::AudioDeviceManager&);
+
+/** The start of the program: opens the setup saved in the device settings (2 input channels,
+    none when input is not allowed; 2 outputs) with defaultDriver as the fallback, writes the
+    lines to the run log and removes a refused setup from the settings. */
+RestoreResult restoreAtStart (juce::AudioDeviceManager&, juce::PropertySet& deviceSettings, bool inputAllowed);
+
 /** "JACK" when offered and a scan lists an output (a JACK server runs), else "ALSA". */
 juce::String defaultDriver (juce::AudioDeviceManager&);
 RestoreResult restoreDeviceSetup (juce::AudioDeviceManager&, int inputChannels, int outputChannels,

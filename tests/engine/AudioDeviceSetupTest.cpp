@@ -205,6 +205,30 @@ TEST (AudioDeviceSetupTest, RestoreRefusesUnusableSavedSetups)
     }
 }
 
+TEST (AudioDeviceSetupTest, StartOpensTheSavedSetupAndForgetsARefusedOne)
+{
+    const struct { const char* what; std::unique_ptr<juce::XmlElement> element; bool kept; const char* output; } cases[] = {
+        { "saved device", saved ("Fake", "Mic", "Phones"), true, "Phones" },
+        { "bridge device", saved (bridgeTypeName, bridgeDeviceName, bridgeDeviceName), false, "system" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::LogCapture log;
+        Rig rig { { "Fake", studio() }, { "JACK", outputsOnly ({ "system" }) }, { bridgeTypeName, bridge() } };
+        juce::PropertySet settings;
+        settings.setValue (savedSetupKey, c.element.get());
+
+        const auto result = restoreAtStart (rig.manager, settings, false);
+        EXPECT_EQ (result.error, "");
+        EXPECT_EQ (settings.containsKey (savedSetupKey), c.kept);
+        EXPECT_EQ (rig.setup().outputDeviceName, c.output) << "the fallback is the default driver, JACK";
+        EXPECT_EQ (log.count ("audio", "켤 때: "), result.lines.size());
+        EXPECT_TRUE (result.lines.joinIntoString ("\n").contains (text (" · 입력 채널 0 · 출력 채널 2 → "))) << "input not allowed";
+    }
+}
+
 TEST (AudioDeviceSetupTest, BufferSizeIsWrittenOnlyWhereItIsMissing)
 {
     Rig rig { { "Fake", studio() } };
