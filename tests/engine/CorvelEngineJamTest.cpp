@@ -68,7 +68,10 @@ namespace
                     host.process (buffer, 1);
 
                     if (recording && heard.size() + 120 <= heard.capacity())
+                    {
                         heard.insert (heard.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 120);
+                        kept = heard.size();
+                    }
 
                     due += std::chrono::microseconds (int64_t (120 * 1e6 / rate));
                     std::this_thread::sleep_until (due);
@@ -94,11 +97,12 @@ namespace
         /** Starts keeping the next half second of output. */
         void listen()
         {
-            heard.reserve (size_t (deviceRate.load() / 2));
+            wanted = size_t (deviceRate.load() / 2);
+            heard.reserve (wanted);
             recording = true;
         }
 
-        bool isFull() const { return recording && heard.size() + 120 > heard.capacity(); }
+        bool isFull() const { return recording && kept.load() + 120 > wanted; }
 
         /** Stops the audio thread and hands over what was kept. */
         std::vector<float> takeHeard()
@@ -126,6 +130,8 @@ namespace
     private:
         std::atomic<bool> playing { false }, recording { false };
         std::vector<float> heard;
+        std::atomic<size_t> kept { 0 };
+        size_t wanted = 0;
         std::thread audio;
     };
 }

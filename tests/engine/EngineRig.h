@@ -2,6 +2,7 @@
 
 #include "engine/CorvelEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,15 +50,29 @@ private:
     juce::AudioBuffer<float> buffer { 2, 4096 };
 };
 
-/** The frequency of a tone from its upward zero crossings. */
+/** The frequency of a tone from the median distance of its upward zero crossings, so that
+    gaps (a late block, a lost frame) do not move it. */
 inline double toneFrequency (const std::vector<float>& samples, double rate)
 {
-    int crossings = 0;
+    std::vector<double> periods;
+    double last = -1.0;
 
     for (size_t i = 1; i < samples.size(); ++i)
-        crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+        {
+            const auto at = double (i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
 
-    return samples.empty() ? 0.0 : crossings * rate / double (samples.size());
+            if (last >= 0.0)
+                periods.push_back (at - last);
+
+            last = at;
+        }
+
+    if (periods.empty())
+        return 0.0;
+
+    std::nth_element (periods.begin(), periods.begin() + long (periods.size() / 2), periods.end());
+    return rate / periods[periods.size() / 2];
 }
 
 } // namespace ravu::test
