@@ -170,13 +170,14 @@ struct Band
     }
 };
 
-/** Argument 1: the full block path; 0: the same band with the ear guard off and no file, the
-    sound engine's own share for reference. */
+/** First argument 1: the full block path; 0: the same band with the ear guard off and no file,
+    the sound engine's own share for reference. Second argument 1: blocks come at the device's
+    pace (2.5 ms apart, caches cooled by the peers' work in between); 0: back to back. */
 void BM_EngineHostBlock (benchmark::State& state)
 {
     juce::MessageManager::getInstance();
     Band band;
-    const bool full = state.range (0) != 0;
+    const bool full = state.range (0) != 0, paced = state.range (1) != 0;
 
     if (! full)
     {
@@ -193,7 +194,6 @@ void BM_EngineHostBlock (benchmark::State& state)
         std::this_thread::sleep_until (warmUp += std::chrono::microseconds (blockMicros));
     }
 
-    // Blocks come at the device's pace, so the file reader runs as it would and stays ahead.
     double busy = 0.0;
     int fileSounding = 0;
     std::vector<double> times;
@@ -203,9 +203,13 @@ void BM_EngineHostBlock (benchmark::State& state)
     for (auto _ : state)
     {
         band.exchange();
+
+        if (full && ! band.host.isFilePlaying())
+            band.host.setFilePlaying (true);   // back to back, the file ends within the run
+
         due += std::chrono::microseconds (blockMicros);
 
-        while (std::chrono::steady_clock::now() < due) {}   // a spinning wait keeps the core awake, as a busy audio thread would
+        while (paced && std::chrono::steady_clock::now() < due) {}   // spinning, as a busy audio thread's core stays awake
 
         const auto start = std::chrono::steady_clock::now();
         band.host.process (band.buffer, 1);
@@ -222,7 +226,7 @@ void BM_EngineHostBlock (benchmark::State& state)
     state.counters["peers_heard"] = band.peersHeard();
     state.counters["file_sounding_%"] = 100.0 * fileSounding / double (state.iterations());
 }
-BENCHMARK (BM_EngineHostBlock)->Arg (1)->Arg (0)->UseManualTime()->Iterations (2000);
+BENCHMARK (BM_EngineHostBlock)->ArgsProduct ({ { 1, 0 }, { 0, 1 } })->ArgNames ({ "full", "paced" })->UseManualTime()->Iterations (4000);
 
 void BM_EarGuardNormal (benchmark::State& state)
 {
