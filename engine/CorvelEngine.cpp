@@ -80,6 +80,7 @@ struct CorvelEngine::Session
     CorvelHandles handles {};
     bool online = false;
     juce::String room, secret, peer;
+    int blockLimit = 0;   // the largest piece the engine was prepared for
 
     ~Session() { corvel_engine_destroy (&handles); }
 };
@@ -198,6 +199,7 @@ std::unique_ptr<CorvelEngine::Session> CorvelEngine::createSession (bool online,
     if (corvel_engine_create (&config, &session->handles) != CORVEL_OK)
         return {};   // the Session's destructor frees whatever was filled
 
+    session->blockLimit = int (config.max_block);
     applySettingsTo (session->handles.control);
     return session;
 }
@@ -251,9 +253,10 @@ void CorvelEngine::prepare (double rate, int block)
         scratch.clear();
     }
 
-    if (session != nullptr)
-        (void) corvel_audio_prepare (session->handles.audio, uint32_t (juce::jlimit (8000.0, 384000.0, rate)),
-                                     uint32_t (juce::jlimit (1, largestBlockSize, block)));
+    if (session != nullptr
+        && corvel_audio_prepare (session->handles.audio, uint32_t (juce::jlimit (8000.0, 384000.0, rate)),
+                                 uint32_t (juce::jlimit (1, largestBlockSize, block))) == CORVEL_OK)
+        session->blockLimit = juce::jlimit (1, largestBlockSize, block);
 
     filePlayer.prepare (rate, block);
     earGuard.prepare (rate);
@@ -332,7 +335,7 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
 
     for (int offset = 0; offset < n;)
     {
-        const auto piece = std::min (n - offset, scratch.getNumSamples());
+        const auto piece = std::min ({ n - offset, scratch.getNumSamples(), session->blockLimit });
         const bool fileSound = filePlayer.read (filePair[0], filePair[1], piece);
 
         if (fileSound)
