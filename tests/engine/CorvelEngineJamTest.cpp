@@ -65,7 +65,7 @@ namespace
                     const auto rate = deviceRate.load();
                     source.setRate (rate);
                     auto& buffer = source.next (120);
-                    host.process (buffer, 1);
+                    host.process (buffer, inputs.load());
 
                     if (recording && heard.size() + 120 <= heard.capacity())
                     {
@@ -126,6 +126,7 @@ namespace
         Notes notes;
 
         std::atomic<double> deviceRate { 48000.0 };
+        std::atomic<int> inputs { 1 };   // device input channels handed to the host
 
     private:
         std::atomic<bool> playing { false }, recording { false };
@@ -151,6 +152,7 @@ TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
     EXPECT_EQ (alice.host.peers().front().name, "bob");
     EXPECT_TRUE (alice.notes.has ("peerJoined bob"));
 
+    alice.inputs = 0;   // without input alice still hears the peers' mix
     alice.start();
     bob.start();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 50 && bob.received() > 50; }));
