@@ -1,3 +1,5 @@
+// process() is real-time code: it allocates nothing, takes no lock and makes no system call but
+// the send thread's wake-up.
 #include "engine/CorvelEngine.h"
 
 #include "engine/AudioDeviceSetup.h"

@@ -17,6 +17,7 @@ namespace
     // 10 log10 (p) and 10^(dB/20) through the natural logarithm, which is cheaper per sample.
     constexpr double powerDbPerLog = 4.3429448190325175;    // 10 / ln 10
     constexpr double logPerAmplitudeDb = 0.11512925464970229; // ln 10 / 20
+    constexpr double kWeightingOffsetDb = 0.691;                // loudness = K-weighted power in dB - 0.691
 
     double toDb (double power) noexcept
     {
@@ -203,10 +204,12 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
     float* const* data = buffer.getArrayOfWritePointers();
     double bp[filteredChannels];
 
-    // The ceiling and the band threshold change only while the parameters ramp.
+    // The ceiling and the thresholds (as powers, so that quiet passages need no logarithm)
+    // change only while the parameters ramp.
     bool ramping = isRamping();
     auto ceiling = gainOf (ceilingDb.current);
     auto bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
+    auto loudnessThresholdPower = std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog);
 
     for (int i = 0; i < frames; ++i)
     {
@@ -218,6 +221,7 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
             ramping = isRamping();
             ceiling = gainOf (ceilingDb.current);
             bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
+            loudnessThresholdPower = std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog);
         }
 
         const auto ratio = std::max (bandRatio.current, 1.0);
@@ -265,8 +269,13 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
             absPeak = std::max (absPeak, double (std::abs (data[c][i])));
 
         loudnessEnvelope += (kPeak - loudnessEnvelope) * loudnessCoefficient;
-        const auto excess = toDb (loudnessEnvelope) - 0.691 - loudnessThresholdDb.current;
-        loudnessReductionDb = follow (loudnessReductionDb, excess > 0 ? -excess : 0.0, deepening, recovery);
+        auto loudnessTarget = 0.0;
+
+        if (loudnessEnvelope + 1e-20 > loudnessThresholdPower)
+            if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - loudnessThresholdDb.current; excess > 0)
+                loudnessTarget = -excess;
+
+        loudnessReductionDb = follow (loudnessReductionDb, loudnessTarget, deepening, recovery);
         double g = 1;
 
         if (loudnessReductionDb > -0.0001)
