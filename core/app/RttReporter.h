@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/NameResolver.h"
+#include "core/app/TcpProbe.h"
 #include "core/service/Scheduler.h"
 
 #include <juce_core/juce_core.h>
@@ -41,17 +41,13 @@ public:
     static constexpr int roundIntervalMs = 60000;
 
 private:
-    /** Milliseconds to connect, or a negative value when the connect failed or was interrupted. */
-    double timeConnect (const juce::String& host, int port);
-
     Report report;
     PostFunction post;
     juce::CriticalSection targetLock;
     juce::String host;
     int port = 0;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
-    NameResolver resolver;
-    int wakeFd = -1;
+    TcpProbe probe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RttReporter)
 };
