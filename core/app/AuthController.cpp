@@ -19,6 +19,13 @@ juce::String nameOf (const ApiError& error) { return errorCodeName (error.code);
 
 bool isNetworkFailure (ErrorCode code) { return code == ErrorCode::network || code == ErrorCode::timeout; }
 
+/** A refresh at start-up that the service could not serve (no answer, 5xx, 429) keeps the
+    stored login for the retry: only a rejection ends it. */
+bool keepsStoredLogin (const ApiError& error)
+{
+    return isNetworkFailure (error.code) || error.httpStatus >= 500 || error.httpStatus == 429;
+}
+
 const Result<Done> success { Done {} };
 
 } // namespace
@@ -133,7 +140,7 @@ void AuthController::onStartRefresh (Result<Tokens> refreshed)
     if (! refreshed.ok)
     {
         const auto code = refreshed.error.code;
-        if (isNetworkFailure (code))
+        if (keepsStoredLogin (refreshed.error))
         {
             offline = true;
             notifyAgain();
@@ -174,6 +181,8 @@ void AuthController::login (const juce::String& email, const juce::String& passw
 
 void AuthController::checkUsername (const juce::String& username, std::function<void (Result<bool>)> callback)
 {
+    if (! callback)
+        callback = [] (Result<bool>) {};
     api.checkUsername (username, std::move (callback));
 }
 
