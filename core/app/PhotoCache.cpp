@@ -95,9 +95,7 @@ void PhotoCache::putPhoto (const juce::String& userId, const juce::String& versi
     entry.image = PhotoDecoder::decode (bytes);
     entry.state = entry.image.isValid() ? ready : none;
 
-    if (writeFile (userId, version, bytes))
-        removeCachedFiles (userId, version);
-
+    storeFile (userId, version, bytes);
     changes.sendChangeMessage();
 }
 
@@ -301,8 +299,7 @@ void PhotoCache::onPhotoFetched (const juce::String& userId, const juce::String&
         {
             entry.image = image;
             entry.state = ready;
-            if (writeFile (userId, version, *result.value))
-                removeCachedFiles (userId, version);
+            storeFile (userId, version, *result.value);
             if (startedDownloads % 50 == 0)
                 trimToNewest();
             changes.sendChangeMessage();
@@ -323,19 +320,17 @@ void PhotoCache::onPhotoFetched (const juce::String& userId, const juce::String&
 }
 
 //==============================================================================
-bool PhotoCache::writeFile (const juce::String& userId, const juce::String& version, const juce::MemoryBlock& bytes)
+void PhotoCache::storeFile (const juce::String& userId, const juce::String& version, const juce::MemoryBlock& bytes)
 {
     if (folder == juce::File() || ! folder.createDirectory().wasOk())
-        return false;
+        return;
 
-    const auto target = fileNameFor (userId, version);
-    juce::TemporaryFile temp (target);
-    if (! temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()) || ! temp.overwriteTargetFileWithTemporary())
-        return false;
+    // Written beside the target and moved over it, so a reader never sees half a photo.
+    juce::TemporaryFile temp (fileNameFor (userId, version));
+    if (temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()) && temp.overwriteTargetFileWithTemporary())
+        diskIndex[safeForm (userId)].addIfNotAlreadyThere (safeForm (version));
 
-    auto& versions = diskIndex[safeForm (userId)];
-    versions.addIfNotAlreadyThere (safeForm (version));
-    return true;
+    removeCachedFiles (userId, version);
 }
 
 void PhotoCache::removeCachedFiles (const juce::String& userId, const std::optional<juce::String>& keep)

@@ -85,7 +85,8 @@ private:
     void loadOrQueue (const juce::String& userId);
     void fetch();
     void onPhotoFetched (const juce::String& userId, const juce::String& version, Result<juce::MemoryBlock> result);
-    bool writeFile (const juce::String& userId, const juce::String& version, const juce::MemoryBlock& bytes);
+    /** Writes the version's file (indexed when written) and removes the user's other versions. */
+    void storeFile (const juce::String& userId, const juce::String& version, const juce::MemoryBlock& bytes);
     void removeCachedFiles (const juce::String& userId, const std::optional<juce::String>& keep);
     void touchFile (const juce::String& userId, const std::optional<juce::String>& version);
     void schedulePrune();

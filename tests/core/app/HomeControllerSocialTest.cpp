@@ -190,3 +190,55 @@ TEST_F (SocialTest, SanctionsAreMarkedSeenInBatchesOfHundred)
             all.addIfNotAlreadyThere (id.toString());
     EXPECT_EQ (all.size(), 250);
 }
+
+namespace
+{
+
+HttpResponse recentMembers (const char* roomId, std::initializer_list<const char*> userIds)
+{
+    juce::Array<juce::var> members;
+    for (const auto* id : userIds)
+    {
+        RecentMember m;
+        m.user.id = id;
+        m.user.username = id;
+        m.room = { roomId, "played" };
+        m.myReview = ReviewState {};
+        m.myReview->canReview = true;
+        members.add (toJson (m));
+    }
+    return ServiceRig::ok (ServiceRig::object ({ { "members", members } }));
+}
+
+} // namespace
+
+TEST_F (SocialTest, ReviewPromptFollowsTheLeaveAndExpiresADayAfterIt)
+{
+    home.leaveRoom();
+    EXPECT_EQ (rig.count ("GET", "/me/recent-members"), 0u); // waits for the leave's answer
+    const auto leftAt = rig.clock.now();
+    rig.clock.advance (5000);
+    ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/leave", ServiceRig::done()));
+    rig.clock.advance (5000);
+    ASSERT_TRUE (rig.answer ("GET", "/me/recent-members", recentMembers ("r1", { "u2", "u3" })));
+
+    const auto& prompt = rig.store.state().pendingReviews;
+    ASSERT_TRUE (prompt.has_value());
+    EXPECT_EQ (prompt->userIds.joinIntoString (","), "u2,u3");
+    EXPECT_EQ (prompt->roomTitle, "room r1");
+    EXPECT_EQ (prompt->leftAtMs, leftAt);
+
+    rig.clock.advance (HomeController::reviewLifetimeMs - 10001);
+    EXPECT_TRUE (rig.store.state().pendingReviews.has_value());
+    rig.clock.advance (1);
+    EXPECT_FALSE (rig.store.state().pendingReviews.has_value());
+}
+
+TEST_F (SocialTest, RoomLeftNoticeDropsARecentMembersAnswerInFlight)
+{
+    rig.store.setCurrentRoom (std::nullopt);
+    ASSERT_EQ (rig.count ("GET", "/me/recent-members"), 1u);
+    rig.store.notifyNotice ({ AppStore::roomLeft, "r1", "room r1", std::nullopt });
+    ASSERT_TRUE (rig.answer ("GET", "/me/recent-members", recentMembers ("r1", { "u2" })));
+    EXPECT_FALSE (rig.store.state().pendingReviews.has_value());
+}

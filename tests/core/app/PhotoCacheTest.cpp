@@ -251,3 +251,33 @@ TEST_F (PhotoCacheTest, PruneDeletesFilesUnmentionedForSevenDays)
     EXPECT_TRUE (fresh.exists());
     EXPECT_EQ (log.count ("photos", "서버가 7일 넘게 알리지 않은 프로필 사진 1장을 지움"), 1);
 }
+
+TEST_F (PhotoCacheTest, OnlyAChangeInWhatOneListSaysMovesTheVersion)
+{
+    Room room;
+    room.id = "r1";
+    room.memberCount = 1;
+    RoomMember member;
+    member.user.id = "u1";
+    member.user.username = "u1";
+    member.user.photoVersion = juce::String ("c");
+    room.members.push_back (member);
+
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+    rig.store.setPublicRooms ({ room });
+    EXPECT_EQ (cache->knownVersion ("u1"), std::optional<juce::String> ("c")); // the last list in the order
+
+    cache->noteUser ({ "u1", "u1", {}, {}, juce::String ("d") });
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") }); // the friend list says what it said before
+    EXPECT_EQ (cache->knownVersion ("u1"), std::optional<juce::String> ("d"));
+    rig.store.setFriends ({ friendWithPhoto ("u1", "e") });
+    EXPECT_EQ (cache->knownVersion ("u1"), std::optional<juce::String> ("e"));
+}
+
+TEST_F (PhotoCacheTest, AnotherSignedInUserEmptiesTheMemoryButKeepsTheFiles)
+{
+    cache->putPhoto ("u1", "a", jpegFixture());
+    rig.store.setMe (ServiceRig::readyUser ("someone-else"));
+    EXPECT_EQ (cache->entryFor ("u1"), nullptr);
+    EXPECT_TRUE (cache->fileNameFor ("u1", "a").existsAsFile());
+}
