@@ -128,10 +128,9 @@ void OtpInput::changed()
         onChange();
 }
 
-void OtpInput::paste()
+void OtpInput::pasteText (const juce::String& text)
 {
     juce::String collected;
-    const auto text = juce::SystemClipboard::getTextFromClipboard();
     for (auto p = text.getCharPointer(); ! p.isEmpty() && collected.length() < 6;)
         if (const auto c = mapKey (p.getAndAdvance(), kind))
             collected += juce::String::charToString (c);
@@ -181,7 +180,7 @@ bool OtpInput::keyPressed (const juce::KeyPress& key)
                           || juce::CharacterFunctions::toUpperCase (typed) == 'V';
         if (! isPaste)
             return false;
-        paste();
+        pasteText (juce::SystemClipboard::getTextFromClipboard());
         return true;
     }
     if (typed == 0)

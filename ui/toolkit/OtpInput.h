@@ -35,6 +35,8 @@ public:
     static juce::juce_wchar mapKey (juce::juce_wchar c, int kind);
     /** One caret blink step at the time of the high-resolution counter (only while focused). */
     void blink (double nowMs);
+    /** What Ctrl+V does with the clipboard's text: its first six acceptable characters. */
+    void pasteText (const juce::String& text);
 
     bool keyPressed (const juce::KeyPress& key) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -45,7 +47,6 @@ public:
 private:
     juce::Rectangle<float> cellBounds (int i) const;
     void changed();
-    void paste();
 
     const int kind;
     int cellWidth, cellHeight, gap;
