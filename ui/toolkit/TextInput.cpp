@@ -40,24 +40,17 @@ private:
 
 } // namespace
 
-struct TextInput::Keys : public juce::KeyListener
+bool TextInput::Editor::keyPressed (const juce::KeyPress& key)
 {
-    explicit Keys (TextInput& i) : input (i) {}
-
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    const auto mods = key.getModifiers();
+    if (owner.newLineOnShiftEnter && owner.multiLine && key.getKeyCode() == juce::KeyPress::returnKey
+        && mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
-        const auto mods = key.getModifiers();
-        if (input.newLineOnShiftEnter && input.multiLine && key.getKeyCode() == juce::KeyPress::returnKey
-            && mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
-        {
-            input.editor.insertTextAtCaret ("\n");
-            return true;
-        }
-        return false;
+        insertTextAtCaret ("\n");
+        return true;
     }
-
-    TextInput& input;
-};
+    return juce::TextEditor::keyPressed (key);
+}
 
 void TextInput::Editor::setTemporaryUnderlining (const juce::Array<juce::Range<int>>& regions)
 {
@@ -99,10 +92,9 @@ juce::String TextInput::limitInput (const juce::String& current, const juce::Str
 }
 
 TextInput::TextInput (const juce::String& placeholderText, bool isMultiLine)
-    : placeholder (placeholderText), multiLine (isMultiLine), keys (std::make_unique<Keys> (*this))
+    : placeholder (placeholderText), multiLine (isMultiLine)
 {
     addAndMakeVisible (editor);
-    editor.addKeyListener (keys.get());
     editor.setMultiLine (multiLine, true);
     editor.setReturnKeyStartsNewLine (false);
     editor.setScrollbarsShown (multiLine);
@@ -122,7 +114,6 @@ TextInput::TextInput (const juce::String& placeholderText, bool isMultiLine)
 
 TextInput::~TextInput()
 {
-    editor.removeKeyListener (keys.get());
     editor.removeListener (this);
 }
 

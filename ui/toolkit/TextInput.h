@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <memory>
 
 namespace ravu::ui
 {
@@ -17,13 +16,19 @@ class TextInput : public juce::Component,
                   private juce::TextEditor::Listener
 {
 public:
-    /** The text editor inside; it remembers when an input-method composition closed. */
+    /** The text editor inside; it remembers when an input-method composition closed and turns
+        Shift+Return into a line break where its input asks for that. */
     class Editor : public juce::TextEditor
     {
     public:
+        explicit Editor (TextInput& owner) : owner (owner) {}
         void setTemporaryUnderlining (const juce::Array<juce::Range<int>>& regions) override;
+        bool keyPressed (const juce::KeyPress& key) override;
         bool composing = false;
         juce::uint32 compositionEndedAt = 0;
+
+    private:
+        TextInput& owner;
     };
 
     TextInput (const juce::String& placeholder, bool multiLine);
@@ -64,8 +69,6 @@ public:
     void focusOfChildComponentChanged (FocusChangeType cause) override;
 
 private:
-    struct Keys;
-
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
@@ -74,14 +77,13 @@ private:
     void updateLineLayout();
     void updateChatIndents();
 
-    Editor editor;
+    Editor editor { *this };
     juce::String placeholder, prefix;
     bool error = false;
     const bool multiLine;
     bool bare = false, chatStyle = false;
     float lineHeight = 0.0f;
     int topIndent = 0;
-    std::unique_ptr<Keys> keys;
     int maxLength = 0, maxBytes = 0;
     float fontSize = 13.0f;
     int fontWeight = 400;

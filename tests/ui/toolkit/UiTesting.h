@@ -5,8 +5,20 @@
 #include <functional>
 #include <optional>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace ravu::test
 {
+
+/** Delivers every message already posted to the message thread (the framework's asynchronous
+    notifications), without waiting for new ones. */
+inline void drainMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
 
 /** Paints into a fresh white ARGB image of the given size. */
 inline juce::Image paintImage (int width, int height, const std::function<void (juce::Graphics&)>& paint)
