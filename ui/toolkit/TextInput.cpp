@@ -336,7 +336,9 @@ void TextInput::paint (juce::Graphics& g)
     {
         g.setColour (palette::inkTertiary);
         g.setFont (plain);
-        g.drawText (prefix, juce::Rectangle<int> (12, e.getY(), juce::jmax (e.getX() - 2 - 12, 0), e.getHeight()),
+        // The editor starts right after the prefix's own width: its area is that width, so the
+        // prefix is never cut (an area ending 2 px short of the editor would cut its last glyph).
+        g.drawText (prefix, juce::Rectangle<int> (12, e.getY(), juce::jmax (e.getX() - 12, 0) + 1, e.getHeight()),
                     juce::Justification::centredLeft, false);
     }
     if (! editor.isEmpty() || placeholder.isEmpty())
