@@ -7,6 +7,7 @@
 #include "ui/toolkit/PixelSnap.h"
 #include "ui/toolkit/Popover.h"
 #include "ui/toolkit/SurfaceShadow.h"
+#include "ui/toolkit/WideShadow.h"
 
 #include "ui/toolkit/UiTesting.h"
 
@@ -98,6 +99,36 @@ TEST (SurfaceShadowTest, SmallDeviationsLeaveTheLayerUnblurredAndBlurKeepsTheSum
     EXPECT_NEAR (sum, 1.0f, 1e-4f);
     EXPECT_GT (wide[20 * 41 + 20], wide[20 * 41 + 24]);
     EXPECT_NEAR (wide[20 * 41 + 16], wide[20 * 41 + 24], 1e-6f) << "symmetric";
+}
+
+TEST (WideShadowTest, RendersOncePerHeightAndStretchesTheMiddle)
+{
+    juce::Component component;
+    component.setSize (600, 200);
+    ui::WideShadow shadow;
+    const auto paint = [&] (juce::Rectangle<float> area)
+    {
+        return ravu::test::paintImage (600, 200, [&] (juce::Graphics& g) { shadow.draw (g, component, area, 1.0f); });
+    };
+    const auto wide = paint ({ 50, 50, 500, 60 });
+    paint ({ 50, 50, 300, 60 });
+    EXPECT_EQ (shadow.renderCount(), 1) << "the width does not matter";
+    paint ({ 50, 50, 300, 70 });
+    EXPECT_EQ (shadow.renderCount(), 2);
+
+    const auto reference = paint ({ 50, 50, 500, 60 });
+    EXPECT_EQ (wide.getPixelAt (300, 118), reference.getPixelAt (300, 118));
+    EXPECT_NE (wide.getPixelAt (300, 118), juce::Colours::white) << "the stretched middle casts a shadow";
+    EXPECT_EQ (wide.getPixelAt (300, 118), wide.getPixelAt (120, 118)) << "the middle is one column repeated";
+
+    const auto narrow = paint ({ 50, 50, 60, 60 });
+    EXPECT_EQ (shadow.renderCount(), 3);
+    EXPECT_EQ (narrow.getPixelAt (80, 80), juce::Colours::white) << "the surface itself is left alone";
+    EXPECT_NE (narrow.getPixelAt (80, 116), juce::Colours::white);
+    EXPECT_EQ (paint ({ 50, 50, 500, 60 }).getPixelAt (300, 118), reference.getPixelAt (300, 118));
+    ui::WideShadow unused;
+    ravu::test::paintImage (10, 10, [&] (juce::Graphics& g) { unused.draw (g, component, { 0, 0, 500, 60 }, 0.0f); });
+    EXPECT_EQ (unused.renderCount(), 0);
 }
 
 TEST (PopoverTest, ClicksInTheShadowMarginPassAndTheLayoutFollowsTheSurface)

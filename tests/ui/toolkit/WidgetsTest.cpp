@@ -2,7 +2,7 @@
 #include "ui/toolkit/PingBadge.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/Text.h"
-#include "ui/toolkit/Tip.h"
+#include "ui/toolkit/TipOnHover.h"
 #include "ui/toolkit/TrackedDigits.h"
 
 #include "ui/toolkit/UiTesting.h"
