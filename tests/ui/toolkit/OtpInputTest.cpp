@@ -1,6 +1,8 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OtpInput.h"
 
+#include "ui/toolkit/UiTesting.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -96,6 +98,19 @@ TEST_F (OtpFixture, PasteKeepsTheAcceptableCharactersAndGapsStayInTheCode)
     EXPECT_EQ (digits.getCode(), "1 3");
     EXPECT_FALSE (digits.isComplete());
     EXPECT_EQ (digits.preferredWidth(), 6 * 36 + 5 * 6);
+}
+
+TEST_F (OtpFixture, AClickPicksTheCellUnderItWithHalfTheGapAround)
+{
+    // 320 px wide, cells of 44 with gaps of 8: the row starts at (320 - 304) / 2 = 8.
+    const struct { float x; int caret; } cases[] = { { 60.0f, 1 }, { 8.0f + 44.0f + 3.9f, 0 }, { 8.0f + 44.0f + 4.1f, 1 },
+                                                     { 300.0f, 5 }, { 1.0f, 5 } };
+    for (const auto& c : cases)
+    {
+        field.mouseDown (ravu::test::mouseAt (field, { c.x, 20.0f }));
+        EXPECT_EQ (field.getCaret(), c.caret) << c.x;
+    }
+    EXPECT_TRUE (field.isCaretVisible());
 }
 
 TEST_F (OtpFixture, AnEditClearsTheError)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 
@@ -83,6 +85,16 @@ TEST (ToggleTest, ClickAnimatesToTheEndAndReversesFromWhereTheKnobIs)
     EXPECT_EQ (calls, 2) << "setOn never calls back";
     toggle.setOn (false, false);
     EXPECT_EQ (toggle.knobPosition(), 0.0f);
+}
+
+TEST (ToggleTest, ReducedMotionJumpsToTheEnd)
+{
+    ::setenv ("RAVU_REDUCE_MOTION", "1", 1);
+    ui::Toggle toggle;
+    toggle.setSize (30, 20);
+    click (toggle, { 10, 10 });
+    EXPECT_EQ (toggle.knobPosition(), 1.0f);
+    ::unsetenv ("RAVU_REDUCE_MOTION");
 }
 
 TEST (CheckboxTest, ClickTogglesIt)
