@@ -174,6 +174,13 @@ void Button::clicked()
         return;
     if (confirm && ! armed)
     {
+        // A temporary text ends here: the prompt's timer would otherwise end it and leave the
+        // button armed with the temporary text as the text to come back to.
+        if (showingTemporary)
+        {
+            showingTemporary = false;
+            setButtonText (restoreText);
+        }
         restoreText = getButtonText();
         armed = true;
         setButtonText (confirmText);

@@ -73,6 +73,17 @@ TEST_F (ButtonFixture, TemporaryTextRestoresTheFirstRememberedText)
     EXPECT_EQ (button.getButtonText(), "Sure?") << "a temporary text never replaces the prompt";
 }
 
+TEST_F (ButtonFixture, ArmingEndsATemporaryText)
+{
+    button.setConfirm ("Sure?", false);
+    button.showTemporaryText ("Saved", 2000);
+    click (button, { 10, 10 });
+    EXPECT_EQ (button.getButtonText(), "Sure?");
+    button.timerCallback();
+    EXPECT_FALSE (button.isArmed());
+    EXPECT_EQ (button.getButtonText(), "Delete");
+}
+
 TEST_F (ButtonFixture, InertButtonsIgnoreClicksUnlessClickable)
 {
     button.setInert (true);
