@@ -1,5 +1,6 @@
 #include "ui/toolkit/TextInput.h"
 
+#include "ui/toolkit/Emoji.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
@@ -353,6 +354,30 @@ void TextInput::paint (juce::Graphics& g)
                     juce::Justification::topLeft, true);
     else
         g.drawText (placeholder, e, juce::Justification::centredLeft, true);
+}
+
+void TextInput::paintOverChildren (juce::Graphics& g)
+{
+    const auto text = editor.getText();
+    if (editor.getPasswordCharacter() != 0 || text.getNumBytesAsUTF8() == (size_t) text.length())
+        return;
+    const auto font = editor.getFont();
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (editor.getBounds());
+    for (int i = 0; i < text.length();)
+    {
+        const int end = emoji::clusterEnd (text, i);
+        if (end <= i)
+        {
+            ++i;
+            continue;
+        }
+        const auto box = editor.getTextBounds ({ i, end }).getBounds().translated (editor.getX(), editor.getY()).toFloat();
+        if (! box.isEmpty())
+            emoji::drawCluster (g, text.substring (i, end), font.getHeightInPoints(), box.getX(), box.getWidth(),
+                                box.getBottom() - font.getDescent());
+        i = end;
+    }
 }
 
 void TextInput::enablementChanged()

@@ -63,6 +63,8 @@ public:
                                     int maxLength, int maxBytes);
 
     void paint (juce::Graphics& g) override;
+    /** Draws the colour emoji into the space that the emoji-aware font leaves for them. */
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void enablementChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;

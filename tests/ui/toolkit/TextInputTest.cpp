@@ -156,6 +156,29 @@ TEST (TextInputChatTest, ShiftReturnInsertsALineBreakOnlyWithoutCtrlOrAlt)
     EXPECT_EQ (chat.getText(), "a\n") << "with Ctrl held the editor gets the key and inserts nothing";
 }
 
+TEST (TextInputEmojiTest, EmojiShowInColourAndPasswordsShowNone)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::TextInput input ("", false);
+    input.setSize (120, 36);
+    input.setText (utf8 ("a \xF0\x9F\x8E\xB8"), false);
+    const auto colourful = [&]
+    {
+        const auto image = ravu::test::snapshot (input);
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                n += std::abs (c.getRed() - c.getBlue()) > 40 || std::abs (c.getGreen() - c.getBlue()) > 40;
+            }
+        return n;
+    };
+    EXPECT_GT (colourful(), 20);
+    input.setPassword (true);
+    EXPECT_EQ (colourful(), 0);
+}
+
 TEST (TextInputImeTest, ReturnGuardLastsLessThanSixtyMilliseconds)
 {
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
