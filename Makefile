@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke
+.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke host-tsan
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,7 +25,18 @@ test: build
 	  cmake -S . -B $$d -G Ninja -DRAVU_ENGINE_ONLY=ON -DRAVU_SANITIZE=$${s#*:} > /dev/null; \
 	  cmake --build $$d -j $(JOBS); \
 	  (cd $$d && ctest --output-on-failure -j $(JOBS) --timeout 300); done
+	@$(MAKE) --no-print-directory host-tsan
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The engine host's tests under ThreadSanitizer, JUCE included. The JACK smoke test stays out:
+# libjack's own synchronisation between clients is invisible to the sanitizer.
+HOST_TSAN ?= build/tsan-host
+HOST_TSAN_TESTS ?= ^(CorvelEngine|RavuFilePlayer|EarGuard|AudioDeviceSetup|Transport|PeerTable)
+
+host-tsan: deps
+	@cmake -S . -B $(HOST_TSAN) -G Ninja -DRAVU_SANITIZE=thread > /dev/null
+	@cmake --build $(HOST_TSAN) -j $(JOBS) --target ravu_engine_tests
+	@cd $(HOST_TSAN) && ctest --output-on-failure -j $(JOBS) --timeout 300 -R '$(HOST_TSAN_TESTS)'
 
 # The engine's libFuzzer targets (clang build): `make fuzz` runs each for FUZZ_TIME seconds on a
 # corpus that grows in $(FUZZ_BUILD)/corpus, `make test` for FUZZ_SMOKE seconds. Crashing inputs

@@ -8,6 +8,8 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
   libc-ares-dev libsodium-dev libopus-dev libcurl4-openssl-dev libboost-dev libssl-dev openssl
+  libasound2-dev libjack-jackd2-dev jackd2 libmpg123-dev lame libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
+  libsodium-dev libopus-dev libcurl4-openssl-dev libboost-dev libssl-dev openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   python3 python3-websockets

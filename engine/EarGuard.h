@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace ravu::engine
+{
+
+/** Protects the listener's ears at the end of the engine host's block path, in place on the
+    device output: a dynamic cut of the harsh band around 3 kHz, a loudness reduction driven by
+    a K-weighted measure and a peak limiter under a ceiling. Modes 0 off, 1 normal, 2 strong;
+    a mode change ramps the parameters over 100 ms, and off goes idle (the buffer untouched)
+    once the reductions have recovered.
+
+    setMode() may be called from any thread; prepare() runs in the host's preparation while the
+    audio thread is away; process() belongs to the audio thread and allocates, locks and calls
+    the system for nothing. */
+class EarGuard
+{
+public:
+    static constexpr int filteredChannels = 16;
+
+    /** The five parameters that a mode sets. */
+    struct Params
+    {
+        double bandThresholdDb, bandRatio, maxBandCutDb, loudnessThresholdDb, ceilingDb;
+    };
+
+    /** One row per mode: off, normal, strong. */
+    static const std::array<Params, 3> modeTable;
+
+    EarGuard();
+
+    void setMode (int newMode) noexcept { mode.store (juce::jlimit (0, 2, newMode)); }
+    int getMode() const noexcept { return mode.load(); }
+
+    /** Designs the filters for the rate and resets; ignored for a rate that is not positive. */
+    void prepare (double rate);
+
+    /** Runs over the first min(channels, buffer channels) channels of frames samples; a rate
+        other than the designed one redesigns first. */
+    void process (juce::AudioBuffer<float>& buffer, int channels, int frames, double rate) noexcept;
+
+    /** True after a block in off mode that found nothing to do and left the buffer alone. */
+    bool isIdle() const noexcept { return idle; }
+
+private:
+    struct Biquad
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    };
+
+    struct State
+    {
+        double z1 = 0, z2 = 0;
+
+        double run (const Biquad& f, double x) noexcept
+        {
+            const auto y = f.b0 * x + z1;
+            z1 = f.b1 * x - f.a1 * y + z2;
+            z2 = f.b2 * x - f.a2 * y;
+            return y;
+        }
+    };
+
+    struct ChannelState
+    {
+        State band, shelf, highPass;
+    };
+
+    /** A linear ramp whose last step lands exactly on its target. */
+    struct Ramp
+    {
+        double current = 0, target = 0, step = 0;
+        int left = 0, length = 0;
+
+        void jump (double value) noexcept;
+        void start (double value) noexcept;
+        void advance() noexcept;
+    };
+
+    std::atomic<int> mode { 1 };
+    double sampleRate = 0;
+    int appliedMode = -1;
+    bool idle = true;
+
+    Biquad bandPass, shelf, highPass;
+    std::array<ChannelState, filteredChannels> channelState {};
+    double bandAttack = 0, bandRelease = 0, loudnessCoefficient = 0, deepening = 0, recovery = 0, limiterRecovery = 0;
+
+    double bandEnvelope = 0, loudnessEnvelope = 0, bandReductionDb = 0, loudnessReductionDb = 0, limiterGain = 1;
+    Ramp bandThresholdDb, bandRatio, maxBandCutDb, loudnessThresholdDb, ceilingDb;
+
+    void design (double rate) noexcept;
+    void reset() noexcept;
+    void applyMode (int m) noexcept;
+    bool isRamping() const noexcept;
+    std::array<Ramp*, 5> ramps() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (EarGuard)
+};
+
+} // namespace ravu::engine
