@@ -386,7 +386,7 @@ void JamSession::recordStatsSample (int64_t now, const std::vector<Engine::PeerS
         { "selfMonitorDb", jamPrefs.selfMonitorDb },
         { "selfMonitorPan", jamPrefs.selfMonitorPan },
         { "bufferMode", jamPrefs.bufferMode == 0 ? "latency" : "stable" },
-        { "memberCount", connection.members.size() },
+        { "memberCount", (int) connection.members.size() },
         { "calls", jsonObject ({ { "count", calls.callbacks },
                                  { "frames", (juce::int64) calls.frames },
                                  { "minFrames", calls.minFrames },
