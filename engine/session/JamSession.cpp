@@ -114,7 +114,9 @@ void JamSession::storeChanged (AppStore::Change change)
         else if (room)
         {
             leaveJam ("switch");
-            enterRoom (*store.state().currentRoom, true);
+            // A listener told of the leave may have changed the store in between.
+            if (const auto& next = store.state().currentRoom)
+                enterRoom (*next, true);
         }
         else if (jamState != idle)
         {
@@ -591,8 +593,11 @@ void JamSession::startReachabilityCheck()
 
 void JamSession::reachabilityAnswered (const juce::String& askedRoomId, bool reachable)
 {
+    // An answer for a room left since then belongs to no check of this room.
+    if (askedRoomId != currentRoomId)
+        return;
     reachabilityInFlight = false;
-    if (! allPeersSilent || askedRoomId != currentRoomId)
+    if (! allPeersSilent)
         return;
 
     if (serverUnreachable != ! reachable)

@@ -206,3 +206,24 @@ TEST (JamSessionLink, SilentPeersStartReachabilityChecksUntilOneIsHeardAgain)
 }
 
 } // namespace
+
+namespace
+{
+TEST (JamSessionLink, ReachabilityAnswerAfterTheRoomChangedChangesNothing)
+{
+    test::SessionRig rig;
+    rig.start();
+    rig.joinRoom (test::SessionRig::room ("A"));
+    auto& bob = rig.engine.peer ("bob");
+    bob.connected = bob.peerSending = true;
+    rig.scheduler.advance (3600);
+    ASSERT_EQ (rig.reachChecks, 1);
+    const auto answerForA = rig.reachAnswer;
+
+    rig.joinRoom (test::SessionRig::room ("B", { "u-me", "carol" }));
+    answerForA (false);
+    EXPECT_EQ (rig.session->linkProblem(), JamSession::none);
+    rig.scheduler.advance (6000);
+    EXPECT_EQ (rig.reachChecks, 1);
+}
+} // namespace
