@@ -1,0 +1,541 @@
+#include "core/app/AuthController.h"
+
+#include "core/app/Liveness.h"
+#include "core/base/AppLog.h"
+#include "core/base/IsoTime.h"
+#include "core/base/Text.h"
+
+namespace ravu::core
+{
+
+namespace
+{
+
+juce::String u (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+void log (const juce::String& line) { AppLog::write ("auth", line); }
+
+juce::String nameOf (const ApiError& error) { return errorCodeName (error.code); }
+
+bool isNetworkFailure (ErrorCode code) { return code == ErrorCode::network || code == ErrorCode::timeout; }
+
+/** A refresh at start-up that the service could not serve (no answer, 5xx, 429) keeps the
+    stored login for the retry: only a rejection ends it. */
+bool keepsStoredLogin (const ApiError& error)
+{
+    return isNetworkFailure (error.code) || error.httpStatus >= 500 || error.httpStatus == 429;
+}
+
+const Result<Done> success { Done {} };
+
+} // namespace
+
+//==============================================================================
+AuthController::AuthController (ApiClient& a, Realtime& r, AppStore& s, TokenStore& t, Scheduler& sch, int ownBuild)
+    : api (a), realtime (r), store (s), tokenStore (t), scheduler (sch), build (ownBuild)
+{
+    realtime.addListener (this);
+    store.addListener (this);
+
+    api.onClientOutdated = [this] { forceUpdate (u ("서버가 426 을 돌려줌")); };
+    api.onTokensChanged = [this] (const Tokens& tokens) { syncTokenStore (tokens); };
+    api.onSessionExpired = [this] { sessionRevoked (u ("요청 중 토큰 갱신 실패")); };
+    api.onSuspended = [this] (const ApiError& error)
+    {
+        Suspension suspension;
+        if (fromJson (error.suspension, suspension))
+            store.setSuspension (suspension);
+    };
+}
+
+AuthController::~AuthController()
+{
+    *alive = false;
+    scheduler.cancel (suspensionTimer);
+    realtime.removeListener (this);
+    store.removeListener (this);
+    api.onClientOutdated = nullptr;
+    api.onTokensChanged = nullptr;
+    api.onSessionExpired = nullptr;
+    api.onSuspended = nullptr;
+    alive.reset();
+}
+
+juce::String AuthController::stepName (Step s)
+{
+    static const char* const names[] = { "불러오는 중", "로그인", "가입", "이메일 인증", "닉네임", "파트", "디스코드 안내",
+                                         "완료", "홈", "강제 업데이트", "다른 곳에서 접속", "약관 다시 동의", "이용 정지" };
+    const auto index = static_cast<size_t> (s);
+    return index < std::size (names) ? u (names[index]) : juce::String ("?");
+}
+
+void AuthController::setStep (Step next)
+{
+    if (next == step || step == Step::forcedUpdate)
+        return;
+
+    log (u ("화면 단계: ") + stepName (step) + u (" → ") + stepName (next));
+    step = next;
+    notifyAgain();
+}
+
+void AuthController::notifyAgain()
+{
+    listeners.call ([s = step] (Listener& l) { l.authStepChanged (s); });
+}
+
+//==============================================================================
+void AuthController::start()
+{
+    offline = false;
+    setStep (Step::loading);
+    api.getConfig (whileAlive<Config> (alive, [this] (Result<Config> r) { resumeStoredLogin (std::move (r)); }));
+}
+
+void AuthController::resumeStoredLogin (Result<Config> config)
+{
+    if (! config.ok)
+    {
+        log (u ("시작: 설정 받기 실패 (") + nameOf (config.error) + u (") → 오프라인 표시"));
+        offline = true;
+        notifyAgain();
+        return;
+    }
+
+    store.setConfig (*config.value);
+    if (forcedUpdatePending)
+        return;
+
+    const auto token = tokenStore.load();
+    if (token.isEmpty())
+    {
+        auto line = u ("시작: 저장된 로그인 토큰 없음");
+        if (tokenStore.lastError().isNotEmpty())
+            line << u (" (읽기 오류: ") << tokenStore.lastError() << ")";
+        log (line + u (" → 로그인 화면"));
+        setStep (Step::login);
+        return;
+    }
+
+    log (u ("시작: 저장된 로그인 토큰 있음"));
+    if (! tokenStore.save (token))
+    {
+        log (u ("시작: 로그인 토큰을 다시 쓰지 못함 (") + tokenStore.lastError()
+             + u (") → 토큰을 회전하지 않고 로그인 화면"));
+        setStep (Step::login);
+        return;
+    }
+
+    api.setTokens ({ {}, token });
+    api.refreshAndRetry ([this, weak = std::weak_ptr<bool> (alive)] (Result<Tokens> r)
+                         {
+                             if (isAlive (weak))
+                                 onStartRefresh (std::move (r));
+                         },
+                         u ("앱 시작"));
+}
+
+void AuthController::onStartRefresh (Result<Tokens> refreshed)
+{
+    if (! refreshed.ok)
+    {
+        const auto code = refreshed.error.code;
+        if (keepsStoredLogin (refreshed.error))
+        {
+            offline = true;
+            notifyAgain();
+        }
+        else if (code != ErrorCode::clientOutdated)
+        {
+            log (u ("시작: 저장된 로그인으로 토큰을 받지 못함 (") + nameOf (refreshed.error) + u (") → 로그인 화면"));
+            api.setTokens ({});
+            setStep (Step::login);
+        }
+        return;
+    }
+
+    api.getMe (whileAlive<Me> (alive, [this] (Result<Me> me)
+    {
+        if (me.ok)
+            enterWithMe (*me.value, false);
+        else if (me.error.code != ErrorCode::clientOutdated)
+        {
+            log (u ("시작: 내 정보 받기 실패 (") + nameOf (me.error) + u (") → 로그인 화면"));
+            setStep (Step::login);
+        }
+    }));
+}
+
+//==============================================================================
+void AuthController::login (const juce::String& email, const juce::String& password, DoneCallback callback)
+{
+    api.login (text::trim (email), password, whileAlive<AuthResult> (alive, [this, callback = std::move (callback)] (Result<AuthResult> r)
+    {
+        if (! r.ok)
+            return callIfSet<Done> (callback, r.error);
+
+        callIfSet (callback, success);
+        enterWithMe (r.value->me, true);
+    }));
+}
+
+void AuthController::checkUsername (const juce::String& username, std::function<void (Result<bool>)> callback)
+{
+    if (! callback)
+        callback = [] (Result<bool>) {};
+    api.checkUsername (username, std::move (callback));
+}
+
+void AuthController::signup (const juce::String& email, const juce::String& username, const juce::String& password,
+                             bool agreedTerms, DoneCallback callback)
+{
+    api.signup (text::trim (email), username, password, agreedTerms, true,
+                whileAlive<AuthResult> (alive, [this, callback = std::move (callback)] (Result<AuthResult> r)
+    {
+        if (! r.ok)
+            return callIfSet<Done> (callback, r.error);
+
+        verificationSentAtMs = scheduler.now();
+        callIfSet (callback, success);
+        enterWithMe (r.value->me, false);
+    }));
+}
+
+void AuthController::verifyEmail (const juce::String& code, DoneCallback callback)
+{
+    api.verifyEmail (code, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
+    {
+        if (! r.ok)
+            return callIfSet<Done> (callback, r.error);
+
+        callIfSet (callback, success);
+        enterWithMe (*r.value, viaLogin);
+    }));
+}
+
+void AuthController::resendVerification (DoneCallback callback)
+{
+    api.resendVerification (whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
+    {
+        if (r.ok)
+            verificationSentAtMs = scheduler.now();
+        callIfSet (callback, std::move (r));
+    }));
+}
+
+void AuthController::changeSignupEmail (const juce::String& newEmail, DoneCallback callback)
+{
+    api.changeEmail (text::trim (newEmail), {}, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
+    {
+        if (! r.ok)
+            return callIfSet (callback, std::move (r));
+
+        verificationSentAtMs = scheduler.now();
+        api.getMe (whileAlive<Me> (alive, [this, callback] (Result<Me> me)
+        {
+            if (me.ok)
+                store.setMe (*me.value);
+            callIfSet (callback, success);
+        }));
+    }));
+}
+
+void AuthController::saveNickname (const juce::String& nickname, DoneCallback callback)
+{
+    MePatch patch;
+    patch.nickname = nickname;
+    api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
+    {
+        if (! r.ok)
+            return callIfSet<Done> (callback, r.error);
+
+        store.setMe (*r.value);
+        callIfSet (callback, success);
+        setStep (Step::part);
+    }));
+}
+
+void AuthController::savePart (const juce::String& part, DoneCallback callback)
+{
+    MePatch patch;
+    patch.part = part;
+    api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
+    {
+        if (! r.ok)
+            return callIfSet<Done> (callback, r.error);
+
+        store.setMe (*r.value);
+        callIfSet (callback, success);
+        setStep (viaLogin ? Step::done : Step::discord);
+    }));
+}
+
+void AuthController::acceptTerms (DoneCallback callback)
+{
+    api.acceptTerms (store.state().termsVersion, true, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
+    {
+        if (r.ok)
+        {
+            log (u ("약관에 다시 동의함"));
+            callIfSet (callback, success);
+            enterWithMe (*r.value, viaLogin);
+        }
+        else if (r.error.code == ErrorCode::termsOutdated)
+        {
+            api.getConfig (whileAlive<Config> (alive, [this, callback, error = r.error] (Result<Config> config)
+            {
+                if (config.ok)
+                    store.setConfig (*config.value);
+                callIfSet<Done> (callback, error);
+            }));
+        }
+        else
+        {
+            callIfSet<Done> (callback, r.error);
+        }
+    }));
+}
+
+void AuthController::reconnectHere()
+{
+    if (step != Step::replaced)
+        return;
+
+    log (u ("여기서 다시 연결 (다른 곳의 연결은 끊긴다)"));
+    const auto state = realtime.getState();
+    if (state == Realtime::Off || state == Realtime::Replaced)
+        connectRealtime();
+    setStep (Step::home);
+}
+
+void AuthController::logout()
+{
+    log (u ("로그아웃 (사용자가 누름)"));
+    scheduler.cancel (std::exchange (suspensionTimer, 0));
+    api.logout ([] (Result<Done>) {});
+    realtime.disconnect();
+    store.reset();
+    setStep (Step::login);
+}
+
+//==============================================================================
+void AuthController::connectRealtime()
+{
+    realtime.connect ([&client = api] { return client.tokens().accessToken; });
+}
+
+bool AuthController::termsNeeded() const
+{
+    const auto& state = store.state();
+    if (! state.me.has_value())
+        return false;
+
+    const auto& me = *state.me;
+    return me.termsRequired || (me.termsVersion.has_value() && state.termsVersion > *me.termsVersion);
+}
+
+void AuthController::enterWithMe (const Me& user, bool enteredViaLogin)
+{
+    const bool wasBusy = std::exchange (busy, true);
+    store.setMe (user);
+    viaLogin = enteredViaLogin;
+
+    if (termsNeeded())
+    {
+        const auto agreed = user.termsVersion.has_value() ? juce::String (*user.termsVersion) : juce::String ("-");
+        log (u ("약관이 바뀜: 동의 화면 (동의한 버전 ") + agreed + u (", 지금 ")
+             + juce::String (store.state().termsVersion) + ")");
+        setStep (Step::terms);
+    }
+    else
+    {
+        const auto state = realtime.getState();
+        if (user.emailVerified && (state == Realtime::Off || state == Realtime::Replaced))
+            connectRealtime();
+
+        if (store.isSuspendedAt (scheduler.now()))
+        {
+            setStep (Step::suspended);
+            scheduleSuspensionEnd();
+        }
+        else if (! user.emailVerified)
+            setStep (Step::verifyEmail);
+        else if (! user.nickname.has_value())
+            setStep (Step::nickname);
+        else if (! user.part.has_value())
+            setStep (Step::part);
+        else
+            setStep (viaLogin ? Step::done : Step::home);
+    }
+    busy = wasBusy;
+}
+
+void AuthController::checkTermsAndSuspension()
+{
+    if (busy || (step != Step::home && step != Step::terms && step != Step::suspended))
+        return;
+
+    const bool needed = termsNeeded();
+    if (step == Step::home && needed)
+    {
+        if (! holdsRoom())
+        {
+            log (u ("약관 버전이 오름 → 동의 화면"));
+            setStep (Step::terms);
+        }
+        return;
+    }
+
+    if (step == Step::terms && ! needed)
+    {
+        if (const auto& me = store.state().me; me.has_value())
+            enterWithMe (Me (*me), viaLogin);
+        return;
+    }
+
+    const bool suspendedNow = store.isSuspendedAt (scheduler.now());
+    if (step == Step::home && suspendedNow)
+    {
+        log (u ("이용 정지가 시작됨 → 정지 화면"));
+        setStep (Step::suspended);
+        scheduleSuspensionEnd();
+    }
+    else if (step == Step::suspended && ! suspendedNow)
+    {
+        log (u ("이용 정지가 끝남 → 홈"));
+        scheduler.cancel (std::exchange (suspensionTimer, 0));
+        setStep (Step::home);
+    }
+    else if (step == Step::suspended)
+    {
+        scheduleSuspensionEnd();
+        notifyAgain();
+    }
+}
+
+void AuthController::scheduleSuspensionEnd()
+{
+    scheduler.cancel (std::exchange (suspensionTimer, 0));
+    const auto& me = store.state().me;
+    if (! me.has_value() || ! me->suspension.has_value() || me->suspension->permanent || ! me->suspension->until.has_value())
+        return;
+
+    const auto endMs = parseIsoTime (*me->suspension->until);
+    if (endMs == 0)
+        return;
+
+    const auto delay = juce::jlimit<int64_t> (1000, 86400000, endMs + 1000 - scheduler.now());
+    suspensionTimer = scheduler.schedule (static_cast<int> (delay), [this, weak = std::weak_ptr<bool> (alive)]
+    {
+        if (! isAlive (weak))
+            return;
+
+        suspensionTimer = 0;
+        api.getMe (whileAlive<Me> (alive, [this] (Result<Me> r)
+        {
+            if (r.ok)
+                store.setMe (*r.value);
+            else
+                checkTermsAndSuspension();
+        }));
+    });
+}
+
+void AuthController::forceUpdate (const juce::String& reason)
+{
+    if (! forcedUpdatePending)
+        log (u ("앱 버전이 낮음: ") + reason
+             + (holdsRoom() ? u (" → 방을 나가면 강제 업데이트 화면") : u (" → 강제 업데이트 화면")));
+
+    forcedUpdatePending = true;
+    if (! holdsRoom())
+        setStep (Step::forcedUpdate);
+}
+
+void AuthController::sessionRevoked (const juce::String& reason)
+{
+    if (step == Step::login)
+        return;
+
+    log (u ("세션 끊김: ") + reason + u (" → 로그인 화면"));
+    if (api.tokens().refreshToken.isNotEmpty())
+        api.setTokens ({});
+    realtime.disconnect();
+    store.reset();
+    setStep (Step::login);
+}
+
+void AuthController::syncTokenStore (const Tokens& tokens)
+{
+    if (tokens.refreshToken.isEmpty())
+    {
+        tokenStore.clear();
+        log (u ("저장된 로그인 토큰을 지움"));
+    }
+    else if (tokenStore.save (tokens.refreshToken))
+    {
+        log (u ("로그인 토큰 저장함"));
+    }
+    else
+    {
+        const auto error = tokenStore.lastError();
+        tokenStore.clear();
+        log (u ("로그인 토큰 저장 실패: ") + error
+             + u (" → 이번 실행만 메모리 토큰, 저장된 토큰은 지움 (다음 실행은 로그인 화면)"));
+    }
+}
+
+//==============================================================================
+void AuthController::realtimeStateChanged (Realtime::State state)
+{
+    if (state == Realtime::Replaced && step != Step::forcedUpdate)
+        setStep (Step::replaced);
+}
+
+void AuthController::serverErrorReceived (const juce::String& code)
+{
+    log (u ("실시간 연결이 거절됨: ") + code);
+    if (code == "client_outdated")
+        forceUpdate (u ("실시간 연결이 client_outdated 로 거절됨"));
+    else if (code == "email_not_verified")
+        setStep (Step::verifyEmail);
+    else if (code == "unauthorized")
+        api.refreshAndRetry ([this, weak = std::weak_ptr<bool> (alive)] (Result<Tokens> r)
+                             {
+                                 if (! isAlive (weak))
+                                     return;
+                                 if (r.ok)
+                                     connectRealtime();
+                                 else if (! isNetworkFailure (r.error.code))
+                                     sessionRevoked (u ("실시간 연결 거절 뒤 토큰 갱신 실패 (") + nameOf (r.error) + ")");
+                             },
+                             u ("실시간 연결 거절"));
+}
+
+void AuthController::sessionRevokedByServer()
+{
+    sessionRevoked (u ("서버가 세션을 폐기함 (닫는 코드 4001)"));
+}
+
+void AuthController::storeChanged (AppStore::Change what)
+{
+    const auto& state = store.state();
+    if (what == AppStore::config)
+    {
+        if (build > 0 && build < state.minBuild)
+            forceUpdate (u ("최소 빌드 ") + juce::String (state.minBuild) + u (", 내 빌드 ") + juce::String (build));
+        checkTermsAndSuspension();
+    }
+    else if (what == AppStore::currentRoom)
+    {
+        if (forcedUpdatePending && ! holdsRoom())
+            setStep (Step::forcedUpdate);
+        checkTermsAndSuspension();
+    }
+    else if (what == AppStore::me)
+    {
+        checkTermsAndSuspension();
+    }
+}
+
+} // namespace ravu::core

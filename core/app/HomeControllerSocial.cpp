@@ -1,0 +1,274 @@
+// The friend, invitation, notification and review-prompt operations of the home controller.
+#include "core/app/HomeController.h"
+#include "core/app/Liveness.h"
+
+#include "core/base/Text.h"
+#include "core/model/ReviewItems.h"
+
+namespace ravu::core
+{
+
+namespace
+{
+
+juce::String normalisedUsername (const juce::String& name)
+{
+    auto bare = text::trim (name);
+    while (bare.startsWithChar ('@'))
+        bare = bare.substring (1);
+    return text::toLowerAscii (bare);
+}
+
+} // namespace
+
+//==============================================================================
+void HomeController::refreshFriends()
+{
+    const int generation = ++friendsGeneration;
+    api.listFriends (whileAlive<std::vector<Friend>> (alive, [this, generation] (Result<std::vector<Friend>> r)
+    {
+        if (r.ok && generation == friendsGeneration)
+            store.setFriends (std::move (*r.value));
+    }));
+}
+
+void HomeController::refreshFriendRequests()
+{
+    api.listFriendRequests (whileAlive<std::vector<FriendRequest>> (alive, [this] (Result<std::vector<FriendRequest>> r)
+    {
+        if (! r.ok)
+            return;
+        friendRequestsLoaded = true;
+        store.setFriendRequests (std::move (*r.value));
+    }));
+}
+
+void HomeController::sendFriendRequest (const juce::String& username, Callback<juce::String> callback)
+{
+    const auto name = normalisedUsername (username);
+    api.sendFriendRequest (name, [this, weak = std::weak_ptr<bool> (alive), name, callback = std::move (callback)] (Result<juce::String> r)
+    {
+        if (isAlive (weak) && r.ok && *r.value == "accepted")
+        {
+            const auto requests = store.state().friendRequests;
+            for (const auto& request : requests)
+                if (text::toLowerAscii (request.from.username) == name)
+                    store.removeFriendRequest (request.id);
+        }
+        callIfSet (callback, std::move (r));
+    });
+}
+
+void HomeController::acceptFriendRequest (const juce::String& requestId, Callback<Done> callback)
+{
+    respondFriendRequest (requestId, true, std::move (callback));
+}
+
+void HomeController::declineFriendRequest (const juce::String& requestId, Callback<Done> callback)
+{
+    respondFriendRequest (requestId, false, std::move (callback));
+}
+
+void HomeController::respondFriendRequest (const juce::String& requestId, bool accept, Callback<Done> callback)
+{
+    std::optional<FriendRequest> copy;
+    size_t position = 0;
+    const auto& requests = store.state().friendRequests;
+    for (size_t i = 0; i < requests.size(); ++i)
+        if (requests[i].id == requestId)
+        {
+            copy = requests[i];
+            position = i;
+            break;
+        }
+
+    store.removeFriendRequest (requestId);
+    auto onAnswer = whileAlive<Done> (alive, [this, accept, copy, position, callback = std::move (callback)] (Result<Done> r)
+    {
+        if (! r.ok && r.error.code != ErrorCode::notFound)
+        {
+            if (copy.has_value())
+                store.addFriendRequest (*copy, position);
+            if (onFriendRequestFailed)
+                onFriendRequestFailed (r.error.code);
+        }
+        else if (accept)
+        {
+            refreshFriends();
+        }
+        callIfSet (callback, std::move (r));
+    });
+
+    if (accept)
+        api.acceptFriendRequest (requestId, std::move (onAnswer));
+    else
+        api.declineFriendRequest (requestId, std::move (onAnswer));
+}
+
+//==============================================================================
+HomeController::InviteState HomeController::inviteStateOf (const juce::String& userId) const
+{
+    const auto it = inviteStates.find (userId);
+    if (it == inviteStates.end())
+        return {};
+
+    const auto& entry = it->second;
+    if (entry.state == InviteState::pending && entry.until > 0 && entry.until <= scheduler.now())
+        return { InviteState::sent, entry.until };
+
+    return { entry.state, entry.until };
+}
+
+void HomeController::inviteUser (const juce::String& userId, Callback<InviteSent> callback)
+{
+    if (inviteStateOf (userId).state != InviteState::none)
+        return;
+
+    inviteStates[userId] = { InviteState::pending, scheduler.now() + inviteCancelWindowMs, {} };
+    api.sendInvite (userId, whileAlive<InviteSent> (alive, [this, userId, callback = std::move (callback)] (Result<InviteSent> r)
+    {
+        if (cancelWhenAnswered.erase (userId) > 0)
+        {
+            if (r.ok)
+                api.cancelInvite (r.value->id, [] (Result<Done>) {});
+        }
+        else if (const auto it = inviteStates.find (userId); it != inviteStates.end())
+        {
+            if (r.ok)
+                it->second.inviteId = r.value->id;
+            else if (r.error.code == ErrorCode::alreadyInvited)
+                it->second = { InviteState::sent, 0, {} };
+            else
+            {
+                inviteStates.erase (it);
+                if (onInviteFailed)
+                    onInviteFailed (r.error.code);
+            }
+        }
+        callIfSet (callback, std::move (r));
+    }));
+}
+
+void HomeController::cancelInvite (const juce::String& userId)
+{
+    if (inviteStateOf (userId).state != InviteState::pending)
+        return;
+
+    const auto inviteId = inviteStates[userId].inviteId;
+    inviteStates.erase (userId);
+    if (inviteId.isEmpty())
+    {
+        cancelWhenAnswered.insert (userId);
+        return;
+    }
+
+    api.cancelInvite (inviteId, whileAlive<Done> (alive, [this, userId] (Result<Done> r)
+    {
+        if (! r.ok && r.error.code == ErrorCode::alreadyDelivered)
+            inviteStates[userId] = { InviteState::sent, 0, {} };
+    }));
+}
+
+void HomeController::dismissInvite (const juce::String& inviteId)
+{
+    store.removeInvite (inviteId);
+    api.dismissInvite (inviteId, [] (Result<Done>) {});
+}
+
+//==============================================================================
+void HomeController::loadNotifications()
+{
+    api.listNotifications (whileAlive<std::vector<ServerNotification>> (alive, [this] (Result<std::vector<ServerNotification>> r)
+    {
+        if (r.ok)
+            store.setNotifications (std::move (*r.value));
+    }));
+}
+
+void HomeController::refreshNotificationState()
+{
+    api.getNotificationState (whileAlive<bool> (alive, [this] (Result<bool> r)
+    {
+        if (r.ok)
+            store.setUnreadNotifications (*r.value);
+    }));
+}
+
+void HomeController::markNotificationsRead()
+{
+    juce::StringArray unseen;
+    for (const auto& sanction : store.state().sanctionNotices)
+        if (! store.state().seenSanctionIds.contains (sanction.id))
+            unseen.add (sanction.id);
+
+    if (! unseen.isEmpty())
+    {
+        store.markSanctionsSeen (unseen);
+        for (int from = 0; from < unseen.size(); from += sanctionIdsPerRequest)
+        {
+            juce::StringArray batch;
+            for (int i = from; i < std::min (unseen.size(), from + sanctionIdsPerRequest); ++i)
+                batch.add (unseen[i]);
+            api.markSanctionsSeen (batch, [] (Result<Done>) {});
+        }
+    }
+
+    if (store.state().hasUnreadNotifications)
+    {
+        store.setUnreadNotifications (false);
+        api.markNotificationsRead ([] (Result<Done>) {});
+    }
+}
+
+//==============================================================================
+void HomeController::noticeReceived (const AppStore::Notice& notice)
+{
+    if (notice.kind != AppStore::roomLeft)
+        return;
+
+    if (reviewCandidate.has_value() && reviewCandidate->roomId == notice.roomId)
+        reviewCandidate.reset();
+    ++reviewGeneration;
+    store.setPendingReviews (std::nullopt);
+}
+
+void HomeController::loadReviewPrompt()
+{
+    if (! reviewCandidate.has_value())
+        return;
+
+    const auto candidate = *std::exchange (reviewCandidate, std::nullopt);
+    const int generation = ++reviewGeneration;
+    api.listRecentMembers (whileAlive<std::vector<RecentMember>> (alive, [this, candidate, generation] (Result<std::vector<RecentMember>> r)
+    {
+        if (generation != reviewGeneration || ! r.ok || ! signedInAndNotSuspended())
+            return;
+
+        const auto userIds = review::reviewableUserIds (*r.value, candidate.roomId);
+        if (userIds.isEmpty())
+            return;
+
+        auto title = candidate.roomTitle;
+        if (title.isEmpty())
+            for (const auto& member : *r.value)
+                if (member.room.id == candidate.roomId)
+                {
+                    title = member.room.title;
+                    break;
+                }
+
+        store.setPendingReviews (AppStore::PendingReviews { candidate.roomId, title, userIds, candidate.leftAtMs });
+        scheduler.cancel (reviewExpiryTimer);
+        const auto delay = std::max<int64_t> (0, candidate.leftAtMs + reviewLifetimeMs - scheduler.now());
+        reviewExpiryTimer = scheduler.schedule (static_cast<int> (delay), [this, weak = std::weak_ptr<bool> (alive), candidate]
+        {
+            if (! isAlive (weak))
+                return;
+            const auto& prompt = store.state().pendingReviews;
+            if (prompt.has_value() && prompt->roomId == candidate.roomId && prompt->leftAtMs == candidate.leftAtMs)
+                store.setPendingReviews (std::nullopt);
+        });
+    }));
+}
+
+} // namespace ravu::core

@@ -1,0 +1,157 @@
+#include "core/app/RoomController.h"
+#include "core/app/Liveness.h"
+
+namespace ravu::core
+{
+
+
+RoomController::RoomController (ApiClient& a, AppStore& s) : api (a), store (s)
+{
+    store.addListener (this);
+}
+
+RoomController::~RoomController()
+{
+    *alive = false;
+    alive.reset();
+    store.removeListener (this);
+}
+
+juce::String RoomController::currentRoomId() const
+{
+    const auto& room = store.state().currentRoom;
+    return room.has_value() ? room->id : juce::String();
+}
+
+void RoomController::reportFailure (ErrorCode code)
+{
+    if (onActionFailed)
+        onActionFailed (code);
+}
+
+//==============================================================================
+void RoomController::updateRoom (const RoomPatch& patch, Callback<RoomDetail> callback)
+{
+    const auto roomId = currentRoomId();
+    if (roomId.isEmpty())
+        return;
+
+    api.updateRoom (roomId, patch, whileAlive<RoomDetail> (alive, [this, roomId, callback = std::move (callback)] (Result<RoomDetail> r)
+    {
+        if (r.ok && isCurrent (roomId))
+            store.setCurrentRoom (*r.value);
+        callIfSet (callback, std::move (r));
+    }));
+}
+
+void RoomController::transferHost (const juce::String& userId, Callback<RoomDetail> callback)
+{
+    const auto roomId = currentRoomId();
+    if (roomId.isEmpty())
+        return;
+
+    api.transferHost (roomId, userId, whileAlive<RoomDetail> (alive, [this, roomId, callback = std::move (callback)] (Result<RoomDetail> r)
+    {
+        if (r.ok && isCurrent (roomId))
+            store.setCurrentRoom (*r.value);
+        else if (! r.ok && r.error.code == ErrorCode::targetNotInRoom)
+            reportFailure (r.error.code);
+        callIfSet (callback, std::move (r));
+    }));
+}
+
+void RoomController::kick (const juce::String& userId, Callback<Done> callback)
+{
+    const auto roomId = currentRoomId();
+    if (roomId.isEmpty())
+        return;
+
+    api.kickMember (roomId, userId, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
+    {
+        if (! r.ok && r.error.code == ErrorCode::targetNotInRoom)
+            reportFailure (r.error.code);
+        callIfSet (callback, std::move (r));
+    }));
+}
+
+void RoomController::closeRoom (Callback<Done> callback)
+{
+    const auto roomId = currentRoomId();
+    if (roomId.isEmpty())
+        return;
+
+    api.closeRoom (roomId, whileAlive<Done> (alive, [this, roomId, callback = std::move (callback)] (Result<Done> r)
+    {
+        if (r.ok && isCurrent (roomId))
+        {
+            closedByMe = true;
+            store.setCurrentRoom (std::nullopt);
+        }
+        callIfSet (callback, std::move (r));
+    }));
+}
+
+void RoomController::acceptJoinRequest (const juce::String& requestId, Callback<RoomDetail> callback)
+{
+    const auto roomId = currentRoomId();
+    if (roomId.isEmpty())
+        return;
+
+    api.acceptJoinRequest (roomId, requestId,
+                           whileAlive<RoomDetail> (alive, [this, roomId, requestId, callback = std::move (callback)] (Result<RoomDetail> r)
+    {
+        if (r.ok && isCurrent (roomId))
+        {
+            store.removeJoinRequest (requestId);
+            store.setCurrentRoom (*r.value);
+        }
+        const auto code = r.error.code;
+        if (! r.ok && (code == ErrorCode::requestUnavailable || code == ErrorCode::notFound))
+            store.removeJoinRequest (requestId);
+        if (! r.ok && (code == ErrorCode::requestUnavailable || code == ErrorCode::roomFull))
+            reportFailure (code);
+        callIfSet (callback, std::move (r));
+    }));
+}
+
+void RoomController::declineJoinRequest (const juce::String& requestId)
+{
+    const auto roomId = currentRoomId();
+    if (roomId.isEmpty())
+        return;
+
+    store.removeJoinRequest (requestId);
+    api.declineJoinRequest (roomId, requestId, [] (Result<Done>) {});
+}
+
+void RoomController::refreshJoinRequests()
+{
+    const auto& room = store.state().currentRoom;
+    if (! room.has_value() || room->id.isEmpty() || room->type != "public" || room->entryMode != juce::String ("approval"))
+        return;
+
+    const auto roomId = room->id;
+    api.listJoinRequests (roomId, whileAlive<std::vector<JoinRequest>> (alive, [this, roomId] (Result<std::vector<JoinRequest>> r)
+    {
+        if (r.ok && isCurrent (roomId))
+            store.setJoinRequests (std::move (*r.value));
+    }));
+}
+
+//==============================================================================
+void RoomController::storeChanged (AppStore::Change what)
+{
+    if (what != AppStore::currentRoom && what != AppStore::me)
+        return;
+
+    const auto& state = store.state();
+    const bool host = state.currentRoom.has_value() && state.me.has_value() && state.currentRoom->hostId == state.me->id;
+    const auto roomId = currentRoomId();
+    if (host && (! wasHost || roomId != lastRoomId))
+        refreshJoinRequests();
+
+    wasHost = host;
+    lastRoomId = roomId;
+}
+
+} // namespace ravu::core

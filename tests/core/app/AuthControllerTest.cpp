@@ -1,0 +1,197 @@
+#include "core/app/AuthController.h"
+
+#include "ServiceRig.h"
+#include "StoreRecorder.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravu::core;
+using namespace ravu::test;
+using Step = AuthController::Step;
+
+namespace
+{
+
+struct StepRecorder : AuthController::Listener
+{
+    void authStepChanged (Step s) override { steps.push_back (s); }
+    std::vector<Step> steps;
+};
+
+/** A sign-in controller over the service rig, with its steps recorded. */
+struct AuthRig
+{
+    AuthRig() { auth.addListener (&steps); }
+    ~AuthRig() { auth.removeListener (&steps); }
+
+    static HttpResponse tokenPair (const char* access, const char* refresh)
+    {
+        return ServiceRig::ok (ServiceRig::object ({ { "access_token", access }, { "refresh_token", refresh } }));
+    }
+
+    static HttpResponse configAnswer (int minBuild = 0)
+    {
+        Config c;
+        c.minBuild = minBuild;
+        return ServiceRig::ok (toJson (c));
+    }
+
+    /** Start-up with a stored token up to the refresh request. */
+    void startWithStoredToken()
+    {
+        rig.tokens.token = "stored-refresh";
+        auth.start();
+        ASSERT_TRUE (rig.answer ("GET", "/config", configAnswer()));
+    }
+
+    void startSignedIn (const Me& me = ServiceRig::readyUser())
+    {
+        startWithStoredToken();
+        ASSERT_TRUE (rig.answer ("POST", "/auth/refresh", tokenPair ("a1", "r1")));
+        ASSERT_TRUE (rig.answer ("GET", "/me", ServiceRig::ok (toJson (me))));
+    }
+
+    void login (const Me& me)
+    {
+        auth.login ("  a@b.c ", "pw", {});
+        auto body = toJson (me);
+        ASSERT_TRUE (rig.answer ("POST", "/auth/login", ServiceRig::ok (ServiceRig::object ({ { "access_token", "a1" }, { "refresh_token", "r1" }, { "me", body } }))));
+    }
+
+    Me suspendedFor (int64_t ms)
+    {
+        auto me = ServiceRig::readyUser();
+        me.suspension = Suspension { rig.isoIn (ms), false, "spam" };
+        return me;
+    }
+
+    LogCapture log;
+    ServiceRig rig;
+    AuthController auth { rig.api, rig.realtime, rig.store, rig.tokens, rig.clock, ServiceRig::build };
+    StepRecorder steps;
+};
+
+} // namespace
+
+TEST (AuthController, Transitions)
+{
+    const struct { const char* name; std::function<void (AuthRig&)> script; Step step; bool offline; std::function<void (AuthRig&)> check; } cases[] = {
+        { "stored token enters home and connects", [] (AuthRig& t) { t.startSignedIn(); }, Step::home, false,
+          [] (AuthRig& t) { EXPECT_EQ (t.rig.socket.connects, 1); EXPECT_EQ (t.rig.tokens.token, "r1"); } },
+        { "no stored token", [] (AuthRig& t) { t.auth.start(); t.rig.answer ("GET", "/config", AuthRig::configAnswer()); }, Step::login, false, {} },
+        { "config unreachable", [] (AuthRig& t) { t.auth.start(); t.rig.answer ("GET", "/config", FakeRestTransport::noAnswer()); }, Step::loading, true, {} },
+        { "refresh unreachable keeps the token", [] (AuthRig& t) { t.startWithStoredToken(); t.rig.answer ("POST", "/auth/refresh", FakeRestTransport::noAnswer (true)); },
+          Step::loading, true, [] (AuthRig& t) { EXPECT_EQ (t.rig.tokens.token, "stored-refresh"); } },
+        { "refresh meets server trouble: token kept", [] (AuthRig& t) { t.startWithStoredToken(); t.rig.answer ("POST", "/auth/refresh", ServiceRig::fail (ErrorCode::internal)); },
+          Step::loading, true, [] (AuthRig& t) { EXPECT_EQ (t.rig.tokens.token, "stored-refresh"); } },
+        { "refresh rejected", [] (AuthRig& t) { t.startWithStoredToken(); t.rig.answer ("POST", "/auth/refresh", ServiceRig::fail (ErrorCode::unauthorized)); },
+          Step::login, false, [] (AuthRig& t) { EXPECT_TRUE (t.rig.tokens.token.isEmpty()); } },
+        { "token store not writable: token unused", [] (AuthRig& t) { t.rig.tokens.denySaves = true; t.startWithStoredToken(); },
+          Step::login, false, [] (AuthRig& t) { EXPECT_EQ (t.rig.count ("POST", "/auth/refresh"), 0u); } },
+        { "login of a ready user", [] (AuthRig& t) { t.login (ServiceRig::readyUser()); }, Step::done, false,
+          [] (AuthRig& t) { EXPECT_EQ (t.rig.rest.sent[0].request.body["email"].toString(), "a@b.c"); } },
+        { "suspended before unverified", [] (AuthRig& t) { auto me = t.suspendedFor (10000); me.emailVerified = false; t.login (me); }, Step::suspended, false, {} },
+        { "forced update waits for the room to be left",
+          [] (AuthRig& t)
+          {
+              t.startSignedIn();
+              t.rig.store.setCurrentRoom (joinedRoom ("r1"));
+              t.rig.api.getMe ([] (Result<Me>) {});
+              t.rig.answer ("GET", "/me", { 426, {}, 0, false });
+              EXPECT_EQ (t.auth.getStep(), Step::home);
+              EXPECT_EQ (t.log.count ("auth", "앱 버전이 낮음: 서버가 426 을 돌려줌 → 방을 나가면 강제 업데이트 화면"), 1);
+              t.rig.store.setCurrentRoom (std::nullopt);
+          },
+          Step::forcedUpdate, false,
+          [] (AuthRig& t) { t.auth.logout(); EXPECT_EQ (t.auth.getStep(), Step::forcedUpdate); } },
+        { "config min build above ours", [] (AuthRig& t) { t.auth.start(); t.rig.answer ("GET", "/config", AuthRig::configAnswer (ServiceRig::build + 1)); },
+          Step::forcedUpdate, false, [] (AuthRig& t) { EXPECT_EQ (t.rig.count ("POST", "/auth/refresh"), 0u); } },
+        { "replaced, then reconnected here",
+          [] (AuthRig& t)
+          {
+              t.startSignedIn();
+              t.rig.socket.sink->closed (4000);
+              EXPECT_EQ (t.auth.getStep(), Step::replaced);
+              t.auth.reconnectHere();
+          },
+          Step::home, false, [] (AuthRig& t) { EXPECT_EQ (t.rig.socket.connects, 2); } },
+        { "logout clears the stored token",
+          [] (AuthRig& t)
+          {
+              t.startSignedIn();
+              t.auth.logout();
+              t.rig.answer ("POST", "/auth/logout", ServiceRig::done());
+          },
+          Step::login, false,
+          [] (AuthRig& t) { EXPECT_TRUE (t.rig.tokens.token.isEmpty()); EXPECT_FALSE (t.rig.store.state().me.has_value()); } },
+        { "session revoked by the server", [] (AuthRig& t) { t.startSignedIn(); t.rig.socket.sink->closed (4001); }, Step::login, false,
+          [] (AuthRig& t) { EXPECT_TRUE (t.rig.tokens.token.isEmpty()); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AuthRig t;
+        c.script (t);
+        EXPECT_EQ (t.auth.getStep(), c.step);
+        EXPECT_EQ (t.auth.isOffline(), c.offline);
+        if (c.check)
+            c.check (t);
+    }
+}
+
+TEST (AuthController, SuspensionReChecksAtItsEndClampedToADay)
+{
+    const struct { int64_t endsInMs; int64_t recheckMs; } cases[] = { { 10000, 11000 }, { 7 * 86400000LL, 86400000 } };
+    for (const auto& c : cases)
+    {
+        AuthRig t;
+        t.login (t.suspendedFor (c.endsInMs));
+        ASSERT_EQ (t.auth.getStep(), Step::suspended);
+
+        t.rig.clock.advance (c.recheckMs - 1);
+        EXPECT_EQ (t.rig.count ("GET", "/me"), 0u) << c.endsInMs;
+        t.rig.clock.advance (1);
+        ASSERT_EQ (t.rig.count ("GET", "/me"), 1u) << c.endsInMs;
+        ASSERT_TRUE (t.rig.answer ("GET", "/me", ServiceRig::ok (toJson (ServiceRig::readyUser()))));
+        EXPECT_EQ (t.auth.getStep(), Step::home) << c.endsInMs;
+    }
+}
+
+TEST (AuthController, SameStepNeitherLogsNorNotifies)
+{
+    AuthRig t;
+    t.auth.showLogin();
+    t.auth.showLogin();
+    EXPECT_EQ (t.steps.steps, std::vector { Step::login });
+    EXPECT_EQ (t.log.count ("auth", "화면 단계: 불러오는 중 → 로그인"), 1);
+    EXPECT_EQ (t.log.count ("auth", "화면 단계: "), 1);
+}
+
+TEST (AuthController, SignupVerificationNicknameAndPartEndInTheGuide)
+{
+    AuthRig t;
+    auto fresh = ServiceRig::readyUser();
+    fresh.emailVerified = false;
+    fresh.nickname.reset();
+    fresh.part.reset();
+    t.auth.signup (" n@b.c ", "newbie", "pw", true, {});
+    ASSERT_TRUE (t.rig.answer ("POST", "/auth/signup", ServiceRig::ok (ServiceRig::object ({ { "access_token", "a" }, { "refresh_token", "r" }, { "me", toJson (fresh) } }))));
+    EXPECT_EQ (t.auth.getStep(), Step::verifyEmail);
+    EXPECT_EQ (t.auth.getVerificationSentAtMs(), t.rig.clock.now());
+
+    fresh.emailVerified = true;
+    t.auth.verifyEmail ("123456", {});
+    ASSERT_TRUE (t.rig.answer ("POST", "/auth/verify-email", ServiceRig::ok (toJson (fresh))));
+    EXPECT_EQ (t.auth.getStep(), Step::nickname);
+
+    fresh.nickname = "Newbie";
+    t.auth.saveNickname ("Newbie", {});
+    ASSERT_TRUE (t.rig.answer ("PATCH", "/me", ServiceRig::ok (toJson (fresh))));
+    EXPECT_EQ (t.auth.getStep(), Step::part);
+
+    fresh.part = "keys";
+    t.auth.savePart ("keys", {});
+    ASSERT_TRUE (t.rig.answer ("PATCH", "/me", ServiceRig::ok (toJson (fresh))));
+    EXPECT_EQ (t.auth.getStep(), Step::discord);
+}

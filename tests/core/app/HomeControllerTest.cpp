@@ -1,0 +1,220 @@
+#include "core/app/HomeController.h"
+
+#include "ServiceRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravu::core;
+using namespace ravu::test;
+using Mode = HomeController::EntryMode;
+
+namespace
+{
+
+struct HomeTest : ::testing::Test
+{
+    HomeTest() { rig.signIn(); }
+
+    static Room listed (const char* id, const char* entryMode = "instant")
+    {
+        Room r;
+        r.id = id;
+        r.title = id;
+        r.entryMode = juce::String (entryMode);
+        r.memberCount = 2;
+        return r;
+    }
+
+    static RoomRef ref (const char* id) { return { id, id, true }; }
+
+    static HttpResponse joinedAnswer (const char* id, std::initializer_list<const char*> members = { "me1", "u2" })
+    {
+        return ServiceRig::ok (toJson (joinedRoom (id, members)));
+    }
+
+    juce::String currentRoomId() const
+    {
+        return rig.store.state().currentRoom.has_value() ? rig.store.state().currentRoom->id : juce::String();
+    }
+
+    ServiceRig rig;
+    HomeController home { rig.api, rig.realtime, rig.store, rig.clock };
+};
+
+} // namespace
+
+TEST_F (HomeTest, PendingJoinRequestUntilItsTimePasses)
+{
+    rig.store.setPublicRooms ({ listed ("r1", "approval") });
+    EXPECT_EQ (home.entryModeOf (ref ("r1")), Mode::request);
+
+    int calls = 0;
+    home.joinRoom ("r1", [&] (Result<JoinResult> r) { ++calls; EXPECT_TRUE (r.ok && r.value->requestUntil.has_value()); });
+    ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/join", ServiceRig::ok (ServiceRig::object ({ { "request_until", rig.isoIn (60000) } }), 202)));
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (home.entryModeOf (ref ("r1")), Mode::pending);
+    EXPECT_TRUE (home.isJoinPending ("r1"));
+    EXPECT_FALSE (rig.store.state().currentRoom.has_value());
+
+    // Joining again while pending sends nothing and never answers.
+    home.joinRoomOf (ref ("r1"), [&] (Result<JoinResult>) { ++calls; });
+    EXPECT_EQ (rig.count ("POST", "/rooms/r1/join"), 1u);
+
+    rig.clock.advance (60000);
+    EXPECT_EQ (home.entryModeOf (ref ("r1")), Mode::request);
+    EXPECT_EQ (calls, 1);
+}
+
+TEST_F (HomeTest, GoneRoomDropsOutOfTheListOnlyForJoinsById)
+{
+    const struct { const char* name; bool byCode; ErrorCode code; bool removed; } cases[] = {
+        { "closed, by id", false, ErrorCode::roomClosed, true },
+        { "not found, by id", false, ErrorCode::roomNotFound, true },
+        { "full, by id", false, ErrorCode::roomFull, false },
+        { "closed, by code", true, ErrorCode::roomClosed, false },
+    };
+    for (const auto& c : cases)
+    {
+        ServiceRig t;
+        HomeController h (t.api, t.realtime, t.store, t.clock);
+        t.store.setPublicRooms ({ listed ("r1"), listed ("r2") });
+        std::optional<ApiError> error;
+        const auto keep = [&] (Result<JoinResult> r) { error = r.error; };
+        if (c.byCode)
+            h.joinByCode ("r1code", keep);
+        else
+            h.joinRoom ("r1", keep);
+        t.rest.answerLast (ServiceRig::fail (c.code));
+
+        ASSERT_TRUE (error.has_value()) << c.name;
+        EXPECT_EQ (error->code, c.code) << c.name;
+        EXPECT_EQ (t.store.findPublicRoom ("r1") == nullptr, c.removed) << c.name;
+        EXPECT_EQ (t.count ("GET", "/rooms"), c.removed ? 1u : 0u) << c.name; // reloaded though the home is hidden
+    }
+}
+
+TEST_F (HomeTest, JoinByCodeIsTrimmedAndUpperCased)
+{
+    home.joinByCode (juce::String::fromUTF8 (" \t ab12cd\xc2\xa0 "), {});
+    ASSERT_EQ (rig.count ("POST", "/rooms/join-by-code"), 1u);
+    EXPECT_EQ (rig.rest.last().body["code"].toString(), "AB12CD");
+}
+
+TEST_F (HomeTest, LeaveDropsAStaleRoomListAndHoldsNewOnesUntilAnswered)
+{
+    home.setActive (true);
+    rig.store.setCurrentRoom (joinedRoom ("r1", { "me1", "u2" }));
+    ASSERT_EQ (rig.count ("GET", "/rooms"), 1u);
+
+    home.leaveRoom();
+    EXPECT_FALSE (rig.store.state().currentRoom.has_value());
+    ASSERT_TRUE (rig.answer ("GET", "/rooms", ServiceRig::ok (ServiceRig::object ({ { "rooms", juce::Array<juce::var> { toJson (listed ("stale")) } } }))));
+    EXPECT_FALSE (rig.store.state().publicRoomsLoaded);
+
+    home.refreshRooms();
+    EXPECT_EQ (rig.count ("GET", "/rooms"), 1u);
+
+    ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/leave", ServiceRig::done()));
+    ASSERT_EQ (rig.count ("GET", "/rooms"), 2u);
+    ASSERT_TRUE (rig.answer ("GET", "/rooms", ServiceRig::ok (ServiceRig::object ({ { "rooms", juce::Array<juce::var> { toJson (listed ("fresh")) } } }))));
+    EXPECT_NE (rig.store.findPublicRoom ("fresh"), nullptr);
+}
+
+TEST_F (HomeTest, LeavingAPublicRoomAloneRemovesItFromTheListAtOnce)
+{
+    rig.store.setPublicRooms ({ listed ("r1"), listed ("r2") });
+    rig.store.setCurrentRoom (joinedRoom ("r1", { "me1" }));
+    home.leaveRoomThen ({});
+    EXPECT_EQ (rig.store.findPublicRoom ("r1"), nullptr);
+    EXPECT_TRUE (rig.store.state().currentRoom.has_value()); // until the service confirms
+}
+
+TEST_F (HomeTest, LeaveRoomThenAnswers)
+{
+    const struct { const char* name; std::optional<ErrorCode> answer; bool ok; bool roomKept; } cases[] = {
+        { "success", std::nullopt, true, false },
+        { "not in room counts as left", ErrorCode::notInRoom, true, false },
+        { "other failure keeps the room", ErrorCode::internal, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        ServiceRig t;
+        HomeController h (t.api, t.realtime, t.store, t.clock);
+        t.store.setCurrentRoom (joinedRoom ("r1", { "me1", "u2" }));
+        std::optional<bool> ok;
+        h.leaveRoomThen ([&] (Result<Done> r) { ok = r.ok; });
+        t.rest.answerLast (c.answer.has_value() ? ServiceRig::fail (*c.answer) : ServiceRig::done());
+        EXPECT_EQ (ok, std::optional (c.ok)) << c.name;
+        EXPECT_EQ (t.store.state().currentRoom.has_value(), c.roomKept) << c.name;
+    }
+
+    bool called = false;
+    home.leaveRoomThen ([&] (Result<Done> r) { called = r.ok; });
+    EXPECT_TRUE (called);
+    EXPECT_TRUE (rig.rest.sent.empty());
+}
+
+TEST_F (HomeTest, TwoJoinsInFlightLeaveTheRoomThatIsNotCurrent)
+{
+    for (const bool firstAnsweredFirst : { true, false })
+    {
+        ServiceRig t;
+        HomeController h (t.api, t.realtime, t.store, t.clock);
+        h.joinRoom ("r1", {});
+        h.joinRoom ("r2", {});
+        ASSERT_EQ (t.rest.sent.size(), 2u);
+
+        const char* earlier = firstAnsweredFirst ? "r1" : "r2";
+        const char* later = firstAnsweredFirst ? "r2" : "r1";
+        ASSERT_TRUE (t.answer ("POST", juce::String ("/rooms/") + earlier + "/join", joinedAnswer (earlier)));
+        ASSERT_TRUE (t.answer ("POST", juce::String ("/rooms/") + later + "/join", joinedAnswer (later)));
+
+        EXPECT_EQ (t.store.state().currentRoom->id, later);
+        EXPECT_EQ (t.count ("POST", juce::String ("/rooms/") + earlier + "/leave"), 1u) << earlier;
+        EXPECT_EQ (t.count ("POST", juce::String ("/rooms/") + later + "/leave"), 0u) << later;
+    }
+}
+
+TEST_F (HomeTest, FriendWithoutRoomFailsAtOnce)
+{
+    Friend f;
+    f.user.id = "u2";
+    std::optional<ApiError> error;
+    home.joinFriendRoom (f, [&] (Result<JoinResult> r) { error = r.error; });
+    ASSERT_TRUE (error.has_value());
+    EXPECT_EQ (error->code, ErrorCode::roomNotFound);
+    EXPECT_EQ (error->httpStatus, 404);
+    EXPECT_TRUE (rig.rest.sent.empty());
+    EXPECT_EQ (home.entryModeOfFriend (f), Mode::none);
+}
+
+TEST_F (HomeTest, LeaveOnQuit)
+{
+    EXPECT_EQ (home.leaveOnQuit (2500), HomeController::QuitLeave::noRoom);
+    rig.store.setCurrentRoom (joinedRoom ("r1"));
+    EXPECT_EQ (home.leaveOnQuit (2500), HomeController::QuitLeave::left);
+    ASSERT_EQ (rig.rest.blocking.size(), 1u);
+    EXPECT_EQ (rig.rest.blocking[0].first.path, "/rooms/r1/leave");
+    EXPECT_EQ (rig.rest.blocking[0].second, 2500);
+
+    rig.rest.blockingAnswer = FakeRestTransport::noAnswer (true);
+    EXPECT_EQ (home.leaveOnQuit (2500), HomeController::QuitLeave::failed);
+    rig.store.realtimeStateChanged (Realtime::Replaced);
+    EXPECT_EQ (home.leaveOnQuit (2500), HomeController::QuitLeave::skipped);
+    EXPECT_EQ (rig.rest.blocking.size(), 2u);
+}
+
+TEST (HomeControllerStatic, JoinFailureKinds)
+{
+    using Kind = HomeController::JoinFailureKind;
+    const struct { ErrorCode code; Kind kind; } cases[] = {
+        { ErrorCode::roomFull, Kind::roomFull },       { ErrorCode::notFound, Kind::roomGone },
+        { ErrorCode::invalidCode, Kind::roomGone },    { ErrorCode::roomClosed, Kind::roomGone },
+        { ErrorCode::timeout, Kind::serverOrNetwork }, { ErrorCode::badResponse, Kind::serverOrNetwork },
+        { ErrorCode::clientOutdated, Kind::outdated }, { ErrorCode::hostAbsent, Kind::hostAbsent },
+        { ErrorCode::kicked, Kind::kicked },           { ErrorCode::alreadyInRoom, Kind::alreadyInRoom },
+        { ErrorCode::unauthorized, Kind::other },      { ErrorCode::unknown, Kind::other },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (HomeController::joinFailureKind (ApiError (c.code)), c.kind) << errorCodeName (c.code);
+}

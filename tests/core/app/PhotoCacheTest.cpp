@@ -1,0 +1,283 @@
+#include "core/app/PhotoCache.h"
+#include "core/app/PhotoDecoder.h"
+
+#include "ServiceRig.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravu::core;
+using namespace ravu::test;
+
+namespace
+{
+
+juce::MemoryBlock jpegFixture (int w = 16, int h = 12)
+{
+    juce::Image image (juce::Image::RGB, w, h, true);
+    image.clear (image.getBounds(), juce::Colours::orange);
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+/** A real JPEG whose frame header claims another size. */
+juce::MemoryBlock withClaimedSize (juce::MemoryBlock jpeg, int w, int h)
+{
+    auto* p = static_cast<uint8_t*> (jpeg.getData());
+    for (size_t i = 2; i + 9 < jpeg.getSize(); ++i)
+        if (p[i] == 0xff && p[i + 1] == 0xc0)
+        {
+            p[i + 5] = uint8_t (h >> 8); p[i + 6] = uint8_t (h);
+            p[i + 7] = uint8_t (w >> 8); p[i + 8] = uint8_t (w);
+            break;
+        }
+    return jpeg;
+}
+
+Friend friendWithPhoto (const char* id, std::optional<juce::String> version)
+{
+    Friend f;
+    f.user.id = id;
+    f.user.username = id;
+    f.user.photoVersion = version;
+    return f;
+}
+
+struct PhotoCacheTest : ::testing::Test, juce::ChangeListener
+{
+    PhotoCacheTest()
+    {
+        rig.signIn();
+        folder.createDirectory();
+        cache = std::make_unique<PhotoCache> (rig.api, rig.store, rig.clock, folder);
+        cache->changes.addChangeListener (this);
+    }
+
+    ~PhotoCacheTest() override
+    {
+        if (cache != nullptr)
+            cache->changes.removeChangeListener (this);
+        cache.reset();
+        folder.deleteRecursively();
+    }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++broadcasts; }
+    int takeBroadcasts() { cache->changes.dispatchPendingMessages(); return std::exchange (broadcasts, 0); }
+
+    juce::String photoPath (const char* id, const char* version) { return juce::String ("/users/") + id + "/photo/" + version; }
+    bool answerPhoto (const char* id, const char* version, const juce::MemoryBlock& bytes)
+    {
+        return rig.answer ("GET", photoPath (id, version), ServiceRig::ok (juce::var (bytes)));
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File folder = uniqueTempFolder ("ravu-photos");
+    ServiceRig rig;
+    std::unique_ptr<PhotoCache> cache;
+    int broadcasts = 0;
+};
+
+} // namespace
+
+TEST_F (PhotoCacheTest, SafeNamesKeptAndOthersNeverShareAFile)
+{
+    EXPECT_EQ (cache->fileNameFor ("u_abc", "3b").getFileName(), "u_abc-3b.jpg");
+
+    const struct { const char* id; const char* version; const char* otherId; const char* otherVersion; } pairs[] = {
+        { "u_ab.c", "1", "u_abc", "1" },
+        { "u", "3-b", "u", "3b" },
+        { "a-b", "1", "ab", "1" },
+        { "x", "", "x", "=" },
+        { "u1", "v", "u1", "V" },
+        { "=75", "1", "u", "1" },
+    };
+    for (const auto& p : pairs)
+    {
+        const auto a = cache->fileNameFor (p.id, p.version), b = cache->fileNameFor (p.otherId, p.otherVersion);
+        EXPECT_NE (a, b) << p.id << " " << p.version;
+        EXPECT_EQ (a.getFileNameWithoutExtension().indexOfChar ('-'), PhotoCache::safeForm (p.id).length()) << p.id;
+    }
+}
+
+TEST_F (PhotoCacheTest, RemovingOneUsersPhotosKeepsAnotherUsersFileOfASimilarId)
+{
+    cache->putPhoto ("u_abc", "1", jpegFixture());
+    cache->putPhoto ("u_ab.c", "1", jpegFixture());
+    ASSERT_TRUE (cache->fileNameFor ("u_abc", "1").existsAsFile());
+    ASSERT_TRUE (cache->fileNameFor ("u_ab.c", "1").existsAsFile());
+
+    cache->forgetUser ("u_ab.c");
+    EXPECT_FALSE (cache->fileNameFor ("u_ab.c", "1").existsAsFile());
+    EXPECT_TRUE (cache->fileNameFor ("u_abc", "1").existsAsFile());
+}
+
+TEST_F (PhotoCacheTest, DownloadIsCachedAndAVersionChangeDeletesTheOldFile)
+{
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+    takeBroadcasts();
+    EXPECT_FALSE (cache->getImage ("u1").isValid());
+    ASSERT_TRUE (answerPhoto ("u1", "a", jpegFixture()));
+
+    EXPECT_EQ (cache->getImage ("u1").getWidth(), 16);
+    EXPECT_TRUE (cache->fileNameFor ("u1", "a").existsAsFile());
+    EXPECT_EQ (takeBroadcasts(), 1);
+
+    rig.store.setFriends ({ friendWithPhoto ("u1", "b") });
+    EXPECT_EQ (takeBroadcasts(), 1);
+    EXPECT_FALSE (cache->fileNameFor ("u1", "a").existsAsFile());
+    EXPECT_EQ (cache->entryFor ("u1")->state, PhotoCache::none);
+    EXPECT_FALSE (cache->getImage ("u1").isValid());
+    EXPECT_EQ (rig.count ("GET", photoPath ("u1", "b")), 1u);
+}
+
+TEST_F (PhotoCacheTest, CachedFileIsReadBackWithoutADownload)
+{
+    cache->putPhoto ("u1", "a", jpegFixture());
+    cache.reset();
+    cache = std::make_unique<PhotoCache> (rig.api, rig.store, rig.clock, folder);
+    cache->changes.addChangeListener (this);
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+
+    EXPECT_TRUE (cache->getImage ("u1").isValid());
+    EXPECT_TRUE (rig.rest.sent.empty());
+}
+
+TEST_F (PhotoCacheTest, FailureIsRetriedAfterSixtySeconds)
+{
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+    cache->getImage ("u1");
+    ASSERT_TRUE (rig.answer ("GET", photoPath ("u1", "a"), FakeRestTransport::noAnswer()));
+    EXPECT_EQ (cache->entryFor ("u1")->state, PhotoCache::failed);
+
+    rig.clock.advance (59999);
+    EXPECT_FALSE (cache->getImage ("u1").isValid());
+    EXPECT_EQ (rig.count ("GET", photoPath ("u1", "a")), 1u);
+    rig.clock.advance (1);
+    cache->getImage ("u1");
+    EXPECT_EQ (rig.count ("GET", photoPath ("u1", "a")), 2u);
+}
+
+TEST_F (PhotoCacheTest, BodiesThatAreNoSanePhotoAreRefusedAndNeverCached)
+{
+    const juce::String junkText ("<html>not a photo</html>");
+    const struct { const char* version; juce::MemoryBlock body; } cases[] = {
+        { "text", juce::MemoryBlock (junkText.toRawUTF8(), junkText.getNumBytesAsUTF8()) },
+        { "huge", withClaimedSize (jpegFixture(), 30000, 30000) },
+        { "tiny", juce::MemoryBlock ("\xff\xd8\xff\xd9", 4) },
+    };
+    for (const auto& c : cases)
+    {
+        rig.store.setFriends ({ friendWithPhoto ("u1", c.version) });
+        cache->getImage ("u1");
+        ASSERT_TRUE (answerPhoto ("u1", c.version, c.body)) << c.version;
+        EXPECT_EQ (cache->entryFor ("u1")->state, PhotoCache::failed) << c.version;
+        EXPECT_FALSE (cache->fileNameFor ("u1", c.version).exists()) << c.version;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << c.version;
+        EXPECT_EQ (takeBroadcasts(), 1) << c.version; // the version change only
+    }
+}
+
+TEST (PhotoDecoder, ReadsTheClaimedSizeBeforeDecoding)
+{
+    const auto huge = withClaimedSize (jpegFixture(), 30000, 30000);
+    const auto claimed = PhotoDecoder::claimedSize (huge.getData(), huge.getSize());
+    ASSERT_TRUE (claimed.has_value());
+    EXPECT_EQ (*claimed, juce::Point<int> (30000, 30000));
+    EXPECT_FALSE (PhotoDecoder::decode (huge).isValid());
+
+    juce::Image image (juce::Image::ARGB, 20, 10, true);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (image, png);
+    EXPECT_EQ (PhotoDecoder::claimedSize (png.getData(), png.getDataSize()), std::optional (juce::Point<int> (20, 10)));
+    EXPECT_EQ (PhotoDecoder::decode (png.getMemoryBlock()).getWidth(), 20);
+}
+
+TEST_F (PhotoCacheTest, AtMostFourDownloadsAtOnceInAskingOrder)
+{
+    std::vector<Friend> friends;
+    for (int i = 0; i < 6; ++i)
+        friends.push_back (friendWithPhoto (juce::String ("u" + juce::String (i)).toRawUTF8(), "v"));
+    rig.store.setFriends (friends);
+    for (int i = 0; i < 6; ++i)
+        cache->getImage ("u" + juce::String (i));
+
+    EXPECT_EQ (rig.rest.sent.size(), 4u);
+    ASSERT_TRUE (answerPhoto ("u0", "v", jpegFixture()));
+    ASSERT_EQ (rig.rest.sent.size(), 5u);
+    EXPECT_EQ (rig.rest.last().path, photoPath ("u4", "v"));
+}
+
+TEST_F (PhotoCacheTest, NotFoundLeavesTheEntryAbsent)
+{
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+    cache->getImage ("u1");
+    ASSERT_TRUE (rig.answer ("GET", photoPath ("u1", "a"), ServiceRig::fail (ErrorCode::notFound)));
+    rig.clock.advance (120000);
+    EXPECT_FALSE (cache->getImage ("u1").isValid());
+    EXPECT_EQ (cache->entryFor ("u1")->state, PhotoCache::absent);
+    EXPECT_EQ (rig.rest.sent.size(), 1u);
+}
+
+TEST_F (PhotoCacheTest, StartTrimsFourHundredAndOneFilesToTheNewest)
+{
+    cache.reset();
+    const auto now = juce::Time::getCurrentTime();
+    for (int i = 0; i < 401; ++i)
+    {
+        const auto file = folder.getChildFile ("u" + juce::String (i) + "-v.jpg");
+        ASSERT_TRUE (file.replaceWithData ("x", 1));
+        file.setLastModificationTime (now - juce::RelativeTime::minutes (i));
+    }
+
+    cache = std::make_unique<PhotoCache> (rig.api, rig.store, rig.clock, folder);
+    cache->changes.addChangeListener (this);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.jpg"), 400);
+    EXPECT_FALSE (folder.getChildFile ("u400-v.jpg").exists());
+    EXPECT_TRUE (folder.getChildFile ("u399-v.jpg").exists());
+}
+
+TEST_F (PhotoCacheTest, PruneDeletesFilesUnmentionedForSevenDays)
+{
+    LogCapture log;
+    const auto old = folder.getChildFile ("gone-v.jpg"), fresh = folder.getChildFile ("kept-v.jpg");
+    ASSERT_TRUE (old.replaceWithData ("x", 1) && fresh.replaceWithData ("x", 1));
+    old.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (8));
+
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") }); // arms the prune
+    rig.clock.advance (60000);
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (fresh.exists());
+    EXPECT_EQ (log.count ("photos", "서버가 7일 넘게 알리지 않은 프로필 사진 1장을 지움"), 1);
+}
+
+TEST_F (PhotoCacheTest, OnlyAChangeInWhatOneListSaysMovesTheVersion)
+{
+    Room room;
+    room.id = "r1";
+    room.memberCount = 1;
+    RoomMember member;
+    member.user.id = "u1";
+    member.user.username = "u1";
+    member.user.photoVersion = juce::String ("c");
+    room.members.push_back (member);
+
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+    rig.store.setPublicRooms ({ room });
+    EXPECT_EQ (cache->knownVersion ("u1"), std::optional<juce::String> ("c")); // the last list in the order
+
+    cache->noteUser ({ "u1", "u1", {}, {}, juce::String ("d") });
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") }); // the friend list says what it said before
+    EXPECT_EQ (cache->knownVersion ("u1"), std::optional<juce::String> ("d"));
+    rig.store.setFriends ({ friendWithPhoto ("u1", "e") });
+    EXPECT_EQ (cache->knownVersion ("u1"), std::optional<juce::String> ("e"));
+}
+
+TEST_F (PhotoCacheTest, AnotherSignedInUserEmptiesTheMemoryButKeepsTheFiles)
+{
+    cache->putPhoto ("u1", "a", jpegFixture());
+    rig.store.setMe (ServiceRig::readyUser ("someone-else"));
+    EXPECT_EQ (cache->entryFor ("u1"), nullptr);
+    EXPECT_TRUE (cache->fileNameFor ("u1", "a").existsAsFile());
+}

@@ -1,0 +1,143 @@
+#include "core/app/RoomController.h"
+
+#include "ServiceRig.h"
+#include "StoreRecorder.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravu::core;
+using namespace ravu::test;
+
+namespace
+{
+
+struct RoomTest : ::testing::Test
+{
+    RoomTest()
+    {
+        rig.signIn();
+        controller.onActionFailed = [this] (ErrorCode c) { failures.push_back (c); };
+    }
+
+    static RoomDetail hostedRoom (const char* id, const char* host = "me1", const char* type = "public", const char* entry = "approval")
+    {
+        auto r = joinedRoom (id, { "me1", "u2" }, type);
+        r.hostId = host;
+        r.entryMode = juce::String (entry);
+        return r;
+    }
+
+    ServiceRig rig;
+    RoomController controller { rig.api, rig.store };
+    std::vector<ErrorCode> failures;
+};
+
+} // namespace
+
+TEST_F (RoomTest, ClosedByMeIsSetBeforeTheRoomIsCleared)
+{
+    rig.store.setCurrentRoom (hostedRoom ("r1"));
+    struct Watch : AppStore::Listener
+    {
+        Watch (RoomController& c) : controller (c) {}
+        void storeChanged (AppStore::Change what) override
+        {
+            if (what == AppStore::currentRoom)
+                sawClosedByMe = controller.closedByMe;
+        }
+        RoomController& controller;
+        std::optional<bool> sawClosedByMe;
+    } watch (controller);
+    rig.store.addListener (&watch);
+
+    bool answered = false;
+    controller.closeRoom ([&] (Result<Done> r) { answered = r.ok; });
+    ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/close", ServiceRig::done()));
+    rig.store.removeListener (&watch);
+
+    EXPECT_TRUE (answered);
+    EXPECT_FALSE (rig.store.state().currentRoom.has_value());
+    EXPECT_EQ (watch.sawClosedByMe, std::optional (true));
+}
+
+TEST_F (RoomTest, AnswersForARoomNoLongerCurrentLeaveTheStoreAlone)
+{
+    rig.store.setCurrentRoom (hostedRoom ("r1"));
+    std::optional<bool> ok;
+    controller.transferHost ("u2", [&] (Result<RoomDetail> r) { ok = r.ok; });
+    rig.store.setCurrentRoom (std::nullopt);
+    ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/transfer-host", ServiceRig::ok (toJson (hostedRoom ("r1", "u2")))));
+    EXPECT_EQ (ok, std::optional (true));
+    EXPECT_FALSE (rig.store.state().currentRoom.has_value());
+
+    int calls = 0;
+    controller.kick ("u2", [&] (Result<Done>) { ++calls; });
+    EXPECT_EQ (calls, 0);
+    EXPECT_EQ (rig.count ("POST", "/rooms/r1/kick"), 0u);
+}
+
+TEST_F (RoomTest, AcceptingAJoinRequest)
+{
+    const struct { const char* name; std::optional<ErrorCode> answer; bool removed; std::vector<ErrorCode> reported; } cases[] = {
+        { "accepted", std::nullopt, true, {} },
+        { "request unavailable", ErrorCode::requestUnavailable, true, { ErrorCode::requestUnavailable } },
+        { "unknown request", ErrorCode::notFound, true, {} },
+        { "room full", ErrorCode::roomFull, false, { ErrorCode::roomFull } },
+    };
+    for (const auto& c : cases)
+    {
+        ServiceRig t;
+        t.signIn();
+        RoomController rc (t.api, t.store);
+        std::vector<ErrorCode> reported;
+        rc.onActionFailed = [&] (ErrorCode code) { reported.push_back (code); };
+        t.store.setCurrentRoom (hostedRoom ("r1"));
+        t.store.setJoinRequests ({ joinRequest ("j1") });
+
+        std::optional<bool> ok;
+        rc.acceptJoinRequest ("j1", [&] (Result<RoomDetail> r) { ok = r.ok; });
+        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join-requests/j1/accept",
+                               c.answer.has_value() ? ServiceRig::fail (*c.answer) : ServiceRig::ok (toJson (hostedRoom ("r1")))))
+            << c.name;
+        EXPECT_EQ (t.store.state().joinRequests.empty(), c.removed) << c.name;
+        EXPECT_EQ (reported, c.reported) << c.name;
+        EXPECT_EQ (ok, std::optional (! c.answer.has_value())) << c.name;
+    }
+}
+
+TEST_F (RoomTest, JoinRequestsLoadOnBecomingHostOfAnApprovalRoomOnly)
+{
+    const char* path = "/rooms/r1/join-requests";
+    rig.store.setCurrentRoom (hostedRoom ("r1", "u2"));
+    EXPECT_EQ (rig.count ("GET", path), 0u);
+
+    rig.store.setCurrentRoom (hostedRoom ("r1", "me1"));
+    EXPECT_EQ (rig.count ("GET", path), 1u);
+    auto renamed = hostedRoom ("r1", "me1");
+    renamed.title = "renamed";
+    rig.store.setCurrentRoom (renamed);
+    EXPECT_EQ (rig.count ("GET", path), 1u);
+
+    const auto requests = ServiceRig::object ({ { "requests", juce::Array<juce::var> { toJson (joinRequest ("j1")) } } });
+    ASSERT_TRUE (rig.answer ("GET", path, ServiceRig::ok (requests)));
+    EXPECT_EQ (rig.store.state().joinRequests.size(), 1u);
+
+    for (const auto& [type, entry] : { std::pair { "private", "approval" }, std::pair { "public", "instant" } })
+    {
+        ServiceRig t;
+        t.signIn();
+        RoomController rc (t.api, t.store);
+        t.store.setCurrentRoom (hostedRoom ("r2", "me1", type, entry));
+        EXPECT_TRUE (t.rest.sent.empty()) << type << " " << entry;
+    }
+}
+
+TEST_F (RoomTest, DeclineRemovesAtOnceAndIgnoresTheAnswer)
+{
+    rig.store.setCurrentRoom (hostedRoom ("r1"));
+    rig.store.setJoinRequests ({ joinRequest ("j1") });
+    controller.declineJoinRequest ("j1");
+    EXPECT_TRUE (rig.store.state().joinRequests.empty());
+    ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/join-requests/j1/decline", ServiceRig::fail (ErrorCode::internal)));
+    EXPECT_TRUE (failures.empty());
+}
