@@ -1,0 +1,103 @@
+#include "engine/RavuCore.h"
+
+#include "core/app/ServiceRig.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace ravu::core
+{
+namespace
+{
+    /** Hands the core's requests to a transport that the test keeps after the core is gone. */
+    struct ForwardingRest : RestTransport
+    {
+        explicit ForwardingRest (test::FakeRestTransport& t) : target (t) {}
+        void send (const HttpRequest& r, std::function<void (HttpResponse)> done) override { target.send (r, std::move (done)); }
+        HttpResponse sendBlocking (const HttpRequest& r, int timeoutMs) override { return target.sendBlocking (r, timeoutMs); }
+        test::FakeRestTransport& target;
+    };
+
+    struct Rig
+    {
+        ~Rig() { settings.deleteRecursively(); }
+
+        std::unique_ptr<RavuCore> makeCore()
+        {
+            CoreConfig config;
+            config.build = 500;
+            config.server = ServerPreset::local();
+            config.settingsFolder = settings;
+            config.showcase = "test"; // the in-memory token store
+            return std::make_unique<RavuCore> (config, std::make_unique<ForwardingRest> (rest),
+                                               std::make_unique<test::SilentRealtimeSocket>());
+        }
+
+        juce::File settings = test::uniqueTempFolder ("ravu-core");
+        test::FakeRestTransport rest;
+        test::LogCapture log;
+    };
+}
+
+TEST (RavuCore, QuitSendsOneBatchOfTheQueuedEvents)
+{
+    Rig rig;
+    {
+        auto core = rig.makeCore();
+        core->apiClient().setTokens ({ "access", "refresh" });
+        for (int i = 0; i < 120; ++i)
+            core->actionEvents()->record ("peer_audio_connected", "r1", {});
+    }
+    ASSERT_EQ (1u, rig.rest.blocking.size());
+    EXPECT_EQ ("/events", rig.rest.blocking[0].first.path);
+    EXPECT_EQ (50, rig.rest.blocking[0].first.body["events"].size());
+    EXPECT_EQ (RavuCore::quitEventsTimeoutMs, rig.rest.blocking[0].second);
+    EXPECT_EQ (1, rig.log.count ("api", "종료: 남은 행동 기록 50개 보냄"));
+}
+
+TEST (RavuCore, NotSignedInAtQuitSendsNoEvents)
+{
+    Rig rig;
+    {
+        auto core = rig.makeCore();
+        core->actionEvents()->record ("peer_audio_connected", "r1", {});
+    }
+    EXPECT_TRUE (rig.rest.blocking.empty());
+}
+
+TEST (RavuCore, AFailedLeaveAtQuitKeepsTheNextStartOutOfTheRoom)
+{
+    Rig rig;
+    rig.rest.blockingAnswer = { 503, {}, 0, false };
+    {
+        auto core = rig.makeCore();
+        core->appStore().setCurrentRoom (test::joinedRoom ("r1"));
+    }
+    EXPECT_EQ (1, rig.log.count ("room", "종료: 방 나가기가 서버에 닿지 않음 → 다음 실행 때 이 방에 돌아가지 않게 표시"));
+    EXPECT_TRUE (rig.settings.getChildFile (LeftOnQuitRecord::fileName).existsAsFile());
+
+    auto next = rig.makeCore();
+    EXPECT_EQ ("r1", next->appStore().staleRoomId);
+    EXPECT_FALSE (rig.settings.getChildFile (LeftOnQuitRecord::fileName).exists());
+    EXPECT_EQ (1, rig.log.count ("room", "지난번 정상 종료 때 나가기가 서버에 닿지 않은 방: r1 (다시 들어가지 않음)"));
+
+    // The first hello still lists the room: the core leaves it again instead of entering.
+    ASSERT_TRUE (next->appStore().onStaleRoom != nullptr);
+    next->appStore().onStaleRoom ("r1");
+    EXPECT_EQ (1u, rig.rest.countOf ("/rooms/r1/leave"));
+}
+
+TEST (RavuCore, JamServerAddressAndVstMode)
+{
+    Rig rig;
+    auto core = rig.makeCore();
+    EXPECT_EQ (std::make_pair (ServerPreset::local().aooHost, ServerPreset::local().aooPort), core->jamServerAddress());
+    EXPECT_EQ (0, core->jamLinkState());
+    core->setVstMode (false, "Host");
+    EXPECT_FALSE (core->appStore().state().vstMode);
+    core->setVstMode (true, "Host");
+    EXPECT_TRUE (core->appStore().state().vstMode);
+}
+
+} // namespace ravu::core
