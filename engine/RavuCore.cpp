@@ -16,9 +16,6 @@ namespace
 
 using text::utf8;
 
-constexpr const char* versionName = "1.0.0";
-constexpr const char* commitName = "1b168308";
-
 juce::String errorName (const ApiError& error)
 {
     const auto* name = errorCodeName (error.code);

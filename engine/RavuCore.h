@@ -101,6 +101,10 @@ public:
     /** Runs before a previous engine host is deleted (the processor lets go of it there). */
     std::function<void()> beforeEngineReplaced;
 
+    /** The program's version and the commit it was built from, as the start lines show them. */
+    static constexpr const char* versionName = "1.0.0";
+    static constexpr const char* commitName = "1b168308";
+
     static constexpr int quitEventsTimeoutMs = 1000;
     static constexpr int quitLeaveTimeoutMs = 2500;
     static constexpr int reachabilityTimeoutMs = 3000;

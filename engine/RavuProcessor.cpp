@@ -11,8 +11,6 @@
 namespace
 {
 
-constexpr const char* versionName = "1.0.0";
-constexpr const char* commitName = "1b168308";
 constexpr int maxChannels = 64;
 
 } // namespace
@@ -94,7 +92,8 @@ bool RavuProcessor::checkEngineAbi() const
 
 juce::String RavuProcessor::versionText()
 {
-    return juce::String ("Ravu ") + versionName + " (build " + juce::String (RAVU_BUILD_NUMBER) + ", " + commitName + ")";
+    return juce::String ("Ravu ") + ravu::core::RavuCore::versionName + " (build " + juce::String (RAVU_BUILD_NUMBER) + ", "
+           + ravu::core::RavuCore::commitName + ")";
 }
 
 juce::String RavuProcessor::engineVersionText() const

@@ -34,6 +34,25 @@ namespace
                                                std::make_unique<test::SilentRealtimeSocket>());
         }
 
+        /** Answers the oldest unanswered request on the path. */
+        bool answer (const juce::String& method, const juce::String& path, HttpResponse response)
+        {
+            for (size_t i = 0; i < rest.sent.size(); ++i)
+                if (rest.sent[i].onDone && rest.sent[i].request.method == method && rest.sent[i].request.path == path)
+                {
+                    rest.answer (i, std::move (response));
+                    return true;
+                }
+            return false;
+        }
+
+        void login (RavuCore& core)
+        {
+            core.authController()->login ("a@b.c", "pw", {});
+            ASSERT_TRUE (answer ("POST", "/auth/login", test::ServiceRig::ok (test::ServiceRig::object (
+                { { "access_token", "a1" }, { "refresh_token", "r1" }, { "me", toJson (test::ServiceRig::readyUser()) } }))));
+        }
+
         juce::File settings = test::uniqueTempFolder ("ravu-core");
         test::FakeRestTransport rest;
         test::LogCapture log;
@@ -86,6 +105,43 @@ TEST (RavuCore, AFailedLeaveAtQuitKeepsTheNextStartOutOfTheRoom)
     ASSERT_TRUE (next->appStore().onStaleRoom != nullptr);
     next->appStore().onStaleRoom ("r1");
     EXPECT_EQ (1u, rig.rest.countOf ("/rooms/r1/leave"));
+}
+
+TEST (RavuCore, SignedInStepsRunOneRttReporterAndTheProbeUntilLogin)
+{
+    Rig rig;
+    auto core = rig.makeCore();
+    core->start();
+    core->start();
+    ASSERT_TRUE (rig.answer ("GET", "/config", test::ServiceRig::ok (toJson (Config {}))));
+    EXPECT_EQ (1u, rig.rest.countOf ("/config"));
+    EXPECT_EQ (AuthController::Step::login, core->authController()->getStep());
+    EXPECT_EQ (nullptr, core->rttReporter());
+
+    rig.login (*core);
+    ASSERT_TRUE (core->authController()->getStep() == AuthController::Step::done);
+    auto* first = core->rttReporter();
+    ASSERT_NE (nullptr, first);
+    EXPECT_TRUE (first->isThreadRunning());
+    EXPECT_EQ (core->jamServerAddress(), first->target());
+    EXPECT_TRUE (core->qualityMonitor()->hasProbe());
+
+    // A room with a jam server of its own becomes the target; one without a port does not.
+    auto noPort = test::joinedRoom ("r0");
+    noPort.connection.aooPort = 0;
+    core->appStore().setCurrentRoom (noPort);
+    EXPECT_EQ (core->jamServerAddress(), first->target());
+    EXPECT_TRUE (core->qualityMonitor()->probePaused());
+    core->appStore().setCurrentRoom (test::joinedRoom ("r1"));
+    EXPECT_EQ (std::make_pair (juce::String ("127.0.0.1"), 10998), first->target());
+
+    core->authController()->logout();
+    ASSERT_TRUE (rig.answer ("POST", "/auth/logout", test::ServiceRig::done()));
+    EXPECT_EQ (nullptr, core->rttReporter());
+    EXPECT_FALSE (core->qualityMonitor()->hasProbe());
+
+    rig.login (*core);
+    EXPECT_NE (nullptr, core->rttReporter());
 }
 
 TEST (RavuCore, JamServerAddressAndVstMode)

@@ -90,6 +90,23 @@ TEST (RavuProcessor, SilenceBeforeTheEngineExists)
     EXPECT_EQ (0.0f, buffer.getMagnitude (0, 256));
 }
 
+TEST (RavuProcessor, AReplacedEngineIsNoLongerPlayed)
+{
+    Rig rig;
+    rig.processor->prepareToPlay (48000.0, 256);
+    auto* core = rig.processor->getOrCreateCore();
+    ASSERT_NE (nullptr, core->engine());
+    core->attachEngine (std::make_unique<ravu::engine::CorvelEngine> (ravu::engine::CorvelEngine::Options {}), {});
+    EXPECT_NE (nullptr, core->jamSession());
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.applyGain (0.0f);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, 256);
+    juce::MidiBuffer midi;
+    rig.processor->processBlock (buffer, midi); // the first engine host is gone: silence, no use after free
+    EXPECT_TRUE (buffer.hasBeenCleared());
+}
+
 TEST (RavuProcessor, BusLayouts)
 {
     Rig rig;
