@@ -98,6 +98,10 @@ public:
     Engine* engine() { return engineHost.get(); }
     RttReporter* rttReporter() { return rttReporterThread.get(); }
 
+    /** The jam session's reachability hook: a worker thread tries a TCP connection (3 s at
+        most) and the callback gets the answer on the message thread, unless the core is gone. */
+    void checkServerReachable (const juce::String& host, int port, std::function<void (bool)> callback);
+
     /** Runs before a previous engine host is deleted (the processor lets go of it there). */
     std::function<void()> beforeEngineReplaced;
 
@@ -119,7 +123,6 @@ private:
     std::pair<juce::String, int> rttTarget() const;
     void reportRtt (int ms);
     void updateConnectionWatch();
-    void checkServerReachable (const juce::String& host, int port, std::function<void (bool)> callback);
     void reapReachabilityWorkers();
     void sendEvents (const juce::Array<juce::var>& batch);
 

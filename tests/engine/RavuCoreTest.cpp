@@ -1,10 +1,14 @@
 #include "engine/RavuCore.h"
 
 #include "core/app/ServiceRig.h"
+#include "MessagePump.h"
 #include "support/LogCapture.h"
+#include "support/SilentServers.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace ravu::core
 {
@@ -142,6 +146,35 @@ TEST (RavuCore, SignedInStepsRunOneRttReporterAndTheProbeUntilLogin)
 
     rig.login (*core);
     EXPECT_NE (nullptr, core->rttReporter());
+}
+
+TEST (RavuCore, ReachabilityAnswersOnTheMessageThreadAndTeardownJoinsAHangingCheck)
+{
+    Rig rig;
+    auto core = rig.makeCore();
+    test::SilentListener listening (test::SilentListener::answersNever);
+    int closedPort = 0;
+    {
+        test::LoopbackSocket s (SOCK_STREAM);
+        closedPort = s.port();
+    }
+    std::optional<bool> open, closed;
+    core->checkServerReachable ("127.0.0.1", listening.port(), [&] (bool ok) { open = ok; });
+    core->checkServerReachable ("127.0.0.1", closedPort, [&] (bool ok) { closed = ok; });
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return open.has_value() && closed.has_value(); }));
+    EXPECT_TRUE (*open);
+    EXPECT_FALSE (*closed);
+
+    test::SilentListener hanging (test::SilentListener::connectsNever);
+    ASSERT_TRUE (hanging.ok());
+    bool answered = false;
+    core->checkServerReachable ("127.0.0.1", hanging.port(), [&] (bool) { answered = true; });
+    const auto asked = std::chrono::steady_clock::now();
+    core.reset();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT (took.count(), 1000.0);
+    test::pumpMessagesUntil ([] { return false; }, 50);
+    EXPECT_FALSE (answered);
 }
 
 TEST (RavuCore, JamServerAddressAndVstMode)
