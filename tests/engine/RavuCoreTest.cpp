@@ -1,5 +1,8 @@
 #include "engine/RavuCore.h"
 
+#include "engine/CorvelEngine.h"
+#include "jamnet/JamServerProcess.h"
+
 #include "core/app/ServiceRig.h"
 #include "MessagePump.h"
 #include "support/LogCapture.h"
@@ -22,6 +25,12 @@ namespace
         HttpResponse sendBlocking (const HttpRequest& r, int timeoutMs) override { return target.sendBlocking (r, timeoutMs); }
         test::FakeRestTransport& target;
     };
+
+    /** Threads of this process right now. */
+    int threadCount()
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
 
     struct Rig
     {
@@ -187,6 +196,45 @@ TEST (RavuCore, JamServerAddressAndVstMode)
     EXPECT_FALSE (core->appStore().state().vstMode);
     core->setVstMode (true, "Host");
     EXPECT_TRUE (core->appStore().state().vstMode);
+}
+
+} // namespace ravu::core
+
+namespace ravu::core
+{
+
+TEST (RavuCore, SignedInWithAnEngineHostItJoinsARoomOnTheJamServerAndTearsDownInOrder)
+{
+    jamnet::test::JamServerProcess server;
+    Rig rig;
+    const int threadsBefore = threadCount();
+    {
+        auto core = rig.makeCore();
+        JamSession::Config jamConfig;
+        jamConfig.dataFolder = rig.settings.getChildFile ("logs");
+        core->attachEngine (std::make_unique<engine::CorvelEngine> (engine::CorvelEngine::Options {}), std::move (jamConfig));
+        ASSERT_NE (nullptr, core->jamSession());
+
+        core->start();
+        ASSERT_TRUE (rig.answer ("GET", "/config", test::ServiceRig::ok (toJson (Config {}))));
+        rig.login (*core);
+
+        auto room = test::joinedRoom ("r1", { "me1" });
+        room.connection.aooPort = server.port();
+        room.connection.groupName = "band";
+        room.connection.groupPassword = "pw";
+        room.connection.aooUsername = "me1";
+        room.connection.aooUserPassword = "secret";
+        core->appStore().setCurrentRoom (room);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return core->jamSession()->state() == JamSession::joined; }));
+        EXPECT_EQ (0, core->jamLinkState());
+    }
+    // The quit left the room with one blocking request, and every thread of the core is gone.
+    ASSERT_EQ (1u, rig.rest.blocking.size());
+    EXPECT_EQ ("/rooms/r1/leave", rig.rest.blocking[0].first.path);
+    EXPECT_EQ (RavuCore::quitLeaveTimeoutMs, rig.rest.blocking[0].second);
+    EXPECT_EQ (threadsBefore, threadCount());
+    EXPECT_EQ (1, rig.log.count ("app", "종료 중"));
 }
 
 } // namespace ravu::core
