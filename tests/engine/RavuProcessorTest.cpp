@@ -88,6 +88,11 @@ TEST (RavuProcessor, SilenceBeforeTheEngineExists)
     rig.processor->processBlock (buffer, midi);
     EXPECT_TRUE (buffer.hasBeenCleared());
     EXPECT_EQ (0.0f, buffer.getMagnitude (0, 256));
+
+    // The device started before the core existed: the new engine host is prepared with its figures.
+    auto* core = rig.processor->getOrCreateCore();
+    ASSERT_NE (nullptr, core->engine());
+    EXPECT_EQ (256, core->engine()->deviceInfo().maxBlock);
 }
 
 TEST (RavuProcessor, AReplacedEngineIsNoLongerPlayed)
