@@ -207,6 +207,11 @@ TEST (RavuCore, SignedInWithAnEngineHostItJoinsARoomOnTheJamServerAndTearsDownIn
 {
     jamnet::test::JamServerProcess server;
     Rig rig;
+    // The framework's timer thread lives as long as the process: have it running before counting.
+    struct Idle : juce::Timer { void timerCallback() override {} } idle;
+    const int withoutTimerThread = threadCount();
+    idle.startTimer (1000);
+    test::pumpMessagesUntil ([&] { return threadCount() > withoutTimerThread; }, 2000);
     const int threadsBefore = threadCount();
     {
         auto core = rig.makeCore();
