@@ -368,8 +368,9 @@ Me FakeRavuServer::meOf (const Account& acc) const
     me.pendingEmail = acc.pendingEmail;
     me.settings = acc.settings;
     me.createdAt = formatIsoTime (acc.createdAt);
+    me.suspension = activeSuspensionOf (acc.id);
     me.termsVersion = acc.termsVersion;
-    me.termsRequired = acc.registered && acc.termsVersion.value_or (0) < config.termsVersion;
+    me.termsRequired = termsRequired (acc);
     me.photoVersion = acc.photoVersion;
     me.socialLinks = acc.socialLinks;
     return me;
@@ -550,6 +551,7 @@ HomeSnapshot FakeRavuServer::homeSnapshotFor (const juce::String& userId) const
             snapshot.pendingInvites.push_back (inviteView (inv));
 
     snapshot.config = config;
+    snapshot.sanctionNotices = unseenNoticesOf (userId);
     return snapshot;
 }
 

@@ -3,8 +3,10 @@
 #include "core/base/ErrorCode.h"
 #include "core/model/Friend.h"
 #include "core/model/HomeSnapshot.h"
+#include "core/model/ChatMessage.h"
 #include "core/model/Me.h"
 #include "core/model/RoomDetail.h"
+#include "core/model/SanctionItem.h"
 #include "core/model/SocialLink.h"
 #include "core/service/RealtimeTransport.h"
 #include "core/service/RestTransport.h"
@@ -158,6 +160,37 @@ public:
         int64_t at = 0;
     };
 
+    struct SanctionRecord
+    {
+        juce::String id, user, kind, reason, status = "active";
+        int64_t createdAt = 0, startsAt = 0, endsAt = 0;
+        bool permanent = false, automatic = false, used = false;
+    };
+
+    struct NoticeRecord
+    {
+        juce::String user, sanction;
+        bool voided = false;
+        int64_t at = 0;
+        bool seen = false;
+    };
+
+    struct ReportRecord
+    {
+        juce::String id, reporter, target, roomId, reason, description;
+        int64_t createdAt = 0;
+        juce::String photoVersion;
+        juce::MemoryBlock photo;
+        bool actioned = false;
+    };
+
+    struct ChatRepeat
+    {
+        juce::String text;
+        int count = 0;
+        int64_t at = 0;
+    };
+
     struct JoinableRoom
     {
         juce::String roomId;
@@ -200,6 +233,29 @@ public:
     juce::String bringFriendOnline (const juce::StringArray& exclude);
     std::optional<JoinableRoom> findJoinableRoom (bool needOtherMember, const juce::StringArray& exclude, int protectMs);
     void simulateJoinRequest();
+
+    // Chat.
+    ChatMessage postChatMessage (const juce::String& roomId, const juce::String& senderId, const juce::String& text, const juce::String& clientId);
+    static bool normalizeChatText (const juce::String& text, juce::String& normalized);
+    static bool isValidClientId (const juce::String& text);
+    void addSeedChat (const juce::String& roomId, int count);
+    std::vector<ChatMessage> chatHistoryOf (const juce::String& roomId) const;
+    void simulateIncomingChat (int count);
+    void simulateChatFrom (const juce::String& senderId, const juce::String& text, const juce::String& clientId);
+    int chatFailNext = 0;       // coming chat sends to answer with no response
+    bool chatRateLimit = true;  // the chat rate limits refuse sends
+
+    // Moderation.
+    std::optional<Suspension> activeSuspensionOf (const juce::String& userId) const;
+    bool isSuspended (const juce::String& userId) const { return activeSuspensionOf (userId).has_value(); }
+    void issueWarning (const juce::String& reason);
+    void issueSuspension (int minutes, const juce::String& reason);
+    void voidLatestSanction();
+    void liftSuspension();
+    juce::String addMyReport();
+    void clearAgeConfirmation();
+    void setTermsVersion (int version);
+    int actionReportsAgainst (const juce::String& targetId);
 
     // Developer controls.
     void simulateRealtimeOutage (int seconds);
@@ -301,6 +357,8 @@ private:
     void enterRoom (HttpResponse& response, const juce::String& userId, RoomRecord& room, bool viaInvite, const juce::String& inviterId);
     void addMember (RoomRecord& room, const juce::String& userId);
     void removeMember (RoomRecord& room, const juce::String& userId);
+    void recordTogether (const RoomRecord& room, const juce::String& userId);
+    int64_t lastTogetherIn (const juce::String& a, const juce::String& b, const juce::String& roomId) const;
     void leaveRoom (RoomRecord& room, const juce::String& userId);
     void closeRoom (const juce::String& roomId, bool notifyMembers);
     void offlineCheck (const juce::String& userId, int stamp);
@@ -322,7 +380,10 @@ private:
     HttpResponse handleFriendRoutes (Call& call);
     HttpResponse handleInviteRoutes (Call& call);
     HttpResponse handleBlockRoutes (Call& call);
-    HttpResponse handleReports (Call& call, bool& handled);
+    HttpResponse handleClientReports (Call& call, bool& handled);
+    std::optional<HttpResponse> handleChatAndModerationRoutes (Call& call);
+    HttpResponse postMessage (Call& call, const juce::String& roomId);
+    HttpResponse report (Call& call);
     HttpResponse signup (const juce::var& body);
     HttpResponse login (const juce::var& body);
     HttpResponse refresh (const juce::var& body);
@@ -337,6 +398,18 @@ private:
     HttpResponse profileOf (const juce::String& userId, const juce::String& targetId);
     HttpResponse sendFriendRequest (const juce::String& userId, const juce::var& body);
     HttpResponse invite (const juce::String& userId, const juce::var& body);
+
+    // Moderation.
+    HttpResponse suspendedResponse (const juce::String& userId) const;
+    bool termsRequired (const Account& account) const;
+    std::vector<SanctionItem> unseenNoticesOf (const juce::String& userId) const;
+    SanctionItem sanctionItemOf (const SanctionRecord& sanction, bool voided) const;
+    juce::String sanctionStatus (const SanctionRecord& sanction) const;
+    void sendSanctionNotice (const SanctionRecord& sanction, bool voided);
+    void addSuspension (const juce::String& userId, int64_t durationMs, const juce::String& reason, bool automatic);
+    void suspensionChanged (const juce::String& userId, bool enforceNow);
+    juce::var moderationToJson() const;
+    void moderationFromJson (const juce::var& moderation);
 
     // Seed.
     RoomRecord buildSeedRoom (const juce::var& entry, const juce::String& id, int64_t createdAt) const;
@@ -381,8 +454,14 @@ private:
     std::vector<juce::var> receivedEvents;
     std::map<juce::String, int64_t> notificationsReadAt;
     bool ageCheckRequired = false;
-    juce::Array<juce::var> sanctions; // kept as the state file holds them
-    juce::Array<juce::var> notices;
+    std::vector<SanctionRecord> sanctions;
+    std::vector<NoticeRecord> notices;
+    std::vector<ReportRecord> reports;
+    std::map<juce::String, std::vector<int64_t>> reportTimes;
+    std::map<juce::String, int64_t> metTogether; // pair key "@" room id to the time they parted
+    std::map<juce::String, std::vector<ChatMessage>> chatByRoom;
+    std::map<juce::String, std::vector<int64_t>> chatSendTimes;
+    std::map<juce::String, ChatRepeat> chatRepeat;
     juce::var seed;
     std::vector<juce::var> extraRooms;
     juce::StringArray joiners, joinRequesters, inviters, seedFriendRequests, seedBlocks;

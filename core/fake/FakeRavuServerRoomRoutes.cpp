@@ -182,6 +182,8 @@ HttpResponse FakeRavuServer::createRoom (const juce::String& me, const juce::var
         return errorResponse (ErrorCode::invalidRequest, {}, "description");
     if (create.capacity < 2 || create.capacity > 6)
         return errorResponse (ErrorCode::invalidRequest, {}, "capacity");
+    if (isSuspended (me))
+        return suspendedResponse (me);
     if (roomOf (me) != nullptr)
         return errorResponse (ErrorCode::alreadyInRoom);
 
@@ -212,6 +214,8 @@ HttpResponse FakeRavuServer::joinByCode (const juce::String& me, const juce::var
     const auto code = text::toUpperAscii (body.getProperty ("code", {}).toString());
     if (! rules::isValidRoomCode (code))
         return errorResponse (ErrorCode::invalidCode);
+    if (isSuspended (me))
+        return suspendedResponse (me);
 
     if (auto forced = codes.find (code); forced != codes.end())
         return errorResponse (errorCodeFromName (forced->second));

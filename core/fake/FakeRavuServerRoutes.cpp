@@ -84,12 +84,15 @@ HttpResponse FakeRavuServer::handle (const HttpRequest& request)
 
 HttpResponse FakeRavuServer::handleAuthorized (Call& call)
 {
+    if (auto moderated = handleChatAndModerationRoutes (call))
+        return *moderated;
+
     bool handled = false;
     auto response = handleAccountRoutes (call, handled);
     if (handled)
         return response;
 
-    response = handleReports (call, handled);
+    response = handleClientReports (call, handled);
     if (handled)
         return response;
 
@@ -379,6 +382,8 @@ HttpResponse FakeRavuServer::patchMe (Account& me, const juce::var& body)
         std::vector<SocialLink> checked;
         if (auto error = social::validateLinksJson (body["social_links"], checked))
             return errorResponse (ErrorCode::invalidRequest, error->message, error->field);
+        if (! checked.empty() && isSuspended (me.id))
+            return suspendedResponse (me.id);
         links = std::move (checked);
     }
 

@@ -71,6 +71,8 @@ void FakeRavuServer::loadSeed (const juce::var& value)
         {
             const auto id = textOr (entry, "id", {});
             rooms[id] = buildSeedRoom (entry, id, now - intOr (entry, "age_min", 10) * 60000LL);
+            if (options.script)
+                addSeedChat (id, intOr (entry, "chat_history", 0));
         }
 
     extraRooms.clear();

@@ -318,7 +318,7 @@ HttpResponse FakeRavuServer::handleBlockRoutes (Call& call)
     return errorResponse (ErrorCode::notFound);
 }
 
-HttpResponse FakeRavuServer::handleReports (Call& call, bool& handled)
+HttpResponse FakeRavuServer::handleClientReports (Call& call, bool& handled)
 {
     handled = true;
     const auto& body = call.body;

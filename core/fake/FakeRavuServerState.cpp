@@ -91,24 +91,12 @@ juce::var FakeRavuServer::saveState() const
     for (const auto& [token, r] : discardedRefresh)
         discarded.add (jsonObject ({ { "token", token }, { "user", r.user }, { "session", r.session } }));
 
-    const auto ofLiveRegistered = [this] (const juce::Array<juce::var>& list)
-    {
-        juce::Array<juce::var> kept;
-        for (const auto& item : list)
-            if (const auto* a = account (item.getProperty ("user", {}).toString()); a != nullptr && a->registered)
-                kept.add (item);
-        return kept;
-    };
-
     return jsonObject ({
         { "version", 1 },
         { "accounts", accountList },
         { "rotated_refresh", rotated },
         { "discarded_refresh", discarded },
-        { "moderation", jsonObject ({ { "sanctions", ofLiveRegistered (sanctions) },
-                                      { "notices", ofLiveRegistered (notices) },
-                                      { "terms_version", config.termsVersion },
-                                      { "age_check_required", ageCheckRequired } }) },
+        { "moderation", moderationToJson() },
     });
 }
 
@@ -193,19 +181,7 @@ void FakeRavuServer::loadState (const juce::var& state)
             rotatedRefresh[old] = { textOf (item, "user"), session, issued, numberOf (item, "at") };
     }
 
-    if (const auto moderation = state.getProperty ("moderation", {}); moderation.isObject())
-    {
-        static const juce::StringArray kinds { "warning", "suspension", "photo_removal" };
-        for (const auto& s : arrayOf (moderation, "sanctions"))
-            if (textOf (s, "id").isNotEmpty() && kinds.contains (textOf (s, "kind")))
-                sanctions.add (s);
-        for (const auto& n : arrayOf (moderation, "notices"))
-            notices.add (n);
-
-        const auto terms = moderation.getProperty ("terms_version", 1);
-        config.termsVersion = std::max (1, static_cast<int> (terms));
-        ageCheckRequired = flagOf (moderation, "age_check_required");
-    }
+    moderationFromJson (state.getProperty ("moderation", {}));
 
     for (const auto& item : arrayOf (state, "discarded_refresh"))
         if (const auto token = textOf (item, "token"); token.isNotEmpty())

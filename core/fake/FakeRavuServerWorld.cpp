@@ -37,7 +37,9 @@ void FakeRavuServer::enterRoom (HttpResponse& response, const juce::String& user
 {
     const auto now = scheduler.now();
 
-    if (isMember (r, userId))
+    if (isSuspended (userId))
+        response = suspendedResponse (userId);
+    else if (isMember (r, userId))
         response = answer (200, toJson (roomDetailFor (r, userId)));
     else if (r.kicked.count (userId) > 0)
         response = errorResponse (ErrorCode::kicked);
@@ -82,8 +84,25 @@ void FakeRavuServer::addMember (RoomRecord& r, const juce::String& userId)
     expireInvitesTo (userId, true);
 }
 
+void FakeRavuServer::recordTogether (const RoomRecord& r, const juce::String& userId)
+{
+    for (const auto& m : r.members)
+        if (m.user != userId)
+            metTogether[pairKey (userId, m.user) + "@" + r.id] = scheduler.now();
+}
+
+int64_t FakeRavuServer::lastTogetherIn (const juce::String& a, const juce::String& b, const juce::String& roomId) const
+{
+    if (const auto* r = roomById (roomId); r != nullptr && isMember (*r, a) && isMember (*r, b))
+        return scheduler.now();
+
+    auto it = metTogether.find (pairKey (a, b) + "@" + roomId);
+    return it != metTogether.end() ? it->second : 0;
+}
+
 void FakeRavuServer::removeMember (RoomRecord& r, const juce::String& userId)
 {
+    recordTogether (r, userId);
     std::erase_if (r.members, [&] (const MemberEntry& m) { return m.user == userId; });
     if (userId == r.host && ! r.members.empty())
         dropJoinRequestsFor (r.id);
@@ -107,6 +126,8 @@ void FakeRavuServer::closeRoom (const juce::String& roomId, bool notifyMembers)
         return;
 
     const auto copy = it->second;
+    for (const auto& m : copy.members)
+        recordTogether (copy, m.user);
 
     if (notifyMembers)
         for (const auto& m : copy.members)
@@ -211,7 +232,7 @@ void FakeRavuServer::deliverInvite (const juce::String& inviteId)
 
     it->delivered = true;
     const auto* invitee = account (it->to);
-    if (invitee != nullptr && invitee->online && roomOf (it->to) == nullptr && room (it->roomId) != nullptr)
+    if (invitee != nullptr && invitee->online && roomOf (it->to) == nullptr && room (it->roomId) != nullptr && ! isSuspended (it->to))
     {
         publish (it->to, "invite.received", toJson (inviteView (*it)));
         if (! invitee->registered)
