@@ -294,6 +294,19 @@ juce::String FakeRavuServer::pairKey (const juce::String& a, const juce::String&
     return a.compare (b) <= 0 ? a + "|" + b : b + "|" + a;
 }
 
+juce::StringArray FakeRavuServer::friendIdsOf (const juce::String& userId) const
+{
+    juce::StringArray ids;
+    for (const auto& key : friendPairs)
+    {
+        const auto a = key.upToFirstOccurrenceOf ("|", false, false);
+        const auto b = key.fromFirstOccurrenceOf ("|", false, false);
+        if (a == userId || b == userId)
+            ids.add (a == userId ? b : a);
+    }
+    return ids;
+}
+
 bool FakeRavuServer::areFriends (const juce::String& a, const juce::String& b) const
 {
     return friendPairs.count (pairKey (a, b)) > 0;
@@ -469,17 +482,9 @@ Friend FakeRavuServer::friendEntry (const juce::String& friendId, const juce::St
 std::vector<Friend> FakeRavuServer::friendsOf (const juce::String& userId) const
 {
     std::vector<std::pair<Friend, int64_t>> entries;
-    for (const auto& key : friendPairs)
-    {
-        const auto a = key.upToFirstOccurrenceOf ("|", false, false);
-        const auto b = key.fromFirstOccurrenceOf ("|", false, false);
-        if (a != userId && b != userId)
-            continue;
-
-        const auto other = a == userId ? b : a;
+    for (const auto& other : friendIdsOf (userId))
         if (const auto* acc = account (other))
             entries.emplace_back (friendEntry (other, userId), acc->online ? 0 : acc->lastSeenAt);
-    }
 
     const auto rank = [] (const Friend& f) { return f.status == "in_room" ? 0 : f.status == "online" ? 1 : 2; };
     std::stable_sort (entries.begin(), entries.end(), [&] (const auto& x, const auto& y)

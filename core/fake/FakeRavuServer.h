@@ -319,9 +319,12 @@ private:
     bool eitherBlocked (const juce::String& a, const juce::String& b) const;
     static bool hostPresent (const RoomRecord& room);
     static bool isMember (const RoomRecord& room, const juce::String& userId);
+    static juce::StringArray otherMembers (const RoomRecord& room, const juce::String& userId);
     static bool hasSeatFor (const RoomRecord& room, const juce::String& userId);
     bool isOnline (const juce::String& userId) const;
     static juce::String pairKey (const juce::String& a, const juce::String& b);
+    /** The other sides of the user's friend pairs, in pair-key order. */
+    juce::StringArray friendIdsOf (const juce::String& userId) const;
     bool recentlyClosed (const juce::String& key) const;
 
     // Views.

@@ -22,6 +22,15 @@ int waitSeconds (int64_t numerator)
 }
 } // namespace
 
+juce::StringArray FakeRavuServer::otherMembers (const RoomRecord& r, const juce::String& userId)
+{
+    juce::StringArray others;
+    for (const auto& m : r.members)
+        if (m.user != userId)
+            others.add (m.user);
+    return others;
+}
+
 bool FakeRavuServer::normalizeChatText (const juce::String& input, juce::String& normalized)
 {
     normalized = text::trim (input.replace ("\r\n", "\n").replace ("\r", "\n"));
@@ -214,14 +223,8 @@ HttpResponse FakeRavuServer::postMessage (Call& call, const juce::String& roomId
 void FakeRavuServer::addSeedChat (const juce::String& roomId, int count)
 {
     const auto* r = room (roomId);
-    if (r == nullptr || count < 1)
-        return;
-
-    juce::StringArray senders;
-    for (const auto& m : r->members)
-        if (m.user != socketUser)
-            senders.add (m.user);
-    if (senders.isEmpty())
+    const auto senders = r != nullptr ? otherMembers (*r, socketUser) : juce::StringArray();
+    if (count < 1 || senders.isEmpty())
         return;
 
     static const char* const samples[] = { "오늘 합주 몇 시까지 해요?", "다음 곡은 템포 조금 올려 볼까요", "드럼 소리 잘 들려요",
@@ -247,13 +250,7 @@ std::vector<ChatMessage> FakeRavuServer::chatHistoryOf (const juce::String& room
 void FakeRavuServer::simulateIncomingChat (int count)
 {
     const auto* r = roomOf (socketUser);
-    if (r == nullptr)
-        return;
-
-    juce::StringArray senders;
-    for (const auto& m : r->members)
-        if (m.user != socketUser)
-            senders.add (m.user);
+    const auto senders = r != nullptr ? otherMembers (*r, socketUser) : juce::StringArray();
     if (senders.isEmpty())
         return;
 

@@ -209,17 +209,9 @@ void FakeRavuServer::publishUserChanged (const juce::String& userId)
     if (const auto* r = roomOf (userId))
         publishRoomUpdated (*r, true);
 
-    for (const auto& key : friendPairs)
-    {
-        const auto a = key.upToFirstOccurrenceOf ("|", false, false);
-        const auto b = key.fromFirstOccurrenceOf ("|", false, false);
-        if (a != userId && b != userId)
-            continue;
-
-        const auto other = a == userId ? b : a;
+    for (const auto& other : friendIdsOf (userId))
         if (account (other) != nullptr && ! eitherBlocked (userId, other))
             publish (other, "friend.updated", toJson (friendEntry (userId, other)));
-    }
 }
 
 } // namespace ravu::core

@@ -432,14 +432,7 @@ HttpResponse FakeRavuServer::patchMe (Account& me, const juce::var& body)
 
 HttpResponse FakeRavuServer::deleteMe (Account& me)
 {
-    juce::StringArray friends;
-    for (const auto& key : friendPairs)
-    {
-        const auto a = key.upToFirstOccurrenceOf ("|", false, false);
-        const auto b = key.fromFirstOccurrenceOf ("|", false, false);
-        if (a == me.id || b == me.id)
-            friends.add (a == me.id ? b : a);
-    }
+    const auto friends = friendIdsOf (me.id);
 
     const auto handOver = [this] (RoomRecord& r)
     {

@@ -248,14 +248,7 @@ juce::String FakeRavuServer::bringFriendOnline (const juce::StringArray& exclude
     if (me.isEmpty())
         return {};
 
-    juce::StringArray friends;
-    for (const auto& key : friendPairs)
-    {
-        const auto a = key.upToFirstOccurrenceOf ("|", false, false);
-        const auto b = key.fromFirstOccurrenceOf ("|", false, false);
-        if (a == me || b == me)
-            friends.add (a == me ? b : a);
-    }
+    const auto friends = friendIdsOf (me);
 
     const auto skip = [&] (const juce::String& f)
     {
