@@ -432,6 +432,9 @@ RoomDetail FakeRavuServer::roomDetailFor (const RoomRecord& r, const juce::Strin
 {
     RoomDetail detail;
     static_cast<Room&> (detail) = roomViewFor (r, viewerId);
+    if (reviewsEnabled)
+        for (auto& m : detail.members)
+            m.newcomer = isNewcomer (m.user.id);
     if (r.type == "private")
         detail.inviteCode = r.inviteCode;
     detail.connection = buildJoinResult (r, viewerId);
@@ -531,7 +534,8 @@ FriendRequest FakeRavuServer::friendRequestView (const FriendRequestRecord& r) c
 bool FakeRavuServer::hasUnreadNotifications (const juce::String& userId) const
 {
     return std::any_of (friendRequests.begin(), friendRequests.end(), [&] (const FriendRequestRecord& r)
-                        { return r.to == userId && ! r.hidden && ! r.read && account (r.from) != nullptr; });
+                        { return r.to == userId && ! r.hidden && ! r.read && account (r.from) != nullptr; })
+           || hasUnreadServerNotifications (userId);
 }
 
 HomeSnapshot FakeRavuServer::homeSnapshotFor (const juce::String& userId) const

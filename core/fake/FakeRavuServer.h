@@ -6,8 +6,11 @@
 #include "core/model/ChatMessage.h"
 #include "core/model/Me.h"
 #include "core/model/RoomDetail.h"
+#include "core/model/Review.h"
 #include "core/model/SanctionItem.h"
+#include "core/model/ServerNotification.h"
 #include "core/model/SocialLink.h"
+#include "core/model/UserProfile.h"
 #include "core/service/RealtimeTransport.h"
 #include "core/service/RestTransport.h"
 #include "core/service/Scheduler.h"
@@ -191,6 +194,39 @@ public:
         int64_t at = 0;
     };
 
+    struct Meeting
+    {
+        juce::String roomId;
+        int64_t at = 0;
+        bool togetherNow = false;
+    };
+
+    struct ReportSnapshot
+    {
+        juce::String reason, roomId, photoVersion;
+        juce::MemoryBlock photo;
+    };
+
+    struct ReviewRecord
+    {
+        juce::String rating;
+        juce::StringArray items;
+        int64_t at = 0;
+    };
+
+    struct NotificationRecord
+    {
+        juce::String id, userId, type;
+        int count = 0;
+        int64_t createdAt = 0;
+        juce::String subjectUserId;
+    };
+
+    struct PublishResult
+    {
+        int published = 0, skipped = 0;
+    };
+
     struct JoinableRoom
     {
         juce::String roomId;
@@ -256,6 +292,47 @@ public:
     void clearAgeConfirmation();
     void setTermsVersion (int version);
     int actionReportsAgainst (const juce::String& targetId);
+
+    // Photos and recent members.
+    std::vector<RecentMember> recentMembersOf (const juce::String& userId) const;
+    ReportState reportStateFor (const juce::String& viewerId, const juce::String& targetId) const;
+    void setUserPhoto (const juce::String& userId, const juce::MemoryBlock& jpeg);
+    void removePhotoByModeration();
+    void ageArchivedPhotos (const juce::String& userId);
+    void addReport (const juce::String& targetId, const juce::String& roomId, const juce::String& reason);
+    std::optional<ReportSnapshot> lastReport() const;
+    void seedRecentMembersFixture();
+    static juce::MemoryBlock makeSamplePhoto (int seed, bool grey);
+    int photoFailNext = 0;   // coming photo changes that fail as photoFailStatus says
+    int photoFailStatus = 0; // 0 no answer, 429 rate limited, else that status with an internal error
+
+    // Reviews and notifications.
+    ReviewState reviewStateFor (const juce::String& viewerId, const juce::String& targetId) const;
+    ReviewSummary reviewSummaryFor (const juce::String& viewerId, const juce::String& targetId) const;
+    std::vector<ServerNotification> notificationsOf (const juce::String& userId) const;
+    bool hasUnreadServerNotifications (const juce::String& userId) const;
+    bool isNewcomer (const juce::String& userId) const;
+    void seedReviewFixtureFriends();
+    void seedReviewFixtureRoom();
+    void setTogetherMinutes (int secondsShort);
+    void simulatePraiseMilestone();
+    PublishResult publishPendingReviews();
+    void trimReviewsOfMe();
+    void graduateNewcomer (const juce::String& userId);
+    void clearMyReviews();
+    void addReview (const juce::String& reviewerId, const juce::String& targetId, const juce::String& rating, const juce::StringArray& items);
+    static int nextPraiseMilestone (int n);
+    bool reviewsEnabled = true; // whether profiles, rooms and recent members carry review data
+
+    // The seed users with fixed roles in the photo, report and review fixtures.
+    static constexpr const char* fixturePhotoUser = "u_seed_12";
+    static constexpr const char* fixtureNoPhotoUser = "u_seed_10";
+    static constexpr const char* fixtureGreyPhotoUser = "u_seed_16";
+    static constexpr const char* fixtureManyReviewsUser = "u_seed_13";
+    static constexpr const char* fixtureFewReviewsUser = "u_seed_14";
+    static constexpr const char* fixtureWeekendUnreviewed = "u_seed_17";
+    static constexpr const char* fixtureWeekendReviewed = "u_seed_18";
+    static constexpr const char* fixtureWeekendShort = "u_seed_19";
 
     // Developer controls.
     void simulateRealtimeOutage (int seconds);
@@ -362,6 +439,25 @@ private:
     void removeMember (RoomRecord& room, const juce::String& userId);
     void recordTogether (const RoomRecord& room, const juce::String& userId);
     int64_t lastTogetherIn (const juce::String& a, const juce::String& b, const juce::String& roomId) const;
+    std::optional<Meeting> latestTogether (const juce::String& a, const juce::String& b) const;
+    void archivePhoto (Account& account);
+    const juce::MemoryBlock* photoBytesFor (Account& account, const juce::String& version);
+    std::optional<HttpResponse> photoChangeLimit (const juce::String& userId);
+    std::optional<HttpResponse> handlePhotoRoutes (Call& call);
+    juce::String newPhotoVersion();
+    static juce::String stablePhotoVersion (const juce::String& userId, bool padded);
+    void seedSamplePhotos();
+    std::optional<HttpResponse> handleReviewRoutes (Call& call);
+    void recordTogetherTime (const RoomRecord& room, const juce::String& leavingUserId);
+    void sendReportActioned (const juce::String& reporterId, const juce::String& reportedId);
+    void sendPraiseMilestone (const juce::String& userId, int count);
+    void addNotification (const NotificationRecord& record);
+    ServerNotification toServerNotification (const NotificationRecord& record, bool unread) const;
+    int pendingReviewChanges (const juce::String& targetId) const;
+    void publishReviews (const juce::String& targetId, bool quiet);
+    std::map<juce::String, std::vector<bool>> newcomerMarks() const;
+    void announceNewcomerChanges (const std::map<juce::String, std::vector<bool>>& before);
+    juce::StringArray fixtureReviewers() const;
     void leaveRoom (RoomRecord& room, const juce::String& userId);
     void closeRoom (const juce::String& roomId, bool notifyMembers);
     void offlineCheck (const juce::String& userId, int stamp);
@@ -461,7 +557,16 @@ private:
     std::vector<NoticeRecord> notices;
     std::vector<ReportRecord> reports;
     std::map<juce::String, std::vector<int64_t>> reportTimes;
-    std::map<juce::String, int64_t> metTogether; // pair key "@" room id to the time they parted
+    std::map<juce::String, std::map<juce::String, int64_t>> metTogether; // pair key to room to the time they parted
+    std::map<juce::String, juce::String> roomTitles;
+    std::map<juce::String, std::vector<int64_t>> photoChangeTimes;
+    using ReviewKey = std::pair<juce::String, juce::String>; // reviewer, target
+    std::map<ReviewKey, ReviewRecord> reviews;
+    std::map<ReviewKey, ReviewRecord> publishedReviews;
+    std::map<juce::String, std::vector<int64_t>> reviewTimes;
+    std::map<juce::String, std::map<juce::String, int64_t>> togetherTime;
+    std::vector<NotificationRecord> notifications;
+    std::map<juce::String, int> praiseMilestones;
     std::map<juce::String, std::vector<ChatMessage>> chatByRoom;
     std::map<juce::String, std::vector<int64_t>> chatSendTimes;
     std::map<juce::String, ChatRepeat> chatRepeat;

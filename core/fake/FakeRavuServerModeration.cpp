@@ -316,6 +316,9 @@ int FakeRavuServer::actionReportsAgainst (const juce::String& targetId)
                                    "active", scheduler.now() };
     sanctions.push_back (warning);
     sendSanctionNotice (warning, false);
+    for (const auto& reporter : reporters)
+        if (reporter != targetId)
+            sendReportActioned (reporter, targetId);
     persist();
     return reporters.size();
 }
@@ -400,15 +403,16 @@ HttpResponse FakeRavuServer::report (Call& call)
 
     if (roomId.isNotEmpty())
     {
-        const auto key = pairKey (call.user, target) + "@" + roomId;
-        if (auto met = metTogether.find (key); met != metTogether.end() && account (target)->encounterAged)
-            met->second = now - 86401000;
+        auto& met = metTogether[pairKey (call.user, target)];
+        if (auto at = met.find (roomId); at != met.end() && account (target)->encounterAged)
+            at->second = now - 86401000;
         if (lastTogetherIn (call.user, target, roomId) < now - 86400000)
             return errorResponse (ErrorCode::notFound);
     }
 
-    const auto* targetAccount = account (target);
-    const bool photoFound = hasVersion && targetAccount->photoVersion == versionValue.toString() && targetAccount->photo.getSize() > 0;
+    auto* targetAccount = account (target);
+    const auto* evidence = hasVersion ? photoBytesFor (*targetAccount, versionValue.toString()) : nullptr;
+    const bool photoFound = evidence != nullptr;
     if (reason == "photo" && ! photoFound)
         return errorResponse (ErrorCode::photoUnavailable);
 
@@ -425,7 +429,7 @@ HttpResponse FakeRavuServer::report (Call& call)
     if (photoFound)
     {
         record.photoVersion = version;
-        record.photo = targetAccount->photo;
+        record.photo = *evidence;
     }
     reports.push_back (record);
     times.push_back (now);

@@ -84,6 +84,10 @@ HttpResponse FakeRavuServer::handle (const HttpRequest& request)
 
 HttpResponse FakeRavuServer::handleAuthorized (Call& call)
 {
+    if (auto photo = handlePhotoRoutes (call))
+        return *photo;
+    if (auto review = handleReviewRoutes (call))
+        return *review;
     if (auto moderated = handleChatAndModerationRoutes (call))
         return *moderated;
 

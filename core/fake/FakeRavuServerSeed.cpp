@@ -66,6 +66,8 @@ void FakeRavuServer::loadSeed (const juce::var& value)
             accounts[a.id] = std::move (a);
         }
 
+    seedSamplePhotos();
+
     if (const auto* seedRooms = value.getProperty ("rooms", {}).getArray())
         for (const auto& entry : *seedRooms)
         {

@@ -51,7 +51,13 @@ HttpResponse FakeRavuServer::profileOf (const juce::String& me, const juce::Stri
 
     profile.canSendFriendRequest = target->settings.friendRequests == "everyone";
     if (targetId != me)
-        profile.report = ReportState {};
+        profile.report = reportStateFor (me, targetId);
+    if (reviewsEnabled)
+    {
+        profile.reviewSummary = reviewSummaryFor (me, targetId);
+        if (targetId != me)
+            profile.myReview = reviewStateFor (me, targetId);
+    }
     profile.socialLinks = target->socialLinks;
     return answer (200, toJson (profile));
 }

@@ -84,25 +84,10 @@ void FakeRavuServer::addMember (RoomRecord& r, const juce::String& userId)
     expireInvitesTo (userId, true);
 }
 
-void FakeRavuServer::recordTogether (const RoomRecord& r, const juce::String& userId)
-{
-    for (const auto& m : r.members)
-        if (m.user != userId)
-            metTogether[pairKey (userId, m.user) + "@" + r.id] = scheduler.now();
-}
-
-int64_t FakeRavuServer::lastTogetherIn (const juce::String& a, const juce::String& b, const juce::String& roomId) const
-{
-    if (const auto* r = roomById (roomId); r != nullptr && isMember (*r, a) && isMember (*r, b))
-        return scheduler.now();
-
-    auto it = metTogether.find (pairKey (a, b) + "@" + roomId);
-    return it != metTogether.end() ? it->second : 0;
-}
-
 void FakeRavuServer::removeMember (RoomRecord& r, const juce::String& userId)
 {
     recordTogether (r, userId);
+    recordTogetherTime (r, userId);
     std::erase_if (r.members, [&] (const MemberEntry& m) { return m.user == userId; });
     if (userId == r.host && ! r.members.empty())
         dropJoinRequestsFor (r.id);
@@ -126,8 +111,13 @@ void FakeRavuServer::closeRoom (const juce::String& roomId, bool notifyMembers)
         return;
 
     const auto copy = it->second;
+    auto leaving = copy;
     for (const auto& m : copy.members)
+    {
         recordTogether (copy, m.user);
+        recordTogetherTime (leaving, m.user);
+        leaving.members.erase (leaving.members.begin());
+    }
 
     if (notifyMembers)
         for (const auto& m : copy.members)
