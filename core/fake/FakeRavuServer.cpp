@@ -385,7 +385,8 @@ Me FakeRavuServer::meOf (const Account& acc) const
     me.termsVersion = acc.termsVersion;
     me.termsRequired = termsRequired (acc);
     me.photoVersion = acc.photoVersion;
-    me.socialLinks = acc.socialLinks;
+    if (socialLinksEnabled)
+        me.socialLinks = acc.socialLinks;
     return me;
 }
 

@@ -322,7 +322,8 @@ public:
     void clearMyReviews();
     void addReview (const juce::String& reviewerId, const juce::String& targetId, const juce::String& rating, const juce::StringArray& items);
     static int nextPraiseMilestone (int n);
-    bool reviewsEnabled = true; // whether profiles, rooms and recent members carry review data
+    bool reviewsEnabled = true;     // whether profiles, rooms and recent members carry review data
+    bool socialLinksEnabled = true; // whether accounts and profiles carry social links
 
     // The seed users with fixed roles in the photo, report and review fixtures.
     static constexpr const char* fixturePhotoUser = "u_seed_12";

@@ -381,7 +381,7 @@ HttpResponse FakeRavuServer::patchMe (Account& me, const juce::var& body)
         return errorResponse (ErrorCode::invalidRequest, {}, "email");
 
     std::optional<std::vector<SocialLink>> links;
-    if (has (body, "social_links"))
+    if (socialLinksEnabled && has (body, "social_links"))
     {
         std::vector<SocialLink> checked;
         if (auto error = social::validateLinksJson (body["social_links"], checked))

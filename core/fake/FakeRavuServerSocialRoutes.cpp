@@ -58,7 +58,8 @@ HttpResponse FakeRavuServer::profileOf (const juce::String& me, const juce::Stri
         if (targetId != me)
             profile.myReview = reviewStateFor (me, targetId);
     }
-    profile.socialLinks = target->socialLinks;
+    if (socialLinksEnabled)
+        profile.socialLinks = target->socialLinks;
     return answer (200, toJson (profile));
 }
 

@@ -1,3 +1,4 @@
+#include "core/app/AppStore.h"
 #include "core/app/MemoryTokenStore.h"
 #include "core/fake/FakeServiceBoot.h"
 #include "core/service/ApiClient.h"
@@ -15,17 +16,23 @@ using namespace ravu::core;
 namespace
 {
 /** The core's service side on the fake as the core root wires it: the boot, the API client
-    and the realtime client over the one fake, and the refresh token kept in a token store. */
+    and the realtime client over the one fake, the application store listening to the realtime
+    channel, and the refresh token kept in a token store. */
 struct CoreOnFake : Realtime::Listener
 {
-    CoreOnFake (test::ManualScheduler& s, const juce::File& folder, TokenStore& store)
-        : scheduler (s), boot (s, config(), folder), api (boot.server(), 0), realtime (boot.server(), s, 0), tokens (store)
+    CoreOnFake (test::ManualScheduler& s, const juce::File& folder, TokenStore& tokenStore)
+        : scheduler (s), boot (s, config(), folder), api (boot.server(), 0), realtime (boot.server(), s, 0), tokens (tokenStore)
     {
         api.onTokensChanged = [this] (const Tokens& t) { tokens.save (t.refreshToken); };
+        realtime.addListener (&store);
         realtime.addListener (this);
     }
 
-    ~CoreOnFake() override { realtime.removeListener (this); }
+    ~CoreOnFake() override
+    {
+        realtime.removeListener (this);
+        realtime.removeListener (&store);
+    }
 
     static FakeServiceConfig config()
     {
@@ -59,6 +66,7 @@ struct CoreOnFake : Realtime::Listener
     FakeServiceBoot boot;
     ApiClient api;
     Realtime realtime;
+    AppStore store;
     TokenStore& tokens;
     std::optional<HomeSnapshot> hello;
     juce::StringArray events;
@@ -89,7 +97,8 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
 
         core.goOnline();
         ASSERT_TRUE (core.hello.has_value());
-        EXPECT_EQ (core.hello->me.nickname, juce::String ("Nina"));
+        EXPECT_EQ (core.store.state().me->nickname, juce::String ("Nina"));
+        EXPECT_EQ (core.store.state().friends.size(), 5u);
         core.realtime.setPublicRoomsSubscribed (true);
 
         const auto rooms = core.await<std::vector<Room>> ([&] (auto cb) { core.api.listRooms (cb); });
@@ -98,17 +107,20 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
 
         const auto joined = core.await<JoinResult> ([&] (auto cb) { core.api.joinRoom ("r_seed_1", cb); });
         ASSERT_TRUE (joined.ok && joined.value->room.has_value());
+        core.store.setCurrentRoom (joined.value->room);
         EXPECT_EQ (joined.value->room->connection.groupPassword.length(), 32);
         ASSERT_TRUE (core.await<Done> ([&] (auto cb) { core.api.leaveRoom ("r_seed_1", cb); }).ok);
 
         RoomCreate create { "public", juce::String ("approval"), "Nina's room", "", 4 };
         const auto created = core.await<RoomDetail> ([&] (auto cb) { core.api.createRoom (create, cb); });
         ASSERT_TRUE (created.ok);
+        core.store.setCurrentRoom (*created.value);
 
         fake.simulateJoinRequest();
         scheduler.advance (200);
         ASSERT_EQ (core.events[core.events.size() - 1], "join_request.received");
-        const auto requestId = core.lastEvent.joinRequest->id;
+        ASSERT_EQ (core.store.state().joinRequests.size(), 1u);
+        const auto requestId = core.store.state().joinRequests.front().id;
         const auto accepted = core.await<RoomDetail> ([&] (auto cb) { core.api.acceptJoinRequest (created.value->id, requestId, cb); });
         ASSERT_TRUE (accepted.ok) << accepted.error.message;
         EXPECT_EQ (accepted.value->memberCount, 2);
@@ -118,6 +130,8 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
         ASSERT_EQ (core.events[core.events.size() - 1], "rooms.updated");
         EXPECT_TRUE (core.events.contains ("room.updated"));
         EXPECT_EQ (core.lastEvent.room->memberCount, 3);
+        ASSERT_TRUE (core.store.state().currentRoom.has_value());
+        EXPECT_EQ (core.store.state().currentRoom->members.size(), 3u) << "the peer entered through the realtime channel";
 
         ASSERT_TRUE (core.await<Done> ([&] (auto cb) { core.api.leaveRoom (created.value->id, cb); }).ok);
         core.realtime.disconnect();
