@@ -184,7 +184,7 @@ HttpResponse FakeRavuServer::issueTokens (Account& acc, int status, bool withMe,
     return answer (status, body);
 }
 
-void FakeRavuServer::revokeSession (const juce::String& session)
+void FakeRavuServer::revokeSession (juce::String session)
 {
     sessions.erase (session);
 

@@ -379,7 +379,7 @@ private:
     static HttpResponse answer (int status, const juce::var& body = {});
     juce::String newSession (const juce::String& userId);
     HttpResponse issueTokens (Account& account, int status, bool withMe, const juce::String& session, const juce::String& replaced);
-    void revokeSession (const juce::String& session);
+    void revokeSession (juce::String session); // by value: callers pass ids out of the maps it prunes
     void revokeSessionsOf (const juce::String& userId, const juce::String& keep);
     void goOffline();
     void dropFriendRequestsBetween (const juce::String& a, const juce::String& b);
@@ -460,7 +460,7 @@ private:
     void announceNewcomerChanges (const std::map<juce::String, std::vector<bool>>& before);
     juce::StringArray fixtureReviewers() const;
     void leaveRoom (RoomRecord& room, const juce::String& userId);
-    void closeRoom (const juce::String& roomId, bool notifyMembers);
+    void closeRoom (juce::String roomId, bool notifyMembers); // by value: the room holding the id goes
     void offlineCheck (const juce::String& userId, int stamp);
     void dropJoinRequestsBy (const juce::String& userId);
     void dropJoinRequestsFor (const juce::String& roomId);

@@ -104,7 +104,7 @@ void FakeRavuServer::leaveRoom (RoomRecord& r, const juce::String& userId)
     publishFriendUpdated (userId);
 }
 
-void FakeRavuServer::closeRoom (const juce::String& roomId, bool notifyMembers)
+void FakeRavuServer::closeRoom (juce::String roomId, bool notifyMembers)
 {
     auto it = rooms.find (roomId);
     if (it == rooms.end())

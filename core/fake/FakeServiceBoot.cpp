@@ -151,14 +151,12 @@ FakeServiceBoot::FakeServiceBoot (Scheduler& scheduler, const FakeServiceConfig&
 
 bool FakeServiceBoot::saveFakeState (const juce::var& state)
 {
-    const auto text = juce::JSON::toString (state, false, 15).replace ("\r\n", "\n").replace ("\n", "\r\n");
-
     bool ok = fakeStateFile.getParentDirectory().createDirectory().wasOk();
     if (ok)
     {
         // The file holds password hashes and sign-in tokens: only the user may read it.
         const juce::TemporaryFile temp (fakeStateFile);
-        ok = temp.getFile().replaceWithText (text, false, false, "\r\n")
+        ok = temp.getFile().replaceWithText (juce::JSON::toString (state, false, 15), false, false, "\r\n")
              && ::chmod (temp.getFile().getFullPathName().toRawUTF8(), 0600) == 0
              && temp.overwriteTargetFileWithTemporary();
     }

@@ -210,3 +210,23 @@ TEST (FakeRoutesFlow, seatsKeepOneFreeForAnAbsentHostAndKickedUsersStayOut)
     EXPECT_EQ (world.call ("POST", "/rooms/" + roomId + "/join", {}, c.access).status, 200);
     EXPECT_EQ (test::FakeWorld::errorCode (world.call ("POST", "/rooms/" + roomId + "/join", {}, host.access)), "") << "the host always has a seat";
 }
+
+TEST (FakeRoutesFlow, membersShareTheGroupPasswordOfTheirRoomOnly)
+{
+    test::FakeWorld world (true);
+    const auto a = world.signUp ("anna");
+    const auto b = world.signUp ("bert");
+    const auto first = world.call ("POST", "/rooms/r_seed_1/join", {}, a.access).body["connection"];
+    const auto second = world.call ("POST", "/rooms/r_seed_1/join", {}, b.access).body["connection"];
+    const auto other = world.call ("GET", "/rooms/r_seed_3", {}, a.access);
+    world.call ("POST", "/rooms/r_seed_1/leave", {}, a.access);
+    const auto third = world.call ("POST", "/rooms/r_seed_3/join", {}, a.access).body["connection"];
+
+    const auto password = first["group_password"].toString();
+    EXPECT_EQ (password.length(), 32);
+    EXPECT_TRUE (password.containsOnly ("0123456789abcdef"));
+    EXPECT_EQ (second["group_password"].toString(), password);
+    EXPECT_NE (third["group_password"].toString(), password);
+    EXPECT_FALSE (other.body.hasProperty ("connection")) << "a room one is not in shows no connection";
+    EXPECT_NE (first["aoo_user_password"].toString(), second["aoo_user_password"].toString());
+}

@@ -53,10 +53,11 @@ TEST_F (FakeBoot, accountsAndRefreshTokensSurviveARestartAsPrivateHashedState)
     const auto text = file.loadFileAsString();
     EXPECT_FALSE (text.contains ("pass1234!")) << "only the salted hash is stored";
     EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.contains ("\r\r"));
     struct stat info {};
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
-    EXPECT_FALSE (file.getSiblingFile ("RAVUFakeServer.json.tmp").exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left behind";
 
     auto second = boot();
     EXPECT_EQ (log.count ("fake", "가짜 서버 상태 읽음: "), 1);
