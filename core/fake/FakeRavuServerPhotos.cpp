@@ -3,6 +3,7 @@
 
 #include "core/base/IsoTime.h"
 #include "core/base/Json.h"
+#include "core/base/Text.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -420,7 +421,7 @@ void FakeRavuServer::seedRecentMembersFixture()
     if (me.isEmpty())
         return;
 
-    roomTitles["r_f_lastnight"] = juce::String::fromUTF8 ("어젯밤 어쿠스틱 잼");
+    roomTitles["r_f_lastnight"] = text::utf8 ("어젯밤 어쿠스틱 잼");
     auto* myRoom = roomOf (me);
     bool changed = false;
 

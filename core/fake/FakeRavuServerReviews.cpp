@@ -3,6 +3,7 @@
 
 #include "core/base/IsoTime.h"
 #include "core/base/Json.h"
+#include "core/base/Text.h"
 #include "core/model/ReviewItems.h"
 
 namespace ravu::core
@@ -450,7 +451,7 @@ void FakeRavuServer::seedReviewFixtureRoom()
     const auto before = newcomerMarks();
     const auto now = scheduler.now();
     const juce::String roomId ("r_f_weekend");
-    roomTitles[roomId] = juce::String::fromUTF8 ("주말 오후 합주");
+    roomTitles[roomId] = text::utf8 ("주말 오후 합주");
 
     struct Member
     {

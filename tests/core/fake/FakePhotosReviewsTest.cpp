@@ -147,3 +147,33 @@ TEST (FakePhotos, seedUsersWearSamplePhotosExceptTheNoPhotoFixture)
     EXPECT_EQ (image.getWidth(), 256);
     EXPECT_NEAR (image.getPixelAt (2, 2).getRed(), 0x9e, 3) << "palette entry 3 fills the background (JPEG is lossy)";
 }
+
+TEST (FakeReviewFixtures, weekendRoomAndReceivedReviewsGiveTheirStates)
+{
+    test::FakeWorld world (true);
+    const auto me = world.signUp ("anna");
+    world.fake->seedReviewFixtureRoom();
+    const auto now = world.scheduler.now();
+
+    const auto unreviewed = world.fake->reviewStateFor (me.id, FakeRavuServer::fixtureWeekendUnreviewed);
+    EXPECT_TRUE (unreviewed.canReview);
+    EXPECT_EQ (unreviewed.editUntil, formatIsoTime (now + 22 * 3600000LL));
+    const auto reviewed = world.fake->reviewStateFor (me.id, FakeRavuServer::fixtureWeekendReviewed);
+    EXPECT_EQ (reviewed.editUntil, formatIsoTime (now + 19 * 3600000LL));
+    ASSERT_TRUE (reviewed.mine.has_value());
+    EXPECT_EQ (reviewed.mine->rating, "like");
+    const auto shortStay = world.fake->reviewStateFor (me.id, FakeRavuServer::fixtureWeekendShort);
+    EXPECT_EQ (shortStay.reason, juce::String ("too_short"));
+    EXPECT_FALSE (shortStay.availableAt.has_value());
+
+    world.fake->seedReviewFixtureFriends();
+    const auto many = world.fake->reviewSummaryFor (me.id, FakeRavuServer::fixtureManyReviewsUser);
+    EXPECT_FALSE (many.newcomer);
+    ASSERT_TRUE (many.summary.has_value() && many.praise.has_value());
+    EXPECT_EQ (many.summary->joinIntoString (","), "steady_tempo,good_setup,play_again");
+    EXPECT_EQ (many.praise->front().count, 14);
+    EXPECT_FALSE (many.negative.has_value()) << "only one's own summary lists the negative items";
+    EXPECT_TRUE (world.fake->reviewSummaryFor (me.id, me.id).negative.has_value());
+    EXPECT_TRUE (world.fake->isNewcomer (FakeRavuServer::fixtureFewReviewsUser));
+    EXPECT_TRUE (world.fake->notificationsOf (me.id).empty()) << "fixtures publish quietly";
+}
