@@ -451,6 +451,8 @@ HttpResponse FakeRavuServer::deleteMe (Account& me)
             closeRoom (r->id, false);
         else if (r->host == me.id)
             handOver (*r);
+        else
+            publishRoomUpdated (*r, true); // the others see the member gone
     }
 
     for (auto& [id, r] : rooms)

@@ -230,3 +230,24 @@ TEST (FakeRoutesFlow, membersShareTheGroupPasswordOfTheirRoomOnly)
     EXPECT_FALSE (other.body.hasProperty ("connection")) << "a room one is not in shows no connection";
     EXPECT_NE (first["aoo_user_password"].toString(), second["aoo_user_password"].toString());
 }
+
+TEST (FakeRoutesFlow, deletingTheAccountHandsTheRoomOnAndALoginRestoresIt)
+{
+    test::FakeWorld world;
+    const auto host = world.signUp ("hana");
+    const auto a = world.signUp ("alma");
+    const auto b = world.signUp ("bodo");
+    const auto roomId = world.call ("POST", "/rooms", jsonObject ({ { "type", "public" }, { "entry_mode", "instant" }, { "title", "Jam" },
+                                                                     { "description", "" }, { "capacity", 4 } }), host.access).body["id"].toString();
+    world.call ("POST", "/rooms/" + roomId + "/join", {}, a.access);
+    world.call ("POST", "/rooms/" + roomId + "/join", {}, b.access);
+
+    EXPECT_EQ (world.call ("DELETE", "/me", {}, host.access).status, 204);
+    EXPECT_EQ (world.fake->roomById (roomId)->host, a.id);
+    EXPECT_EQ (world.call ("GET", "/me", {}, host.access).status, 401);
+    EXPECT_EQ (world.call ("GET", "/auth/username-available?username=hana").body["available"], juce::var (false)) << "the name stays taken";
+
+    const auto back = world.call ("POST", "/auth/login", jsonObject ({ { "email", "hana@example.com" }, { "password", "pass1234!" } }));
+    EXPECT_EQ (back.status, 200);
+    EXPECT_FALSE (world.fake->accountOf (host.id)->deleted);
+}
