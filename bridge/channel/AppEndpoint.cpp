@@ -324,6 +324,7 @@ bool AppEndpoint::takeBlock (uint64_t sequence) noexcept
     timeHistogramAdd (header.processHistogram, dt);
 
     auto& out = memory.output[sequence & (ringSlots - 1)];
+    beginSlotWrite (out);
     std::memcpy (out.left, outputs[0], size_t (frames) * sizeof (float));
     std::memcpy (out.right, outputs[1], size_t (frames) * sizeof (float));
     out.frames = frames;

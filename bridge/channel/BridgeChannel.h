@@ -24,6 +24,14 @@ void raiseTo (std::atomic<T>& value, T candidate) noexcept
         value.store (candidate);
 }
 
+/** The writer's first step on a ring slot: the slot stops being valid for its old sequence
+    before any of its samples change, so that a reader copying it sees the change. */
+inline void beginSlotWrite (BridgeSlot& slot) noexcept
+{
+    slot.sequence.store (0, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+}
+
 /** Nanoseconds of the system-wide monotonic clock: every heartbeat, slot time and duration of
     the channel, comparable between the two processes. Any thread; real-time safe. */
 int64_t monotonicNanos() noexcept;

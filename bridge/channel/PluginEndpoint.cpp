@@ -283,6 +283,7 @@ void PluginEndpoint::exchangeChunk (BridgeMemory& memory, const float* const* in
     writeSequence = sequence;
 
     auto& in = memory.input[sequence & (ringSlots - 1)];
+    beginSlotWrite (in);
     const float* left = inputChannels > 0 ? inputs[0] : nullptr;
     const float* right = inputChannels > 1 ? inputs[1] : left;
     copyOrZero (in.left, left, frames);

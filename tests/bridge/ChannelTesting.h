@@ -53,6 +53,7 @@ struct DawWriter
     void write (uint64_t s, int frames = 64)
     {
         auto& slot = mapping.memory->input[s & 7];
+        bridge::beginSlotWrite (slot);
         for (int i = 0; i < frames; ++i)
         {
             slot.left[i] = float (s);
