@@ -111,4 +111,29 @@ struct DoublingProcessor : bridge::AppEndpoint::Processor
     std::atomic<int64_t> calls { 0 }, silentCalls { 0 };
 };
 
+/** The desktop program in a process of its own: an attached endpoint whose Processor doubles
+    the signal, after stallMs of sleep per block when that is above 0. A program restarted
+    right after a crash tries again until the crashed one's heartbeat has gone stale. */
+inline int runProgram (const std::string& channel, int stallMs = 0)
+{
+    struct Stalling : DoublingProcessor
+    {
+        void process (const float* const* in, float* const* out, int frames) override
+        {
+            if (stallMs > 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (stallMs));
+            DoublingProcessor::process (in, out, frames);
+        }
+        int stallMs = 0;
+    } processor;
+
+    processor.stallMs = stallMs;
+    bridge::AppEndpoint endpoint;
+    if (! eventually ([&] { return endpoint.attach (channel, 3); }))
+        return 1;
+    endpoint.setProcessor (&processor);
+    for (;;)
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+}
+
 } // namespace ravu::test

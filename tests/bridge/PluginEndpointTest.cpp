@@ -12,33 +12,10 @@ using ravu::test::DawWriter;
 using ravu::test::DoublingProcessor;
 using ravu::test::eventually;
 using ravu::test::TestChannel;
+using ravu::test::runProgram;
 
 namespace
 {
-
-/** The desktop program in a process of its own: an attached endpoint whose Processor doubles
-    the signal, after stallMs of sleep per block when that is above 0. */
-int runProgram (const std::string& channel, int stallMs = 0)
-{
-    struct Stalling : DoublingProcessor
-    {
-        void process (const float* const* in, float* const* out, int frames) override
-        {
-            if (stallMs > 0)
-                std::this_thread::sleep_for (std::chrono::milliseconds (stallMs));
-            DoublingProcessor::process (in, out, frames);
-        }
-        int stallMs = 0;
-    } processor;
-
-    processor.stallMs = stallMs;
-    AppEndpoint endpoint;
-    if (! endpoint.attach (channel, 3))
-        return 1;
-    endpoint.setProcessor (&processor);
-    for (;;)
-        std::this_thread::sleep_for (std::chrono::seconds (1));
-}
 
 /** A stereo block of a known signal and room for the answer. */
 struct Block
