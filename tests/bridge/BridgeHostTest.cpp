@@ -309,3 +309,15 @@ TEST_F (BridgeHostTest, RefusedFormatsAreLoggedOncePerRefusal)
     tick (20);
     EXPECT_EQ (1, logs.count ("bridge", "플러그인이 알린 형식을 받지 않음 (지금 형식 그대로): 500000 Hz, 256 샘플 (받는 범위 8000~384000 Hz, 1~4096 샘플)"));
 }
+
+TEST_F (BridgeHostTest, ASecondHostLogsWhyItRunsWithoutABridge)
+{
+    ::setenv ("RAVU_BRIDGE_NAME", "bad name/..", 1);
+    juce::AudioDeviceManager otherManager;
+    BridgeHost other (otherManager, deviceSwitch, 5, channel.name);
+    EXPECT_FALSE (other.start());
+    ::unsetenv ("RAVU_BRIDGE_NAME");
+
+    EXPECT_EQ (1, logs.count ("bridge", "RAVU_BRIDGE_NAME 값이 규칙에 맞지 않아 기본 통로 이름을 씀: bad name/.."));
+    EXPECT_EQ (1, logs.count ("bridge", "플러그인 통로를 만들지 못함: 다른 Ravu 앱이 이미 통로를 쓰고 있음"));
+}
