@@ -76,6 +76,17 @@ void ChannelMapping::close() noexcept
 
 ChannelMapping::Check ChannelMapping::mapAndCheck (int fd, bool creator)
 {
+    // Anyone may create names in /dev/shm: an object of another user, or one that others may
+    // read or write, would let them listen to or inject the track's audio.
+    struct stat info {};
+    if (fstat (fd, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    {
+        ::close (fd);
+        result = channelFailed;
+        error = "공유 메모리의 주인이나 권한이 다름";
+        return Check::systemFailure;
+    }
+
     const size_t size = std::min (objectSize (fd), size_t (channelSize));
     void* view = size > 0 ? mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : nullptr;
     const int mapError = errno;

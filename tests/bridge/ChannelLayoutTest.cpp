@@ -209,3 +209,34 @@ TEST (ChannelLayout, EventCountsSignalsAndResetDrainsThem)
     waiter.join();
     EXPECT_TRUE (woke.load());
 }
+
+TEST (ChannelLayout, AnObjectOthersCanReachIsNeverUsed)
+{
+    const struct { const char* what; uid_t owner; mode_t mode; } cases[] = {
+        { "readable by the group", ::geteuid(), 0640 },
+        { "writable by anyone", ::geteuid(), 0606 },
+        { "another user's", ::geteuid() == 0 ? uid_t (65534) : ::geteuid(), 0600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.owner == ::geteuid() && c.mode == 0600)
+            continue;   // changing the owner needs root
+
+        TestChannel channel;
+        leaveObject (channel.name, channelSize, [] (BridgeHeader&) {});
+        const auto name = ChannelMapping::objectName (channel.name, ".shm");
+        const int fd = shm_open (name.c_str(), O_RDWR, 0);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (0, fchmod (fd, c.mode));
+        ASSERT_EQ (0, fchown (fd, c.owner, gid_t (-1)));
+        ::close (fd);
+
+        ChannelMapping plugin, program;
+        EXPECT_FALSE (plugin.open (channel.name)) << c.what;
+        EXPECT_EQ (channelFailed, plugin.result) << c.what;
+        EXPECT_EQ ("공유 메모리의 주인이나 권한이 다름", plugin.error) << c.what;
+        EXPECT_FALSE (program.create (channel.name)) << c.what;
+        EXPECT_EQ (nullptr, program.memory) << c.what;
+    }
+}
