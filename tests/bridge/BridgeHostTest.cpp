@@ -321,3 +321,26 @@ TEST_F (BridgeHostTest, ASecondHostLogsWhyItRunsWithoutABridge)
     EXPECT_EQ (1, logs.count ("bridge", "RAVU_BRIDGE_NAME 값이 규칙에 맞지 않아 기본 통로 이름을 씀: bad name/.."));
     EXPECT_EQ (1, logs.count ("bridge", "플러그인 통로를 만들지 못함: 다른 Ravu 앱이 이미 통로를 쓰고 있음"));
 }
+
+TEST_F (BridgeHostTest, BlockSizeChangesAreLoggedAtMostEveryTenSeconds)
+{
+    enterVstMode();
+
+    auto sendBlock = [&] (int frames)
+    {
+        std::vector<float> l (static_cast<size_t> (frames)), r (static_cast<size_t> (frames));
+        const float* in[2] = { l.data(), r.data() };
+        float* out[2] = { l.data(), r.data() };
+        ASSERT_TRUE (eventually ([&] { plugin.process (in, 2, out, 2, frames); return host->getEndpoint().lastBlockFrames() == frames; }));
+        tick (10);
+    };
+
+    for (const int frames : { 256, 512, 256 })
+        sendBlock (frames);
+    EXPECT_EQ (1, logs.count ("bridge", "DAW 블록 크기: 256 샘플 (준비한 최대 2048)"));
+    EXPECT_EQ (0, logs.count ("bridge", "DAW 블록 크기 바뀜"));
+
+    tick (10000);
+    sendBlock (512);
+    EXPECT_EQ (1, logs.count ("bridge", "DAW 블록 크기 바뀜: 256 → 512 샘플 (준비한 최대 2048)"));
+}
