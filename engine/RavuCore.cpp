@@ -46,15 +46,28 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
         config.fakeAooHost = config.server.aooHost;
         config.fakeAooPort = config.server.aooPort;
     }
-    const auto post = messageThreadPost();
-    restTransport = rest != nullptr ? std::move (rest) : std::make_unique<HttpTransport> (config.server.apiBase, post);
-    realtimeTransport = realtimeLink != nullptr ? std::move (realtimeLink)
-                                                : std::make_unique<WsTransport> (config.server.realtimeUrl, post);
+    RestTransport* restLink = nullptr;
+    RealtimeTransport* realtimeLinkUsed = nullptr;
+    if (config.server.kind == ServerPreset::Kind::fake)
+    {
+        fakeBoot = std::make_unique<FakeServiceBoot> (scheduler, config, config.settingsFolder);
+        restLink = &fakeBoot->server();
+        realtimeLinkUsed = &fakeBoot->server();
+    }
+    else
+    {
+        const auto post = messageThreadPost();
+        restTransport = rest != nullptr ? std::move (rest) : std::make_unique<HttpTransport> (config.server.apiBase, post);
+        realtimeTransport = realtimeLink != nullptr ? std::move (realtimeLink)
+                                                    : std::make_unique<WsTransport> (config.server.realtimeUrl, post);
+        restLink = restTransport.get();
+        realtimeLinkUsed = realtimeTransport.get();
+    }
 
-    api = std::make_unique<ApiClient> (*restTransport, config.build);
+    api = std::make_unique<ApiClient> (*restLink, config.build);
     events = std::make_unique<ActionEventQueue> (scheduler, [this] (const juce::Array<juce::var>& batch) { sendEvents (batch); });
 
-    realtime = std::make_unique<Realtime> (*realtimeTransport, scheduler, config.build);
+    realtime = std::make_unique<Realtime> (*realtimeLinkUsed, scheduler, config.build);
     realtime->mode = config.isPlugin ? "plugin" : "app";
     realtime->os = "linux";
     realtime->addListener (&store);
@@ -130,6 +143,10 @@ RavuCore::~RavuCore()
     api.reset();
     realtimeTransport.reset();
     restTransport.reset();
+
+    if (fakeBoot != nullptr)
+        fakeBoot->server().onStateChanged = nullptr;
+    fakeBoot.reset();
 
     if (config.logFile != juce::File())
         AppLog::close();

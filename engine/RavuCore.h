@@ -15,6 +15,7 @@
 #include "core/app/TcpProbe.h"
 #include "core/app/TokenStore.h"
 #include "core/app/net/QualityMonitor.h"
+#include "core/fake/FakeServiceBoot.h"
 #include "core/model/Engine.h"
 #include "core/model/ServerPreset.h"
 #include "core/service/ApiClient.h"
@@ -30,24 +31,15 @@
 namespace ravu::core
 {
 
-/** What the audio processor tells the core at its creation. */
-struct CoreConfig
+/** What the audio processor tells the core at its creation; the fake-service fields (used
+    only with the fake preset) and the showcase scene come from the base. */
+struct CoreConfig : FakeServiceConfig
 {
     bool isPlugin = false;
     int build = 0;
     ServerPreset server;
     juce::File settingsFolder; // empty: no photo folder, no left-on-quit record
-    int fakeLatencyMs = 120;
-    juce::String fakeAooHost = "localhost";
-    int fakeAooPort = 10999;
-    bool fakeScript = true;
-    double fakeSpeed = 1.0;
-    bool fakeAutoAccept = true;
-    uint32_t fakeSeed = 0;
-    bool fakeReset = false;
-    bool fakeAooGiven = false;
-    juce::File logFile; // empty: no run log
-    juce::String showcase; // not empty: the in-memory token store
+    juce::File logFile;        // empty: no run log
 };
 
 /** The root of the desktop program's core: owns the scheduler, the connection watch, the
@@ -64,8 +56,8 @@ class RavuCore : private AuthController::Listener,
                  private JamSession::Listener
 {
 public:
-    /** Tests (and the fake service) hand in the transports; otherwise HTTP and WebSocket ones
-        over the preset's URLs are made. */
+    /** The fake preset boots the in-process fake service as both transports; otherwise tests
+        may hand in transports, or HTTP and WebSocket ones over the preset's URLs are made. */
     explicit RavuCore (CoreConfig config, std::unique_ptr<RestTransport> rest = {},
                        std::unique_ptr<RealtimeTransport> realtime = {});
     ~RavuCore() override;
@@ -80,6 +72,7 @@ public:
     int jamLinkState() const;
     /** The jam server outside rooms: the fake one's in fake mode, else the preset's. */
     std::pair<juce::String, int> jamServerAddress() const;
+
 
     const CoreConfig& configuration() const { return config; }
     AppStore& appStore() { return store; }
@@ -96,6 +89,7 @@ public:
     ActionEventQueue* actionEvents() { return events.get(); }
     JamSession* jamSession() { return jam.get(); }
     Engine* engine() { return engineHost.get(); }
+    FakeRavuServer* fakeServer() { return fakeBoot != nullptr ? &fakeBoot->server() : nullptr; }
     RttReporter* rttReporter() { return rttReporterThread.get(); }
 
     /** The jam session's reachability hook: a worker thread tries a TCP connection (3 s at
@@ -141,6 +135,7 @@ private:
     CoreConfig config;
     RealScheduler scheduler;
     ConnectionWatch connectionWatch { scheduler };
+    std::unique_ptr<FakeServiceBoot> fakeBoot;
     std::unique_ptr<RestTransport> restTransport;
     std::unique_ptr<RealtimeTransport> realtimeTransport;
     std::unique_ptr<ApiClient> api;

@@ -32,6 +32,14 @@ namespace
         return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
     }
 
+    bool hasTimerThread()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
+                return true;
+        return false;
+    }
+
     struct Rig
     {
         ~Rig() { settings.deleteRecursively(); }
@@ -186,6 +194,28 @@ TEST (RavuCore, ReachabilityAnswersOnTheMessageThreadAndTeardownJoinsAHangingChe
     EXPECT_FALSE (answered);
 }
 
+TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
+{
+    Rig rig;
+    CoreConfig config;
+    config.server = ServerPreset::fake();
+    config.server.aooHost = "127.0.0.1";
+    config.server.aooPort = 10997;
+    config.settingsFolder = rig.settings;
+    config.showcase = "";
+    config.fakeScript = false;
+    {
+        RavuCore core (config);
+        ASSERT_NE (nullptr, core.fakeServer());
+        // Without a jam server of its own the fake takes the preset's.
+        EXPECT_EQ (std::make_pair (juce::String ("127.0.0.1"), 10997), core.jamServerAddress());
+        core.start();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return core.authController()->getStep() == AuthController::Step::login; }));
+        EXPECT_TRUE (rig.rest.sent.empty());
+    }
+    EXPECT_EQ (1, rig.log.count ("app", "서버: fake"));
+}
+
 TEST (RavuCore, JamServerAddressAndVstMode)
 {
     Rig rig;
@@ -209,9 +239,8 @@ TEST (RavuCore, SignedInWithAnEngineHostItJoinsARoomOnTheJamServerAndTearsDownIn
     Rig rig;
     // The framework's timer thread lives as long as the process: have it running before counting.
     struct Idle : juce::Timer { void timerCallback() override {} } idle;
-    const int withoutTimerThread = threadCount();
     idle.startTimer (1000);
-    test::pumpMessagesUntil ([&] { return threadCount() > withoutTimerThread; }, 2000);
+    ASSERT_TRUE (test::pumpMessagesUntil (hasTimerThread));
     const int threadsBefore = threadCount();
     {
         auto core = rig.makeCore();

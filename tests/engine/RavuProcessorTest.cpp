@@ -112,6 +112,16 @@ TEST (RavuProcessor, AReplacedEngineIsNoLongerPlayed)
     EXPECT_TRUE (buffer.hasBeenCleared());
 }
 
+TEST (RavuProcessor, ADevelopmentBuildRunsOnTheFakeService)
+{
+    const auto config = RavuProcessor::programConfig (false);
+    EXPECT_EQ (RAVU_BUILD_NUMBER, config.build);
+    EXPECT_TRUE (config.server.kind == (RAVU_BUILD_NUMBER == 0 ? ravu::core::ServerPreset::Kind::fake
+                                                                : ravu::core::ServerPreset::Kind::prod));
+    EXPECT_EQ ("app.log", config.logFile.getFileName());
+    EXPECT_EQ ("plugin.log", RavuProcessor::programConfig (true).logFile.getFileName());
+}
+
 TEST (RavuProcessor, BusLayouts)
 {
     Rig rig;
