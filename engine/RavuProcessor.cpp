@@ -114,6 +114,18 @@ ravu::core::CoreConfig RavuProcessor::programConfig (bool isPlugin)
     config.isPlugin = isPlugin;
     config.build = RAVU_BUILD_NUMBER;
     config.server = ravu::core::ServerPreset::select (RAVU_BUILD_NUMBER, {});
+    if (RAVU_BUILD_NUMBER < 1 && ! isPlugin)
+    {
+        // A development build takes its developer options from its command line.
+        auto names = ravu::core::fakeDevOptionNames();
+        names.add ("server");
+        const auto options = ravu::core::parseDevOptions (juce::JUCEApplicationBase::getCommandLineParameterArray(), names);
+        juce::StringPairArray presetOptions;
+        for (const auto& [name, value] : options)
+            presetOptions.set (name, value);
+        config.server = ravu::core::ServerPreset::select (RAVU_BUILD_NUMBER, presetOptions);
+        ravu::core::applyDevOptions (config, options);
+    }
     config.settingsFolder = ravu::core::UserPrefs::file().getParentDirectory();
     config.logFile = ravu::core::logsFolder().getChildFile (isPlugin ? "plugin.log" : "app.log");
     return config;
