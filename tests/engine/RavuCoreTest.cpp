@@ -128,6 +128,19 @@ TEST (RavuCore, AFailedLeaveAtQuitKeepsTheNextStartOutOfTheRoom)
     EXPECT_EQ (1u, rig.rest.countOf ("/rooms/r1/leave"));
 }
 
+TEST (RavuCore, SignedInElsewhereTheQuitSendsNoLeaveAndWritesNoRecord)
+{
+    Rig rig;
+    {
+        auto core = rig.makeCore();
+        core->appStore().setCurrentRoom (test::joinedRoom ("r1"));
+        core->appStore().realtimeStateChanged (Realtime::Replaced);
+    }
+    EXPECT_TRUE (rig.rest.blocking.empty());
+    EXPECT_FALSE (rig.settings.getChildFile (LeftOnQuitRecord::fileName).exists());
+    EXPECT_EQ (1, rig.log.count ("room", "종료: 다른 곳에서 접속 중이라 방 나가기를 보내지 않음"));
+}
+
 TEST (RavuCore, SignedInStepsRunOneRttReporterAndTheProbeUntilLogin)
 {
     Rig rig;
