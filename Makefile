@@ -22,7 +22,7 @@ SANITIZED ?= asan:address,undefined tsan:thread
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@set -e; for s in $(SANITIZED); do d=build/$${s%%:*}; \
-	  cmake -S . -B $$d -G Ninja -DRAVU_ENGINE_ONLY=ON -DRAVU_SANITIZE=$${s#*:} > /dev/null; \
+	  cmake -S . -B $$d -G Ninja -DRAVU_SANITIZE=$${s#*:} > /dev/null; \
 	  cmake --build $$d -j $(JOBS); \
 	  (cd $$d && ctest --output-on-failure -j $(JOBS) --timeout 300); done
 	@$(MAKE) --no-print-directory fuzz-smoke
@@ -36,7 +36,7 @@ FUZZ_TIME    ?= 60
 FUZZ_SMOKE   ?= 10
 
 fuzz-build: deps
-	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DRAVU_ENGINE_ONLY=ON -DRAVU_FUZZ=ON > /dev/null
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DRAVU_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target corvel_fuzz
 	@rm -rf $(FUZZ_BUILD)/seeds && $(FUZZ_BUILD)/tests/fuzz/corvel_fuzz_seeds $(FUZZ_BUILD)/seeds
 
