@@ -16,7 +16,7 @@ function(ravu_library target)
   target_include_directories(${target} PUBLIC ${RAVU_INCLUDE_TREES}/${target})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
   # -Wno-dangling-pointer: g++ 12 misreads the framework's listener-list iterator.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-dangling-pointer)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 endfunction()
 
 # ravu_public_headers(<target> ROOT <folder> HEADERS <paths>...): the target's include tree holds
