@@ -23,14 +23,15 @@ target_include_directories(ravu_juce_config SYSTEM INTERFACE ${RAVU_JACK_INCLUDE
 target_link_libraries(ravu_juce_config INTERFACE
   juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
 
-# ravu_juce_modules(<target> MODULES <juce modules>... [DEPENDS <sets>...] [LIBS <libraries>...]):
-# one static library of the modules' own sources with their usage requirements (include paths,
-# JUCE_MODULE_AVAILABLE_* and system libraries), minus the other modules they name, which come
-# from the DEPENDS sets instead. Sanitizer and fuzz builds compile a set only when it is linked.
+# ravu_juce_modules(<target> MODULES <juce modules>... [DEPENDS <sets>...] [LIBS <libraries>...]
+# [WHEN_LINKED]): one static library of the modules' own sources with their usage requirements
+# (include paths, JUCE_MODULE_AVAILABLE_* and system libraries), minus the other modules they
+# name, which come from the DEPENDS sets instead. A WHEN_LINKED set is compiled only once
+# something links it; sanitizer and fuzz builds treat every set so.
 function(ravu_juce_modules target)
-  cmake_parse_arguments(ARG "" "" "MODULES;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WHEN_LINKED" "" "MODULES;DEPENDS;LIBS" ${ARGN})
   add_library(${target} STATIC)
-  if(RAVU_SANITIZE)
+  if(RAVU_SANITIZE OR ARG_WHEN_LINKED)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   get_property(all_modules GLOBAL PROPERTY _juce_module_names)
@@ -59,9 +60,10 @@ ravu_juce_modules(ravu_juce_core
 ravu_juce_modules(ravu_juce_audio
   MODULES juce_audio_basics juce_audio_formats juce_audio_devices
   DEPENDS ravu_juce_core LIBS PkgConfig::RAVU_JUCE_AUDIO_LIBS)
+# Nothing draws yet: the GUI and plug-in sets wait for their first user.
 ravu_juce_modules(ravu_juce_gui
   MODULES juce_graphics juce_gui_basics juce_gui_extra
-  DEPENDS ravu_juce_core LIBS PkgConfig::RAVU_JUCE_GUI_LIBS)
+  DEPENDS ravu_juce_core LIBS PkgConfig::RAVU_JUCE_GUI_LIBS WHEN_LINKED)
 ravu_juce_modules(ravu_juce_plugin
   MODULES juce_audio_processors juce_audio_utils
-  DEPENDS ravu_juce_audio ravu_juce_gui)
+  DEPENDS ravu_juce_audio ravu_juce_gui WHEN_LINKED)
