@@ -52,6 +52,12 @@ function(ravu_juce_modules target)
   target_compile_features(${target} PUBLIC cxx_std_17)
   set_target_properties(${target} PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
+  if(CCACHE_PROGRAM)
+    # juce_core stamps __DATE__ and __TIME__ (Time::getCompilationDate, which nothing here
+    # reads); without this sloppiness ccache would compile that largest unit afresh every time.
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
 endfunction()
 
 ravu_juce_modules(ravu_juce_core
