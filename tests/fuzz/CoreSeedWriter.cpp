@@ -1,0 +1,103 @@
+// Writes the seed corpora of the core's fuzz targets: core_fuzz_seeds <folder> fills
+// <folder>/json, /realtime and /chat with the JSON the service sends, written by the records'
+// own toJson: every record, a realtime session (hello, each event type in sequence, a gap, the
+// closing codes) and a chat session (history, messages, a send and its echo).
+#include "core/base/Json.h"
+#include "core/model/Review.h"
+#include "core/model/UserProfile.h"
+#include "core/service/Realtime.h"
+
+#include "fuzz/SeedFiles.h"
+
+using namespace ravu::core;
+
+namespace
+{
+
+std::string compact (const juce::var& value)
+{
+    return juce::JSON::toString (value, true).toStdString();
+}
+
+ChatMessage chatMessage (const char* id, const char* sender, const char* text, const char* clientId = "")
+{
+    ChatMessage m;
+    m.id = id;
+    m.roomId = "room1";
+    m.sender.id = sender;
+    m.sender.nickname = juce::String::fromUTF8 ("연주자");
+    m.text = juce::String::fromUTF8 (text);
+    m.sentAt = "2026-01-02T03:04:05Z";
+    m.clientId = clientId;
+    return m;
+}
+
+/** The data of each event type, in the order of the channel's event table. */
+std::vector<std::pair<const char*, juce::var>> eventData()
+{
+    const auto id = [] (const char* key) { return jsonObject ({ { key, "id1" }, { "reason", "kicked" } }); };
+    return {
+        { "rooms.added", toJson (Room {}) },
+        { "rooms.updated", toJson (Room {}) },
+        { "rooms.removed", id ("room_id") },
+        { "room.updated", toJson (RoomDetail {}) },
+        { "room.kicked", id ("room_id") },
+        { "room.closed", id ("room_id") },
+        { "join_request.received", toJson (JoinRequest {}) },
+        { "join_request.removed", id ("request_id") },
+        { "join_request.accepted", jsonObject ({ { "room", toJson (RoomDetail {}) } }) },
+        { "friend.updated", toJson (Friend {}) },
+        { "friend.added", toJson (Friend {}) },
+        { "friend.removed", id ("user_id") },
+        { "friend_request.received", toJson (FriendRequest {}) },
+        { "invite.received", toJson (Invite {}) },
+        { "invite.expired", id ("invite_id") },
+        { "config.updated", toJson (Config {}) },
+        { "chat.message", toJson (chatMessage ("m1", "u2", "안녕하세요 \xf0\x9f\x8e\xb8")) },
+        { "sanction.notice", toJson (SanctionItem {}) },
+        { "suspension.updated", jsonObject ({ { "suspension", toJson (Suspension {}) } }) },
+        { "room.left", id ("room_id") },
+        { "notification.received", toJson (ServerNotification {}) },
+    };
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: core_fuzz_seeds <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder (argv[1]);
+    using ravu::fuzz::writeSeed;
+
+    writeSeed (folder, "json", "me", compact (toJson (Me {})));
+    writeSeed (folder, "json", "home", compact (toJson (HomeSnapshot {})));
+    writeSeed (folder, "json", "user-profile", compact (toJson (UserProfile {})));
+    writeSeed (folder, "json", "review", compact (toJson (Review {})));
+    writeSeed (folder, "json", "surrogates", R"({"text":"\ud83c\udfb8 \ud83c","n":-1.5e3,"a":[null,true,{}]})");
+    int n = 0;
+    for (const auto& [name, data] : eventData())
+        writeSeed (folder, "json", "event-" + std::to_string (n++), compact (data));
+
+    std::string session = "!o\n" + compact (Realtime::makeEvent ("hello", 10, toJson (HomeSnapshot {}))) + "\n";
+    int seq = 11;
+    for (const auto& [name, data] : eventData())
+        session += compact (Realtime::makeEvent (name, seq++, data)) + "\n";
+    session += compact (Realtime::makeEvent ("chat.message", seq + 5, {})) + "\n!t30000\n";
+    session += R"({"type":"pong"})" "\n" R"({"type":"error","code":"unauthorized"})" "\n";
+    writeSeed (folder, "realtime", "session", session);
+    for (const char* code : { "4000", "4001", "4002", "1006" })
+        writeSeed (folder, "realtime", std::string ("close-") + code, "!o\n!c" + std::string (code) + "\n!t60000\n!o\n");
+
+    const auto history = jsonObject ({ { "messages", toJsonArray (std::vector<ChatMessage> {
+                                           chatMessage ("m1", "u2", "first"), chatMessage ("m2", "me", "mine", "c1") }) } });
+    std::string chat = "h" + compact (history) + "\n";
+    chat += "m" + compact (toJson (chatMessage ("m3", "u2", "hi"))) + "\n";
+    chat += "shello\np" + compact (toJson (chatMessage ("m4", "me", "hello", "c2"))) + "\n";
+    chat += "ssecond\np{\"error\":{\"code\":\"rate_limited\"}}\nR\nr\nh{\"messages\":[]}\nf\nF\nnsomeone joined\n";
+    writeSeed (folder, "chat", "session", chat);
+    return 0;
+}

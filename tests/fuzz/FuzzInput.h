@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <juce_core/juce_core.h>
+
+namespace ravu::fuzz
+{
+
+/** The input as lines (LF-separated, no line end kept): the fuzz targets that drive an object
+    through a sequence of steps read one step per line, so seeds stay readable text. */
+inline std::vector<std::string_view> lines (const uint8_t* data, size_t size)
+{
+    std::vector<std::string_view> out;
+    const std::string_view text (reinterpret_cast<const char*> (data), size);
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const auto end = std::min (text.find ('\n', start), text.size());
+        out.push_back (text.substr (start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+/** The bytes as text when they are UTF-8, as the transports hand text on (they drop anything
+    else: a juce::String must hold valid UTF-8); else nothing. */
+inline std::optional<juce::String> utf8Text (std::string_view bytes)
+{
+    const auto size = static_cast<int> (bytes.size());
+    if (! juce::CharPointer_UTF8::isValidString (bytes.data(), size))
+        return std::nullopt;
+    return juce::String::fromUTF8 (bytes.data(), size);
+}
+
+/** Whether the text holds a run of 19 or more digits. JUCE's JSON parser reads an integer in a
+    64-bit signed value without a range check, so such a number overflows it (undefined
+    behaviour, a wrong value in practice); the JSON targets leave those inputs out until the
+    parser is guarded, so that they keep finding other faults. */
+inline bool hasOverlongNumber (const juce::String& text)
+{
+    int run = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if ((run = juce::CharacterFunctions::isDigit (p.getAndAdvance()) ? run + 1 : 0) >= 19)
+            return true;
+    return false;
+}
+
+/** The record types that read from the service's JSON, for targets that try each in turn. */
+template <typename... Records>
+struct RecordTypes
+{
+    template <typename Function>
+    static void forEach (Function&& function)
+    {
+        (function (Records {}), ...);
+    }
+};
+
+} // namespace ravu::fuzz

@@ -1,0 +1,68 @@
+// Arbitrary text through the JSON parser and every record reader: parseJson of UTF-8 text, then fromJson of each record type on the value, on each element of an array and on each
+// member of an object, where nested records sit. A record that reads writes JSON that reads again.
+#include "core/base/Json.h"
+#include "core/model/Block.h"
+#include "core/model/ChatMessage.h"
+#include "core/model/Config.h"
+#include "core/model/Friend.h"
+#include "core/model/HomeSnapshot.h"
+#include "core/model/Invite.h"
+#include "core/model/JoinRequest.h"
+#include "core/model/Me.h"
+#include "core/model/Review.h"
+#include "core/model/Room.h"
+#include "core/model/RoomCreate.h"
+#include "core/model/RoomDetail.h"
+#include "core/model/RoomPatch.h"
+#include "core/model/SanctionItem.h"
+#include "core/model/ServerNotification.h"
+#include "core/model/SocialLink.h"
+#include "core/model/UserProfile.h"
+#include "core/model/UserPublic.h"
+
+#include "fuzz/FuzzInput.h"
+
+#include <cstdlib>
+
+namespace
+{
+using namespace ravu::core;
+
+using Records = ravu::fuzz::RecordTypes<Block, ChatMessage, Config, FriendRequest, Friend, HomeSnapshot, Invite,
+                                        JoinRequest, PrivacySettings, Suspension, Me, MePatch, Review, ReviewState,
+                                        ReviewItemCount, ReviewSummary, RoomRef, RoomBrief, RoomMember, Room, RoomCreate,
+                                        RoomConnection, RoomDetail, RoomPatch, SanctionItem, ServerNotification,
+                                        SocialLink, ReportState, UserProfile, RecentMember, UserPublic>;
+
+void readEveryRecord (const juce::var& value)
+{
+    Records::forEach ([&] (auto record) {
+        if (! fromJson (value, record))
+            return;
+        if constexpr (requires { toJson (record); })
+        {
+            decltype (record) again {};
+            if (! fromJson (toJson (record), again))
+                std::abort();
+        }
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto text = ravu::fuzz::utf8Text ({ reinterpret_cast<const char*> (data), size });
+    juce::var value;
+    if (! text || ravu::fuzz::hasOverlongNumber (*text) || ! parseJson (*text, value).wasOk())
+        return 0;
+
+    readEveryRecord (value);
+    if (const auto* array = value.getArray())
+        for (const auto& element : *array)
+            readEveryRecord (element);
+    if (auto* object = value.getDynamicObject())
+        for (const auto& member : object->getProperties())
+            readEveryRecord (member.value);
+    return 0;
+}
