@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   python3 python3-websockets
-  xvfb xauth
+  xvfb xauth openbox x11-apps libxtst-dev libwebp-dev
   libharfbuzz-dev libfontconfig-dev libglib2.0-dev fonts-noto-color-emoji
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 iproute2
 )
