@@ -48,11 +48,25 @@ struct FramelessFixture : ::testing::Test
         hooks.onFrameChanged = [this] { ++frameChanges; };
         installed = install (&window, std::move (hooks));
         content.buttons.onClose = [this] { ++closeClicks; };
-        // Mapped, placed and painted: the red content is on the screen.
-        shown = pumpMessagesUntil ([this]
+        // Mapped, placed and painted: the red content is on the screen. The window manager may
+        // place a window its own way as it maps it; the window is then put back.
+        // A window mapped while the window manager is still starting can stay unmapped: it is
+        // shown again.
+        auto nextTry = juce::Time::getMillisecondCounter() + 500;
+        shown = pumpMessagesUntil ([this, &nextTry]
         {
-            return window.isShowing() && probe (&window).window == start
-                && screenPixelsHex (start.getCentreX(), start.getCentreY(), 1, 1) == "FF0000 ";
+            if (window.isShowing() && window.getScreenBounds() != start)
+                window.setBounds (start);
+            if (screenPixelsHex (start.getCentreX(), start.getCentreY(), 1, 1) == "FF0000 ")
+                return probe (&window).window == start;
+            if (juce::Time::getMillisecondCounter() > nextTry)
+            {
+                nextTry += 500;
+                window.setVisible (false);
+                window.setVisible (true);
+                redrawNow (&window);
+            }
+            return false;
         }, 10000);
     }
     ~FramelessFixture() override { uninstall(); }
@@ -66,6 +80,12 @@ struct FramelessFixture : ::testing::Test
     {
         sendMouse (p.x, p.y, true, true);
         pumpMessagesUntil ([] { return false; }, 100);
+    }
+
+    std::string whereItIs() const
+    {
+        return (window.getScreenBounds().toString() + " shows " + screenPixelsHex (start.getCentreX(), start.getCentreY(), 1, 1))
+            .toStdString();
     }
 
     juce::Rectangle<int> screenArea (bool whole) const
@@ -86,7 +106,7 @@ TEST_F (FramelessFixture, InstallsOnAFramelessWindowAndProbesIt)
 {
     ASSERT_TRUE (manager.ready());
     ASSERT_TRUE (installed);
-    ASSERT_TRUE (shown);
+    ASSERT_TRUE (shown) << whereItIs();
     const auto p = probe (&window);
     EXPECT_TRUE (p.installed);
     EXPECT_FALSE (p.maximised);
@@ -118,7 +138,7 @@ TEST_F (FramelessFixture, InstallsOnAFramelessWindowAndProbesIt)
 
 TEST_F (FramelessFixture, ScreenPixelsAndSyntheticClicksReachTheWindow)
 {
-    ASSERT_TRUE (shown);
+    ASSERT_TRUE (shown) << whereItIs();
     redrawNow (&window);
     EXPECT_TRUE (pumpMessagesUntil ([] { return screenPixelsHex (300, 300, 1, 1) == "FF0000 "; }, 5000))
         << screenPixelsHex (300, 300, 1, 1);
@@ -139,7 +159,7 @@ TEST_F (FramelessFixture, ScreenPixelsAndSyntheticClicksReachTheWindow)
 
 TEST_F (FramelessFixture, CaptionDragMovesTheWindow)
 {
-    ASSERT_TRUE (shown);
+    ASSERT_TRUE (shown) << whereItIs();
     sendMouse (300, 140, true, false);
     for (int step = 1; step <= 5; ++step)
     {
@@ -161,11 +181,11 @@ TEST_F (FramelessFixture, CaptionDragMovesTheWindow)
 
 TEST_F (FramelessFixture, MaximiseFillsTheWorkAreaAndRestoreReturns)
 {
-    ASSERT_TRUE (shown);
+    ASSERT_TRUE (shown) << whereItIs();
     const int changesBefore = probe (&window).stateChanges;
     toggleMaximise (&window);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 10000));
     ASSERT_TRUE (settlesAt (screenArea (false)));
-    EXPECT_TRUE (isMaximised (&window));
     auto p = probe (&window);
     EXPECT_TRUE (p.maximised);
     EXPECT_EQ (p.maximisedFitsWorkArea, 1);
@@ -173,12 +193,13 @@ TEST_F (FramelessFixture, MaximiseFillsTheWorkAreaAndRestoreReturns)
     EXPECT_TRUE (pumpMessagesUntil ([this] { return frameChanges > 0; }, 5000));
 
     toggleMaximise (&window);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! isMaximised (&window); }, 10000));
     ASSERT_TRUE (settlesAt (start));
-    EXPECT_FALSE (isMaximised (&window));
 
     // A double click on the caption maximises as well; restoring silently hides the window.
     sendMouse (300, 140, true, true);
     sendMouse (300, 140, true, true);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 10000));
     ASSERT_TRUE (settlesAt (screenArea (false)));
     EXPECT_TRUE (restoreFromMaximised (&window));
     EXPECT_FALSE (window.isVisible());
@@ -188,7 +209,7 @@ TEST_F (FramelessFixture, MaximiseFillsTheWorkAreaAndRestoreReturns)
 
 TEST_F (FramelessFixture, F11TogglesFullscreen)
 {
-    ASSERT_TRUE (shown);
+    ASSERT_TRUE (shown) << whereItIs();
     window.toFront (true); // asks the window manager for the keyboard
     ASSERT_TRUE (pumpMessagesUntil ([this] { return isForeground (&window); }, 5000));
     content.grabKeyboardFocus();
@@ -218,7 +239,7 @@ TEST_F (FramelessFixture, F11TogglesFullscreen)
 
 TEST_F (FramelessFixture, LockedGeometryRefusesChanges)
 {
-    ASSERT_TRUE (shown);
+    ASSERT_TRUE (shown) << whereItIs();
     setGeometryLocked (&window, true);
     window.setBounds (start.translated (40, 40));
     toggleMaximise (&window);
