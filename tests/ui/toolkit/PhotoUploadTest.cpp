@@ -1,4 +1,7 @@
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
+
+#include "core/base/AppLog.h"
 
 #include "ui/toolkit/PhotoUpload.h"
 
@@ -250,6 +253,27 @@ TEST (PhotoUploadTest, FileSizeLimitIsFiveMebibytes)
 
     EXPECT_EQ (preparePhoto (folder.getChildFile ("missing.png")).error, PreparedPhoto::unreadable);
     folder.deleteRecursively();
+}
+
+TEST (PhotoUploadTest, DeletesTheOldLocalPhotoOfTheSanitisedId)
+{
+    const test::LogCapture log;
+    const auto folder = core::userFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto old = folder.getChildFile ("profile-photo-u_1-a.jpg");
+    const auto outside = folder.getParentDirectory().getChildFile ("profile-photo-.jpg");
+    ASSERT_TRUE (old.replaceWithText ("x"));
+    ASSERT_TRUE (outside.replaceWithText ("x"));
+
+    deleteLegacyLocalPhoto ("../u_1/-a");
+    EXPECT_FALSE (old.exists());
+    EXPECT_EQ (log.count ("profile", "예전 이 컴퓨터에만 저장한 프로필 사진 파일을 지움: profile-photo-u_1-a.jpg"), 1);
+
+    deleteLegacyLocalPhoto ("../");
+    deleteLegacyLocalPhoto ("u_1-a"); // already gone: nothing logged
+    EXPECT_TRUE (outside.exists());
+    EXPECT_EQ (log.count ("profile", "예전"), 1);
+    outside.deleteFile();
 }
 
 } // namespace
