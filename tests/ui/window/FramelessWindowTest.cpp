@@ -179,6 +179,23 @@ TEST_F (FramelessFixture, CaptionDragMovesTheWindow)
     EXPECT_EQ (window.getScreenBounds(), moved);
 }
 
+TEST_F (FramelessFixture, BordersResizeTheWindow)
+{
+    ASSERT_TRUE (shown) << whereItIs();
+    const int border = probe (&window).border;
+    ASSERT_GT (border, 0);
+    const int edgeX = start.getRight() - 2, y = start.getCentreY();
+    EXPECT_EQ (hitTestAt (&window, edgeX, y), hitRight);
+    sendMouse (edgeX, y, true, false);
+    for (int step = 1; step <= 4; ++step)
+    {
+        sendMouse (edgeX + 25 * step, y, false, false);
+        pumpMessagesUntil ([] { return false; }, 30);
+    }
+    sendMouse (edgeX + 100, y, false, true);
+    EXPECT_TRUE (settlesAt (start.withWidth (start.getWidth() + 100))) << window.getScreenBounds().toString();
+}
+
 TEST_F (FramelessFixture, MaximiseFillsTheWorkAreaAndRestoreReturns)
 {
     ASSERT_TRUE (shown) << whereItIs();
