@@ -90,7 +90,6 @@ public:
 private:
     void timerCallback() override { updateState(); }
 
-
     bool dragging = false;
     juce::Point<int> dragStartMouse, dragStartWindow;
     bool f11Held = false;
@@ -150,7 +149,7 @@ void FrameWatcher::mouseDown (const juce::MouseEvent& e)
     if (locked || peerMaximised (window))
         return;
     dragging = true;
-    dragStartMouse = screen; // the window is still where the event was taken
+    dragStartMouse = pointerPosition(); // the same measure as the moves, whatever the frame offsets
     dragStartWindow = window->getPosition();
 }
 
@@ -192,7 +191,12 @@ void FrameWatcher::componentMovedOrResized (juce::Component& c, bool, bool)
 void FrameWatcher::updateState()
 {
     if (window == nullptr)
+    {
+        // The window went without uninstalling: forget it, keep the hooks until the next install.
+        stopTimer();
+        state().window = nullptr;
         return;
+    }
     auto& s = state();
     const int code = s.fullscreen ? 2 : minimised (window) ? 3 : peerMaximised (window) ? 1 : 0;
     const bool active = isForeground (window);
@@ -360,8 +364,10 @@ bool restoreFromMaximised (juce::Component* window)
 {
     if (! installed (window) || ! isMaximised (window))
         return false;
-    window->setVisible (false);
+    // Restored before it is hidden: a window manager that lets go of a hidden window puts it
+    // back where its frame was last.
     setPeerMaximised (window, false);
+    window->setVisible (false);
     return true;
 }
 

@@ -69,7 +69,12 @@ struct FramelessFixture : ::testing::Test
             return false;
         }, 10000);
     }
-    ~FramelessFixture() override { uninstall(); }
+    ~FramelessFixture() override
+    {
+        // A release still on its way would reach the next window as a button held down.
+        pumpMessagesUntil ([] { return ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(); }, 2000);
+        uninstall();
+    }
 
     bool settlesAt (juce::Rectangle<int> bounds)
     {
@@ -161,10 +166,11 @@ TEST_F (FramelessFixture, CaptionDragMovesTheWindow)
 {
     ASSERT_TRUE (shown) << whereItIs();
     sendMouse (300, 140, true, false);
-    for (int step = 1; step <= 5; ++step)
+    pumpMessagesUntil ([] { return false; }, 100); // the press is taken before the pointer moves on
+    for (int step = 1; step <= 5; ++step) // each step waits for the window, as a hand would
     {
         sendMouse (300 + 30 * step, 140 + 20 * step, false, false);
-        pumpMessagesUntil ([] { return false; }, 30);
+        pumpMessagesUntil ([&] { return window.getScreenPosition() == start.getPosition() + juce::Point<int> (30, 20) * step; }, 2000);
     }
     sendMouse (450, 240, false, true);
     EXPECT_TRUE (settlesAt (start.translated (150, 100))) << window.getScreenBounds().toString();
@@ -187,10 +193,10 @@ TEST_F (FramelessFixture, BordersResizeTheWindow)
     const int edgeX = start.getRight() - 2, y = start.getCentreY();
     EXPECT_EQ (hitTestAt (&window, edgeX, y), hitRight);
     sendMouse (edgeX, y, true, false);
-    for (int step = 1; step <= 4; ++step)
+    for (int step = 1; step <= 4; ++step) // each step waits for the window, as a hand would
     {
         sendMouse (edgeX + 25 * step, y, false, false);
-        pumpMessagesUntil ([] { return false; }, 30);
+        pumpMessagesUntil ([&] { return window.getWidth() == start.getWidth() + 25 * step; }, 2000);
     }
     sendMouse (edgeX + 100, y, false, true);
     EXPECT_TRUE (settlesAt (start.withWidth (start.getWidth() + 100))) << window.getScreenBounds().toString();
@@ -214,13 +220,19 @@ TEST_F (FramelessFixture, MaximiseFillsTheWorkAreaAndRestoreReturns)
     ASSERT_TRUE (settlesAt (start));
 
     // A double click on the caption maximises as well; restoring silently hides the window.
+    sendMouse (300, 140, false, false);
+    pumpMessagesUntil ([] { return false; }, 100);
     sendMouse (300, 140, true, true);
+    pumpMessagesUntil ([] { return false; }, 50);
     sendMouse (300, 140, true, true);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 10000));
     ASSERT_TRUE (settlesAt (screenArea (false)));
     EXPECT_TRUE (restoreFromMaximised (&window));
     EXPECT_FALSE (window.isVisible());
-    EXPECT_TRUE (settlesAt (start));
+    // Hidden, the window is no longer the window manager's to place: only its size is its own.
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return window.getBounds().getWidth() == start.getWidth()
+                                                     && window.getBounds().getHeight() == start.getHeight(); }, 10000));
+    EXPECT_FALSE (isMaximised (&window));
     EXPECT_FALSE (restoreFromMaximised (&window));
 }
 
