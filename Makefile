@@ -35,7 +35,7 @@ test: build
 # tests/fuzz/<library>_fuzz_<t>. Crashing inputs land in $(FUZZ_BUILD)/crashes, each target's
 # output in $(FUZZ_BUILD)/logs.
 FUZZ_BUILD   ?= build/fuzz
-FUZZ_TARGETS ?= classify ingest osc slip client json realtime chat
+FUZZ_TARGETS ?= classify ingest osc slip client json realtime chat exif
 FUZZ_TIME    ?= 60
 FUZZ_SMOKE   ?= 10
 
@@ -45,7 +45,7 @@ fuzz-build: deps
 	@rm -rf $(FUZZ_BUILD)/seeds && for w in $(FUZZ_BUILD)/tests/fuzz/*_fuzz_seeds; do $$w $(FUZZ_BUILD)/seeds; done
 
 # $(call run-fuzzers,seconds): all targets at once, one process each; a crash prints its log and fails.
-run-fuzzers = cd $(FUZZ_BUILD); mkdir -p crashes logs; for t in $(FUZZ_TARGETS); do mkdir -p corpus/$$t; \
+run-fuzzers = cd $(FUZZ_BUILD); mkdir -p crashes logs; for t in $(FUZZ_TARGETS); do mkdir -p corpus/$$t seeds/$$t; \
 	  tests/fuzz/*_fuzz_$$t -max_total_time=$(1) -timeout=10 -artifact_prefix=crashes/$$t- \
 	    corpus/$$t seeds/$$t > logs/$$t.log 2>&1 & echo $$! > logs/$$t.pid; done; \
 	failed=0; for t in $(FUZZ_TARGETS); do \

@@ -28,8 +28,8 @@ public:
     juce::Button& getCloseButton() { return closeButton; }
 
     juce::Rectangle<int> layoutCard() const;
-    juce::Rectangle<int> cardBounds() override { return layoutCard(); }
-    juce::Rectangle<int> backdropBounds() override { return insets.subtractedFrom (getLocalBounds()); }
+    juce::Rectangle<int> cardBounds() const override { return layoutCard(); }
+    juce::Rectangle<int> backdropBounds() const override { return insets.subtractedFrom (getLocalBounds()); }
     void paintCard (juce::Graphics& g) override;
 
     void resized() override;

@@ -1,22 +1,299 @@
 #include "ui/toolkit/ModalBase.h"
 
+#include "ui/toolkit/AnimationClock.h"
+#include "ui/toolkit/CubicBezier.h"
+#include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
-
-ModalBase::ModalBase() = default;
-
-void ModalBase::closeAnimated (ModalBase&)
+namespace
 {
-    // Closing shows no animation yet: the modal is simply gone when its owner deletes it.
+
+constexpr double openFadeMs = 200.0;
+constexpr double openMotionMs = 240.0;
+constexpr double closeFadeMs = 180.0;
+constexpr double closeMotionMs = 160.0;
+constexpr float riseOffset = 8.0f;
+constexpr float startScale = 0.98f;
+constexpr float closeOffset = 4.0f;
+constexpr int stepHz = 60;
+
+float fraction (double t, double duration)
+{
+    return (float) juce::jlimit (0.0, 1.0, t / duration);
+}
+
+/** Plays the close animation from a snapshot of the card after the modal is gone, then removes
+    and deletes itself. */
+class CloseGhost : public juce::Component, private juce::Timer
+{
+public:
+    CloseGhost (juce::Image snapshotIn, float snapshotScaleIn, juce::Rectangle<int> cardIn,
+                juce::Rectangle<int> backdropIn, ModalBase::AnimFrame savedIn)
+        : snapshot (std::move (snapshotIn)), snapshotScale (snapshotScaleIn), card (cardIn), backdrop (backdropIn),
+          saved (savedIn)
+    {
+        setInterceptsMouseClicks (false, false);
+        setWantsKeyboardFocus (false);
+        setComponentID (ModalBase::ghostId);
+        vblank = std::make_unique<juce::VBlankAttachment> (this, [this] { step(); });
+    }
+
+    void start()
+    {
+        startTime = AnimationClock::nowMs();
+        startTimerHz (stepHz);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        const double t = AnimationClock::nowMs() - startTime;
+        const float backdropAlpha = (1.0f - (float) closeFadeCurve.ease (fraction (t, closeFadeMs))) * saved.opacity;
+        if (backdropAlpha > 0.0f)
+        {
+            g.setColour (palette::scrim.withMultipliedAlpha (backdropAlpha));
+            g.fillRect (backdrop);
+        }
+
+        const float e = (float) motionCurve.ease (fraction (t, closeMotionMs));
+        const float cardAlpha = (1.0f - e) * saved.motion;
+        if (cardAlpha <= 0.0f || ! snapshot.isValid())
+            return;
+        const float s = saved.scale + (startScale - saved.scale) * e;
+        const float o = saved.offset + (closeOffset - saved.offset) * e;
+        const auto centre = card.toFloat().getCentre();
+        g.setOpacity (cardAlpha);
+        g.drawImageTransformed (snapshot, juce::AffineTransform::scale (1.0f / snapshotScale)
+                                              .translated ((float) card.getX(), (float) card.getY())
+                                              .scaled (s, s, centre.x, centre.y)
+                                              .translated (0.0f, o));
+    }
+
+    void parentHierarchyChanged() override
+    {
+        if (getParentComponent() == nullptr)
+            finish();
+    }
+
+private:
+    void timerCallback() override { step(); }
+
+    void step()
+    {
+        if (finished)
+            return;
+        repaint();
+        if (AnimationClock::nowMs() - startTime >= closeFadeMs)
+            finish();
+    }
+
+    void finish()
+    {
+        if (finished)
+            return;
+        finished = true;
+        stopTimer();
+        setVisible (false);
+        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<CloseGhost> (this)]
+                                         { delete self.getComponent(); });
+    }
+
+    juce::Image snapshot;
+    float snapshotScale;
+    juce::Rectangle<int> card, backdrop;
+    ModalBase::AnimFrame saved;
+    double startTime = 0.0;
+    bool finished = false;
+    std::unique_ptr<juce::VBlankAttachment> vblank;
+};
+
+} // namespace
+
+ModalBase::Layer::Layer (ModalBase& m) : modal (&m)
+{
+    setComponentID (layerId);
+    setInterceptsMouseClicks (false, true);
+}
+
+void ModalBase::Layer::paint (juce::Graphics& g)
+{
+    if (modal->frame.motion > 0.0f)
+        modal->paintCard (g);
+}
+
+void ModalBase::Layer::parentSizeChanged()
+{
+    modal->applyFrame();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ModalBase::Layer::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::ignored);
+}
+
+ModalBase::ModalBase()
+{
+    addAndMakeVisible (layer);
+}
+
+ModalBase::~ModalBase()
+{
+    fallback.stopTimer();
+    vblank.reset();
+}
+
+juce::Rectangle<int> ModalBase::backdropBounds() const
+{
+    return getLocalBounds();
+}
+
+ModalBase::AnimFrame ModalBase::openFrameAt (double t)
+{
+    AnimFrame f;
+    f.opacity = (float) opacityCurve.ease (fraction (t, openFadeMs));
+    f.motion = (float) motionCurve.ease (fraction (t, openMotionMs));
+    f.offset = (1.0f - f.motion) * riseOffset;
+    f.scale = f.motion * 0.01999998f + startScale;
+    return f;
 }
 
 void ModalBase::paint (juce::Graphics& g)
 {
-    g.setColour (palette::scrim);
+    if (frame.opacity <= 0.0f)
+        return;
+    g.setColour (palette::scrim.withMultipliedAlpha (frame.opacity));
     g.fillRect (backdropBounds());
-    paintCard (g);
+}
+
+void ModalBase::visibilityChanged()
+{
+    beginOpenAnimation();
+}
+
+void ModalBase::parentHierarchyChanged()
+{
+    beginOpenAnimation();
+}
+
+void ModalBase::childrenChanged()
+{
+    if (movingChildren)
+        return;
+    const juce::ScopedValueSetter<bool> moving (movingChildren, true);
+    juce::Array<juce::Component*> content;
+    for (auto* child : getChildren())
+        if (child != &layer)
+            content.add (child);
+    for (auto* child : content)
+    {
+        removeChildComponent (child);
+        layer.addChildComponent (child); // keeps the child's own visibility
+    }
+}
+
+void ModalBase::beginOpenAnimation()
+{
+    if (openStarted || ! isShowing())
+        return;
+    openStarted = true;
+    if (prefersReducedMotion())
+        return;
+
+    animating = true;
+    startTime = AnimationClock::nowMs();
+    frame = { 0.0f, 0.0f, riseOffset, startScale };
+    applyFrame();
+    startStepping();
+    repaint();
+}
+
+void ModalBase::startStepping()
+{
+    if (vblank == nullptr)
+        vblank = std::make_unique<juce::VBlankAttachment> (this, [this] { stepAnimation(); });
+    fallback.startTimerHz (stepHz);
+}
+
+void ModalBase::stepAnimation()
+{
+    if (! animating)
+        return;
+    const double t = pinnedTime >= 0.0 ? pinnedTime : AnimationClock::nowMs() - startTime;
+    frame = openFrameAt (t);
+    if (t >= openMotionMs)
+    {
+        animating = false;
+        frame = {};
+        applyFrame();
+        fallback.stopTimer();
+    }
+    else
+    {
+        applyFrame();
+    }
+    repaint();
+}
+
+void ModalBase::applyFrame()
+{
+    layer.setBounds (getLocalBounds());
+    if (animating)
+    {
+        const auto card = cardBounds().toFloat();
+        const auto centre = juce::Point<float> (card.getX() + card.getWidth() * 0.5f, card.getY() + card.getHeight() * 0.5f);
+        layer.setTransform (juce::AffineTransform::scale (frame.scale, frame.scale, centre.x, centre.y)
+                                .translated (0.0f, frame.offset));
+        layer.setAlpha (frame.motion);
+    }
+    else
+    {
+        layer.setTransform ({});
+        layer.setAlpha (1.0f);
+    }
+}
+
+void ModalBase::pinAnimationAt (double ms)
+{
+    if (ms >= 0.0)
+    {
+        openStarted = true;
+        animating = true;
+        pinnedTime = ms;
+        startStepping();
+        stepAnimation();
+        return;
+    }
+    if (pinnedTime >= 0.0)
+        startTime = AnimationClock::nowMs() - pinnedTime;
+    pinnedTime = -1.0;
+}
+
+void ModalBase::closeAnimated (ModalBase& modal)
+{
+    auto* parent = modal.getParentComponent();
+    if (parent == nullptr || ! modal.isShowing() || prefersReducedMotion()
+        || (bool) parent->getProperties().getWithDefault (noCloseAnimationProperty, false))
+        return;
+
+    const auto saved = modal.frame;
+    modal.animating = false;
+    modal.frame = { 0.0f, 1.0f, 0.0f, 1.0f };
+    modal.applyFrame();
+    modal.fallback.stopTimer();
+
+    float displayScale = 1.0f;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (modal.getScreenBounds()))
+        displayScale = (float) display->scale;
+    const float snapshotScale = juce::jmax (juce::Component::getApproximateScaleFactorForComponent (&modal) * displayScale, 1.0f);
+    const auto card = modal.cardBounds();
+    auto snapshot = modal.createComponentSnapshot (card, true, snapshotScale);
+
+    auto* ghost = new CloseGhost (std::move (snapshot), snapshotScale, card, modal.backdropBounds(), saved);
+    parent->addChildComponent (ghost, parent->getIndexOfChildComponent (&modal) + 1);
+    ghost->setBounds (modal.getBounds());
+    ghost->setVisible (true);
+    ghost->start();
 }
 
 } // namespace ravu::ui

@@ -102,7 +102,7 @@ TEST_F (TextInputFixture, ReturnCallsOnReturn)
 struct CountingModal : ui::ModalBase
 {
     int escapes = 0;
-    juce::Rectangle<int> cardBounds() override { return getLocalBounds(); }
+    juce::Rectangle<int> cardBounds() const override { return getLocalBounds(); }
     void paintCard (juce::Graphics&) override {}
     bool keyPressed (const juce::KeyPress& key) override
     {

@@ -1,0 +1,164 @@
+#include "AnimationTesting.h"
+#include "engine/MessagePump.h"
+
+#include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace ravu::ui
+{
+namespace
+{
+
+using test::pumpMessagesUntil;
+
+struct TestModal : ModalBase
+{
+    juce::Rectangle<int> cardBounds() const override { return { 100, 80, 200, 120 }; }
+    void paintCard (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colours::blue);
+        g.fillRect (cardBounds());
+    }
+};
+
+void expectFrame (const ModalBase::AnimFrame& actual, const ModalBase::AnimFrame& expected)
+{
+    EXPECT_EQ (actual.opacity, expected.opacity);
+    EXPECT_EQ (actual.motion, expected.motion);
+    EXPECT_EQ (actual.offset, expected.offset);
+    EXPECT_EQ (actual.scale, expected.scale);
+}
+
+/** A parent window on the test's display with modals opened in it on a hand-driven clock. */
+struct ModalFixture : ::testing::Test
+{
+    ModalFixture()
+    {
+        parent.setBounds (50, 50, 400, 300);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+        pumpMessagesUntil ([this] { return parent.isShowing(); }, 5000);
+    }
+
+    std::unique_ptr<TestModal> open()
+    {
+        auto modal = std::make_unique<TestModal>();
+        modal->setBounds (parent.getLocalBounds());
+        parent.addAndMakeVisible (*modal);
+        return modal;
+    }
+
+    /** Lets the animation's timer take a step at the clock's current time. */
+    void step (const ModalBase& modal, float motionAbove)
+    {
+        pumpMessagesUntil ([&] { return modal.currentFrame().motion > motionAbove || ! modal.isAnimating(); }, 5000);
+    }
+
+    juce::Component* ghost() { return parent.findChildWithID (ModalBase::ghostId); }
+
+    test::ManualAnimationClock clock;
+    juce::Component parent;
+};
+
+TEST_F (ModalFixture, OpensThroughItsFramesToRest)
+{
+    ASSERT_TRUE (parent.isShowing());
+    auto modal = open();
+    EXPECT_TRUE (modal->isAnimating());
+    expectFrame (modal->currentFrame(), { 0.0f, 0.0f, 8.0f, 0.98f });
+
+    clock.advance (120.0);
+    step (*modal, 0.0f);
+    expectFrame (modal->currentFrame(), ModalBase::openFrameAt (120.0));
+    EXPECT_FALSE (modal->findChildWithID (ModalBase::layerId)->getTransform().isIdentity());
+
+    clock.advance (120.0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! modal->isAnimating(); }, 5000));
+    expectFrame (modal->currentFrame(), {});
+    EXPECT_TRUE (modal->findChildWithID (ModalBase::layerId)->getTransform().isIdentity());
+}
+
+TEST_F (ModalFixture, ContentMovesIntoTheCardLayer)
+{
+    auto modal = open();
+    juce::Component shown, hidden;
+    modal->addAndMakeVisible (shown);
+    modal->addChildComponent (hidden);
+    auto* layer = modal->findChildWithID (ModalBase::layerId);
+    EXPECT_EQ (shown.getParentComponent(), layer);
+    EXPECT_EQ (hidden.getParentComponent(), layer);
+    EXPECT_TRUE (shown.isVisible());
+    EXPECT_FALSE (hidden.isVisible());
+    EXPECT_EQ (modal->getNumChildComponents(), 1);
+}
+
+TEST_F (ModalFixture, PinFreezesAndReleaseContinuesFromThePin)
+{
+    auto modal = open();
+    modal->pinAnimationAt (60.0);
+    expectFrame (modal->currentFrame(), ModalBase::openFrameAt (60.0));
+    clock.advance (500.0);
+    pumpMessagesUntil ([] { return false; }, 50);
+    expectFrame (modal->currentFrame(), ModalBase::openFrameAt (60.0));
+
+    modal->pinAnimationAt (-1.0);
+    clock.advance (30.0);
+    const float pinned = modal->currentFrame().motion;
+    step (*modal, pinned);
+    expectFrame (modal->currentFrame(), ModalBase::openFrameAt (90.0));
+}
+
+TEST_F (ModalFixture, ClosingMidOpeningFadesOutFromTheFrameReached)
+{
+    auto modal = open();
+    clock.advance (60.0);
+    step (*modal, 0.0f);
+    const auto reached = modal->currentFrame();
+    ASSERT_GT (reached.opacity, 0.0f);
+    ASSERT_LT (reached.opacity, 1.0f);
+
+    ModalBase::closeAnimated (*modal);
+    expectFrame (modal->currentFrame(), { 0.0f, 1.0f, 0.0f, 1.0f });
+    ASSERT_NE (ghost(), nullptr);
+    EXPECT_EQ (parent.getIndexOfChildComponent (ghost()), parent.getIndexOfChildComponent (modal.get()) + 1);
+    modal.reset();
+
+    // The ghost's backdrop starts at the opacity the opening had reached.
+    const auto picture = parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f);
+    EXPECT_NEAR (picture.getPixelAt (10, 10).getAlpha(), palette::scrim.getAlpha() * reached.opacity, 2.0f);
+    EXPECT_GT (picture.getPixelAt (200, 140).getBlue(), 0); // the card's snapshot
+
+    clock.advance (180.0);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return ghost() == nullptr; }, 5000));
+}
+
+TEST_F (ModalFixture, NoCloseAnimationWhereNoneIsWanted)
+{
+    {
+        auto hiddenModal = open();
+        hiddenModal->setVisible (false);
+        ModalBase::closeAnimated (*hiddenModal);
+        EXPECT_EQ (ghost(), nullptr);
+    }
+    {
+        parent.getProperties().set (ModalBase::noCloseAnimationProperty, true);
+        auto modal = open();
+        ModalBase::closeAnimated (*modal);
+        EXPECT_EQ (ghost(), nullptr);
+        parent.getProperties().remove (ModalBase::noCloseAnimationProperty);
+    }
+    TestModal orphan;
+    ModalBase::closeAnimated (orphan);
+
+    const test::ScopedReducedMotion reduced;
+    auto modal = open();
+    EXPECT_FALSE (modal->isAnimating()); // shown complete at once
+    expectFrame (modal->currentFrame(), {});
+    ModalBase::closeAnimated (*modal);
+    EXPECT_EQ (ghost(), nullptr);
+}
+
+} // namespace
+} // namespace ravu::ui

@@ -1,0 +1,189 @@
+#include "ui/toolkit/PhotoUpload.h"
+
+#include "core/base/AppLog.h"
+#include "core/base/Text.h"
+#include "ui/toolkit/Palette.h"
+
+#include <cstring>
+
+namespace ravu::ui
+{
+namespace
+{
+
+constexpr int previewSize = 256;
+constexpr float jpegQuality = 0.88f;
+
+struct ErrorText
+{
+    int code;
+    const char* text;
+};
+
+constexpr ErrorText errorTexts[] = {
+    { PreparedPhoto::wrongType, "JPG, PNG, WEBP 이미지만 올릴 수 있어요" },
+    { PreparedPhoto::tooLarge, "5MB 이하 이미지만 올릴 수 있어요" },
+    { PreparedPhoto::unreadable, "이미지를 읽을 수 없어요" },
+};
+
+PreparedPhoto failed (int code)
+{
+    PreparedPhoto photo;
+    photo.error = code;
+    return photo;
+}
+
+/** A PNG's size from its IHDR chunk, which the format puts first. */
+bool readPngSize (const uint8_t* bytes, size_t size, int& width, int& height)
+{
+    if (size < 24 || std::memcmp (bytes + 12, "IHDR", 4) != 0)
+        return false;
+    const auto be32 = [bytes] (size_t at)
+    { return ((uint32_t) bytes[at] << 24) | ((uint32_t) bytes[at + 1] << 16) | ((uint32_t) bytes[at + 2] << 8) | bytes[at + 3]; };
+    if (be32 (16) > (uint32_t) maxPhotoSide || be32 (20) > (uint32_t) maxPhotoSide)
+        return false;
+    width = (int) be32 (16);
+    height = (int) be32 (20);
+    return true;
+}
+
+/** Whether the header names a picture that the decoders may be given. */
+bool headerSizeAcceptable (const juce::String& type, const void* data, size_t size)
+{
+    int width = 0, height = 0;
+    const bool read = type == "jpeg" ? readJpegSize (data, size, width, height)
+                    : type == "png"  ? readPngSize (static_cast<const uint8_t*> (data), size, width, height)
+                                     : true; // the WebP decoder checks its own header
+    return read && width <= maxPhotoSide && height <= maxPhotoSide
+        && (juce::int64) width * height <= maxPhotoPixels && (type == "webp" || (width > 0 && height > 0));
+}
+
+juce::Image halved (const juce::Image& image)
+{
+    return image.rescaled (juce::jmax (1, image.getWidth() / 2), juce::jmax (1, image.getHeight() / 2),
+                           juce::Graphics::highResamplingQuality);
+}
+
+} // namespace
+
+juce::String photoErrorText (int code)
+{
+    for (const auto& entry : errorTexts)
+        if (entry.code == code)
+            return core::text::utf8 (entry.text);
+    return {};
+}
+
+juce::String sniffImageType (const void* data, size_t size)
+{
+    const auto* b = static_cast<const uint8_t*> (data);
+    if (b == nullptr)
+        return {};
+    if (size > 2 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        return "jpeg";
+    if (size > 7 && std::memcmp (b, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return "png";
+    if (size >= 12 && std::memcmp (b, "RIFF", 4) == 0 && std::memcmp (b + 8, "WEBP", 4) == 0)
+        return "webp";
+    return {};
+}
+
+PreparedPhoto preparePhoto (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return failed (PreparedPhoto::unreadable);
+    char head[16] = {};
+    const auto got = in.read (head, (int) sizeof (head));
+    if (sniffImageType (head, (size_t) juce::jmax (0, got)).isEmpty())
+        return failed (PreparedPhoto::wrongType);
+    if (in.getTotalLength() > maxPhotoFileBytes)
+        return failed (PreparedPhoto::tooLarge);
+
+    juce::MemoryBlock bytes;
+    if (! in.setPosition (0) || in.readIntoMemoryBlock (bytes) != (size_t) in.getTotalLength())
+        return failed (PreparedPhoto::unreadable);
+    return preparePhotoBytes (bytes.getData(), bytes.getSize());
+}
+
+PreparedPhoto preparePhotoBytes (const void* data, size_t size)
+{
+    const auto type = sniffImageType (data, size);
+    if (type.isEmpty())
+        return failed (PreparedPhoto::wrongType);
+    if (! headerSizeAcceptable (type, data, size))
+        return failed (PreparedPhoto::unreadable);
+
+    juce::Image image;
+    if (type == "webp")
+        image = decodeImageWic (data, size);
+    else
+    {
+        image = juce::ImageFileFormat::loadFrom (data, size);
+        if (type == "jpeg")
+            image = applyOrientation (image, readExifOrientation (data, size));
+    }
+    if (! image.isValid() || image.getWidth() < 1 || image.getHeight() < 1)
+        return failed (PreparedPhoto::unreadable);
+
+    PreparedPhoto photo;
+    photo.image = squarePhoto (image);
+    juce::MemoryOutputStream out (photo.bytes, false);
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (jpegQuality);
+    if (! jpeg.writeImageToStream (photo.image, out))
+        return failed (PreparedPhoto::unreadable);
+    return photo;
+}
+
+juce::Image applyOrientation (const juce::Image& image, int o)
+{
+    if (o < 2 || o > 8 || ! image.isValid())
+        return image;
+    const float w = (float) image.getWidth(), h = (float) image.getHeight();
+    const bool swaps = o >= 5;
+    using T = juce::AffineTransform;
+    const T transforms[] = {
+        T::scale (-1.0f, 1.0f).translated (w, 0.0f),                 // 2: mirrored horizontally
+        T::rotation (juce::MathConstants<float>::pi).translated (w, h), // 3: upside down
+        T::scale (1.0f, -1.0f).translated (0.0f, h),                 // 4: mirrored vertically
+        T (0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f),                      // 5: transposed
+        T::rotation (juce::MathConstants<float>::halfPi).translated (h, 0.0f), // 6
+        T (0.0f, -1.0f, h, -1.0f, 0.0f, w),                          // 7: transverse
+        T::rotation (-juce::MathConstants<float>::halfPi).translated (0.0f, w), // 8
+    };
+    juce::Image out (juce::Image::ARGB, swaps ? image.getHeight() : image.getWidth(),
+                     swaps ? image.getWidth() : image.getHeight(), true);
+    juce::Graphics g (out);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, transforms[o - 2]);
+    return out;
+}
+
+juce::Image squarePhoto (const juce::Image& image)
+{
+    const int a = juce::jmin (image.getWidth(), image.getHeight());
+    auto square = image.getClippedImage ({ (image.getWidth() - a) / 2, (image.getHeight() - a) / 2, a, a })
+                      .createCopy();
+    while (square.getWidth() > 511)
+        square = halved (square);
+
+    juce::Image out (juce::Image::RGB, previewSize, previewSize, false);
+    juce::Graphics g (out);
+    g.fillAll (palette::surface);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (square, out.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    return out;
+}
+
+void deleteLegacyLocalPhoto (const juce::String& userId)
+{
+    const auto id = userId.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-");
+    if (id.isEmpty())
+        return;
+    const auto file = core::userFolder().getChildFile ("profile-photo-" + id + ".jpg");
+    if (file.existsAsFile() && file.deleteFile())
+        core::AppLog::write ("profile", core::text::utf8 ("예전 이 컴퓨터에만 저장한 프로필 사진 파일을 지움: ") + file.getFileName());
+}
+
+} // namespace ravu::ui

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/toolkit/JpegHeader.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ravu::ui
+{
+
+/** A picked photo made ready for upload: the 256 x 256 preview and its JPEG bytes, or an error
+    code (photoErrorText gives its text). */
+struct PreparedPhoto
+{
+    enum Error
+    {
+        ready = 0,
+        wrongType = 1,
+        tooLarge = 2,
+        unreadable = 3
+    };
+
+    int error = ready;
+    juce::Image image;
+    juce::MemoryBlock bytes;
+};
+
+/** The largest file accepted for upload: 5 MiB. */
+constexpr juce::int64 maxPhotoFileBytes = 5 * 1024 * 1024;
+/** The largest picture any decoder is given: a side of 16384 pixels and 64 million pixels in all
+    (256 MiB decoded), both read from the file's header before decoding. */
+constexpr int maxPhotoSide = 16384;
+constexpr juce::int64 maxPhotoPixels = 64 * 1024 * 1024;
+
+/** Photo preparation; message thread only. */
+PreparedPhoto preparePhoto (const juce::File& file);
+PreparedPhoto preparePhotoBytes (const void* data, size_t size);
+juce::String photoErrorText (int code);
+
+/** "jpeg", "png", "webp" from the first bytes, or an empty string. */
+juce::String sniffImageType (const void* data, size_t size);
+
+/** The image turned upright for its EXIF orientation (1 and unknown values change nothing). */
+juce::Image applyOrientation (const juce::Image& image, int orientation);
+
+/** The centred square of the image on a 256 x 256 white RGB picture. */
+juce::Image squarePhoto (const juce::Image& image);
+
+/** Decodes a WebP picture through the platform's decoder into premultiplied ARGB; empty when it
+    cannot be decoded or its header claims more than maxPhotoSide pixels on a side. */
+juce::Image decodeImageWic (const void* data, size_t size);
+
+/** Removes "profile-photo-<id>.jpg", which older versions kept in the preferences folder, and
+    logs it under "profile". */
+void deleteLegacyLocalPhoto (const juce::String& userId);
+
+} // namespace ravu::ui
