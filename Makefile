@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke host-tsan
+.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke host-tsan run
 
 deps:
 	@bash scripts/install-deps.sh
@@ -63,6 +63,12 @@ fuzz: fuzz-build
 
 fuzz-smoke: fuzz-build
 	@$(call run-fuzzers,$(FUZZ_SMOKE))
+
+# make run: installs what is missing, builds the desktop program (a development build unless
+# RAVU_BUILD_NUMBER was set) and starts it; RUN_ARGS reach its command line.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target Ravu
+	@$(BUILD)/shell/ravu $(RUN_ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
