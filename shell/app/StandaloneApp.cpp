@@ -6,6 +6,7 @@
 #include "shell/app/DeviceSettings.h"
 #include "shell/app/MicPermission.h"
 #include "shell/app/ProcessHooks.h"
+#include "shell/app/QuitSignals.h"
 #include "shell/app/ShellHooks.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/app/WindowPlacement.h"
@@ -60,6 +61,17 @@ juce::String micStatusName (int status)
 
 const juce::String inChannelsAttribute = "audioDeviceInChans";
 
+/** The plug-in starts the program from the path recorded here. Replaced whole, never half
+    written. */
+void recordInstallPath()
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getLinkedTarget();
+    const auto record = core::userFolder().getChildFile ("install-path");
+
+    if (record.loadFileAsString().trim() != self.getFullPathName() && record.getParentDirectory().createDirectory().wasOk())
+        record.replaceWithText (self.getFullPathName() + "\n", false, false, "\n");
+}
+
 } // namespace
 
 StandaloneApp::StandaloneApp()
@@ -82,6 +94,12 @@ void StandaloneApp::initialise (const juce::String&)
         quit();
         return;
     }
+
+    quitOnTerminationSignals ([] {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+    recordInstallPath();
 
     const int micStatus = micPermissionStatus();
     const bool inputAllowed = micStatus != 3 && micStatus != 4;
@@ -170,6 +188,7 @@ void StandaloneApp::shutdown()
         return; // the start ended at the single-instance check: nothing was created
 
     stopSingleInstanceListener();
+    stopQuitSignals();
     deviceEvents.stopReporting();
     saveDeviceSettings();
     hideWindow();

@@ -165,6 +165,8 @@ public:
         }
     }
 
+    void signal (int sig) const { ::kill (pid, sig); }
+
     /** The exit status once the program has ended, or -1 when it did not end in time. */
     int waitForExit()
     {
@@ -249,8 +251,23 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
     EXPECT_GE (end[0], 0);
     EXPECT_GT (end[1], end[0]);
 
-    // The window's place was saved for the next start.
+    // The window's place was saved for the next start, and the plug-in can find the program.
     EXPECT_TRUE (ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString().contains ("windowState"));
+    EXPECT_EQ (ravuFolder().getChildFile ("install-path").loadFileAsString(),
+               juce::File (RAVU_PROGRAM).getLinkedTarget().getFullPathName() + "\n");
+}
+
+TEST_F (ProgramRun, ATerminationSignalShutsDownInOrderToo)
+{
+    Program program (home, display.name);
+    ASSERT_NE (waitForWindow(), 0u);
+
+    program.signal (SIGTERM);
+    const int status = program.waitForExit();
+    ASSERT_TRUE (WIFEXITED (status)) << status;
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+    EXPECT_GE (linesHolding ({ utf8 ("[window] 끄는 순서: 창 숨김 → ") })[0], 0);
+    EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0);
 }
 
 TEST_F (ProgramRun, ASecondStartRaisesTheFirstAndEnds)
