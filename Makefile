@@ -64,8 +64,9 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	@$(call run-fuzzers,$(FUZZ_SMOKE))
 
-# make run: installs what is missing, builds the desktop program (a development build unless
-# RAVU_BUILD_NUMBER was set) and starts it; RUN_ARGS reach its command line.
+# make run: installs what is missing, builds the desktop program (a development build, on the
+# embedded fake service, unless RAVU_BUILD_NUMBER was set) and starts it; RUN_ARGS reach its
+# command line as developer options, e.g. RUN_ARGS=--fake-latency=50.
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target Ravu
 	@$(BUILD)/shell/ravu $(RUN_ARGS)

@@ -16,7 +16,7 @@ packages=(
   xvfb xauth
   libharfbuzz-dev libfontconfig-dev libglib2.0-dev fonts-noto-color-emoji
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 iproute2
-  libunwind-dev
+  libudev-dev libunwind-dev
 )
 
 missing=()

@@ -51,6 +51,13 @@ public:
     /** The room was lost while away: the coming recovery goes straight to normal. */
     void setRoomLostNoticed() { roomLostNoticed = true; }
 
+    /** While lost, tells every listener so again: what the banner names may have changed. */
+    void repeatLost()
+    {
+        if (shown == lost)
+            listeners.call ([] (Listener& l) { l.connectionStateChanged (lost); });
+    }
+
 private:
     void setState (State next);
     int scheduleTask (int delayMs, void (ConnectionWatch::*task)());

@@ -2,22 +2,11 @@
 
 #include <functional>
 
-#include <juce_audio_devices/juce_audio_devices.h>
-
 namespace ravu::shell
 {
 
-/** Process-wide hooks that the desktop program fills during its start-up and empties during
-    its shutdown; they stay empty in the plug-in. Message thread. Readers go through the
-    accessors below, which treat an empty hook as absent. */
-std::function<juce::AudioDeviceManager*()>& deviceManagerHook();
-std::function<juce::var()>& bridgeStatusHook();
+/** The process-wide hook behind the settings dialog's "open the system's microphone settings":
+    filled by the desktop program while it runs, empty in the plug-in. Message thread. */
 std::function<void()>& micSettingsHook();
-
-/** The program's device manager, or null when no shell set one. */
-juce::AudioDeviceManager* deviceManager();
-
-/** The DAW bridge's status, or a void value when no shell set one. */
-juce::var bridgeStatus();
 
 } // namespace ravu::shell

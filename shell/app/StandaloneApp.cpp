@@ -1,8 +1,11 @@
 #include "shell/app/StandaloneApp.h"
 
+#include "bridge/channel/BridgeChannel.h"
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
 #include "engine/AudioDeviceSetup.h"
+#include "engine/ShellHooks.h"
+#include "shell/app/CrashHandler.h"
 #include "shell/app/DeviceSettings.h"
 #include "shell/app/MicPermission.h"
 #include "shell/app/ProcessHooks.h"
@@ -77,7 +80,8 @@ void recordInstallPath()
 StandaloneApp::StandaloneApp()
     : alive (std::make_shared<bool> (true)),
       deviceEvents ([this] (const juce::String& line) { logOrQueue (line); }),
-      splitter (player, deviceEvents)
+      splitter (player, deviceEvents),
+      deviceWatch (deviceManager, [this] (const juce::String& line) { logOrQueue (line); }, audiosetup::bridgeTypeName)
 {
     audiosetup::addDriverTypes (deviceManager);
 }
@@ -110,12 +114,12 @@ void StandaloneApp::initialise (const juce::String&)
     const auto recoveryText = marker.exists() ? devicesettings::recover (*settings) : juce::String();
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    processor = std::make_unique<StandInProcessor>();
+    processor = std::make_unique<RavuProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails (48000.0, 256);
 
-    deviceManagerHook() = [this] { return &deviceManager; };
+    engine::ShellHooks::deviceManager = [this] { return &deviceManager; };
     deviceEvents.startReporting (500);
 
     marker.getParentDirectory().createDirectory();
@@ -127,6 +131,11 @@ void StandaloneApp::initialise (const juce::String&)
     inputState = ! inputAllowed ? inputLeftOut : micStatus == 1 ? inputReopenWhenAllowed : inputNormal;
 
     editor.reset (processor->createEditorIfNeeded());
+
+    // The editor created the core and with it the run log: the crash handler is set again (a
+    // library may have replaced it meanwhile) and says where its reports go.
+    installCrashHandler();
+    crashHandlerStatus (10);
 
     if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()))
     {
@@ -170,6 +179,23 @@ void StandaloneApp::initialise (const juce::String&)
     marker.deleteFile();
     juce::Desktop::setScreenSaverEnabled (false);
 
+    bridgeHost = std::make_unique<bridge::BridgeHost> (deviceManager, deviceSwitch, RAVU_BUILD_NUMBER, bridge::channelName());
+    bridgeHost->onVstModeChanged = [this] (bool active, const juce::String& hostText) {
+        if (processor != nullptr)
+            processor->getOrCreateCore()->setVstMode (active, hostText);
+    };
+    bridgeHost->sendChannels = [this] {
+        auto* jam = processor != nullptr ? processor->getOrCreateCore()->jamSession() : nullptr;
+        return jam != nullptr ? jam->pluginSendChannels() : 0;
+    };
+    bridgeHost->start();
+    engine::ShellHooks::bridgeStatus = [this] { return bridgeHost != nullptr ? bridgeHost->statusVar() : juce::var(); };
+
+    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()))
+        hooks->isBridgeConnected = [this] {
+            return bridgeHost != nullptr && (bridgeHost->isVstMode() || bridgeHost->getEndpoint().isDawActive());
+        };
+
     attachMicListener();
 
     if (recoveryText.isNotEmpty())
@@ -209,12 +235,15 @@ void StandaloneApp::shutdown()
     mainWindow.reset();
 
     deviceEvents.onDeviceError = nullptr;
+    deviceWatch.stop();
     deviceManager.removeAudioCallback (&splitter);
     player.setProcessor (nullptr);
 
     processor.reset();
     deviceManager.closeAudioDevice();
-    deviceManagerHook() = nullptr;
+    engine::ShellHooks::bridgeStatus = nullptr;
+    bridgeHost.reset();
+    engine::ShellHooks::deviceManager = nullptr;
     settings.reset();
 }
 
@@ -275,9 +304,17 @@ void StandaloneApp::recordShutdownStep (const juce::String& text)
     shutdownSteps.add (text + utf8 (" (창 보임 ") + (windowVisible() ? "1" : "0") + ")");
 }
 
+void StandaloneApp::MicListener::storeChanged (core::AppStore::Change change)
+{
+    if (change == core::AppStore::vstMode)
+        app.checkMicPermission (utf8 ("VST 모드 바뀜"));
+}
+
 void StandaloneApp::attachMicListener()
 {
     micSettingsHook() = [] { core::AppLog::write ("audio", utf8 ("마이크 권한: 시스템 설정을 엶")); };
+    micListener = std::make_unique<MicListener> (*this);
+    processor->getOrCreateCore()->appStore().addListener (micListener.get());
     checkMicPermission (utf8 ("켤 때"));
     mainWindow->onActivated = [this] { checkMicPermission (utf8 ("앱이 앞으로")); };
 }
@@ -289,6 +326,10 @@ void StandaloneApp::detachMicListener()
     if (mainWindow != nullptr)
         mainWindow->onActivated = nullptr;
 
+    if (micListener != nullptr && processor != nullptr)
+        processor->getOrCreateCore()->appStore().removeListener (micListener.get());
+
+    micListener.reset();
     micSettingsHook() = nullptr;
 }
 
@@ -297,9 +338,11 @@ void StandaloneApp::checkMicPermission (const juce::String& reason)
     if (processor == nullptr || alive == nullptr)
         return;
 
+    auto& core = *processor->getOrCreateCore();
     const int previous = lastMicStatus;
     const int status = micPermissionStatus();
     lastMicStatus = status;
+    const bool inputFromElsewhere = core.configuration().isPlugin || core.appStore().state().vstMode;
 
     if (audioOpened && (status == 3 || status == 4) && inputState == inputNormal)
         inputState = inputReopenWhenAllowed;
@@ -307,12 +350,12 @@ void StandaloneApp::checkMicPermission (const juce::String& reason)
     enum class Action { none, ask, reopen, reopenWithInput };
     auto action = Action::none;
 
-    if (status == 1 && ! askedThisRun)
+    if (! inputFromElsewhere && status == 1 && ! askedThisRun)
     {
         askedThisRun = true;
         action = Action::ask;
     }
-    else if (status == 2 && inputState != inputNormal)
+    else if (! inputFromElsewhere && status == 2 && inputState != inputNormal)
     {
         action = inputState == inputReopenWhenAllowed ? Action::reopen : Action::reopenWithInput;
         inputState = inputNormal;
@@ -329,6 +372,8 @@ void StandaloneApp::checkMicPermission (const juce::String& reason)
         logOrQueue (line);
         permissionLogged = true;
     }
+
+    core.appStore().setMicPermission (status);
 
     switch (action)
     {
@@ -377,6 +422,8 @@ juce::String StandaloneApp::openAudioDevice (bool inputAllowed)
 
     player.setProcessor (processor.get());
     deviceManager.addAudioCallback (&splitter);
+    deviceWatch.start();
+    deviceEvents.onDeviceError = [this] { deviceWatch.armStallCheck(); };
     return result.error;
 }
 
@@ -419,23 +466,12 @@ void StandaloneApp::reopenAudioForMic (bool withInput)
     }
 }
 
-std::unique_ptr<juce::XmlElement> StandaloneApp::setupToStore()
-{
-    auto state = deviceManager.createStateXml();
-
-    if (state == nullptr || ! state->hasTagName ("DEVICESETUP") || ! audiosetup::hasDeviceNames (state.get())
-        || state->getStringAttribute ("deviceType") == audiosetup::bridgeTypeName)
-        return nullptr;
-
-    return state;
-}
-
 void StandaloneApp::saveDeviceSettings()
 {
     if (settings == nullptr)
         return;
 
-    auto state = setupToStore();
+    auto state = deviceWatch.stateToSave();
 
     if (state != nullptr && inputState == inputLeftOut && stashedInputChannels.isNotEmpty()
         && ! state->hasAttribute (inChannelsAttribute))

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "bridge/host/BridgeHost.h"
+#include "engine/DeviceWatch.h"
+#include "engine/RavuProcessor.h"
+#include "shell/app/AudioSetupSwitch.h"
 #include "shell/app/BlockSplitter.h"
 #include "shell/app/DeviceEvents.h"
-#include "shell/app/StandInProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -15,8 +18,8 @@ class MainWindow;
 
 /** The desktop program's application object: owns, for the whole run, the device settings
     file, the audio device manager with its callback chain (device → block splitter →
-    processor player → processor), the processor, its editor and the main window, and takes
-    them up and down in a fixed order that the run log records. Message thread only; the audio
+    processor player → processor), the processor, its editor, the main window and the DAW
+    bridge host, and takes them up and down in a fixed order that the run log records. Message thread only; the audio
     thread reaches only the block splitter and the device events' counters. */
 class StandaloneApp : public juce::JUCEApplication
 {
@@ -35,6 +38,17 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    /** Follows the application store's VST mode, which changes where the input comes from. */
+    class MicListener : public core::AppStore::Listener
+    {
+    public:
+        explicit MicListener (StandaloneApp& a) : app (a) {}
+        void storeChanged (core::AppStore::Change) override;
+
+    private:
+        StandaloneApp& app;
+    };
+
     /** Input states of the device with respect to the microphone permission. */
     enum InputState
     {
@@ -54,7 +68,6 @@ private:
     void reopenAudioForMic (bool withInput);
     void saveDeviceSettings();
     void restoreWindowState();
-    std::unique_ptr<juce::XmlElement> setupToStore();
 
     juce::StringArray shutdownSteps;
     int lastMicStatus = 0;
@@ -63,6 +76,7 @@ private:
     bool askedThisRun = false;
     bool permissionLogged = false;
     juce::String stashedInputChannels;
+    std::unique_ptr<MicListener> micListener;
     std::shared_ptr<bool> alive;
     std::unique_ptr<juce::PropertiesFile> settings;
     juce::StringArray pendingLines;
@@ -71,9 +85,12 @@ private:
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
     BlockSplitter splitter;
-    std::unique_ptr<StandInProcessor> processor;
+    core::audiosetup::DeviceWatch deviceWatch;
+    AudioSetupSwitch deviceSwitch;
+    std::unique_ptr<RavuProcessor> processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<bridge::BridgeHost> bridgeHost;
 };
 
 } // namespace ravu::shell

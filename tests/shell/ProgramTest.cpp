@@ -234,12 +234,14 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
     ASSERT_TRUE (eventually ([&] { return logLines().joinIntoString ("\n").contains ("[audio] "); }));
 
     const auto settingsPath = ravuFolder().getChildFile ("RAVUDevice.settings").getFullPathName();
+    ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[bridge] ") })[0] >= 0; }));
     const auto start = linesHolding ({ utf8 (" ==== 시작 ===="), utf8 ("[app] 크래시 덤프: 켜짐 ("),
                                        utf8 ("[audio] 장치 설정 파일: ") + settingsPath, utf8 ("[audio] 장치 목록 · "),
-                                       utf8 ("[audio] 켤 때: ") });
-    for (size_t i = 0; i < start.size(); ++i)
-        EXPECT_GE (start[i], i == 0 ? 0 : start[i - 1] + (i == 4 ? 1 : 0)) << "start-up line " << i;
-    EXPECT_FALSE (ravuFolder().getChildFile ("audio-starting").exists());
+                                       utf8 ("[audio] 켤 때: "), utf8 ("[bridge] ") });
+    EXPECT_GE (start[0], 0);
+    for (size_t i = 1; i < start.size(); ++i)
+        EXPECT_GT (start[i], start[i - 1]) << "start-up line " << i;
+    EXPECT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
 
     display.askToClose (window);
     const int status = program.waitForExit();
@@ -311,7 +313,7 @@ TEST_F (ProgramRun, DamagedSettingsOrALeftMarkerStillComeUp)
     EXPECT_EQ (at[1], at[0] + 1);
     EXPECT_EQ (at[2], at[1] + 1);
     EXPECT_EQ (ravuFolder().getNumberOfChildFiles (juce::File::findFiles, "RAVUDevice *.bad"), 1);
-    EXPECT_FALSE (ravuFolder().getChildFile ("audio-starting").exists());
+    EXPECT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
 
     display.askToClose (window); // the first close answers the alert's window or the main window
     eventually ([&] {

@@ -3,9 +3,22 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace ravu::test
 {
+
+/** Delivers every message already posted to the message thread (the framework's asynchronous
+    notifications), without waiting for new ones. */
+inline void drainMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
 
 /** Paints into a fresh white ARGB image of the given size. */
 inline juce::Image paintImage (int width, int height, const std::function<void (juce::Graphics&)>& paint)
@@ -37,6 +50,29 @@ inline Ink inkOf (const juce::Image& image)
                 ink.bounds = ink.bounds.isEmpty() ? pixel : ink.bounds.getUnion (pixel);
             }
     return ink;
+}
+
+/** A mouse event of the main mouse source on the component, as the framework delivers it: at
+    pos, pressed at downPos (pos when omitted), with clicks clicks. */
+inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> pos, std::optional<juce::Point<float>> downPos = {},
+                                 int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, downPos.value_or (pos), now, clicks, downPos.has_value() && *downPos != pos);
+}
+
+/** A press and release at the point, as a click. */
+inline void click (juce::Component& component, juce::Point<float> pos)
+{
+    component.mouseDown (mouseAt (component, pos));
+    component.mouseUp (mouseAt (component, pos));
+}
+
+/** Paints the component (and its children) into a white image at its own size. */
+inline juce::Image snapshot (juce::Component& component)
+{
+    return paintImage (component.getWidth(), component.getHeight(), [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
 }
 
 } // namespace ravu::test

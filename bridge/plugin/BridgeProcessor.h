@@ -1,0 +1,69 @@
+#pragma once
+
+#include "bridge/channel/PluginEndpoint.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ravu::bridge
+{
+
+/** The largest absolute sample of a buffer; 0 for none. Real-time safe. */
+float absPeak (const float* samples, int count) noexcept;
+
+/** The VST3 effect that links a DAW track with the running desktop program: the track's main
+    input goes to the program through the plug-in endpoint, and the program's answer to the
+    track's main output. processBlock runs on the DAW's audio thread and never allocates, locks
+    or logs; construction, preparation, state and the 4 Hz timer that decides whether the
+    track is active and polls the channel run on the message thread. */
+class BridgeProcessor : public juce::AudioProcessor,
+                        private juce::Timer
+{
+public:
+    BridgeProcessor();
+    ~BridgeProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& name) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** For the editor (message thread). */
+    PluginEndpoint& getEndpoint() noexcept { return endpoint; }
+
+    /** Read-and-reset of the peaks since the last read: input 0 and 1, output 0 and 1, and the
+        mono mix of the input. */
+    float takeInputPeak (int channel) noexcept;
+    float takeOutputPeak (int channel) noexcept;
+    float takeMonoInputPeak() noexcept;
+
+    static constexpr uint32_t stateCode = 0x52425253;   // "RBRS"
+    static constexpr uint32_t stateVersion = 1;
+
+private:
+    PluginEndpoint endpoint;
+    std::atomic<bool> prepared { false }, offline { false };
+    std::atomic<int64_t> lastBlockNs { 0 };
+    int64_t activeSince = 0;
+    std::atomic<float> inputPeaks[2] {}, outputPeaks[2] {}, monoInputPeak { 0.0f };
+
+    static BusesProperties makeBuses();
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BridgeProcessor)
+};
+
+} // namespace ravu::bridge

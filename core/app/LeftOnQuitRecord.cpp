@@ -1,0 +1,42 @@
+#include "core/app/LeftOnQuitRecord.h"
+
+#include "core/base/Json.h"
+
+namespace ravu::core
+{
+
+LeftOnQuitRecord::LeftOnQuitRecord (const juce::File& settingsFolder)
+    : file (settingsFolder == juce::File() ? juce::File() : settingsFolder.getChildFile (fileName))
+{
+}
+
+bool LeftOnQuitRecord::write (const juce::String& server, const juce::String& roomId, int64_t atMs) const
+{
+    if (! isEnabled() || ! file.getParentDirectory().createDirectory())
+        return false;
+    const auto record = jsonObject ({ { "server", server }, { "room", roomId }, { "at", (juce::int64) atMs } });
+    juce::TemporaryFile temp (file);
+    return temp.getFile().replaceWithText (juce::JSON::toString (record, false, 15), false, false, "\r\n")
+           && temp.overwriteTargetFileWithTemporary();
+}
+
+juce::String LeftOnQuitRecord::take (const juce::String& server, int64_t nowMs) const
+{
+    if (! isEnabled() || ! file.existsAsFile())
+        return {};
+
+    juce::var record;
+    const bool parsed = parseJson (file.loadFileAsString(), record).wasOk();
+    file.deleteFile();
+    if (! parsed || ! record.isObject())
+        return {};
+
+    const auto room = record["room"].toString();
+    const auto at = static_cast<int64_t> (static_cast<juce::int64> (record["at"]));
+    if (room.isEmpty() || record["server"].toString() != server
+        || static_cast<uint64_t> (nowMs - at) > freshForMs)
+        return {};
+    return room;
+}
+
+} // namespace ravu::core

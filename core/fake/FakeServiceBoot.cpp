@@ -1,0 +1,174 @@
+#include "core/fake/FakeServiceBoot.h"
+
+#include "core/base/AppLog.h"
+#include "core/base/Json.h"
+#include "core/base/Text.h"
+#include "core/fake/FakeSeeds.h"
+
+#include <sys/stat.h>
+
+namespace ravu::core
+{
+
+namespace
+{
+const char* const logTag = "fake";
+
+// The people of the showcase world that its jam and chat scenes leave out of the rooms.
+const juce::StringArray& showcaseFixedPeople()
+{
+    static const juce::StringArray ids { "u_show_01", "u_show_02", "u_show_03", "u_show_04", "u_show_05", "u_show_06" };
+    return ids;
+}
+
+FakeRavuServer::Options optionsOf (const FakeServiceConfig& c)
+{
+    FakeRavuServer::Options o;
+    o.latencyMs = c.fakeLatencyMs;
+    o.aooHost = c.fakeAooHost;
+    o.aooPort = c.fakeAooPort;
+    o.script = c.fakeScript;
+    o.speed = c.fakeSpeed;
+    o.autoAccept = c.fakeAutoAccept;
+    o.seed = c.fakeSeed;
+    return o;
+}
+
+juce::var parsed (const juce::String& text)
+{
+    juce::var value;
+    return parseJson (text, value).wasOk() ? value : juce::var();
+}
+} // namespace
+
+DevOptions parseDevOptions (const juce::StringArray& arguments, const juce::StringArray& knownNames)
+{
+    DevOptions options;
+    for (const auto& argument : arguments)
+    {
+        const auto body = argument.fromFirstOccurrenceOf ("--", false, false);
+        const auto name = body.upToFirstOccurrenceOf ("=", false, false);
+        if (! argument.startsWith ("--") || ! knownNames.contains (name))
+        {
+            AppLog::write ("dev", text::utf8 ("알 수 없는 개발 옵션 무시: ") + argument);
+            continue;
+        }
+
+        options[name] = body.fromFirstOccurrenceOf ("=", false, false);
+    }
+    return options;
+}
+
+const juce::StringArray& fakeDevOptionNames()
+{
+    static const juce::StringArray names { "fake-latency", "fake-speed", "fake-script", "fake-aoo", "fake-reset", "showcase" };
+    return names;
+}
+
+void applyDevOptions (FakeServiceConfig& config, const DevOptions& options)
+{
+    const auto value = [&] (const char* key) -> const juce::String*
+    {
+        auto it = options.find (key);
+        return it != options.end() ? &it->second : nullptr;
+    };
+
+    if (const auto* v = value ("fake-latency"))
+        config.fakeLatencyMs = v->getIntValue();
+    if (const auto* v = value ("fake-speed"))
+        config.fakeSpeed = std::max (0.1, v->getDoubleValue());
+    if (const auto* v = value ("fake-script"))
+        config.fakeScript = *v != "0";
+    if (const auto* v = value ("fake-aoo"))
+    {
+        config.fakeAooGiven = true;
+        config.fakeAooHost = v->upToFirstOccurrenceOf (":", false, false);
+        if (v->containsChar (':'))
+            config.fakeAooPort = v->fromFirstOccurrenceOf (":", false, false).getIntValue();
+    }
+    if (value ("fake-reset") != nullptr)
+        config.fakeReset = true;
+    if (const auto* v = value ("showcase"))
+    {
+        config.showcase = v->isEmpty() ? juce::String ("jam") : *v;
+        config.fakeScript = false;
+        config.fakeAutoAccept = false;
+        config.fakeReset = true;
+    }
+}
+
+juce::var showcaseSeed (const juce::String& scene)
+{
+    auto seed = parsed (fakeseeds::showcaseSeedText());
+    if (! seed.isObject() || (scene != "jam" && scene != "chat"))
+        return seed;
+
+    seed.getDynamicObject()->setProperty ("friends", seed.getProperty ("jam_friends", {}));
+    if (auto* rooms = seed.getProperty ("rooms", {}).getArray())
+        for (auto& room : *rooms)
+            if (auto* members = room.getProperty ("members", {}).getArray())
+                members->removeIf ([] (const juce::var& m) { return showcaseFixedPeople().contains (m.toString()); });
+
+    return seed;
+}
+
+FakeServiceBoot::FakeServiceBoot (Scheduler& scheduler, const FakeServiceConfig& config, const juce::File& settingsFolder)
+    : fakeServer (std::make_unique<FakeRavuServer> (scheduler, optionsOf (config))),
+      fakeStateFile (settingsFolder.getChildFile ("RAVUFakeServer.json"))
+{
+    fakeServer->loadSeed (config.showcase.isNotEmpty() ? showcaseSeed (config.showcase) : parsed (fakeseeds::defaultSeedText()));
+
+    if (config.fakeReset)
+    {
+        fakeStateFile.deleteFile();
+        AppLog::write (logTag, text::utf8 ("개발 옵션으로 가짜 서버 계정을 지우고 시작"));
+    }
+
+    if (fakeStateFile.existsAsFile())
+    {
+        const auto size = fakeStateFile.getSize();
+        const auto modified = fakeStateFile.getLastModificationTime();
+        const auto state = parsed (fakeStateFile.loadFileAsString());
+        fakeServer->loadState (state);
+
+        if (! state.isObject())
+        {
+            // Set aside rather than overwritten by the next save, so nothing in it is lost.
+            const auto aside = fakeStateFile.getSiblingFile ("RAVUFakeServer.damaged.json");
+            aside.deleteFile();
+            fakeStateFile.moveFileTo (aside);
+        }
+
+        AppLog::write (logTag, text::utf8 ("가짜 서버 상태 읽음: ") + juce::String (size) + text::utf8 (" 바이트, 수정 ")
+                                   + modified.formatted ("%Y-%m-%d %H:%M:%S")
+                                   + (state.isObject() ? juce::String() : text::utf8 (" (내용을 읽지 못함: 계정 없이 시작)")));
+    }
+    else
+        AppLog::write (logTag, text::utf8 ("가짜 서버 상태 파일 없음 (처음 실행이거나 지워짐)"));
+
+    fakeServer->onStateChanged = [this] (const juce::var& state) { saveFakeState (state); };
+}
+
+bool FakeServiceBoot::saveFakeState (const juce::var& state)
+{
+    bool ok = fakeStateFile.getParentDirectory().createDirectory().wasOk();
+    if (ok)
+    {
+        // The file holds password hashes and sign-in tokens: only the user may read it.
+        const juce::TemporaryFile temp (fakeStateFile);
+        ok = temp.getFile().replaceWithText (juce::JSON::toString (state, false, 15), false, false, "\r\n")
+             && ::chmod (temp.getFile().getFullPathName().toRawUTF8(), 0600) == 0
+             && temp.overwriteTargetFileWithTemporary();
+    }
+
+    if (! ok)
+        AppLog::write (logTag, text::utf8 ("가짜 서버 상태 저장 실패: ") + fakeStateFile.getFullPathName()
+                                   + text::utf8 (" → 다음 실행 때 로그인이 풀릴 수 있습니다"));
+    else if (fakeSaveFailed)
+        AppLog::write (logTag, text::utf8 ("가짜 서버 상태 저장이 다시 됨"));
+
+    fakeSaveFailed = ! ok;
+    return ok;
+}
+
+} // namespace ravu::core

@@ -1,0 +1,249 @@
+#include "ChannelTesting.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace ravu::bridge;
+using ravu::test::DawWriter;
+using ravu::test::DoublingProcessor;
+using ravu::test::eventually;
+using ravu::test::TestChannel;
+
+namespace
+{
+
+/** An attached program endpoint with a doubling Processor and a DAW writer on its channel. */
+struct AppEndpointTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (endpoint.attach (channel.name, 7)) << endpoint.lastError();
+        daw = std::make_unique<DawWriter> (channel.name);
+        ASSERT_NE (nullptr, daw->mapping.memory);
+    }
+
+    uint64_t completed() { return daw->header().completedSequence.load(); }
+
+    void sendAndWait (uint64_t s)
+    {
+        daw->write (s);
+        daw->signal();
+        ASSERT_TRUE (eventually ([&] { return completed() >= s; }));
+    }
+
+    TestChannel channel;
+    AppEndpoint endpoint;
+    DoublingProcessor processor;
+    std::unique_ptr<DawWriter> daw;
+};
+
+} // namespace
+
+TEST_F (AppEndpointTest, AnswersBlocksThroughTheProcessorIntoTheOutputRing)
+{
+    endpoint.setProcessor (&processor);
+    EXPECT_EQ (7, daw->header().appBuild.load());
+    sendAndWait (1);
+
+    const auto& out = daw->mapping.memory->output[1];
+    EXPECT_EQ (1u, out.sequence.load());
+    EXPECT_EQ (64, out.frames);
+    EXPECT_EQ (2.0f, out.left[63]);
+    EXPECT_EQ (-2.0f, out.right[0]);
+    EXPECT_EQ (daw->mapping.memory->input[1].dawStartNs, out.dawStartNs);
+    EXPECT_GE (out.completionNs, out.dawStartNs);
+    EXPECT_EQ (0, processor.unpreparedCalls.load());
+    EXPECT_EQ (48000.0, processor.preparedRate.load());
+    EXPECT_EQ (256, processor.preparedBlock.load());
+    EXPECT_EQ (1, daw->header().completedBlocks.load());
+}
+
+TEST_F (AppEndpointTest, CatchesUpAtMostSevenBlocksAndCountsTheRestSkipped)
+{
+    endpoint.setProcessor (&processor);
+    for (uint64_t s = 1; s <= 7; ++s)
+        daw->write (s);
+    daw->signal();
+    ASSERT_TRUE (eventually ([&] { return completed() == 7; }));
+    auto stats = endpoint.stats();
+    EXPECT_EQ (7, stats.dawBlocks);
+    EXPECT_EQ (0, stats.skipped);
+
+    for (uint64_t s = 8; s <= 20; ++s)
+        daw->write (s);
+    daw->signal();
+    ASSERT_TRUE (eventually ([&] { return completed() == 20; }));
+    stats = endpoint.stats();
+    EXPECT_EQ (1, stats.dawBlocks);
+    EXPECT_EQ (12, stats.skipped);
+    EXPECT_EQ (12, daw->header().skippedBlocks.load());
+
+    for (uint64_t s = 21; s <= 23; ++s)
+        daw->write (s);
+    daw->signal();
+    ASSERT_TRUE (eventually ([&] { return completed() == 23; }));
+    stats = endpoint.stats();
+    EXPECT_EQ (3, stats.dawBlocks);
+    EXPECT_EQ (3, stats.maxBacklog);
+    EXPECT_EQ (1, stats.backlogWakes);
+    EXPECT_EQ (0, stats.skipped);
+
+    const auto again = endpoint.stats();
+    EXPECT_EQ (0, again.dawBlocks);
+    EXPECT_EQ (0, again.minBlock);
+    EXPECT_EQ (0, again.maxBlock);
+}
+
+TEST_F (AppEndpointTest, ResynchronisesWhenTheWriteSequenceGoesBack)
+{
+    sendAndWait (30);
+    daw->write (5);
+    daw->signal();
+    ASSERT_TRUE (eventually ([&] { return completed() == 5; }));
+}
+
+TEST_F (AppEndpointTest, AcceptsFormatsInRangeAndCountsRefusals)
+{
+    endpoint.setProcessor (&processor);
+    const struct { int rate, block; bool accepted; } cases[] = {
+        { 8000, 1, true }, { 384000, 4096, true }, { 500000, 256, false }, { 48000, 8192, false },
+        { 7999, 64, false }, { 44100, 512, true },
+    };
+
+    int refused = 0;
+    for (const auto& c : cases)
+    {
+        const int prepares = processor.prepares.load();
+        daw->publishFormat (c.rate, c.block);
+
+        if (c.accepted)
+        {
+            ASSERT_TRUE (eventually ([&] { return processor.prepares.load() > prepares; })) << c.rate;
+            EXPECT_EQ (double (c.rate), processor.preparedRate.load());
+            EXPECT_EQ (c.block, processor.preparedBlock.load());
+            EXPECT_EQ (double (c.rate), endpoint.sampleRate());
+        }
+        else
+        {
+            ++refused;
+            ASSERT_TRUE (eventually ([&] { return endpoint.rejectedFormats() == refused; })) << c.rate;
+            EXPECT_EQ (c.rate, endpoint.refusedRate());
+            EXPECT_EQ (c.block, endpoint.refusedBlock());
+        }
+    }
+    EXPECT_EQ (44100.0, endpoint.sampleRate());
+    EXPECT_EQ (512, endpoint.blockSize());
+
+    // A published block of 0 is not taken; the sequence is looked at again later.
+    const int prepares = processor.prepares.load();
+    daw->publishFormat (96000, 0);
+    sendAndWait (1);
+    EXPECT_EQ (prepares, processor.prepares.load());
+    EXPECT_EQ (0, endpoint.rejectedFormats() - refused);
+}
+
+TEST_F (AppEndpointTest, FreeRunsOnSilenceWhileTheDawPauses)
+{
+    daw->publishFormat (48000, 128);
+    endpoint.setProcessor (&processor);
+    sendAndWait (1);
+
+    ASSERT_TRUE (eventually ([&] { return processor.silentCalls.load() >= 3; }));
+    EXPECT_EQ (64, processor.lastFrames.load());   // the last DAW block's size
+    EXPECT_GE (endpoint.stats().freeRun, 3);
+    EXPECT_GE (daw->header().freeRunBlocks.load(), 3);
+
+    endpoint.clearProcessor();
+    const auto calls = processor.calls.load();
+    sendAndWait (2);
+    EXPECT_EQ (calls, processor.calls.load());
+    EXPECT_EQ (0.0f, daw->mapping.memory->output[2].left[0]);
+}
+
+TEST_F (AppEndpointTest, SetProcessorWaitsForARunningCallAndPreparesTheNewOne)
+{
+    struct Blocking : DoublingProcessor
+    {
+        void process (const float* const* in, float* const* out, int frames) override
+        {
+            inside = true;
+            while (! release.load())
+                std::this_thread::yield();
+            DoublingProcessor::process (in, out, frames);
+        }
+        std::atomic<bool> inside { false }, release { false };
+    } blocking;
+
+    endpoint.setProcessor (&blocking);
+    daw->write (1);
+    daw->signal();
+    ASSERT_TRUE (eventually ([&] { return blocking.inside.load(); }));
+
+    std::atomic<bool> returned { false };
+    std::thread installer ([&] { endpoint.setProcessor (&processor); returned = true; });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_FALSE (returned.load());
+    blocking.release = true;
+    installer.join();
+
+    const auto blockingCalls = blocking.calls.load();
+    sendAndWait (2);
+    EXPECT_GE (processor.calls.load(), 1);
+    EXPECT_EQ (0, processor.unpreparedCalls.load());
+    EXPECT_EQ (blockingCalls, blocking.calls.load());
+}
+
+TEST_F (AppEndpointTest, HostTextAndPluginBuildComeFromTheHeader)
+{
+    auto& header = daw->header();
+    std::memcpy (header.hostText, "Bitwig Studio 5", 16);
+    header.pluginBuild = 42;
+    header.hostTextCounter = 2;
+    EXPECT_EQ ("Bitwig Studio 5", endpoint.hostText());
+    EXPECT_EQ (42u, endpoint.pluginBuild());
+
+    header.hostTextCounter = 3;   // a write in progress
+    EXPECT_EQ ("", endpoint.hostText());
+
+    endpoint.setSendChannels (5);
+    EXPECT_EQ (2, header.sendChannels.load());
+    endpoint.setSendChannels (0);
+    EXPECT_EQ (1, header.sendChannels.load());
+}
+
+TEST_F (AppEndpointTest, DawIsActiveWhileAPluginHoldsTheChannelWithAFreshHeartbeat)
+{
+    auto& header = daw->header();
+    EXPECT_FALSE (endpoint.isDawActive());
+    header.pluginToken = 99;
+    header.pluginHeartbeat = monotonicNanos();
+    EXPECT_TRUE (endpoint.isDawActive());
+    header.pluginHeartbeat = monotonicNanos() - 1600000000;
+    EXPECT_FALSE (endpoint.isDawActive());
+}
+
+TEST_F (AppEndpointTest, ASecondProgramIsRefusedUntilTheFirstStopsItsHeartbeat)
+{
+    endpoint.close();
+
+    ravu::test::ChildProcess first ([&]
+    {
+        AppEndpoint other;
+        if (! other.attach (channel.name, 1))
+            return 1;
+        for (;;)
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+    });
+    ASSERT_TRUE (eventually ([&] { return daw->header().appToken.load() != 0; }));
+
+    EXPECT_FALSE (endpoint.attach (channel.name, 7));
+    EXPECT_EQ ("다른 Ravu 앱이 이미 통로를 쓰고 있음", endpoint.lastError());
+
+    first.pause();   // alive but no longer refreshing its heartbeat
+    const int64_t stoppedAt = daw->header().appHeartbeat.load();
+    ASSERT_TRUE (eventually ([&] { return endpoint.attach (channel.name, 7); }));
+    EXPECT_GE (monotonicNanos() - stoppedAt, 1000000000);
+    first.kill();
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "bridge/channel/AppEndpoint.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <unistd.h>
+
+namespace ravu::test
+{
+
+/** Polls done() every millisecond until it holds or patienceMs have passed; returns done(). */
+inline bool eventually (const std::function<bool()>& done, int patienceMs = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (patienceMs);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return done();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+/** A channel name of its own for one test, whose kernel objects are removed afterwards. */
+struct TestChannel
+{
+    TestChannel()
+        : name ("ravutest-" + std::to_string (::getpid()) + "-" + std::to_string (counter().fetch_add (1)))
+    {
+        bridge::ChannelMapping::remove (name);
+    }
+
+    ~TestChannel() { bridge::ChannelMapping::remove (name); }
+
+    static std::atomic<int>& counter() { static std::atomic<int> c { 0 }; return c; }
+
+    const std::string name;
+};
+
+/** Stands in for the plug-in's audio thread at slot level: writes input blocks straight into
+    an opened channel, without claiming it. */
+struct DawWriter
+{
+    explicit DawWriter (const std::string& channel) { mapping.open (channel); }
+
+    bridge::BridgeHeader& header() { return mapping.memory->header; }
+
+    /** Writes the block of sequence s, every sample s (left) and -s (right). */
+    void write (uint64_t s, int frames = 64)
+    {
+        auto& slot = mapping.memory->input[s & 7];
+        bridge::beginSlotWrite (slot);
+        for (int i = 0; i < frames; ++i)
+        {
+            slot.left[i] = float (s);
+            slot.right[i] = -float (s);
+        }
+        slot.frames = frames;
+        slot.dawStartNs = bridge::monotonicNanos();
+        slot.sequence.store (s, std::memory_order_release);
+        header().writeSequence.store (s, std::memory_order_release);
+    }
+
+    void signal() { mapping.setEvent(); }
+
+    void publishFormat (int rate, int block)
+    {
+        header().sampleRate = rate;
+        header().blockSize = block;
+        header().formatSequence.fetch_add (1);
+        signal();
+    }
+
+    bridge::ChannelMapping mapping;
+};
+
+/** A Processor that doubles its input and counts its calls (any thread may read them). */
+struct DoublingProcessor : bridge::AppEndpoint::Processor
+{
+    void prepare (double rate, int block) override
+    {
+        preparedRate = rate;
+        preparedBlock = block;
+        prepares.fetch_add (1);
+    }
+
+    void process (const float* const* in, float* const* out, int frames) override
+    {
+        if (prepares.load() == 0)
+            unpreparedCalls.fetch_add (1);
+
+        bool silent = true;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < frames; ++i)
+            {
+                out[c][i] = in[c][i] * 2.0f;
+                silent = silent && in[c][i] == 0.0f;
+            }
+
+        lastFrames = frames;
+        calls.fetch_add (1);
+        silentCalls.fetch_add (silent ? 1 : 0);
+    }
+
+    std::atomic<double> preparedRate { 0.0 };
+    std::atomic<int> preparedBlock { 0 }, prepares { 0 }, unpreparedCalls { 0 }, lastFrames { 0 };
+    std::atomic<int64_t> calls { 0 }, silentCalls { 0 };
+};
+
+/** The desktop program in a process of its own: an attached endpoint whose Processor doubles
+    the signal, after stallMs of sleep per block when that is above 0. A program restarted
+    right after a crash tries again until the crashed one's heartbeat has gone stale. */
+inline int runProgram (const std::string& channel, int stallMs = 0)
+{
+    struct Stalling : DoublingProcessor
+    {
+        void process (const float* const* in, float* const* out, int frames) override
+        {
+            if (stallMs > 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (stallMs));
+            DoublingProcessor::process (in, out, frames);
+        }
+        int stallMs = 0;
+    } processor;
+
+    processor.stallMs = stallMs;
+    bridge::AppEndpoint endpoint;
+    if (! eventually ([&] { return endpoint.attach (channel, 3); }))
+        return 1;
+    endpoint.setProcessor (&processor);
+    for (;;)
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+}
+
+} // namespace ravu::test

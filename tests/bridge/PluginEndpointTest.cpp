@@ -1,0 +1,326 @@
+#include "ChannelTesting.h"
+#include "bridge/channel/PluginEndpoint.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace ravu::bridge;
+using ravu::test::ChildProcess;
+using ravu::test::DawWriter;
+using ravu::test::DoublingProcessor;
+using ravu::test::eventually;
+using ravu::test::TestChannel;
+using ravu::test::runProgram;
+
+namespace
+{
+
+/** A stereo block of a known signal and room for the answer. */
+struct Block
+{
+    explicit Block (int frames, int outChannels = 2)
+        : left (size_t (frames)), right (size_t (frames)), out (size_t (outChannels), std::vector<float> (size_t (frames), 9.0f))
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            left[size_t (i)] = float (i % 100) / 100.0f;
+            right[size_t (i)] = -float (i % 50) / 50.0f;
+        }
+    }
+
+    void run (PluginEndpoint& endpoint, int inChannels = 2)
+    {
+        const float* in[2] = { left.data(), right.data() };
+        std::vector<float*> outs;
+        for (auto& channel : out)
+            outs.push_back (channel.data());
+        endpoint.process (in, inChannels, outs.data(), int (outs.size()), int (left.size()));
+    }
+
+    bool answered() const
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+            if (out[0][i] != left[i] * 2.0f || out[1][i] != right[i] * 2.0f)
+                return false;
+        return true;
+    }
+
+    bool silent (size_t channel) const
+    {
+        for (const float v : out[channel])
+            if (v != 0.0f)
+                return false;
+        return true;
+    }
+
+    std::vector<float> left, right;
+    std::vector<std::vector<float>> out;
+};
+
+/** A plug-in endpoint whose polls and blocks the tests drive; blocks wait up to 90 % of their
+    duration so that a loaded machine still answers in time. */
+struct PluginSide
+{
+    explicit PluginSide (const std::string& channel) : endpoint (11, channel)
+    {
+        endpoint.waitFraction = 0.9f;
+        endpoint.setFormat (48000.0, 2048, 2);
+    }
+
+    /** Polls (at least once) until the status is the given one. */
+    bool reaches (int status, int patienceMs = 10000)
+    {
+        return eventually ([&] { endpoint.poll(); return endpoint.status() == status; }, patienceMs);
+    }
+
+    /** Sends blocks until one comes back processed. */
+    bool linkCarriesAudio()
+    {
+        return eventually ([&] { Block b (2048); b.run (endpoint); return b.answered(); });
+    }
+
+    PluginEndpoint endpoint;
+};
+
+/** A program endpoint of this process with a doubling Processor. */
+struct InProcessProgram
+{
+    explicit InProcessProgram (const std::string& channel)
+    {
+        attached = endpoint.attach (channel, 3);
+        endpoint.setProcessor (&processor);
+    }
+
+    AppEndpoint endpoint;
+    DoublingProcessor processor;
+    bool attached = false;
+};
+
+} // namespace
+
+TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
+{
+    TestChannel channel;
+    PluginSide plugin (channel.name);
+    plugin.endpoint.setDawActive (false);
+    plugin.endpoint.poll();
+    EXPECT_EQ (PluginEndpoint::programMissing, plugin.endpoint.status());
+    EXPECT_EQ ("shm_open 2", plugin.endpoint.errorText());
+    EXPECT_EQ (0, plugin.endpoint.appSendChannels());
+
+    {
+        ChildProcess program ([&] { return runProgram (channel.name); });
+        ASSERT_TRUE (plugin.reaches (PluginEndpoint::trackInactive));
+        EXPECT_FALSE (plugin.endpoint.isConnected());
+
+        plugin.endpoint.setDawActive (true);
+        ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+        ASSERT_TRUE (plugin.linkCarriesAudio());
+        EXPECT_GT (timeHistogramPercentile (plugin.endpoint.statistics().roundTrip, 100.0), 0.0);
+
+        program.kill();
+        Block afterCrash (2048);
+        afterCrash.run (plugin.endpoint);
+        EXPECT_TRUE (afterCrash.silent (0) && afterCrash.silent (1));
+        ASSERT_TRUE (plugin.reaches (PluginEndpoint::programMissing));
+        EXPECT_TRUE (plugin.endpoint.isConnected());
+    }
+
+    const auto withoutProgram = plugin.endpoint.statistics().withoutProgram.load();
+    Block silent (2048);
+    silent.run (plugin.endpoint);
+    EXPECT_TRUE (silent.silent (0));
+    EXPECT_EQ (withoutProgram + 1, plugin.endpoint.statistics().withoutProgram.load());
+
+    ChildProcess restarted ([&] { return runProgram (channel.name); });
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    EXPECT_TRUE (plugin.linkCarriesAudio());
+}
+
+TEST (PluginEndpoint, AStalledProgramNeverHoldsTheAudioThreadPastItsBound)
+{
+    TestChannel channel;
+    ChildProcess program ([&] { return runProgram (channel.name, 300); });
+    PluginSide plugin (channel.name);
+    plugin.endpoint.waitFraction = 0.5f;
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        Block b (2048);
+        b.run (plugin.endpoint);
+        EXPECT_TRUE (b.silent (0) && b.silent (1));
+    }
+
+    const auto& stats = plugin.endpoint.statistics();
+    EXPECT_EQ (4, stats.lateBlocks.load());
+    // Half of a 2048-frame block at 48 kHz is 21 ms; far below the program's 300 ms stall.
+    EXPECT_LT (stats.maxWaitNs.load(), 150 * nsPerMs);
+}
+
+TEST (PluginEndpoint, LongBlocksTravelInPiecesOfAtMost4096Frames)
+{
+    TestChannel channel;
+    InProcessProgram program (channel.name);
+    ASSERT_TRUE (program.attached);
+    PluginSide plugin (channel.name);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+
+    DawWriter view (channel.name);
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto before = view.header().writeSequence.load();
+        Block b (10000);
+        b.run (plugin.endpoint);
+        return b.answered() && view.header().writeSequence.load() == before + 3;
+    }));
+
+    const auto last = view.header().writeSequence.load();
+    EXPECT_EQ (4096, view.mapping.memory->input[(last - 2) & 7].frames);
+    EXPECT_EQ (4096, view.mapping.memory->input[(last - 1) & 7].frames);
+    EXPECT_EQ (1808, view.mapping.memory->input[last & 7].frames);
+}
+
+TEST (PluginEndpoint, MapsMonoAndExtraChannels)
+{
+    TestChannel channel;
+    InProcessProgram program (channel.name);
+    PluginSide plugin (channel.name);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+
+    // Mono input: both channels of the slot carry it, and the answer doubles each.
+    ASSERT_TRUE (eventually ([&]
+    {
+        Block b (2048);
+        b.run (plugin.endpoint, 1);
+        for (size_t i = 0; i < b.left.size(); ++i)
+            if (b.out[0][i] != b.left[i] * 2.0f || b.out[1][i] != b.left[i] * 2.0f)
+                return false;
+        return true;
+    }));
+
+    // Mono output: (left + right) / 2 of the answer. Channels past the second are zeroed.
+    ASSERT_TRUE (eventually ([&]
+    {
+        Block b (2048, 1);
+        b.run (plugin.endpoint);
+        for (size_t i = 0; i < b.left.size(); ++i)
+            if (b.out[0][i] != (b.left[i] * 2.0f + b.right[i] * 2.0f) * 0.5f)
+                return false;
+        return true;
+    }));
+
+    Block wide (2048, 4);
+    wide.run (plugin.endpoint);
+    EXPECT_TRUE (wide.silent (2) && wide.silent (3));
+}
+
+TEST (PluginEndpoint, OneActiveInstanceHoldsTheChannelAndHandsItOver)
+{
+    TestChannel channel;
+    InProcessProgram program (channel.name);
+    PluginSide first (channel.name), second (channel.name);
+
+    ASSERT_TRUE (first.reaches (PluginEndpoint::linked));
+    ASSERT_TRUE (second.reaches (PluginEndpoint::otherTrack));
+
+    Block refused (512);
+    refused.run (second.endpoint);
+    EXPECT_TRUE (refused.silent (0) && refused.silent (1));
+    EXPECT_EQ (1, second.endpoint.statistics().withoutChannel.load());
+
+    first.endpoint.setDawActive (false);
+    first.endpoint.poll();
+    EXPECT_EQ (PluginEndpoint::trackInactive, first.endpoint.status());
+    second.endpoint.poll();
+    EXPECT_EQ (PluginEndpoint::linked, second.endpoint.status());
+    EXPECT_TRUE (second.linkCarriesAudio());
+}
+
+TEST (PluginEndpoint, PublishesFormatHostTextAndReadsTheSendMode)
+{
+    TestChannel channel;
+    InProcessProgram program (channel.name);
+    PluginSide plugin (channel.name);
+    plugin.endpoint.setHostDescription (std::string (62, 'a') + "\xed\x95\x9c");   // 62 bytes and one 3-byte character
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+
+    EXPECT_EQ (std::string (62, 'a'), program.endpoint.hostText());
+    EXPECT_EQ (11u, program.endpoint.pluginBuild());
+
+    DawWriter view (channel.name);
+    auto& header = view.header();
+    EXPECT_EQ (48000, header.sampleRate.load());
+    EXPECT_EQ (2048, header.blockSize.load());
+
+    const auto sequence = header.formatSequence.load();
+    plugin.endpoint.setFormat (0.0, 0, 3);
+    EXPECT_EQ (sequence + 1, header.formatSequence.load());
+    EXPECT_EQ (48000, header.sampleRate.load());
+    EXPECT_EQ (1, header.blockSize.load());
+    EXPECT_EQ (2, header.channels.load());
+
+    program.endpoint.setSendChannels (1);
+    EXPECT_EQ (1, plugin.endpoint.appSendChannels());
+}
+
+TEST (PluginEndpoint, AnAbandonedChannelIsLetGoAndOpenedAgainAtOnce)
+{
+    TestChannel channel;
+    InProcessProgram program (channel.name);
+    PluginSide plugin (channel.name);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+
+    DawWriter view (channel.name);
+    view.header().abandoned = 1;
+    plugin.endpoint.poll();
+    EXPECT_EQ (PluginEndpoint::versionMismatch, plugin.endpoint.status());
+    EXPECT_FALSE (plugin.endpoint.isConnected());
+
+    plugin.endpoint.poll();   // no one-second pause after letting go
+    EXPECT_EQ (PluginEndpoint::versionMismatch, plugin.endpoint.status());
+    EXPECT_EQ ("새 버전의 앱이 이 통로를 버림", plugin.endpoint.errorText());
+}
+
+TEST (PluginEndpoint, AWriterLappingTheRingNeverReachesTheProcessorTorn)
+{
+    TestChannel channel;
+
+    struct Checking : AppEndpoint::Processor
+    {
+        void prepare (double, int) override {}
+        void process (const float* const* in, float* const*, int frames) override
+        {
+            for (int i = 1; i < frames; ++i)
+                if (in[0][i] != in[0][0] || in[1][i] != -in[0][0])
+                {
+                    torn.fetch_add (1);
+                    break;
+                }
+            calls.fetch_add (1);
+        }
+        std::atomic<int64_t> torn { 0 }, calls { 0 };
+    } checking;
+
+    AppEndpoint program;
+    ASSERT_TRUE (program.attach (channel.name, 3));
+    program.setProcessor (&checking);
+
+    ChildProcess writer ([&]
+    {
+        DawWriter daw (channel.name);
+        for (uint64_t s = 1; s <= 100000; ++s)
+        {
+            daw.write (s, 4096);
+            daw.signal();
+        }
+        return 0;
+    });
+    EXPECT_EQ (0, writer.wait());
+    program.close();
+
+    EXPECT_GT (checking.calls.load(), 0);
+    EXPECT_EQ (0, checking.torn.load());
+}

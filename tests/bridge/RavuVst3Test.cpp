@@ -1,0 +1,199 @@
+#include "ChannelTesting.h"
+#include "engine/MessagePump.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace ravu::bridge;
+using ravu::test::ChildProcess;
+using ravu::test::pumpMessagesUntil;
+using ravu::test::runProgram;
+using ravu::test::TestChannel;
+
+namespace
+{
+
+constexpr int blockFrames = 256;
+constexpr double sampleRate = 48000.0;
+
+/** The built Ravu.vst3 loaded through the framework's VST3 hosting, prepared at 48 kHz with
+    256-frame blocks, and a DAW audio thread that feeds it a known signal at the block rate. */
+struct RavuVst3Test : ::testing::Test
+{
+    void SetUp() override
+    {
+        ::setenv ("RAVU_BRIDGE_NAME", channel.name.c_str(), 1);
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        // The bundle around Contents/x86_64-linux/Ravu.so.
+        const auto bundle = juce::File (RAVU_TEST_VST3_LIBRARY).getParentDirectory().getParentDirectory().getParentDirectory();
+        ASSERT_EQ ("Ravu.vst3", bundle.getFileName());
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+        ASSERT_EQ (1, types.size());
+        description = *types[0];
+
+        juce::String error;
+        plugin = format.createInstanceFromDescription (description, sampleRate, blockFrames, error);
+        ASSERT_NE (nullptr, plugin) << error;
+        plugin->prepareToPlay (sampleRate, blockFrames);
+    }
+
+    void TearDown() override
+    {
+        stopDaw();
+        if (plugin != nullptr)
+            plugin->releaseResources();
+        plugin.reset();
+        ::unsetenv ("RAVU_BRIDGE_NAME");
+    }
+
+    /** The DAW's audio thread: one block per block duration; counts blocks that came back as
+        the program's answer (twice the input) and blocks that came back silent. */
+    void startDaw()
+    {
+        running = true;
+        daw = std::thread ([this]
+        {
+            juce::AudioBuffer<float> buffer (2, blockFrames);
+            juce::MidiBuffer midi;
+            auto next = std::chrono::steady_clock::now();
+
+            for (int64_t n = 0; running.load(); ++n)
+            {
+                for (int i = 0; i < blockFrames; ++i)
+                {
+                    const float v = 0.4f * float (std::sin (double (n * blockFrames + i) * 0.01));
+                    buffer.setSample (0, i, v);
+                    buffer.setSample (1, i, -v);
+                }
+                const juce::AudioBuffer<float> input (buffer);
+
+                const auto started = std::chrono::steady_clock::now();
+                plugin->processBlock (buffer, midi);
+                const auto took = std::chrono::steady_clock::now() - started;
+                longestBlock = std::max<int64_t> (longestBlock.load(),
+                                                  std::chrono::duration_cast<std::chrono::microseconds> (took).count());
+
+                bool doubled = true, silent = true;
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < blockFrames; ++i)
+                    {
+                        doubled = doubled && buffer.getSample (c, i) == input.getSample (c, i) * 2.0f;
+                        silent = silent && buffer.getSample (c, i) == 0.0f;
+                    }
+                (doubled ? answered : silent ? silentBlocks : otherBlocks).fetch_add (1);
+
+                next += std::chrono::microseconds (int64_t (1e6 * blockFrames / sampleRate));
+                std::this_thread::sleep_until (next);
+            }
+        });
+    }
+
+    void stopDaw()
+    {
+        running = false;
+        if (daw.joinable())
+            daw.join();
+    }
+
+    /** Pumps the plug-in's message thread until count has grown by at least n. */
+    bool grows (std::atomic<int64_t>& count, int64_t n)
+    {
+        const auto target = count.load() + n;
+        const bool grew = pumpMessagesUntil ([&] { return count.load() >= target; });
+        if (! grew)
+            ADD_FAILURE() << "answered " << answered.load() << ", silent " << silentBlocks.load() << ", other " << otherBlocks.load();
+        return grew;
+    }
+
+    /** The channel's header as the program sees it, for what the plug-in publishes there. */
+    BridgeHeader& header()
+    {
+        if (view.memory == nullptr)
+            view.open (channel.name);
+        return view.memory->header;
+    }
+
+    TestChannel channel;
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    ChannelMapping view;
+
+    std::thread daw;
+    std::atomic<bool> running { false };
+    std::atomic<int64_t> answered { 0 }, silentBlocks { 0 }, otherBlocks { 0 }, longestBlock { 0 };
+};
+
+} // namespace
+
+TEST_F (RavuVst3Test, DeclaresItsIdentityBusesAndState)
+{
+    EXPECT_EQ ("Ravu", description.name);
+    EXPECT_EQ ("Ravu", description.manufacturerName);
+    EXPECT_EQ ("2.0.0", description.version);
+    EXPECT_EQ ("Fx|Network", description.category);
+    EXPECT_FALSE (description.isInstrument);
+
+    EXPECT_EQ (9, plugin->getBusCount (true));
+    EXPECT_EQ (9, plugin->getBusCount (false));
+    EXPECT_EQ ("Main In", plugin->getBus (true, 0)->getName());
+    EXPECT_EQ ("Mix Out", plugin->getBus (false, 0)->getName());
+    EXPECT_EQ ("Aux 8 In", plugin->getBus (true, 8)->getName());
+    EXPECT_EQ ("Aux 1 Out", plugin->getBus (false, 1)->getName());
+    EXPECT_FALSE (plugin->getBus (true, 1)->isEnabled());
+    EXPECT_EQ (2, plugin->getTotalNumInputChannels());
+
+    // The host keeps the component's state inside its own envelope; ours opens it.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto envelope = juce::AudioProcessor::getXmlFromBinary (state.getData(), int (state.getSize()));
+    ASSERT_NE (nullptr, envelope);
+    juce::MemoryBlock component;
+    ASSERT_TRUE (component.fromBase64Encoding (envelope->getChildElementAllSubText ("IComponent", {})));
+    const uint8_t expected[] = { 0x53, 0x52, 0x42, 0x52, 1, 0, 0, 0 };
+    ASSERT_GE (component.getSize(), sizeof (expected));
+    EXPECT_EQ (0, std::memcmp (expected, component.getData(), sizeof (expected)));
+}
+
+TEST_F (RavuVst3Test, CarriesTheTrackThroughTheProgramAndRecoversAfterARestart)
+{
+    startDaw();
+
+    // Without the program the track is silent at once.
+    ASSERT_TRUE (grows (silentBlocks, 20));
+    EXPECT_EQ (0, answered.load());
+    EXPECT_LT (longestBlock.load(), 50000);
+
+    {
+        ChildProcess program ([&] { return runProgram (channel.name); });
+        ASSERT_TRUE (grows (answered, 50));
+        EXPECT_NE (0, header().pluginToken.load());
+        EXPECT_EQ (uint32_t (RAVU_TEST_BUILD_NUMBER), header().pluginBuild.load());
+        EXPECT_EQ (48000, header().sampleRate.load());
+        EXPECT_EQ (blockFrames, header().blockSize.load());
+        program.kill();
+        ASSERT_TRUE (grows (silentBlocks, 50));
+    }
+
+    ChildProcess restarted ([&] { return runProgram (channel.name); });
+    EXPECT_TRUE (grows (answered, 50));
+    stopDaw();
+}
+
+TEST_F (RavuVst3Test, AnOfflineRenderIsSilentAndGivesTheChannelBack)
+{
+    ChildProcess program ([&] { return runProgram (channel.name); });
+    startDaw();
+    ASSERT_TRUE (grows (answered, 20));
+
+    plugin->setNonRealtime (true);
+    ASSERT_TRUE (grows (silentBlocks, 20));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return header().pluginToken.load() == 0; }));
+    stopDaw();
+}

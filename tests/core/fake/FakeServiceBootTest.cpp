@@ -1,0 +1,185 @@
+#include "FakeWorld.h"
+
+#include "core/fake/FakeServiceBoot.h"
+
+#include "support/JsonTesting.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <sys/stat.h>
+
+using namespace ravu;
+using namespace ravu::core;
+
+namespace
+{
+struct FakeBoot : ::testing::Test
+{
+    ~FakeBoot() override { folder.deleteRecursively(); }
+
+    std::unique_ptr<FakeServiceBoot> boot()
+    {
+        FakeServiceConfig config;
+        config.fakeScript = false;
+        return std::make_unique<FakeServiceBoot> (scheduler, config, folder);
+    }
+
+    HttpResponse call (FakeServiceBoot& b, const juce::String& method, const juce::String& path, const juce::var& body = {},
+                       const juce::String& token = {})
+    {
+        return b.server().handle ({ method, path, body, token, 0 });
+    }
+
+    test::LogCapture log;
+    test::ManualScheduler scheduler;
+    juce::File folder = test::uniqueTempFolder ("ravu-fake-boot");
+};
+} // namespace
+
+TEST_F (FakeBoot, accountsAndRefreshTokensSurviveARestartAsPrivateHashedState)
+{
+    juce::String refreshToken, access;
+    {
+        auto first = boot();
+        EXPECT_EQ (log.count ("fake", "가짜 서버 상태 파일 없음 (처음 실행이거나 지워짐)"), 1);
+        const auto r = call (*first, "POST", "/auth/signup", jsonObject ({ { "email", "anna@example.com" }, { "username", "anna" },
+                                                                           { "password", "pass1234!" }, { "agreed_terms", true } }));
+        ASSERT_EQ (r.status, 201);
+        refreshToken = r.body["refresh_token"].toString();
+        access = r.body["access_token"].toString();
+    }
+
+    const auto file = folder.getChildFile ("RAVUFakeServer.json");
+    const auto text = file.loadFileAsString();
+    EXPECT_FALSE (text.contains ("pass1234!")) << "only the salted hash is stored";
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.contains ("\r\r"));
+    struct stat info {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left behind";
+
+    auto second = boot();
+    EXPECT_EQ (log.count ("fake", "가짜 서버 상태 읽음: "), 1);
+    EXPECT_EQ (call (*second, "GET", "/me", {}, access).status, 401) << "access tokens are never restored";
+    const auto refreshed = call (*second, "POST", "/auth/refresh", jsonObject ({ { "refresh_token", refreshToken } }));
+    ASSERT_EQ (refreshed.status, 200);
+    EXPECT_EQ (call (*second, "GET", "/me", {}, refreshed.body["access_token"].toString()).body["username"].toString(), "anna");
+    EXPECT_EQ (call (*second, "POST", "/auth/login", jsonObject ({ { "email", "anna@example.com" }, { "password", "pass1234!" } })).status, 200);
+}
+
+TEST_F (FakeBoot, aDamagedStateFileIsSetAsideAndTheSeedStillServes)
+{
+    folder.createDirectory();
+    folder.getChildFile ("RAVUFakeServer.json").replaceWithText ("{\"accounts\": [");
+    auto b = boot();
+
+    EXPECT_EQ (log.count ("fake", "가짜 서버 상태 읽음: 14 바이트, 수정 "), 1);
+    EXPECT_TRUE (log.text().contains (juce::String::fromUTF8 (" (내용을 읽지 못함: 계정 없이 시작)")));
+    EXPECT_EQ (folder.getChildFile ("RAVUFakeServer.damaged.json").loadFileAsString(), "{\"accounts\": [");
+    EXPECT_TRUE (b->server().isSeeded ("u_seed_01"));
+}
+
+TEST_F (FakeBoot, stateFileMergesOverTheSeedWithItsDefaults)
+{
+    FakeRavuServer fake (scheduler, test::FakeWorld::quietOptions());
+    juce::var seed;
+    ASSERT_TRUE (parseJson (fakeseeds::defaultSeedText(), seed).wasOk());
+    fake.loadSeed (seed);
+    fake.loadState (test::json (R"({"accounts": [
+        {"id": "u_seed_01", "username": "taken", "email": "t@example.com", "created_at": "2026-01-02T12:00:00.750Z",
+         "refresh_tokens": ["rt_bare"], "social_links": [{"platform":"instagram","handle":"a"},{"platform":"instagram","handle":"b"}]},
+        {"id": "x_1", "username": "skipped"}],
+        "moderation": {"terms_version": 0}})"));
+
+    const auto* replaced = fake.accountOf ("u_seed_01");
+    ASSERT_NE (replaced, nullptr);
+    EXPECT_EQ (replaced->username, "taken");
+    EXPECT_FALSE (replaced->seeded);
+    EXPECT_EQ (replaced->createdAt % 1000, 750);
+    EXPECT_TRUE (replaced->socialLinks.empty());
+    EXPECT_EQ (fake.accountOf ("x_1"), nullptr);
+    EXPECT_EQ (fake.servedConfig().termsVersion, 1);
+    EXPECT_EQ (fake.handle ({ "POST", "/auth/refresh", jsonObject ({ { "refresh_token", "rt_bare" } }), {}, 0 }).status, 200);
+}
+
+TEST_F (FakeBoot, saveFailuresAreLoggedEachTimeAndTheRecoveryOnce)
+{
+    auto b = boot();
+    folder.deleteRecursively();
+    folder.replaceWithText ("a file where the folder should be");
+
+    EXPECT_FALSE (b->saveFakeState (jsonObject ({ { "version", 1 } })));
+    EXPECT_FALSE (b->saveFakeState (jsonObject ({ { "version", 1 } })));
+    folder.deleteFile();
+    EXPECT_TRUE (b->saveFakeState (jsonObject ({ { "version", 1 } })));
+    EXPECT_TRUE (b->saveFakeState (jsonObject ({ { "version", 1 } })));
+
+    EXPECT_EQ (log.count ("fake", "가짜 서버 상태 저장 실패: "), 2);
+    EXPECT_EQ (log.count ("fake", "가짜 서버 상태 저장이 다시 됨"), 1);
+}
+
+TEST (FakeDevOptions, parseAndApplyAsTheTableSays)
+{
+    test::LogCapture log;
+    const auto parsed = parseDevOptions ({ "--fake-latency=50", "--showcase", "--nope=1", "plain", "--fake-aoo=jam.test:7000" },
+                                         fakeDevOptionNames());
+    EXPECT_EQ (parsed.size(), 3u);
+    EXPECT_EQ (parsed.at ("showcase"), "");
+    EXPECT_EQ (log.count ("dev", "알 수 없는 개발 옵션 무시: --nope=1"), 1);
+
+    struct Case
+    {
+        DevOptions options;
+        std::function<void (FakeServiceConfig&)> expect;
+    };
+    const std::vector<Case> cases {
+        { { { "fake-latency", "50" } }, [] (auto& c) { c.fakeLatencyMs = 50; } },
+        { { { "fake-latency", "x" } }, [] (auto& c) { c.fakeLatencyMs = 0; } },
+        { { { "fake-speed", "0.05" } }, [] (auto& c) { c.fakeSpeed = 0.1; } },
+        { { { "fake-speed", "4" } }, [] (auto& c) { c.fakeSpeed = 4.0; } },
+        { { { "fake-script", "0" } }, [] (auto& c) { c.fakeScript = false; } },
+        { { { "fake-script", "" } }, [] (auto&) {} },
+        { { { "fake-aoo", "jam.test:7000" } }, [] (auto& c) { c.fakeAooGiven = true; c.fakeAooHost = "jam.test"; c.fakeAooPort = 7000; } },
+        { { { "fake-aoo", "jam.test" } }, [] (auto& c) { c.fakeAooGiven = true; c.fakeAooHost = "jam.test"; } },
+        { { { "fake-reset", "" } }, [] (auto& c) { c.fakeReset = true; } },
+        { { { "showcase", "" }, { "fake-script", "1" } },
+          [] (auto& c) { c.showcase = "jam"; c.fakeScript = false; c.fakeAutoAccept = false; c.fakeReset = true; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeServiceConfig got, want;
+        applyDevOptions (got, c.options);
+        c.expect (want);
+        EXPECT_EQ (got.fakeLatencyMs, want.fakeLatencyMs);
+        EXPECT_EQ (got.fakeSpeed, want.fakeSpeed);
+        EXPECT_EQ (got.fakeScript, want.fakeScript);
+        EXPECT_EQ (got.fakeAooGiven, want.fakeAooGiven);
+        EXPECT_EQ (got.fakeAooHost, want.fakeAooHost);
+        EXPECT_EQ (got.fakeAooPort, want.fakeAooPort);
+        EXPECT_EQ (got.fakeReset, want.fakeReset);
+        EXPECT_EQ (got.fakeAutoAccept, want.fakeAutoAccept);
+        EXPECT_EQ (got.showcase, want.showcase);
+    }
+}
+
+TEST (FakeSeeds, bothWorldsHaveTheirShapes)
+{
+    const auto chat = showcaseSeed ("chat");
+    EXPECT_EQ (test::text (chat["friends"]), test::text (chat["jam_friends"]));
+    for (const auto& room : *chat["rooms"].getArray())
+        for (const auto& m : *room["members"].getArray())
+            EXPECT_FALSE (m.toString().compare ("u_show_06") <= 0 && m.toString().startsWith ("u_show_0")) << m.toString();
+    EXPECT_EQ (test::text (showcaseSeed ("other")), test::text (showcaseSeed ("")));
+    EXPECT_EQ (showcaseSeed ("").getProperty ("users", {}).getArray()->size(), 39);
+
+    juce::var seed;
+    ASSERT_TRUE (parseJson (fakeseeds::defaultSeedText(), seed).wasOk());
+    std::map<juce::String, int> parts;
+    for (const auto& u : *seed["users"].getArray())
+        ++parts[u["part"].toString()];
+    EXPECT_EQ (seed["users"].getArray()->size(), 41);
+    EXPECT_EQ (parts, (std::map<juce::String, int> { { "bass", 8 }, { "drums", 9 }, { "guitar", 10 }, { "keys", 5 }, { "other", 1 }, { "vocal", 8 } }));
+    EXPECT_EQ (seed["rooms"].getArray()->size(), 7);
+}

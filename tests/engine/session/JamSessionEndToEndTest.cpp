@@ -1,0 +1,121 @@
+#include "engine/CorvelEngine.h"
+#include "engine/session/JamSession.h"
+
+#include "core/app/RealScheduler.h"
+#include "engine/EngineRig.h"
+#include "engine/MessagePump.h"
+#include "jamnet/JamServerProcess.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace ravu;
+using core::JamSession;
+using test::pumpMessagesUntil;
+
+namespace
+{
+/** One musician: an engine host whose blocks (a 440 Hz tone in, 120 samples at 48 kHz) come
+    from a test thread at the device's pace, with a store, a scheduler and a jam session on the
+    message thread. */
+struct Musician
+{
+    explicit Musician (const char* id)
+    {
+        core::Me me;
+        me.id = id;
+        me.username = id;
+        store.setMe (me);
+
+        JamSession::Config config;
+        config.dataFolder = folder;
+        session = std::make_unique<JamSession> (host, store, scheduler, std::move (config));
+
+        audio = std::thread ([this]
+        {
+            test::BlockSource source (0.4f);
+            auto due = std::chrono::steady_clock::now();
+            while (playing)
+            {
+                host.process (source.next (120), 1);
+                due += std::chrono::microseconds (2500);
+                std::this_thread::sleep_until (due);
+            }
+        });
+    }
+
+    ~Musician()
+    {
+        session.reset();
+        playing = false;
+        audio.join();
+        folder.deleteRecursively();
+    }
+
+    static core::RoomDetail room (int port, const char* ownName)
+    {
+        core::RoomDetail r;
+        r.id = "jam";
+        r.connection = { "127.0.0.1", port, "band", "pw", ownName, "secret", { "alice", "bob" } };
+        for (const auto* id : { "alice", "bob" })
+        {
+            core::RoomMember m;
+            m.user.id = id;
+            m.user.username = id;
+            r.members.push_back (m);
+        }
+        return r;
+    }
+
+    int peerState (const char* peer)
+    {
+        for (const auto& m : session->members())
+            if (m.userId == peer)
+                return m.peerState;
+        return -1;
+    }
+
+    juce::File folder = test::uniqueTempFolder ("ravu-jam-e2e");
+    engine::CorvelEngine host { engine::CorvelEngine::Options {} };
+    core::AppStore store;
+    core::RealScheduler scheduler;
+    std::unique_ptr<JamSession> session;
+    std::atomic<bool> playing { true };
+    std::thread audio;
+};
+
+TEST (JamSessionEndToEnd, TwoSessionsJoinHearEachOtherAndLeaveBackToIdle)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    Musician alice ("alice"), bob ("bob");
+
+    alice.store.setCurrentRoom (Musician::room (server.port(), "alice"));
+    bob.store.setCurrentRoom (Musician::room (server.port(), ""));  // joins under the account id
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.session->state() == JamSession::joined
+                                                 && bob.session->state() == JamSession::joined; }));
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.peerState ("bob") == 1 && bob.peerState ("alice") == 1; }))
+        << "the monitor sees each peer's audio arrive";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.session->peerLevel ("bob", -1) > 0.05f
+                                                 && bob.session->peerLevel ("alice", -1) > 0.05f; }))
+        << "each hears the other's tone";
+
+    alice.session->setPeerMuted ("bob", true);
+    EXPECT_EQ (alice.session->peerLevel ("bob", -1), 0.0f);
+    EXPECT_GT (bob.session->peerLevel ("alice", -1), 0.05f);
+
+    alice.store.setCurrentRoom (std::nullopt);
+    bob.store.setCurrentRoom (std::nullopt);
+    EXPECT_EQ (alice.session->state(), JamSession::idle);
+    EXPECT_EQ (bob.session->state(), JamSession::idle);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.host.peers().empty() && bob.host.peers().empty(); }));
+    EXPECT_FALSE (alice.host.isSessionOnline());
+    EXPECT_FALSE (bob.host.isServerConnected());
+    EXPECT_TRUE (alice.session->report().root["endReason"].toString() == "left");
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/TextInput.h"
+
+#include "ui/toolkit/UiTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+namespace ui = ravu::ui;
+
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+TEST (TextInputLimitTest, LengthAndByteLimitsNeverSplitACharacter)
+{
+    const struct
+    {
+        const char* current;
+        const char* selected;
+        const char* input;
+        int maxLength, maxBytes;
+        const char* result;
+    } cases[] = {
+        { "0123456789", "", "a", 10, 0, "" },
+        { "0123456789", "345", "abcdef", 10, 0, "abc" },
+        { "ab", "", "한국어", 0, 6, "한" },
+        { "ab", "", "a\xF0\x9F\x8E\xB8z", 0, 6, "a" },       // the 4-byte emoji does not fit in 3 bytes
+        { "ab", "", "\xF0\x9F\x8E\xB8z", 0, 6, "\xF0\x9F\x8E\xB8" },
+        { "abcdef", "", "x", 0, 6, "" },
+        { "abcdef", "ab", "한", 0, 6, "" },                   // 2 bytes free, Hangul needs 3
+        { "abc", "", "\xF0\x9F\x8E\xB8\xF0\x9F\x8E\xB8\xF0\x9F\x8E\xB8", 5, 0, "\xF0\x9F\x8E\xB8\xF0\x9F\x8E\xB8" },
+        { "", "", "hello", 0, 0, "hello" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ui::TextInput::limitInput (utf8 (c.current), utf8 (c.selected), utf8 (c.input), c.maxLength, c.maxBytes),
+                   utf8 (c.result))
+            << c.current << " / " << c.input;
+}
+
+struct TextInputFixture : ::testing::Test
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::TextInput input { "Name", false };
+    int changes = 0, returns = 0;
+
+    void SetUp() override
+    {
+        input.setSize (200, 36);
+        input.onChange = [this] { ++changes; };
+        input.onReturn = [this] { ++returns; };
+    }
+    void type (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            input.getEditor().keyPressed (juce::KeyPress ((int) c, {}, c));
+        }
+        ravu::test::drainMessages();
+    }
+};
+
+TEST_F (TextInputFixture, TypedTextIsLimitedAndTransformedWithTheCaretKept)
+{
+    input.transform = [] (const juce::String& s) { return s.toUpperCase(); };
+    input.setMaxLength (5);
+    type ("abcdefg");
+    EXPECT_EQ (input.getText(), "ABCDE");
+    EXPECT_GE (changes, 5);
+
+    input.getEditor().setCaretPosition (2);
+    input.getEditor().setHighlightedRegion ({ 2, 4 });
+    input.getEditor().insertTextAtCaret ("xyz"); // what a paste does
+    ravu::test::drainMessages();
+    EXPECT_EQ (input.getText(), "ABXYE");
+    EXPECT_EQ (input.getEditor().getCaretPosition(), 4);
+}
+
+TEST_F (TextInputFixture, ProgramSetTextCallsNeitherTransformNorOnChange)
+{
+    int transforms = 0;
+    input.transform = [&] (const juce::String& s) { ++transforms; return s; };
+    input.setText ("quiet", false);
+    EXPECT_EQ (input.getText(), "quiet");
+    EXPECT_EQ (transforms, 0);
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (TextInputFixture, ReturnCallsOnReturn)
+{
+    input.getEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ravu::test::drainMessages();
+    EXPECT_EQ (returns, 1);
+}
+
+/** A modal that counts the Escape presses reaching it. */
+struct CountingModal : ui::ModalBase
+{
+    int escapes = 0;
+    juce::Rectangle<int> cardBounds() override { return getLocalBounds(); }
+    void paintCard (juce::Graphics&) override {}
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        escapes += key == juce::KeyPress::escapeKey;
+        return true;
+    }
+};
+
+TEST_F (TextInputFixture, EscapeWithoutItsOwnHandlerReachesTheEnclosingModal)
+{
+    CountingModal modal;
+    juce::Component card;
+    modal.addAndMakeVisible (card);
+    card.addAndMakeVisible (input);
+    input.getEditor().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ravu::test::drainMessages();
+    EXPECT_EQ (modal.escapes, 1);
+
+    int own = 0;
+    input.onEscape = [&] { ++own; };
+    input.getEditor().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ravu::test::drainMessages();
+    EXPECT_EQ (own, 1);
+    EXPECT_EQ (modal.escapes, 1);
+}
+
+TEST (TextInputChatTest, ShiftReturnInsertsALineBreakOnlyWithoutCtrlOrAlt)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::TextInput chat ("Message", true);
+    chat.setSize (200, 60);
+    chat.setChatStyle (true);
+    chat.newLineOnShiftEnter = true;
+    int returns = 0;
+    chat.onReturn = [&] { ++returns; };
+    chat.setText ("a", false);
+    chat.getEditor().moveCaretToEnd();
+
+    auto& editor = chat.getEditor();
+    const auto press = [&] (juce::ModifierKeys mods)
+    {
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey, mods, 0));
+        ravu::test::drainMessages();
+    };
+    press (juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (chat.getText(), "a\n");
+    EXPECT_EQ (returns, 0);
+    press ({});
+    EXPECT_EQ (returns, 1);
+    press (juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (chat.getText(), "a\n") << "with Ctrl held the editor gets the key and inserts nothing";
+}
+
+TEST (TextInputEmojiTest, EmojiShowInColourAndPasswordsShowNone)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::TextInput input ("", false);
+    input.setSize (120, 36);
+    input.setText (utf8 ("a \xF0\x9F\x8E\xB8"), false);
+    const auto colourful = [&]
+    {
+        const auto image = ravu::test::snapshot (input);
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                n += std::abs (c.getRed() - c.getBlue()) > 40 || std::abs (c.getGreen() - c.getBlue()) > 40;
+            }
+        return n;
+    };
+    EXPECT_GT (colourful(), 20);
+    input.setPassword (true);
+    EXPECT_EQ (colourful(), 0);
+}
+
+TEST (TextInputImeTest, ReturnGuardLastsLessThanSixtyMilliseconds)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::TextInput input ("", false);
+    auto& editor = input.getEditor();
+    editor.setText (juce::String::fromUTF8 ("한"), false);
+    editor.setTemporaryUnderlining ({ juce::Range<int> (0, 1) });
+    EXPECT_TRUE (input.isImeComposing());
+    editor.setTemporaryUnderlining ({});
+    EXPECT_TRUE (input.isImeComposing()) << "just closed";
+    editor.compositionEndedAt = juce::Time::getMillisecondCounter() - 59;
+    EXPECT_TRUE (input.isImeComposing());
+    editor.compositionEndedAt = juce::Time::getMillisecondCounter() - 60;
+    EXPECT_FALSE (input.isImeComposing());
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/ModalBase.h"
+
+#include <functional>
+
+namespace ravu::ui
+{
+
+/** The standard dialog card: a centred white card with a 48 px title row and close button
+    above one content component, shrunk to fit the window less its insets and 18 px on every
+    side. A click outside the card or Escape calls onClose; the owner closes it. Message thread only. */
+class Modal : public ModalBase
+{
+public:
+    Modal (const juce::String& title, int cardWidth);
+
+    std::function<void()> onClose;
+    bool showTitle = true;
+    bool showClose = true;
+    /** Parts of the window the card and the scrim keep out of (a caption bar, for example). */
+    juce::BorderSize<int> insets;
+
+    void setContent (juce::Component* content, int height);
+    void setContentHeight (int height);
+    void setHeaderAccessory (juce::Component* accessory, int gap);
+    juce::Button& getCloseButton() { return closeButton; }
+
+    juce::Rectangle<int> layoutCard() const;
+    juce::Rectangle<int> cardBounds() override { return layoutCard(); }
+    juce::Rectangle<int> backdropBounds() override { return insets.subtractedFrom (getLocalBounds()); }
+    void paintCard (juce::Graphics& g) override;
+
+    void resized() override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    juce::String title;
+    int cardWidth;
+    int contentHeight = 100;
+    juce::Component* content = nullptr;
+    juce::Component* accessory = nullptr;
+    int accessoryGap = 9;
+    juce::Rectangle<int> laidOutCard;
+    IconButton closeButton { Icon::close, IconButtonStyle::plain, 14.0f };
+};
+
+} // namespace ravu::ui
