@@ -85,8 +85,8 @@ public:
         }
     }
 
-    /** The top-level window titled "Ravu" that is mapped, or 0. */
-    Window mappedProgramWindow() const
+    /** The mapped top-level window with the title, or 0. */
+    Window mappedWindow (const juce::String& wanted = "Ravu") const
     {
         Window root = 0, parent = 0, *children = nullptr, found = 0;
         unsigned count = 0;
@@ -100,7 +100,7 @@ public:
             XWindowAttributes attributes {};
             if (XGetWMName (display, children[i], &title) != 0 && title.value != nullptr)
             {
-                if (juce::String::fromUTF8 ((const char*) title.value, (int) title.nitems) == "Ravu"
+                if (juce::String::fromUTF8 ((const char*) title.value, (int) title.nitems) == wanted
                     && XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
                     found = children[i];
                 XFree (title.value);
@@ -218,7 +218,7 @@ protected:
     Window waitForWindow() const
     {
         Window w = 0;
-        eventually ([&] { return (w = display.mappedProgramWindow()) != 0; });
+        eventually ([&] { return (w = display.mappedWindow()) != 0; });
         return w;
     }
 
@@ -314,10 +314,11 @@ TEST_F (ProgramRun, DamagedSettingsOrALeftMarkerStillComeUp)
     EXPECT_EQ (at[2], at[1] + 1);
     EXPECT_EQ (ravuFolder().getNumberOfChildFiles (juce::File::findFiles, "RAVUDevice *.bad"), 1);
     EXPECT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
+    EXPECT_TRUE (eventually ([&] { return display.mappedWindow (utf8 ("오디오 장치 설정을 되돌렸어요")) != 0; })); // the alert
 
     display.askToClose (window); // the first close answers the alert's window or the main window
     eventually ([&] {
-        if (const auto w = display.mappedProgramWindow())
+        if (const auto w = display.mappedWindow())
             display.askToClose (w);
         return linesHolding ({ utf8 ("[window] 끄는 순서: ") })[0] >= 0;
     });
