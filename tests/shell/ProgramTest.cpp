@@ -68,6 +68,9 @@ public:
         // A window manager would have made these; the framework only takes atoms that exist.
         if (display != nullptr)
         {
+            // A window may go between listing and reading it; Xlib's default answer ends the
+            // test program and would leave the program it started running.
+            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
             protocols = XInternAtom (display, "WM_PROTOCOLS", False);
             deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
             XSync (display, False);
