@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -141,13 +143,14 @@ private:
 class Program
 {
 public:
-    Program (const juce::File& home, const juce::String& display)
+    Program (const juce::File& home, const juce::String& display, const std::string& bridgeName)
     {
         const auto homeVar = ("HOME=" + home.getFullPathName()).toStdString();
         const auto displayVar = ("DISPLAY=" + display).toStdString();
+        const auto bridgeVar = "RAVU_BRIDGE_NAME=" + bridgeName;
         const std::string path = "PATH=/usr/bin:/bin";
         char* const envp[] = { const_cast<char*> (homeVar.c_str()), const_cast<char*> (displayVar.c_str()),
-                               const_cast<char*> (path.c_str()), nullptr };
+                               const_cast<char*> (bridgeVar.c_str()), const_cast<char*> (path.c_str()), nullptr };
         char* const argv[] = { const_cast<char*> (RAVU_PROGRAM), nullptr };
 
         posix_spawn_file_actions_t actions;
@@ -194,7 +197,16 @@ protected:
         ASSERT_NE (display.display, nullptr);
     }
 
-    void TearDown() override { home.deleteRecursively(); }
+    void TearDown() override
+    {
+        home.deleteRecursively();
+        const auto suffix = "/" + bridgeName + "-" + std::to_string (::getuid());
+        ::shm_unlink ((suffix + ".shm").c_str());
+        ::sem_unlink ((suffix + ".in").c_str());
+    }
+
+    /** A program started with this test's home and display and a bridge channel of its own. */
+    std::unique_ptr<Program> start() const { return std::make_unique<Program> (home, display.name, bridgeName); }
 
     juce::File ravuFolder() const { return home.getChildFile (".config/RAVU"); }
     juce::StringArray logLines() const
@@ -227,11 +239,12 @@ protected:
 
     VirtualDisplay display;
     juce::File home = ravu::test::uniqueTempFolder ("ravu-program-home");
+    const std::string bridgeName = "ravutest-program-" + std::to_string (::getpid());
 };
 
 TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
 {
-    Program program (home, display.name);
+    const auto program = start();
     const auto window = waitForWindow();
     ASSERT_NE (window, 0u);
     ASSERT_TRUE (eventually ([&] { return logLines().joinIntoString ("\n").contains ("[audio] "); }));
@@ -247,7 +260,7 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
     EXPECT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
 
     display.askToClose (window);
-    const int status = program.waitForExit();
+    const int status = program->waitForExit();
     ASSERT_TRUE (WIFEXITED (status)) << status;
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
@@ -264,11 +277,11 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
 
 TEST_F (ProgramRun, ATerminationSignalShutsDownInOrderToo)
 {
-    Program program (home, display.name);
+    const auto program = start();
     ASSERT_NE (waitForWindow(), 0u);
 
-    program.signal (SIGTERM);
-    const int status = program.waitForExit();
+    program->signal (SIGTERM);
+    const int status = program->waitForExit();
     ASSERT_TRUE (WIFEXITED (status)) << status;
     EXPECT_EQ (WEXITSTATUS (status), 0);
     EXPECT_GE (linesHolding ({ utf8 ("[window] 끄는 순서: 창 숨김 → ") })[0], 0);
@@ -277,19 +290,19 @@ TEST_F (ProgramRun, ATerminationSignalShutsDownInOrderToo)
 
 TEST_F (ProgramRun, ASecondStartRaisesTheFirstAndEnds)
 {
-    Program first (home, display.name);
+    const auto first = start();
     const auto window = waitForWindow();
     ASSERT_NE (window, 0u);
 
-    Program second (home, display.name);
-    const int secondStatus = second.waitForExit();
+    const auto second = start();
+    const int secondStatus = second->waitForExit();
     ASSERT_TRUE (WIFEXITED (secondStatus)) << secondStatus;
     EXPECT_EQ (WEXITSTATUS (secondStatus), 0);
     EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[audio] 다른 실행이 창을 앞으로 불러옴") })[0] >= 0; }));
     EXPECT_EQ (linesHolding ({ utf8 ("[audio] 장치 설정 파일: ") }).size(), 1u);
 
     display.askToClose (window);
-    const int firstStatus = first.waitForExit();
+    const int firstStatus = first->waitForExit();
     ASSERT_TRUE (WIFEXITED (firstStatus));
     EXPECT_EQ (WEXITSTATUS (firstStatus), 0);
 
@@ -306,7 +319,7 @@ TEST_F (ProgramRun, DamagedSettingsOrALeftMarkerStillComeUp)
     ASSERT_TRUE (ravuFolder().getChildFile ("RAVUDevice.settings").replaceWithText ("\x01garbage<PROPERTIES"));
     ASSERT_TRUE (ravuFolder().getChildFile ("audio-starting").create());
 
-    Program program (home, display.name);
+    const auto program = start();
     const auto window = waitForWindow();
     ASSERT_NE (window, 0u);
 
@@ -325,7 +338,7 @@ TEST_F (ProgramRun, DamagedSettingsOrALeftMarkerStillComeUp)
             display.askToClose (w);
         return linesHolding ({ utf8 ("[window] 끄는 순서: ") })[0] >= 0;
     });
-    const int status = program.waitForExit();
+    const int status = program->waitForExit();
     ASSERT_TRUE (WIFEXITED (status)) << status;
     EXPECT_EQ (WEXITSTATUS (status), 0);
 }
