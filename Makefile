@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke
+.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke run
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,12 +22,17 @@ build: configure
 SANITIZED ?= asan:address,undefined tsan:thread
 export UBSAN_OPTIONS ?= print_stacktrace=1
 
+# Tests that need a display start an Xvfb of their own and point DISPLAY at it; every other test
+# sees a display that does not exist, so the framework never falls back to ":0", which may be
+# another test's Xvfb for the moment.
+TEST_ENV ?= env DISPLAY=:65000
+
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300
 	@set -e; for s in $(SANITIZED); do d=build/$${s%%:*}; \
 	  cmake -S . -B $$d -G Ninja -DRAVU_SANITIZE=$${s#*:} > /dev/null; \
 	  cmake --build $$d -j $(JOBS); \
-	  (cd $$d && ctest --output-on-failure -j $(JOBS) --timeout 600); done
+	  (cd $$d && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600); done
 	@$(MAKE) --no-print-directory fuzz-smoke
 
 # The libFuzzer targets (clang build): `make fuzz` runs each for FUZZ_TIME seconds on a corpus that
@@ -57,6 +62,13 @@ fuzz: fuzz-build
 
 fuzz-smoke: fuzz-build
 	@$(call run-fuzzers,$(FUZZ_SMOKE))
+
+# make run: installs what is missing, builds the desktop program (a development build, on the
+# embedded fake service, unless RAVU_BUILD_NUMBER was set) and starts it; RUN_ARGS reach its
+# command line as developer options, e.g. RUN_ARGS=--fake-latency=50.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target Ravu
+	@$(BUILD)/shell/ravu $(RUN_ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+namespace ravu::shell
+{
+
+/** Turns the first SIGINT or SIGTERM (Ctrl+C in a terminal, the session ending) into an
+    ordinary quit request on the message thread, so the program shuts down in its usual order;
+    a second signal ends the process at once. Message thread. */
+void quitOnTerminationSignals (std::function<void()> quitRequested);
+
+/** Stops listening; the signals take their default action again. */
+void stopQuitSignals();
+
+} // namespace ravu::shell

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+namespace ravu
+{
+
+/** What the desktop program's shell offers its editor, and the one question it asks it. The
+    editor implements it; the shell fills the members during start-up. Message thread. */
+class ShellHooks
+{
+public:
+    virtual ~ShellHooks() = default;
+
+    std::function<juce::AudioDeviceManager*()> deviceManager;
+    std::function<void()> saveDeviceSettings;
+    std::function<bool()> isBridgeConnected;
+
+    /** Asked before the program quits; false keeps it running. */
+    virtual bool quitRequested() = 0;
+};
+
+} // namespace ravu

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include <juce_core/juce_core.h>
+
+namespace ravu::shell
+{
+
+/** One running copy of the program per user. The first copy takes a per-user name and listens
+    on it; a later copy finds the name taken, asks the running copy to raise its window and
+    is told to quit.
+
+    acquireSingleInstance is called once, on the main thread, before anything else starts.
+    raiseRequested runs on the message thread of the copy that holds the name, once per later
+    start. The name stays taken until the process ends. */
+bool acquireSingleInstance (const juce::String& programName, std::function<void()> raiseRequested);
+
+/** Stops listening for later starts (the name stays taken); called at shutdown so that no
+    request arrives while the program is taken down. */
+void stopSingleInstanceListener();
+
+} // namespace ravu::shell

@@ -1,0 +1,511 @@
+#include "shell/app/StandaloneApp.h"
+
+#include "bridge/channel/BridgeChannel.h"
+#include "core/base/AppLog.h"
+#include "core/base/Text.h"
+#include "engine/AudioDeviceSetup.h"
+#include "engine/ShellHooks.h"
+#include "shell/app/CrashHandler.h"
+#include "shell/app/DeviceSettings.h"
+#include "shell/app/MicPermission.h"
+#include "shell/app/ProcessHooks.h"
+#include "shell/app/QuitSignals.h"
+#include "shell/app/ShellHooks.h"
+#include "shell/app/SingleInstance.h"
+#include "shell/app/WindowPlacement.h"
+
+namespace ravu::shell
+{
+
+using core::text::utf8;
+namespace audiosetup = core::audiosetup;
+
+/** The program's main window: its close button asks the application (and through it the
+    editor) before quitting, and activation is reported to the shell. */
+class MainWindow : public juce::DocumentWindow
+{
+public:
+    MainWindow()
+        : juce::DocumentWindow ("Ravu", juce::Colour (0xffffffff), juce::DocumentWindow::allButtons, true)
+    {
+    }
+
+    std::function<void()> onActivated;
+
+    void closeButtonPressed() override
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+
+    void activeWindowStatusChanged() override
+    {
+        juce::DocumentWindow::activeWindowStatusChanged();
+
+        if (isActiveWindow() && onActivated)
+            onActivated();
+    }
+};
+
+namespace
+{
+
+juce::String micStatusName (int status)
+{
+    switch (status)
+    {
+        case 1: return utf8 ("아직 묻지 않음");
+        case 2: return utf8 ("허용됨");
+        case 3: return utf8 ("거부됨");
+        case 4: return utf8 ("제한됨");
+        default: return utf8 ("해당 없음");
+    }
+}
+
+const juce::String inChannelsAttribute = "audioDeviceInChans";
+
+/** The plug-in starts the program from the path recorded here. Replaced whole, never half
+    written. */
+void recordInstallPath()
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getLinkedTarget();
+    const auto record = core::userFolder().getChildFile ("install-path");
+
+    if (record.loadFileAsString().trim() != self.getFullPathName() && record.getParentDirectory().createDirectory().wasOk())
+        record.replaceWithText (self.getFullPathName() + "\n", false, false, "\n");
+}
+
+} // namespace
+
+StandaloneApp::StandaloneApp()
+    : alive (std::make_shared<bool> (true)),
+      deviceEvents ([this] (const juce::String& line) { logOrQueue (line); }),
+      splitter (player, deviceEvents),
+      deviceWatch (deviceManager, [this] (const juce::String& line) { logOrQueue (line); }, audiosetup::bridgeTypeName)
+{
+    audiosetup::addDriverTypes (deviceManager);
+}
+
+StandaloneApp::~StandaloneApp() = default;
+
+void StandaloneApp::initialise (const juce::String&)
+{
+    if (! acquireSingleInstance ("ravu", [] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->anotherInstanceStarted ({});
+        }))
+    {
+        quit();
+        return;
+    }
+
+    quitOnTerminationSignals ([] {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+    recordInstallPath();
+
+    const int micStatus = micPermissionStatus();
+    const bool inputAllowed = micStatus != 3 && micStatus != 4;
+
+    settings = devicesettings::open();
+    const auto unreadableText = devicesettings::setAsideUnreadable (*settings);
+    const auto marker = devicesettings::startMarker (*settings);
+    const auto recoveryText = marker.exists() ? devicesettings::recover (*settings) : juce::String();
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = std::make_unique<RavuProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->disableNonMainBuses();
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+
+    engine::ShellHooks::deviceManager = [this] { return &deviceManager; };
+    deviceEvents.startReporting (500);
+
+    marker.getParentDirectory().createDirectory();
+    marker.create();
+
+    const auto openError = openAudioDevice (inputAllowed);
+    lastMicStatus = micStatus;
+    audioOpened = true;
+    inputState = ! inputAllowed ? inputLeftOut : micStatus == 1 ? inputReopenWhenAllowed : inputNormal;
+
+    editor.reset (processor->createEditorIfNeeded());
+
+    // The editor created the core and with it the run log: the crash handler is set again (a
+    // library may have replaced it meanwhile) and says where its reports go.
+    installCrashHandler();
+    crashHandlerStatus (10);
+
+    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()))
+    {
+        hooks->deviceManager = [this] { return &deviceManager; };
+        hooks->saveDeviceSettings = [this] { saveDeviceSettings(); };
+    }
+
+    core::AppLog::write ("audio", utf8 ("장치 설정 파일: ") + settings->getFile().getFullPathName());
+
+    if (unreadableText.isNotEmpty())
+        core::AppLog::write ("audio", unreadableText);
+
+    if (recoveryText.isNotEmpty())
+        core::AppLog::write ("audio", recoveryText);
+
+    for (const auto& line : pendingLines)
+        core::AppLog::write ("audio", line);
+
+    pendingLines.clear();
+    logReady = true;
+
+    if (openError.isNotEmpty())
+        core::AppLog::write ("audio", utf8 ("오디오 장치를 열지 못함: ") + openError);
+
+    mainWindow = std::make_unique<MainWindow>();
+    mainWindow->setUsingNativeTitleBar (false);
+    mainWindow->setResizable (true, false);
+
+    if (editor != nullptr)
+    {
+        mainWindow->setContentNonOwned (editor.get(), true);
+
+        if (auto* c = editor->getConstrainer())
+            mainWindow->setResizeLimits (c->getMinimumWidth(), c->getMinimumHeight(), c->getMaximumWidth(), c->getMaximumHeight());
+    }
+
+    restoreWindowState();
+    mainWindow->setVisible (true);
+    mainWindow->toFront (true);
+
+    marker.deleteFile();
+    juce::Desktop::setScreenSaverEnabled (false);
+
+    bridgeHost = std::make_unique<bridge::BridgeHost> (deviceManager, deviceSwitch, RAVU_BUILD_NUMBER, bridge::channelName());
+    bridgeHost->onVstModeChanged = [this] (bool active, const juce::String& hostText) {
+        if (processor != nullptr)
+            processor->getOrCreateCore()->setVstMode (active, hostText);
+    };
+    bridgeHost->sendChannels = [this] {
+        auto* jam = processor != nullptr ? processor->getOrCreateCore()->jamSession() : nullptr;
+        return jam != nullptr ? jam->pluginSendChannels() : 0;
+    };
+    bridgeHost->start();
+    engine::ShellHooks::bridgeStatus = [this] { return bridgeHost != nullptr ? bridgeHost->statusVar() : juce::var(); };
+
+    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()))
+        hooks->isBridgeConnected = [this] {
+            return bridgeHost != nullptr && (bridgeHost->isVstMode() || bridgeHost->getEndpoint().isDawActive());
+        };
+
+    attachMicListener();
+
+    if (recoveryText.isNotEmpty())
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle (utf8 ("오디오 장치 설정을 되돌렸어요"))
+                                          .withMessage (utf8 ("지난번에 오디오 장치를 여는 중에 앱이 꺼졌어요. 같은 일이 되풀이되지 않게 "
+                                                              "장치 설정을 처음 상태로 되돌렸어요. 설정 › 오디오에서 장치를 다시 골라 주세요."))
+                                          .withButton (utf8 ("확인")),
+                                      nullptr);
+}
+
+void StandaloneApp::shutdown()
+{
+    if (settings == nullptr)
+        return; // the start ended at the single-instance check: nothing was created
+
+    stopSingleInstanceListener();
+    stopQuitSignals();
+    deviceEvents.stopReporting();
+    saveDeviceSettings();
+    hideWindow();
+    detachMicListener();
+
+    recordShutdownStep (utf8 ("내용 뗌"));
+    mainWindow->clearContentComponent();
+
+    if (editor != nullptr)
+    {
+        recordShutdownStep (utf8 ("에디터·자체 창 틀 뗌"));
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    recordShutdownStep (utf8 ("창 없앰"));
+    core::AppLog::write ("window", utf8 ("끄는 순서: ") + shutdownSteps.joinIntoString (utf8 (" → ")));
+    mainWindow.reset();
+
+    deviceEvents.onDeviceError = nullptr;
+    deviceWatch.stop();
+    deviceManager.removeAudioCallback (&splitter);
+    player.setProcessor (nullptr);
+
+    processor.reset();
+    deviceManager.closeAudioDevice();
+    engine::ShellHooks::bridgeStatus = nullptr;
+    bridgeHost.reset();
+    engine::ShellHooks::deviceManager = nullptr;
+    settings.reset();
+}
+
+void StandaloneApp::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow == nullptr)
+        return;
+
+    logOrQueue (utf8 ("다른 실행이 창을 앞으로 불러옴"));
+    mainWindow->setMinimised (false);
+    mainWindow->toFront (true);
+}
+
+void StandaloneApp::systemRequestedQuit()
+{
+    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()); hooks != nullptr && ! hooks->quitRequested())
+        return;
+
+    quit();
+}
+
+void StandaloneApp::logOrQueue (const juce::String& line)
+{
+    if (logReady)
+        core::AppLog::write ("audio", line);
+    else
+        pendingLines.add (line);
+}
+
+bool StandaloneApp::windowVisible() const
+{
+    auto* peer = mainWindow != nullptr ? mainWindow->getPeer() : nullptr;
+    return peer != nullptr && peer->getNativeHandle() != nullptr && mainWindow->isShowing();
+}
+
+void StandaloneApp::hideWindow()
+{
+    shutdownSteps.clear();
+    auto* peer = mainWindow != nullptr ? mainWindow->getPeer() : nullptr;
+
+    if (peer == nullptr || peer->getNativeHandle() == nullptr)
+    {
+        shutdownSteps.add (utf8 ("창 없음"));
+    }
+    else if (mainWindow->isShowing())
+    {
+        mainWindow->setVisible (false);
+        shutdownSteps.add (utf8 ("창 숨김"));
+    }
+    else
+    {
+        shutdownSteps.add (utf8 ("창이 이미 숨어 있음"));
+    }
+}
+
+void StandaloneApp::recordShutdownStep (const juce::String& text)
+{
+    shutdownSteps.add (text + utf8 (" (창 보임 ") + (windowVisible() ? "1" : "0") + ")");
+}
+
+void StandaloneApp::MicListener::storeChanged (core::AppStore::Change change)
+{
+    if (change == core::AppStore::vstMode)
+        app.checkMicPermission (utf8 ("VST 모드 바뀜"));
+}
+
+void StandaloneApp::attachMicListener()
+{
+    micSettingsHook() = [] { core::AppLog::write ("audio", utf8 ("마이크 권한: 시스템 설정을 엶")); };
+    micListener = std::make_unique<MicListener> (*this);
+    processor->getOrCreateCore()->appStore().addListener (micListener.get());
+    checkMicPermission (utf8 ("켤 때"));
+    mainWindow->onActivated = [this] { checkMicPermission (utf8 ("앱이 앞으로")); };
+}
+
+void StandaloneApp::detachMicListener()
+{
+    alive.reset();
+
+    if (mainWindow != nullptr)
+        mainWindow->onActivated = nullptr;
+
+    if (micListener != nullptr && processor != nullptr)
+        processor->getOrCreateCore()->appStore().removeListener (micListener.get());
+
+    micListener.reset();
+    micSettingsHook() = nullptr;
+}
+
+void StandaloneApp::checkMicPermission (const juce::String& reason)
+{
+    if (processor == nullptr || alive == nullptr)
+        return;
+
+    auto& core = *processor->getOrCreateCore();
+    const int previous = lastMicStatus;
+    const int status = micPermissionStatus();
+    lastMicStatus = status;
+    const bool inputFromElsewhere = core.configuration().isPlugin || core.appStore().state().vstMode;
+
+    if (audioOpened && (status == 3 || status == 4) && inputState == inputNormal)
+        inputState = inputReopenWhenAllowed;
+
+    enum class Action { none, ask, reopen, reopenWithInput };
+    auto action = Action::none;
+
+    if (! inputFromElsewhere && status == 1 && ! askedThisRun)
+    {
+        askedThisRun = true;
+        action = Action::ask;
+    }
+    else if (! inputFromElsewhere && status == 2 && inputState != inputNormal)
+    {
+        action = inputState == inputReopenWhenAllowed ? Action::reopen : Action::reopenWithInput;
+        inputState = inputNormal;
+    }
+
+    if (status != 0 && (status != previous || ! permissionLogged))
+    {
+        auto line = utf8 ("마이크 권한: ");
+
+        if (permissionLogged)
+            line << micStatusName (previous) << utf8 (" → ");
+
+        line << micStatusName (status) << " (" << reason << ")";
+        logOrQueue (line);
+        permissionLogged = true;
+    }
+
+    core.appStore().setMicPermission (status);
+
+    switch (action)
+    {
+        case Action::ask:
+        {
+            logOrQueue (utf8 ("마이크 권한: 허용 창을 띄움"));
+            requestMicPermission ([this, weak = std::weak_ptr<bool> (alive)] (bool) {
+                if (weak.lock() != nullptr)
+                    checkMicPermission (utf8 ("허용 창 답"));
+            });
+            break;
+        }
+        case Action::reopen: reopenAudioForMic (false); break;
+        case Action::reopenWithInput: reopenAudioForMic (true); break;
+        case Action::none: break;
+    }
+}
+
+juce::String StandaloneApp::openAudioDevice (bool inputAllowed)
+{
+    auto stored = settings->getXmlValue (audiosetup::savedSetupKey);
+    stashedInputChannels.clear();
+
+    if (! inputAllowed && stored != nullptr)
+    {
+        stashedInputChannels = stored->getStringAttribute (inChannelsAttribute);
+        stored->removeAttribute (inChannelsAttribute);
+    }
+
+    auto result = audiosetup::restoreDeviceSetup (
+        deviceManager, inputAllowed ? 2 : 0, 2, stored.get(),
+        [this] { deviceManager.setCurrentAudioDeviceType (audiosetup::defaultDriver (deviceManager), false); },
+        utf8 ("켤 때"), audiosetup::bridgeTypeName);
+
+    if (result.droppedSaved)
+    {
+        settings->removeValue (audiosetup::savedSetupKey);
+        settings->saveIfNeeded();
+    }
+
+    for (const auto& line : audiosetup::describeDeviceList (deviceManager))
+        logOrQueue (line);
+
+    for (const auto& line : result.lines)
+        logOrQueue (line);
+
+    player.setProcessor (processor.get());
+    deviceManager.addAudioCallback (&splitter);
+    deviceWatch.start();
+    deviceEvents.onDeviceError = [this] { deviceWatch.armStallCheck(); };
+    return result.error;
+}
+
+void StandaloneApp::reopenAudioForMic (bool withInput)
+{
+    if (withInput)
+    {
+        logOrQueue (utf8 ("마이크 권한: 입력 없이 열었던 오디오 장치를 입력과 함께 다시 엶"));
+        auto state = deviceManager.createStateXml();
+
+        if (state != nullptr)
+        {
+            if (stashedInputChannels.isNotEmpty() && ! state->hasAttribute (inChannelsAttribute))
+                state->setAttribute (inChannelsAttribute, stashedInputChannels);
+
+            audiosetup::saveBufferSize (deviceManager, *state);
+        }
+
+        const auto result = audiosetup::restoreDeviceSetup (deviceManager, 2, 2, state.get(), {},
+                                                            utf8 ("마이크 권한: 입력과 함께 다시 엶"), audiosetup::bridgeTypeName);
+
+        for (const auto& line : result.lines)
+            logOrQueue (line);
+
+        if (result.error.isNotEmpty())
+            logOrQueue (utf8 ("오디오 장치를 열지 못함: ") + result.error);
+
+        stashedInputChannels.clear();
+        return;
+    }
+
+    logOrQueue (utf8 ("마이크 권한: 오디오 장치를 다시 엶 (입력이 들어오게)"));
+
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+    {
+        const auto before = audiosetup::describeSetup (deviceManager.getAudioDeviceSetup());
+        deviceManager.closeAudioDevice();
+        deviceManager.restartLastAudioDevice();
+        logOrQueue (audiosetup::describeChange (deviceManager, utf8 ("마이크 권한: 같은 설정으로 다시 엶"), before, {}));
+    }
+}
+
+void StandaloneApp::saveDeviceSettings()
+{
+    if (settings == nullptr)
+        return;
+
+    auto state = deviceWatch.stateToSave();
+
+    if (state != nullptr && inputState == inputLeftOut && stashedInputChannels.isNotEmpty()
+        && ! state->hasAttribute (inChannelsAttribute))
+        state->setAttribute (inChannelsAttribute, stashedInputChannels);
+
+    if (state != nullptr)
+        settings->setValue (audiosetup::savedSetupKey, state.get());
+
+    if (mainWindow != nullptr && mainWindow->isOnDesktop() && ! mainWindow->isMinimised())
+        settings->setValue (devicesettings::windowStateKey, mainWindow->getWindowStateAsString());
+
+    settings->saveIfNeeded();
+}
+
+void StandaloneApp::restoreWindowState()
+{
+    if (mainWindow->restoreWindowStateFromString (settings->getValue (devicesettings::windowStateKey)))
+        return;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display == nullptr)
+        return;
+
+    juce::BorderSize<int> frame;
+
+    if (auto* peer = mainWindow->getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+
+    const auto* constrainer = mainWindow->getConstrainer();
+    mainWindow->setBounds (defaultWindowBounds (mainWindow->getWidth(), mainWindow->getHeight(), display->userArea, frame,
+                                                constrainer != nullptr ? constrainer->getMinimumWidth() : 0,
+                                                constrainer != nullptr ? constrainer->getMinimumHeight() : 0));
+}
+
+} // namespace ravu::shell

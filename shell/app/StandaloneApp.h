@@ -1,0 +1,96 @@
+#pragma once
+
+#include "bridge/host/BridgeHost.h"
+#include "engine/DeviceWatch.h"
+#include "engine/RavuProcessor.h"
+#include "shell/app/AudioSetupSwitch.h"
+#include "shell/app/BlockSplitter.h"
+#include "shell/app/DeviceEvents.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <memory>
+
+namespace ravu::shell
+{
+
+class MainWindow;
+
+/** The desktop program's application object: owns, for the whole run, the device settings
+    file, the audio device manager with its callback chain (device → block splitter →
+    processor player → processor), the processor, its editor, the main window and the DAW
+    bridge host, and takes them up and down in a fixed order that the run log records. Message thread only; the audio
+    thread reaches only the block splitter and the device events' counters. */
+class StandaloneApp : public juce::JUCEApplication
+{
+public:
+    StandaloneApp();
+    ~StandaloneApp() override;
+
+    const juce::String getApplicationName() override { return "Ravu"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    /** The program's own per-user socket keeps it single; the framework's lock file (shared by
+        every user of the machine) stays off. */
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+private:
+    /** Follows the application store's VST mode, which changes where the input comes from. */
+    class MicListener : public core::AppStore::Listener
+    {
+    public:
+        explicit MicListener (StandaloneApp& a) : app (a) {}
+        void storeChanged (core::AppStore::Change) override;
+
+    private:
+        StandaloneApp& app;
+    };
+
+    /** Input states of the device with respect to the microphone permission. */
+    enum InputState
+    {
+        inputNormal = 0,
+        inputReopenWhenAllowed = 1, // opened with input while the permission was not granted
+        inputLeftOut = 2            // opened without input: the permission was refused
+    };
+
+    void logOrQueue (const juce::String& line);
+    void hideWindow();
+    void recordShutdownStep (const juce::String& text);
+    bool windowVisible() const;
+    void checkMicPermission (const juce::String& reason);
+    void attachMicListener();
+    void detachMicListener();
+    juce::String openAudioDevice (bool inputAllowed);
+    void reopenAudioForMic (bool withInput);
+    void saveDeviceSettings();
+    void restoreWindowState();
+
+    juce::StringArray shutdownSteps;
+    int lastMicStatus = 0;
+    int inputState = inputNormal;
+    bool audioOpened = false;
+    bool askedThisRun = false;
+    bool permissionLogged = false;
+    juce::String stashedInputChannels;
+    std::unique_ptr<MicListener> micListener;
+    std::shared_ptr<bool> alive;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    juce::StringArray pendingLines;
+    bool logReady = false;
+    DeviceEvents deviceEvents;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+    BlockSplitter splitter;
+    core::audiosetup::DeviceWatch deviceWatch;
+    AudioSetupSwitch deviceSwitch;
+    std::unique_ptr<RavuProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<bridge::BridgeHost> bridgeHost;
+};
+
+} // namespace ravu::shell

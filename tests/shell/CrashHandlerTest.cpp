@@ -1,0 +1,126 @@
+#include "core/base/Text.h"
+#include "shell/app/CrashHandler.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+
+using ravu::core::text::utf8;
+
+/** Runs the crash child (a program named like ours) with its own HOME; its wait status. */
+int runChild (const juce::File& home, const char* mode)
+{
+    const auto homeVar = ("HOME=" + home.getFullPathName()).toStdString();
+    char* const envp[] = { const_cast<char*> (homeVar.c_str()), nullptr };
+    char* const argv[] = { const_cast<char*> (RAVU_CRASH_CHILD), const_cast<char*> (mode), nullptr };
+    pid_t pid = 0;
+
+    if (posix_spawn (&pid, RAVU_CRASH_CHILD, nullptr, nullptr, argv, envp) != 0)
+        return -1;
+
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    return status;
+}
+
+class CrashHandler : public ::testing::Test
+{
+protected:
+    void TearDown() override { home.deleteRecursively(); }
+
+    juce::File folder() const { return home.getChildFile (".config/RAVU/crashes"); }
+    juce::String runLog() const { return home.getChildFile (".config/RAVU/logs/app.log").loadFileAsString(); }
+
+    juce::Array<juce::File> reports() const
+    {
+        auto files = folder().findChildFiles (juce::File::findFiles, false, "Ravu-*.crash");
+        files.sort();
+        return files;
+    }
+
+    juce::File home = ravu::test::uniqueTempFolder ("ravu-crash-home");
+};
+
+TEST_F (CrashHandler, AFaultLeavesAReportAndALogLineThenDiesByTheSameSignal)
+{
+    struct Case
+    {
+        const char* mode;
+        int signal;
+        const char* reason;
+        const char* frame; // a function the backtrace passes through
+    };
+
+    const Case cases[] {
+        { "segv", SIGSEGV, "처리되지 않은 예외", "writeThrough" },
+        { "terminate", SIGABRT, "std::terminate (처리되지 않은 C++ 예외 등): escaped on purpose", "onTerminate" },
+    };
+
+    for (const auto& c : cases)
+    {
+        home.deleteRecursively();
+        const int status = runChild (home, c.mode);
+        ASSERT_TRUE (WIFSIGNALED (status)) << c.mode << " status " << status;
+        EXPECT_EQ (WTERMSIG (status), c.signal) << c.mode;
+
+        const auto files = reports();
+        ASSERT_EQ (files.size(), 1) << c.mode;
+        const auto report = files[0].loadFileAsString();
+        EXPECT_TRUE (report.contains ("signal: " + juce::String (c.signal))) << report;
+        EXPECT_TRUE (report.contains ("reason: " + utf8 (c.reason))) << report;
+        EXPECT_TRUE (report.contains ("backtrace:\n  #00 ")) << report;
+        EXPECT_TRUE (report.contains (c.frame)) << report;
+        EXPECT_TRUE (report.contains ("maps:\n")) << report;
+        EXPECT_TRUE (report.contains ("/ravu\n")) << report; // the program's own mapping
+        EXPECT_TRUE (files[0].getFileName().matchesWildcard ("Ravu-" + juce::String::repeatedString ("?", 8) + "-" + juce::String::repeatedString ("?", 6) + "-*.crash", false));
+
+        const auto line = juce::StringArray::fromLines (runLog()).joinIntoString ("\n");
+        EXPECT_TRUE (line.contains (utf8 (" [crash] 앱이 죽었습니다: ") + utf8 (c.reason) + utf8 (", 신호 ") + juce::String (c.signal)))
+            << line;
+        EXPECT_TRUE (line.contains (utf8 ("덤프: ") + files[0].getFullPathName())) << line;
+        EXPECT_TRUE (line.contains (utf8 ("위치 ") + (c.signal == SIGSEGV ? "ravu+0x" : "libc"))) << line;
+    }
+}
+
+TEST_F (CrashHandler, KeepsTheTenNewestReports)
+{
+    ASSERT_TRUE (folder().createDirectory());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE (folder().getChildFile ("Ravu-2020010" + juce::String (i) + "-000000-1.crash").create());
+    ASSERT_TRUE (folder().getChildFile ("notes.txt").create());
+
+    ASSERT_TRUE (WIFSIGNALED (runChild (home, "segv")));
+
+    const auto files = reports();
+    ASSERT_EQ (files.size(), 10);
+    EXPECT_EQ (files[0].getFileName(), "Ravu-20200101-000000-1.crash"); // the oldest one went
+    EXPECT_FALSE (files.getLast().getFileName().startsWith ("Ravu-2020"));
+    EXPECT_TRUE (folder().getChildFile ("notes.txt").existsAsFile());
+
+    // The status at the next start prunes as well and names the newest.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (folder().getChildFile ("Ravu-2019010" + juce::String (i) + "-000000-1.crash").create());
+    ASSERT_EQ (runChild (home, "status"), 0);
+    EXPECT_EQ (reports().size(), 10);
+    EXPECT_TRUE (runLog().contains (utf8 ("크래시 덤프: 켜짐 (") + folder().getFullPathName() + utf8 ("), 지금 10개, 최근 ")
+                                    + files.getLast().getFileName()));
+}
+
+TEST (CrashHandlerElsewhere, InstallsNothingInAnotherProgram)
+{
+    EXPECT_FALSE (ravu::installCrashHandler());
+
+    struct sigaction current {};
+    ::sigaction (SIGSEGV, nullptr, &current);
+    EXPECT_EQ (current.sa_handler, SIG_DFL);
+}
+
+} // namespace
