@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 
 using namespace ravu::bridge;
 using ravu::test::ChildProcess;
@@ -130,6 +131,73 @@ struct RavuVst3Test : ::testing::Test
     std::atomic<int64_t> answered { 0 }, silentBlocks { 0 }, otherBlocks { 0 }, longestBlock { 0 };
 };
 
+/** A virtual X display of the test program's own: Xvfb on a free display number from 90 up
+    (clear of the displays people and other programs use), local connections only, made the
+    DISPLAY of this process. It runs until the program ends, after the framework has closed its
+    connections. Not running when Xvfb is missing. */
+struct VirtualDisplay
+{
+    static VirtualDisplay& get()
+    {
+        static VirtualDisplay display;
+        return display;
+    }
+
+    bool running() const { return ! name.empty(); }
+
+private:
+    VirtualDisplay()
+    {
+        std::string xvfb;
+        for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+            if (const auto f = juce::File (dir).getChildFile ("Xvfb"); f.existsAsFile())
+                xvfb = f.getFullPathName().toStdString();
+        int number = 90;
+        while (number < 200 && juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+            ++number;
+        int fds[2];
+        if (xvfb.empty() || number == 200 || ::pipe (fds) != 0)
+            return;
+
+        // Xvfb writes its number to the pipe once it accepts connections.
+        const auto display = ":" + std::to_string (number);
+        const auto fd = std::to_string (fds[1]);
+        server = std::make_unique<ChildProcess> ([&]
+        {
+            ::close (fds[0]);
+            const int null = ::open ("/dev/null", O_WRONLY);
+            ::dup2 (null, 1);
+            ::dup2 (null, 2);
+            ::execl (xvfb.c_str(), "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp",
+                     "-screen", "0", "640x480x24", static_cast<char*> (nullptr));
+            return 127;
+        });
+        ::close (fds[1]);
+        char ready[16] {};
+        const bool started = ::read (fds[0], ready, sizeof (ready) - 1) > 0;
+        ::close (fds[0]);
+        if (started && std::atoi (ready) == number)
+        {
+            name = display;
+            ::setenv ("DISPLAY", name.c_str(), 1);
+        }
+    }
+
+    std::string name;
+    std::unique_ptr<ChildProcess> server;
+};
+
+/** The bundle on a virtual display, set up before the framework first looks for one. */
+struct RavuVst3EditorTest : RavuVst3Test
+{
+    void SetUp() override
+    {
+        if (! VirtualDisplay::get().running())
+            GTEST_SKIP() << "Xvfb is not installed or did not start: the editor needs an X display";
+        RavuVst3Test::SetUp();
+    }
+};
+
 } // namespace
 
 TEST_F (RavuVst3Test, DeclaresItsIdentityBusesAndState)
@@ -196,4 +264,13 @@ TEST_F (RavuVst3Test, AnOfflineRenderIsSilentAndGivesTheChannelBack)
     ASSERT_TRUE (grows (silentBlocks, 20));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return header().pluginToken.load() == 0; }));
     stopDaw();
+}
+
+TEST_F (RavuVst3EditorTest, OpensItsFixedSizePanel)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (nullptr, editor);
+    EXPECT_EQ (340, editor->getWidth());
+    EXPECT_EQ (136, editor->getHeight());
 }
