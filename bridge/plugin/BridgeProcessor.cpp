@@ -1,5 +1,8 @@
 #include "bridge/plugin/BridgeProcessor.h"
 
+#include "ui/plugin/AppLauncher.h"
+#include "ui/plugin/BridgeEditor.h"
+
 #include <cmath>
 
 namespace ravu::bridge
@@ -149,9 +152,8 @@ double BridgeProcessor::getTailLengthSeconds() const { return 0.0; }
 bool BridgeProcessor::acceptsMidi() const { return true; }
 bool BridgeProcessor::producesMidi() const { return true; }
 
-// The editor comes with the toolkit; until then the host shows no window of ours.
-juce::AudioProcessorEditor* BridgeProcessor::createEditor() { return nullptr; }
-bool BridgeProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* BridgeProcessor::createEditor() { return new BridgeEditor (*this, *this); }
+bool BridgeProcessor::hasEditor() const { return true; }
 
 int BridgeProcessor::getNumPrograms() { return 1; }
 int BridgeProcessor::getCurrentProgram() { return 0; }
@@ -198,6 +200,15 @@ bool BridgeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
     return true;
 }
+
+int BridgeProcessor::status() const { return endpoint.status(); }
+juce::String BridgeProcessor::errorText() const { return juce::String::fromUTF8 (endpoint.errorText().c_str()); }
+int BridgeProcessor::appSendChannels() const { return endpoint.appSendChannels(); }
+
+int BridgeProcessor::mainInputChannels() const { return getChannelCountOfBus (true, 0); }
+int BridgeProcessor::mainOutputChannels() const { return getChannelCountOfBus (false, 0); }
+
+bool BridgeProcessor::launchApp() { return AppLauncher::launch(); }
 
 float BridgeProcessor::takeInputPeak (int channel) noexcept
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/channel/PluginEndpoint.h"
+#include "ui/plugin/BridgeLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,9 +14,11 @@ float absPeak (const float* samples, int count) noexcept;
 /** The VST3 effect that links a DAW track with the running desktop program: the track's main
     input goes to the program through the plug-in endpoint, and the program's answer to the
     track's main output. processBlock runs on the DAW's audio thread and never allocates, locks
-    or logs; construction, preparation, state and the 4 Hz timer that decides whether the
-    track is active and polls the channel run on the message thread. */
+    or logs; construction, preparation, state, the editor and the 4 Hz timer that decides
+    whether the track is active and polls the channel run on the message thread. It is the
+    editor's link: the endpoint's status, the bus layout and the peaks. */
 class BridgeProcessor : public juce::AudioProcessor,
+                        public BridgeLink,
                         private juce::Timer
 {
 public:
@@ -44,11 +47,19 @@ public:
     /** For the editor (message thread). */
     PluginEndpoint& getEndpoint() noexcept { return endpoint; }
 
+    // BridgeLink, for the editor
+    int status() const override;
+    juce::String errorText() const override;
+    int appSendChannels() const override;
+    int mainInputChannels() const override;
+    int mainOutputChannels() const override;
     /** Read-and-reset of the peaks since the last read: input 0 and 1, output 0 and 1, and the
         mono mix of the input. */
-    float takeInputPeak (int channel) noexcept;
-    float takeOutputPeak (int channel) noexcept;
-    float takeMonoInputPeak() noexcept;
+    float takeInputPeak (int channel) noexcept override;
+    float takeOutputPeak (int channel) noexcept override;
+    float takeMonoInputPeak() noexcept override;
+    /** Starts the desktop program. */
+    bool launchApp() override;
 
     static constexpr uint32_t stateCode = 0x52425253;   // "RBRS"
     static constexpr uint32_t stateVersion = 1;

@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
+#include "core/fake/FakeRavuServer.h"
 
 namespace ravu::core
 {
@@ -288,8 +289,15 @@ void JamSession::groupLeft (const juce::String& group)
 
 void JamSession::peerJoined (const juce::String& peer)
 {
-    if (jamState != idle)
-        addReportEvent ("peerJoined", peer);
+    if (jamState == idle)
+        return;
+    addReportEvent ("peerJoined", peer);
+
+    if (config.fakeServer != nullptr && ! connection.members.contains (peer))
+    {
+        config.fakeServer->addRoomPeer (peer, {}, {}, false);
+        mirroredPeers.insert (peer);
+    }
 }
 
 void JamSession::peerJoinFailed (const juce::String& peer)
@@ -303,8 +311,13 @@ void JamSession::peerJoinFailed (const juce::String& peer)
 
 void JamSession::peerLeft (const juce::String& peer)
 {
-    if (jamState != idle)
-        addReportEvent ("peerLeft", peer);
+    if (jamState == idle)
+        return;
+    addReportEvent ("peerLeft", peer);
+
+    // Only a peer this session mirrored leaves the fake's room; the fake's own members stay.
+    if (config.fakeServer != nullptr && mirroredPeers.erase (peer) > 0)
+        config.fakeServer->removeRoomPeer (peer);
 }
 
 void JamSession::updateAllowedPeers()

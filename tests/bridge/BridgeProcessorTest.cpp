@@ -1,6 +1,8 @@
 #include "ChannelTesting.h"
 #include "bridge/plugin/BridgeProcessor.h"
 #include "engine/MessagePump.h"
+#include "ui/plugin/BridgeEditor.h"
+#include "ui/toolkit/UiTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +150,22 @@ TEST_F (BridgeProcessorTest, ATrackCountsAsActiveOnlyAfterARealTimeBlock)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return endpoint.isDawActive(); }));
     processor->releaseResources();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! endpoint.isDawActive(); }));
+}
+
+TEST_F (BridgeProcessorTest, ItsEditorPaintsTheStatusOfTheLink)
+{
+    ASSERT_TRUE (processor->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditorIfNeeded());
+    auto* editor = dynamic_cast<BridgeEditor*> (created.get());
+    ASSERT_NE (nullptr, editor);
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, 340, 136), editor->getBounds());
+
+    // No program on the channel: the sentence that asks for it, with the button that starts it.
+    EXPECT_EQ (0, processor->status());
+    EXPECT_EQ (BridgeEditor::statusText (0, {}), editor->getStatusText());
+    EXPECT_TRUE (editor->getOpenButton().isVisible());
+
+    const auto picture = ravu::test::snapshot (*editor);
+    const auto text = ravu::test::inkOf (picture.getClippedImage (editor->statusArea()));
+    EXPECT_GT (text.pixels, 100);
 }

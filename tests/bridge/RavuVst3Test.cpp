@@ -1,13 +1,19 @@
 #include "ChannelTesting.h"
 #include "engine/MessagePump.h"
 #include "support/ChildProcess.h"
+#include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
 
 using namespace ravu::bridge;
 using ravu::test::ChildProcess;
@@ -130,6 +136,113 @@ struct RavuVst3Test : ::testing::Test
     std::atomic<int64_t> answered { 0 }, silentBlocks { 0 }, otherBlocks { 0 }, longestBlock { 0 };
 };
 
+/** A virtual X display of the test program's own: Xvfb on a free display number from 90 up
+    (clear of the displays people and other programs use), local connections only, made the
+    DISPLAY of this process. It runs until the program ends, after the framework has closed its
+    connections. Not running when Xvfb is missing. */
+struct VirtualDisplay
+{
+    static VirtualDisplay& get()
+    {
+        static VirtualDisplay display;
+        return display;
+    }
+
+    bool running() const { return ! name.empty(); }
+
+    /** What the display shows of the window, as an RGB image. */
+    juce::Image capture (juce::pointer_sized_uint window, int width, int height) const
+    {
+        juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+        if (auto* x = XOpenDisplay (name.c_str()))
+        {
+            if (auto* shot = XGetImage (x, (::Window) window, 0, 0, unsigned (width), unsigned (height), AllPlanes, ZPixmap))
+            {
+                for (int y = 0; y < height; ++y)
+                    for (int px = 0; px < width; ++px)
+                    {
+                        const auto p = XGetPixel (shot, px, y);
+                        image.setPixelAt (px, y, juce::Colour (uint8_t (p >> 16), uint8_t (p >> 8), uint8_t (p)));
+                    }
+                XDestroyImage (shot);
+            }
+            XCloseDisplay (x);
+        }
+        return image;
+    }
+
+private:
+    VirtualDisplay()
+    {
+        std::string xvfb;
+        for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+            if (const auto f = juce::File (dir).getChildFile ("Xvfb"); f.existsAsFile())
+                xvfb = f.getFullPathName().toStdString();
+        int number = 90;
+        while (number < 200 && (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists()
+                                || juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists()))
+            ++number;
+        int fds[2];
+        if (xvfb.empty() || number == 200 || ::pipe (fds) != 0)
+            return;
+
+        // Xvfb writes its number to the pipe once it accepts connections.
+        const auto display = ":" + std::to_string (number);
+        const auto fd = std::to_string (fds[1]);
+        server = std::make_unique<ChildProcess> ([&]
+        {
+            ::close (fds[0]);
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM); // the server ends with the test program, however it ends
+            const int null = ::open ("/dev/null", O_WRONLY);
+            ::dup2 (null, 1);
+            ::dup2 (null, 2);
+            ::execl (xvfb.c_str(), "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                     "-screen", "0", "640x480x24", static_cast<char*> (nullptr));
+            return 127;
+        });
+        ::close (fds[1]);
+        char ready[16] {};
+        const bool started = ::read (fds[0], ready, sizeof (ready) - 1) > 0;
+        ::close (fds[0]);
+        if (started && std::atoi (ready) == number)
+        {
+            name = display;
+            ::setenv ("DISPLAY", name.c_str(), 1);
+            internWindowManagerAtoms();
+        }
+    }
+
+    /** The framework sets window-manager properties only through atoms it finds; with no window
+        manager on the display they do not exist yet, and it would set a property of atom 0.
+        The server keeps them because it never resets (-noreset). */
+    void internWindowManagerAtoms() const
+    {
+        if (auto* x = XOpenDisplay (name.c_str()))
+        {
+            for (const auto* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                                      "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                      "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                      "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS" })
+                XInternAtom (x, atom, False);
+            XCloseDisplay (x);
+        }
+    }
+
+    std::string name;
+    std::unique_ptr<ChildProcess> server;
+};
+
+/** The bundle on a virtual display, set up before the framework first looks for one. */
+struct RavuVst3EditorTest : RavuVst3Test
+{
+    void SetUp() override
+    {
+        if (! VirtualDisplay::get().running())
+            GTEST_SKIP() << "Xvfb is not installed or did not start: the editor needs an X display";
+        RavuVst3Test::SetUp();
+    }
+};
+
 } // namespace
 
 TEST_F (RavuVst3Test, DeclaresItsIdentityBusesAndState)
@@ -196,4 +309,29 @@ TEST_F (RavuVst3Test, AnOfflineRenderIsSilentAndGivesTheChannelBack)
     ASSERT_TRUE (grows (silentBlocks, 20));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return header().pluginToken.load() == 0; }));
     stopDaw();
+}
+
+TEST_F (RavuVst3EditorTest, OpensItsFixedSizePanelShowingTheProgramIsAbsent)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (nullptr, editor);
+    EXPECT_EQ (340, editor->getWidth());
+    EXPECT_EQ (136, editor->getHeight());
+
+    // Shown on the display, the plug-in draws into its embedded window. Without the program its
+    // first lines (sentence and button) look as the editor's committed picture of that status.
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    const juce::Rectangle<int> firstLines (0, 0, 340, 56);
+    const auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_SOURCE_DIR", {}));
+    const auto expected = juce::ImageFileFormat::loadFrom (root.getChildFile ("tests/ui/plugin/references/editor-status-0.png"))
+                              .convertedToFormat (juce::Image::RGB).getClippedImage (firstLines);
+    ASSERT_TRUE (expected.isValid());
+    const auto window = (juce::pointer_sized_uint) editor->getWindowHandle();
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+    {
+        const auto shown = VirtualDisplay::get().capture (window, 340, 136).getClippedImage (firstLines);
+        return ravu::test::differingPixels (shown, expected) * 200 <= firstLines.getWidth() * firstLines.getHeight();
+    }));
 }

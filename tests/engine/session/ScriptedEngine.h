@@ -70,10 +70,20 @@ public:
         for (auto* l : listeners)
             l->groupJoined (ok, name, error);
     }
+    void raisePeerJoined (const juce::String& peer)
+    {
+        for (auto* l : listeners)
+            l->peerJoined (peer);
+    }
     void raisePeerJoinFailed (const juce::String& peer)
     {
         for (auto* l : listeners)
             l->peerJoinFailed (peer);
+    }
+    void raisePeerLeft (const juce::String& peer)
+    {
+        for (auto* l : listeners)
+            l->peerLeft (peer);
     }
 
     PeerStatus& peer (const juce::String& name)

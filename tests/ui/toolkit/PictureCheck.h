@@ -7,6 +7,21 @@
 namespace ravu::test
 {
 
+/** How many pixels of two images of the same size differ by more than 32 in a channel. */
+inline int differingPixels (const juce::Image& image, const juce::Image& expected)
+{
+    int differing = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto a = image.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+            if (std::abs (a.getRed() - b.getRed()) > 32 || std::abs (a.getGreen() - b.getGreen()) > 32
+                || std::abs (a.getBlue() - b.getBlue()) > 32 || std::abs (a.getAlpha() - b.getAlpha()) > 32)
+                ++differing;
+        }
+    return differing;
+}
+
 /** Compares a drawn image with the committed reference tests/<path>.png: at most 0.5 % of the
     pixels may differ by more than 32 in a channel. On a mismatch (or without a reference) the
     new picture is saved beside the reference as <path>.new.png for review. */
@@ -16,19 +31,9 @@ inline void expectMatchesPicture (const juce::Image& image, const juce::String& 
     const auto reference = root.getChildFile (path + ".png");
     const auto fresh = root.getChildFile (path + ".new.png");
 
-    int differing = 0;
     const auto expected = juce::ImageFileFormat::loadFrom (reference);
     const bool comparable = expected.isValid() && expected.getBounds() == image.getBounds();
-    if (comparable)
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto a = image.getPixelAt (x, y), b = expected.getPixelAt (x, y);
-                if (std::abs (a.getRed() - b.getRed()) > 32 || std::abs (a.getGreen() - b.getGreen()) > 32
-                    || std::abs (a.getBlue() - b.getBlue()) > 32 || std::abs (a.getAlpha() - b.getAlpha()) > 32)
-                    ++differing;
-            }
-
+    const int differing = comparable ? differingPixels (image, expected) : 0;
     const bool matches = comparable && differing * 200 <= image.getWidth() * image.getHeight();
     if (matches)
     {
