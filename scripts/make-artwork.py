@@ -14,11 +14,11 @@ LUCIDE = "lucide-static@0.460.0"
 SIMPLE_ICONS = "simple-icons@13.0.0"
 
 
-def npm_package(spec, into):
-    subprocess.run(["npm", "pack", spec, "--pack-destination", into], check=True,
+def npm_package(package, into):
+    subprocess.run(["npm", "pack", package, "--pack-destination", into], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    tgz = next(pathlib.Path(into).glob(spec.split("@")[0] + "-*.tgz"))
-    out = pathlib.Path(into) / spec.split("@")[0]
+    tgz = next(pathlib.Path(into).glob(package.split("@")[0] + "-*.tgz"))
+    out = pathlib.Path(into) / package.split("@")[0]
     with tarfile.open(tgz) as t:
         t.extractall(out)
     return out / "package"
@@ -279,7 +279,8 @@ COMPONENTS = [
     ("FreeType", "libfreetype6"), ("HarfBuzz", "libharfbuzz0b"), ("fontconfig", "libfontconfig1"),
     ("ALSA", "libasound2"), ("JACK", "libjack-jackd2-0"), ("mpg123", "libmpg123-0"),
     ("libsecret", "libsecret-1-0"), ("libwebp", "libwebp7"), ("libudev", "libudev1"),
-    ("libcanberra", "libcanberra0"), ("libunwind", "libunwind8"), ("X11", "libx11-6"),
+    ("libcanberra", "libcanberra0"), ("libunwind", "libunwind8"), ("X11", "libx11-6"), ("XTest", "libxtst6"),
+    ("GLib", "libglib2.0-0"),
 ]
 
 
