@@ -34,6 +34,54 @@ int escapedUnit (const juce::Array<juce::juce_wchar>& chars, int i)
     }
     return unit;
 }
+
+/** Whether a number outside the strings has 19 or more integer digits. The framework's reader
+    gathers them in a 64-bit integer without a range check, which such a number overflows. */
+bool hasOverlongInteger (const juce::String& text)
+{
+    constexpr int longestSafeRun = 18;
+    bool inString = false, escaped = false, counting = false;
+    juce::juce_wchar previous = 0, beforePrevious = 0;
+    int run = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+            counting = false;
+        }
+        else if (c >= '0' && c <= '9')
+        {
+            const bool inExponent = previous == 'e' || previous == 'E' || previous == '+'
+                                 || (previous == '-' && (beforePrevious == 'e' || beforePrevious == 'E'));
+            const bool startsNumber = ! counting && ! (previous >= '0' && previous <= '9') && previous != '.' && ! inExponent;
+            if (startsNumber)
+            {
+                counting = true;
+                run = 0;
+            }
+            if (counting && ++run > longestSafeRun)
+                return true;
+        }
+        else
+        {
+            counting = false;
+        }
+        beforePrevious = previous;
+        previous = c;
+    }
+    return false;
+}
 } // namespace
 
 juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> pairs)
@@ -48,6 +96,8 @@ juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juc
 
 juce::Result parseJson (const juce::String& text, juce::var& out)
 {
+    if (hasOverlongInteger (text))
+        return juce::Result::fail ("number too long");
     if (! text.contains ("\\u"))
         return juce::JSON::parse (text, out);
 

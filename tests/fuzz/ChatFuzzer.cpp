@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto line : ravu::fuzz::lines (data, size))
     {
         const auto lineText = ravu::fuzz::utf8Text (line);
-        if (! lineText || lineText->isEmpty() || ravu::fuzz::hasOverlongNumber (*lineText))
+        if (! lineText || lineText->isEmpty())
             continue;
 
         const auto rest = line.substr (1);

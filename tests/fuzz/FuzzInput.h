@@ -37,19 +37,6 @@ inline std::optional<juce::String> utf8Text (std::string_view bytes)
     return juce::String::fromUTF8 (bytes.data(), size);
 }
 
-/** Whether the text holds a run of 19 or more digits. JUCE's JSON parser reads an integer in a
-    64-bit signed value without a range check, so such a number overflows it (undefined
-    behaviour, a wrong value in practice); the JSON targets leave those inputs out until the
-    parser is guarded, so that they keep finding other faults. */
-inline bool hasOverlongNumber (const juce::String& text)
-{
-    int run = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        if ((run = juce::CharacterFunctions::isDigit (p.getAndAdvance()) ? run + 1 : 0) >= 19)
-            return true;
-    return false;
-}
-
 /** The record types that read from the service's JSON, for targets that try each in turn. */
 template <typename... Records>
 struct RecordTypes

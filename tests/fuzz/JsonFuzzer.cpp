@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto text = ravu::fuzz::utf8Text ({ reinterpret_cast<const char*> (data), size });
     juce::var value;
-    if (! text || ravu::fuzz::hasOverlongNumber (*text) || ! parseJson (*text, value).wasOk())
+    if (! text || ! parseJson (*text, value).wasOk())
         return 0;
 
     readEveryRecord (value);

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         const auto text = ravu::fuzz::utf8Text (line);
         juce::var message;
-        if (text && ! ravu::fuzz::hasOverlongNumber (*text) && parseJson (*text, message).wasOk())
+        if (text && parseJson (*text, message).wasOk())
             transport.sink->messageReceived (message);
     }
     channel.removeListener (&reader);

@@ -83,3 +83,24 @@ TEST (ParseJson, JoinsEscapedSurrogatePairsAndKeepsOtherEscapes)
     juce::var value;
     EXPECT_TRUE (ravu::core::parseJson ("{\"a\": ", value).failed());
 }
+
+TEST (ParseJson, RefusesIntegersTheReaderWouldOverflow)
+{
+    const struct { const char* json; bool ok; } cases[] = {
+        { "[123456789012345678]", true },              // 18 digits: within 64 bits
+        { "[-123456789012345678]", true },
+        { "[1234567890123456789]", false },            // 19 digits could overflow
+        { "{\"a\": -99999999999999999999}", false },
+        { "[12345678901234567890.5]", false },         // the integer part is read first
+        { "[0.12345678901234567890123]", true },       // fraction digits are read as a double
+        { "[1e12345678901234567890]", true },          // so are exponent digits
+        { "[1E-12345678901234567890]", true },
+        { "[\"12345678901234567890123\"]", true },     // digits in a string are text
+        { "[\"a\\\"12345678901234567890123\"]", true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::var value;
+        EXPECT_EQ (ravu::core::parseJson (c.json, value).wasOk(), c.ok) << c.json;
+    }
+}
