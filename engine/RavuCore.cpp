@@ -191,6 +191,7 @@ void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Conf
     engineHost = std::move (newEngine);
 
     jamConfig.plugin = config.isPlugin;
+    jamConfig.fakeServer = fakeServer(); // peers the jam server admits show in the fake's rooms
     jamConfig.reportLatency = [this] (const LatencyProbe::Report& r)
     {
         api->reportLatency (r.roomId, r.estimatedMs, r.myRttMs, r.hostRttMs, r.actualMs, [] (Result<Done> result)
