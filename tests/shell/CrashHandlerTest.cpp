@@ -31,9 +31,21 @@ int runChild (const juce::File& home, const char* mode)
     return status;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool underSanitizer = true; // the sanitizer's runtime owns the fault signals itself
+#else
+constexpr bool underSanitizer = false;
+#endif
+
 class CrashHandler : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        if (underSanitizer)
+            GTEST_SKIP() << "a sanitizer's runtime takes the fault signals in every program";
+    }
+
     void TearDown() override { home.deleteRecursively(); }
 
     juce::File folder() const { return home.getChildFile (".config/RAVU/crashes"); }
@@ -116,6 +128,8 @@ TEST_F (CrashHandler, KeepsTheTenNewestReports)
 
 TEST (CrashHandlerElsewhere, InstallsNothingInAnotherProgram)
 {
+    if (underSanitizer)
+        GTEST_SKIP() << "a sanitizer's runtime takes the fault signals in every program";
     EXPECT_FALSE (ravu::installCrashHandler());
 
     struct sigaction current {};
