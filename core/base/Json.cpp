@@ -35,14 +35,17 @@ int escapedUnit (const juce::Array<juce::juce_wchar>& chars, int i)
     return unit;
 }
 
-/** Whether a number outside the strings has 19 or more integer digits. The framework's reader
-    gathers them in a 64-bit integer without a range check, which such a number overflows. */
-bool hasOverlongInteger (const juce::String& text)
+/** Whether a number outside the strings has more digits than the framework's reader holds: it
+    gathers the integer digits in a 64-bit integer and the exponent's in an int, both without a
+    range check, so 19 or more integer digits or 10 or more exponent digits overflow them. */
+bool hasOverlongNumber (const juce::String& text)
 {
-    constexpr int longestSafeRun = 18;
-    bool inString = false, escaped = false, counting = false;
-    juce::juce_wchar previous = 0, beforePrevious = 0;
+    constexpr int longestInteger = 18;
+    constexpr int longestExponent = 9;
+    bool inString = false, escaped = false;
+    int limit = 0; // of the digit run being counted; 0 while none is
     int run = 0;
+    juce::juce_wchar previous = 0, beforePrevious = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
@@ -58,24 +61,25 @@ bool hasOverlongInteger (const juce::String& text)
         else if (c == '"')
         {
             inString = true;
-            counting = false;
+            limit = 0;
         }
         else if (c >= '0' && c <= '9')
         {
-            const bool inExponent = previous == 'e' || previous == 'E' || previous == '+'
-                                 || (previous == '-' && (beforePrevious == 'e' || beforePrevious == 'E'));
-            const bool startsNumber = ! counting && ! (previous >= '0' && previous <= '9') && previous != '.' && ! inExponent;
-            if (startsNumber)
-            {
-                counting = true;
-                run = 0;
-            }
-            if (counting && ++run > longestSafeRun)
+            const bool afterDigit = previous >= '0' && previous <= '9';
+            const bool startsExponent = previous == 'e' || previous == 'E'
+                                     || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));
+            if (startsExponent)
+                limit = longestExponent, run = 0;
+            else if (! afterDigit && previous != '.')
+                limit = longestInteger, run = 0;
+            else if (previous == '.')
+                limit = 0; // fraction digits are read as a double, which takes any number of them
+            if (limit > 0 && ++run > limit)
                 return true;
         }
-        else
+        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-')
         {
-            counting = false;
+            limit = 0;
         }
         beforePrevious = previous;
         previous = c;
@@ -96,7 +100,7 @@ juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juc
 
 juce::Result parseJson (const juce::String& text, juce::var& out)
 {
-    if (hasOverlongInteger (text))
+    if (hasOverlongNumber (text))
         return juce::Result::fail ("number too long");
     if (! text.contains ("\\u"))
         return juce::JSON::parse (text, out);

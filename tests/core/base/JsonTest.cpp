@@ -84,7 +84,7 @@ TEST (ParseJson, JoinsEscapedSurrogatePairsAndKeepsOtherEscapes)
     EXPECT_TRUE (ravu::core::parseJson ("{\"a\": ", value).failed());
 }
 
-TEST (ParseJson, RefusesIntegersTheReaderWouldOverflow)
+TEST (ParseJson, RefusesNumbersTheReaderWouldOverflow)
 {
     const struct { const char* json; bool ok; } cases[] = {
         { "[123456789012345678]", true },              // 18 digits: within 64 bits
@@ -93,8 +93,10 @@ TEST (ParseJson, RefusesIntegersTheReaderWouldOverflow)
         { "{\"a\": -99999999999999999999}", false },
         { "[12345678901234567890.5]", false },         // the integer part is read first
         { "[0.12345678901234567890123]", true },       // fraction digits are read as a double
-        { "[1e12345678901234567890]", true },          // so are exponent digits
-        { "[1E-12345678901234567890]", true },
+        { "[1e123456789]", true },                     // the exponent is gathered in an int
+        { "[1e1234567890]", false },
+        { "[1E-1234567890]", false },
+        { "[0.5e+12345678901]", false },
         { "[\"12345678901234567890123\"]", true },     // digits in a string are text
         { "[\"a\\\"12345678901234567890123\"]", true },
     };
