@@ -163,6 +163,10 @@ namespace
 
 TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
 {
+#if defined(__SANITIZE_THREAD__)
+    // libjack shares buffers between clients with synchronisation the sanitizer cannot see.
+    GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
     JackServer server;
     auto* earClient = server.connect ("ravu-ear");
     ASSERT_NE (earClient, nullptr) << "jackd did not start";
