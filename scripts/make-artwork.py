@@ -292,6 +292,21 @@ def version(package):
         return ""
 
 
+def without_file_lists(text):
+    """A Debian copyright file without its "Files:" fields: the notices carry the copyrights and
+    licences, not the source paths they cover."""
+    out, skipping = [], False
+    for line in text.splitlines():
+        if line.startswith("Files:"):
+            skipping = True
+            continue
+        if skipping and line[:1] in (" ", "\t") and line.strip():
+            continue
+        skipping = False
+        out.append(line)
+    return "\n".join(out)
+
+
 def notices(pretendard_licence, lucide, simple):
     out = ["Ravu 오픈소스 고지", "",
            "Ravu는 아래 오픈소스 구성 요소를 사용합니다. 각 구성 요소의 저작권과 사용 허가는 해당 저작권자에게 있으며, "
@@ -306,7 +321,7 @@ def notices(pretendard_licence, lucide, simple):
     for name, package in COMPONENTS:
         copyright_file = pathlib.Path("/usr/share/doc") / package / "copyright"
         if copyright_file.exists():
-            section(name, version(package), copyright_file.read_text(errors="replace"))
+            section(name, version(package), without_file_lists(copyright_file.read_text(errors="replace")))
     write("ThirdPartyNotices.txt", "\n".join(out) + "\n", crlf=True)
 
 
