@@ -8,7 +8,13 @@ namespace
 {
     /** The "DAW" device: the program's audio chain runs inside its process(), on the endpoint's
         worker, once per DAW block. start and stop hand it to the endpoint as its Processor.
-        process() allocates nothing and takes no lock. */
+        process() allocates nothing and takes no lock.
+
+        A new DAW format must reach the chain through its stop and start callbacks, and the
+        device manager updates its own setup in them, which only the message thread may do. So
+        prepare() on the worker only counts the change; the bridge host's timer prepares the
+        chain again (prepareChainAgain), and until then the worker passes silence rather than
+        run a chain prepared for the old format. */
     class BridgeDevice : public juce::AudioIODevice,
                          public AppEndpoint::Processor
     {
@@ -64,6 +70,7 @@ namespace
 
             callback = newCallback;
             newCallback->audioDeviceAboutToStart (this);
+            preparedFormat = formatChanges.load();
             playing = true;
             endpoint.setProcessor (this);
         }
@@ -98,19 +105,31 @@ namespace
         //==============================================================================
         void prepare (double, int) override
         {
-            if (auto* current = callback.load())
-            {
-                current->audioDeviceStopped();
-                current->audioDeviceAboutToStart (this);
-                host.formatApplied();
-            }
+            if (callback.load() != nullptr)
+                formatChanges.fetch_add (1);
+        }
+
+        /** Message thread. The worker runs no chain while the counts differ, so the chain's
+            callbacks never overlap a block. */
+        bool prepareChainAgain()
+        {
+            const uint64_t changes = formatChanges.load();
+            auto* current = callback.load();
+
+            if (current == nullptr || changes == preparedFormat.load())
+                return false;
+
+            current->audioDeviceStopped();
+            current->audioDeviceAboutToStart (this);
+            preparedFormat = changes;
+            return true;
         }
 
         void process (const float* const* inputs, float* const* outputs, int frames) override
         {
             auto* current = callback.load();
 
-            if (current == nullptr)
+            if (current == nullptr || preparedFormat.load() != formatChanges.load())
             {
                 zeroOutputs (outputs, frames, false);
                 return;
@@ -148,6 +167,7 @@ namespace
         AppEndpoint& endpoint;
         float monoMix[maxBlockFrames] {};
         std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
+        std::atomic<uint64_t> formatChanges { 0 }, preparedFormat { 0 };
         juce::BigInteger activeInputs, activeOutputs;
         bool opened = false, playing = false;
 
@@ -191,6 +211,12 @@ int BridgeDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool) const
 }
 
 bool BridgeDeviceType::hasSeparateInputsAndOutputs() const { return false; }
+
+bool BridgeDeviceType::prepareChainAgain (juce::AudioIODevice* device)
+{
+    auto* bridgeDevice = dynamic_cast<BridgeDevice*> (device);
+    return bridgeDevice != nullptr && bridgeDevice->prepareChainAgain();
+}
 
 juce::AudioIODevice* BridgeDeviceType::createDevice (const juce::String&, const juce::String&)
 {

@@ -25,6 +25,10 @@ public:
     bool hasSeparateInputsAndOutputs() const override;
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
+    /** When device is the bridge device and the DAW's format changed since its audio chain was
+        last prepared, prepares the chain again and returns true. Message thread. */
+    static bool prepareChainAgain (juce::AudioIODevice* device);
+
 private:
     BridgeHost& host;
 };

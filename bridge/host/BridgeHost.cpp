@@ -84,7 +84,7 @@ void BridgeHost::timerCallback()
 
     const int64_t now = clock();
 
-    if (formatLogPending.exchange (false))
+    if (BridgeDeviceType::prepareChainAgain (manager.getCurrentAudioDevice()))
     {
         const double rate = endpoint.sampleRate();
         const int block = endpoint.blockSize();

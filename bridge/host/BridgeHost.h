@@ -41,9 +41,8 @@ public:
     AppEndpoint& getEndpoint() noexcept     { return endpoint; }
     juce::String hostText() const;
 
-    /** For the bridge device (worker thread): the mono flag, and a prepared format to log. */
+    /** For the bridge device (worker thread): the mono flag. */
     const std::atomic<bool>& monoFlag() const noexcept { return mono; }
-    void formatApplied() noexcept           { formatLogPending = true; }
 
 private:
     juce::AudioDeviceManager& manager;
@@ -55,7 +54,6 @@ private:
     bool started = false;
     bool vstMode = false;
     std::atomic<bool> mono { false };
-    std::atomic<bool> formatLogPending { false };
     int64_t activeSince = 0, inactiveSince = 0;
     int lastLoggedBlock = 0;
     int64_t lastBlockLogNs = 0;

@@ -104,9 +104,12 @@ struct PlainDeviceSwitch : BridgeDeviceSwitch
     }
 };
 
-/** The program's audio chain: doubles what comes in. */
+/** The program's audio chain: doubles what comes in. Its start and stop count the threads
+    they ran on other than the one that made it (the message thread). */
 struct DoublingCallback : juce::AudioIODeviceCallback
 {
+    const std::thread::id messageThread = std::this_thread::get_id();
+
     void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
                                            int frames, const juce::AudioIODeviceCallbackContext&) override
     {
@@ -115,10 +118,16 @@ struct DoublingCallback : juce::AudioIODeviceCallback
                 out[c][i] = c < numIn ? in[c][i] * 2.0f : 0.0f;
     }
 
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override { starts.fetch_add (1); }
-    void audioDeviceStopped() override {}
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override { starts.fetch_add (1); noteThread(); }
+    void audioDeviceStopped() override { noteThread(); }
 
-    std::atomic<int> starts { 0 };
+    void noteThread()
+    {
+        if (std::this_thread::get_id() != messageThread)
+            offThread.fetch_add (1);
+    }
+
+    std::atomic<int> starts { 0 }, offThread { 0 };
 };
 
 /** A device manager on the fake "Speakers", a started bridge host on a test clock, and a
@@ -174,11 +183,13 @@ struct BridgeHostTest : ::testing::Test
         ASSERT_TRUE (host->isVstMode());
     }
 
-    /** Sends blocks of left/right until one comes back as check says. */
+    /** Sends blocks of left/right, the host's timer running between them as the message
+        loop would run it, until one comes back as expected. */
     bool blockComesBack (float left, float right, float expectLeft, float expectRight)
     {
         return eventually ([&]
         {
+            host->timerCallback();
             std::vector<float> l (256, left), r (256, right);
             const float* in[2] = { l.data(), r.data() };
             float* out[2] = { l.data(), r.data() };
@@ -238,7 +249,7 @@ TEST_F (BridgeHostTest, RunsTheProgramsAudioChainOnTheDawsBlocks)
 {
     enterVstMode();
     EXPECT_TRUE (blockComesBack (0.25f, -0.5f, 0.5f, -1.0f));
-    EXPECT_TRUE (eventually ([&] { host->timerCallback(); return logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플") == 1; }));
+    EXPECT_EQ (1, logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"));
 
     const auto status = host->statusVar();
     ASSERT_TRUE (status.isObject());
@@ -259,6 +270,19 @@ TEST_F (BridgeHostTest, RunsTheProgramsAudioChainOnTheDawsBlocks)
     tick (10);
     EXPECT_EQ (1, plugin.appSendChannels());
     EXPECT_TRUE (blockComesBack (0.25f, -0.75f, -0.5f, -0.5f));
+
+    // A new DAW format mid-run: the chain is stopped and started again for it, and only ever
+    // by the message thread, never by the worker that runs its blocks.
+    const int startsBefore = chain.starts;
+    plugin.setFormat (44100.0, 512, 2);
+    std::vector<float> l (256), r (256);
+    const float* in[2] = { l.data(), r.data() };
+    float* out[2] = { l.data(), r.data() };
+    ASSERT_TRUE (eventually ([&] { plugin.process (in, 2, out, 2, 256); return host->getEndpoint().sampleRate() == 44100.0; }));
+    EXPECT_TRUE (blockComesBack (0.25f, 0.25f, 0.5f, 0.5f));
+    EXPECT_EQ (1, logs.count ("bridge", "DAW 형식으로 맞춤: 44100 Hz, 512 샘플"));
+    EXPECT_EQ (startsBefore + 1, chain.starts);
+    EXPECT_EQ (0, chain.offThread);
 }
 
 TEST_F (BridgeHostTest, StatusIsVoidOutsideVstModeAndStillResetsTheStatistics)
