@@ -42,6 +42,41 @@ namespace
 
         return size_t (std::max<off_t> (info.st_size, 0));
     }
+
+    // Anyone may create names in /dev/shm: an object of another user, or one that others may
+    // open, would let them listen to or inject the track's audio, or take its wake-ups.
+    bool isPrivate (const struct stat& info)
+    {
+        return info.st_uid == geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    }
+
+    constexpr const char* foreignObjectError = "공유 메모리의 주인이나 권한이 다름";
+
+    /** The channel's named semaphore, created when asked; null with the mapping's result and
+        error set when it cannot be opened or is not this user's alone. */
+    sem_t* openSemaphore (const std::string& objectName, bool create, int& result, std::string& error)
+    {
+        auto* semaphore = create ? sem_open (objectName.c_str(), O_CREAT, 0600, 0) : sem_open (objectName.c_str(), 0);
+
+        if (semaphore == SEM_FAILED)
+        {
+            result = create ? channelFailed : channelNoProgram;
+            error = systemError ("sem_open", errno);
+            return nullptr;
+        }
+
+        // The C library keeps a named semaphore as the file "sem.<name>" in /dev/shm.
+        struct stat info {};
+        if (stat (("/dev/shm/sem." + objectName.substr (1)).c_str(), &info) != 0 || ! isPrivate (info))
+        {
+            sem_close (semaphore);
+            result = channelFailed;
+            error = foreignObjectError;
+            return nullptr;
+        }
+
+        return semaphore;
+    }
 }
 
 std::string ChannelMapping::objectName (const std::string& channel, const char* suffix)
@@ -76,14 +111,12 @@ void ChannelMapping::close() noexcept
 
 ChannelMapping::Check ChannelMapping::mapAndCheck (int fd, bool creator)
 {
-    // Anyone may create names in /dev/shm: an object of another user, or one that others may
-    // read or write, would let them listen to or inject the track's audio.
     struct stat info {};
-    if (fstat (fd, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    if (fstat (fd, &info) != 0 || ! isPrivate (info))
     {
         ::close (fd);
         result = channelFailed;
-        error = "공유 메모리의 주인이나 권한이 다름";
+        error = foreignObjectError;
         return Check::systemFailure;
     }
 
@@ -162,17 +195,11 @@ bool ChannelMapping::create (const std::string& name)
         return false;
     }
 
-    auto* semaphore = sem_open (objectName (name, ".in").c_str(), O_CREAT, 0600, 0);
-    if (semaphore == SEM_FAILED)
-    {
-        result = channelFailed;
-        error = systemError ("sem_open", errno);
+    event = openSemaphore (objectName (name, ".in"), true, result, error);
+    if (event == nullptr)
         close();
-        return false;
-    }
 
-    event = semaphore;
-    return true;
+    return event != nullptr;
 }
 
 bool ChannelMapping::open (const std::string& name)
@@ -190,17 +217,11 @@ bool ChannelMapping::open (const std::string& name)
     if (mapAndCheck (fd, false) != Check::ok)
         return false;
 
-    auto* semaphore = sem_open (objectName (name, ".in").c_str(), 0);
-    if (semaphore == SEM_FAILED)
-    {
-        result = channelNoProgram;
-        error = systemError ("sem_open", errno);
+    event = openSemaphore (objectName (name, ".in"), false, result, error);
+    if (event == nullptr)
         close();
-        return false;
-    }
 
-    event = semaphore;
-    return true;
+    return event != nullptr;
 }
 
 void ChannelMapping::setEvent() noexcept

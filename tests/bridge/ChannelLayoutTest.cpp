@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 using namespace ravu::bridge;
 using ravu::test::ChildProcess;
@@ -238,5 +239,22 @@ TEST (ChannelLayout, AnObjectOthersCanReachIsNeverUsed)
         EXPECT_EQ ("공유 메모리의 주인이나 권한이 다름", plugin.error) << c.what;
         EXPECT_FALSE (program.create (channel.name)) << c.what;
         EXPECT_EQ (nullptr, program.memory) << c.what;
+
+        // The same for the wake-up semaphore beside a sound memory object: whoever could open
+        // it could take the worker's wake-ups.
+        TestChannel other;
+        ChannelMapping owner;
+        ASSERT_TRUE (owner.create (other.name));
+        const auto semaphoreFile = "/dev/shm/sem." + ChannelMapping::objectName (other.name, ".in").substr (1);
+        ASSERT_EQ (0, ::chmod (semaphoreFile.c_str(), c.mode)) << c.what;
+        ASSERT_EQ (0, ::chown (semaphoreFile.c_str(), c.owner, gid_t (-1))) << c.what;
+
+        ChannelMapping daw;
+        EXPECT_FALSE (daw.open (other.name)) << c.what;
+        EXPECT_EQ ("공유 메모리의 주인이나 권한이 다름", daw.error) << c.what;
+        EXPECT_EQ (nullptr, daw.memory) << c.what;
+        owner.close();
+        EXPECT_FALSE (owner.create (other.name)) << c.what;
+        EXPECT_EQ (nullptr, owner.memory) << c.what;
     }
 }
