@@ -88,15 +88,25 @@ void BridgeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const int outChannels = getBus (false, 0) != nullptr ? output.getNumChannels() : 0;
     const int inChannels = getBus (true, 0) != nullptr ? std::min (input.getNumChannels(), 2) : 0;
 
-    for (int bus = 1; bus < getBusCount (false); ++bus)
-        getBusBuffer (buffer, false, bus).clear();
+    // The auxiliary outputs share the buffer's channels with the inputs (behind a mono main
+    // output the first one lies on the main input's right channel): they are cleared only once
+    // the main input has been read.
+    const auto clearAuxiliaryOutputs = [&]
+    {
+        for (int bus = 1; bus < getBusCount (false); ++bus)
+            getBusBuffer (buffer, false, bus).clear();
+    };
 
     if (frames == 0 || outChannels == 0)
+    {
+        clearAuxiliaryOutputs();
         return;
+    }
 
     if (isNonRealtime())
     {
         output.clear();
+        clearAuxiliaryOutputs();
         offline = true;
         return;
     }
@@ -123,6 +133,8 @@ void BridgeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     for (int c = 2; c < outChannels; ++c)
         output.clear (c, 0, frames);
+
+    clearAuxiliaryOutputs();
 
     for (int c = 0; c < usedOut; ++c)
         raisePeak (outputPeaks[c], absPeak (output.getReadPointer (c), frames));

@@ -127,6 +127,27 @@ TEST_F (BridgeProcessorTest, PeaksOfAMonoInput)
     EXPECT_EQ (0.0f, processor->takeInputPeak (0));
 }
 
+TEST_F (BridgeProcessorTest, AuxiliaryOutputsAreClearedOnlyAfterTheInputIsRead)
+{
+    // A mono main output puts the first auxiliary output on the buffer channel that carries
+    // the main input's right channel.
+    ASSERT_TRUE (processor->setBusesLayout (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), 2)));
+    processor->prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (3, 64);
+    buffer.clear();
+    buffer.setSample (0, 3, -0.6f);
+    buffer.setSample (1, 5, 0.8f);
+    buffer.setSample (2, 7, 0.5f);
+    processOnce (buffer);
+
+    EXPECT_FLOAT_EQ (0.6f, processor->takeInputPeak (0));
+    EXPECT_FLOAT_EQ (0.8f, processor->takeInputPeak (1));
+    EXPECT_FLOAT_EQ (0.4f, processor->takeMonoInputPeak());
+    EXPECT_EQ (0.0f, buffer.getMagnitude (1, 0, 64));
+    EXPECT_EQ (0.0f, buffer.getMagnitude (2, 0, 64));
+}
+
 TEST_F (BridgeProcessorTest, ATrackCountsAsActiveOnlyAfterARealTimeBlock)
 {
     processor->prepareToPlay (48000.0, 256);
