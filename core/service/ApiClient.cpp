@@ -280,7 +280,12 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
 {
     Result<Tokens> outcome { badResponse() };
 
-    if (isSuccess (response))
+    const bool abandoned = std::exchange (refreshAbandoned, false);
+    if (abandoned)
+    {
+        outcome = Result<Tokens> (ApiError (ErrorCode::unauthorized));
+    }
+    else if (isSuccess (response))
     {
         if (const auto pair = tokensOf (response.body))
         {
@@ -301,7 +306,11 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
     const bool joined = std::exchange (requestJoinedRefresh, false);
     auto waiters = std::exchange (refreshWaiters, {});
 
-    if (outcome.ok)
+    if (abandoned)
+    {
+        AppLog::write ("auth", text::utf8 ("로그아웃 뒤에 온 토큰 갱신 답은 버림"));
+    }
+    else if (outcome.ok)
     {
         AppLog::write ("auth", text::utf8 ("토큰 갱신 성공"));
     }
