@@ -114,6 +114,7 @@ private:
     void linkProblemChanged() override;
 
     void writeEnvironmentLines();
+    void removeInterruptedWrites();
     std::pair<juce::String, int> rttTarget() const;
     void reportRtt (int ms);
     void updateConnectionWatch();
