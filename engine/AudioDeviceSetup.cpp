@@ -1,6 +1,7 @@
 #include "engine/AudioDeviceSetup.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/Text.h"
 
 namespace ravu::core::audiosetup
 {
@@ -25,10 +26,7 @@ namespace
     const char* const lowLatencyType = "JACK";
     const char* const sharedType = "ALSA";
 
-    juce::String utf8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
+    using core::text::utf8;
 
     const juce::String dot = utf8 (" · ");
 

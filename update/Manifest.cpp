@@ -1,11 +1,13 @@
 #include "update/Manifest.h"
-#include "update/Utf8.h"
+#include "core/base/Text.h"
 
 #include "core/base/Json.h"
 #include "update/Crypto.h"
 
 namespace ravu::update
 {
+
+using core::text::utf8;
 
 namespace
 {

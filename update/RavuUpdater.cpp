@@ -1,5 +1,5 @@
 #include "update/RavuUpdater.h"
-#include "update/Utf8.h"
+#include "core/base/Text.h"
 
 #include "core/base/AppLog.h"
 #include "update/LockedFile.h"
@@ -11,7 +11,7 @@
 namespace ravu
 {
 
-using update::utf8;
+using core::text::utf8;
 
 namespace
 {
