@@ -1,6 +1,6 @@
 #include "core/app/AuthController.h"
 
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 #include "core/base/AppLog.h"
 #include "core/base/IsoTime.h"
 #include "core/base/Text.h"
@@ -50,7 +50,7 @@ AuthController::AuthController (ApiClient& a, Realtime& r, AppStore& s, TokenSto
 
 AuthController::~AuthController()
 {
-    *alive = false;
+    alive.end();
     scheduler.cancel (suspensionTimer);
     realtime.removeListener (this);
     store.removeListener (this);
@@ -58,7 +58,6 @@ AuthController::~AuthController()
     api.onTokensChanged = nullptr;
     api.onSessionExpired = nullptr;
     api.onSuspended = nullptr;
-    alive.reset();
 }
 
 juce::String AuthController::stepName (Step s)
@@ -127,9 +126,9 @@ void AuthController::resumeStoredLogin (Result<Config> config)
     }
 
     api.setTokens ({ {}, token });
-    api.refreshAndRetry ([this, weak = std::weak_ptr<bool> (alive)] (Result<Tokens> r)
+    api.refreshAndRetry ([this, token = alive.token()] (Result<Tokens> r)
                          {
-                             if (isAlive (weak))
+                             if (token.alive())
                                  onStartRefresh (std::move (r));
                          },
                          utf8 ("앱 시작"));
@@ -425,9 +424,9 @@ void AuthController::scheduleSuspensionEnd()
         return;
 
     const auto delay = juce::jlimit<int64_t> (1000, 86400000, endMs + 1000 - scheduler.now());
-    suspensionTimer = scheduler.schedule (static_cast<int> (delay), [this, weak = std::weak_ptr<bool> (alive)]
+    suspensionTimer = scheduler.schedule (static_cast<int> (delay), [this, token = alive.token()]
     {
-        if (! isAlive (weak))
+        if (! token.alive())
             return;
 
         suspensionTimer = 0;
@@ -500,9 +499,9 @@ void AuthController::serverErrorReceived (const juce::String& code)
     else if (code == "email_not_verified")
         setStep (Step::verifyEmail);
     else if (code == "unauthorized")
-        api.refreshAndRetry ([this, weak = std::weak_ptr<bool> (alive)] (Result<Tokens> r)
+        api.refreshAndRetry ([this, token = alive.token()] (Result<Tokens> r)
                              {
-                                 if (! isAlive (weak))
+                                 if (! token.alive())
                                      return;
                                  if (r.ok)
                                      connectRealtime();

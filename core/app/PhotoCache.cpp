@@ -1,5 +1,5 @@
 #include "core/app/PhotoCache.h"
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 
 #include "core/app/PhotoDecoder.h"
 #include "core/base/AppLog.h"
@@ -31,7 +31,7 @@ PhotoCache::PhotoCache (ApiClient& a, AppStore& s, Scheduler& sch, const juce::F
 
 PhotoCache::~PhotoCache()
 {
-    *alive = false;
+    alive.end();
     store.removeListener (this);
 }
 
@@ -279,9 +279,9 @@ void PhotoCache::fetch()
         ++activeDownloads;
         ++startedDownloads;
         const auto version = *it->second.version;
-        api.getUserPhoto (userId, version, [this, weak = std::weak_ptr<bool> (alive), userId, version] (Result<juce::MemoryBlock> r)
+        api.getUserPhoto (userId, version, [this, token = alive.token(), userId, version] (Result<juce::MemoryBlock> r)
         {
-            if (isAlive (weak))
+            if (token.alive())
                 onPhotoFetched (userId, version, std::move (r));
         });
     }
@@ -379,9 +379,9 @@ void PhotoCache::schedulePrune()
     if (folder == juce::File() || ! pruneArmed || pruneTimer != 0)
         return;
 
-    pruneTimer = scheduler.schedule (pruneHourly ? 3600000 : 60000, [this, weak = std::weak_ptr<bool> (alive)]
+    pruneTimer = scheduler.schedule (pruneHourly ? 3600000 : 60000, [this, token = alive.token()]
     {
-        if (isAlive (weak))
+        if (token.alive())
         {
             pruneTimer = 0;
             pruneHourly = true;

@@ -2,6 +2,7 @@
 
 #include "core/app/AppStore.h"
 #include "core/service/ApiClient.h"
+#include "core/base/Liveness.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -105,7 +106,7 @@ private:
     int activeDownloads = 0;
     int startedDownloads = 0;
     juce::String myId;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
     int pruneTimer = 0;
     bool pruneArmed = false;
     bool pruneHourly = false;

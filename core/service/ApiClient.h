@@ -5,6 +5,7 @@
 #include "core/base/Result.h"
 #include "core/service/Scheduler.h"
 #include "core/model/Tokens.h"
+#include "core/base/Liveness.h"
 
 #include <functional>
 #include <memory>
@@ -201,7 +202,7 @@ private:
     bool holdsRefreshLock = false;
     bool requestJoinedRefresh = false;
     std::vector<RefreshWaiter> refreshWaiters;
-    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
+    Liveness alive;
 };
 
 } // namespace ravu::core
