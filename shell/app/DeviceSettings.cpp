@@ -3,7 +3,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/DamagedFile.h"
 #include "core/base/Text.h"
-#include "engine/AudioDeviceSetup.h"
+#include "engine/host/AudioDeviceSetup.h"
 
 namespace ravu::shell::devicesettings
 {

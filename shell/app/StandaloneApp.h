@@ -2,8 +2,8 @@
 
 #include "bridge/host/BridgeHost.h"
 #include "core/model/SettingsFile.h"
-#include "engine/DeviceWatch.h"
-#include "engine/RavuProcessor.h"
+#include "engine/app/DeviceWatch.h"
+#include "engine/app/RavuProcessor.h"
 #include "shell/app/AudioSetupSwitch.h"
 #include "shell/app/BlockSplitter.h"
 #include "shell/app/DeviceEvents.h"
