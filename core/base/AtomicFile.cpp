@@ -52,9 +52,8 @@ pid_t writerOf (const juce::String& name)
         return 0;
     return static_cast<pid_t> (pid.getLargeIntValue());
 }
-} // namespace
 
-int replace (const juce::File& file, const void* data, size_t size, mode_t mode)
+int replaceWithBytes (const juce::File& file, const void* data, size_t size, mode_t mode)
 {
     static std::atomic<unsigned> counter { 0 };
     const auto temp = file.getSiblingFile (file.getFileName() + marker + juce::String ((int) ::getpid()) + "-"
@@ -80,9 +79,11 @@ int replace (const juce::File& file, const void* data, size_t size, mode_t mode)
     return syncFolder (file.getParentDirectory());
 }
 
+} // namespace
+
 int replace (const juce::File& file, const juce::String& text, mode_t mode)
 {
-    return replace (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), mode);
+    return replaceWithBytes (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), mode);
 }
 
 int remove (const juce::File& file)

@@ -16,8 +16,8 @@ namespace ravu::core
 namespace atomicfile
 {
 
-/** Replaces the file's contents; 0 or the errno of the step that failed (nothing then changed). */
-int replace (const juce::File& file, const void* data, size_t size, mode_t mode = 0600);
+/** Replaces the file's contents with the text's UTF-8 bytes; 0 or the errno of the step that
+    failed (nothing then changed). */
 int replace (const juce::File& file, const juce::String& text, mode_t mode = 0600);
 
 /** Removes the file and flushes its folder, so the removal outlasts a crash; 0 when the file is
