@@ -72,6 +72,14 @@ void PluginEndpoint::poll()
 {
     const int64_t now = monotonicNanos();
 
+    // A program that quit, crashed or was replaced leaves its memory behind: let go of it and
+    // look for the program at its socket again at once.
+    if (mapping.memory != nullptr && (! mapping.isCurrent() || ! programAnswers (mapping.memory->header, now)))
+    {
+        disconnect();
+        lastConnectAttempt = 0;
+    }
+
     if (mapping.memory == nullptr)
     {
         if (lastConnectAttempt != 0 && now - lastConnectAttempt < reconnectNs)

@@ -107,7 +107,7 @@ TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
     plugin.endpoint.setDawActive (false);
     plugin.endpoint.poll();
     EXPECT_EQ (PluginEndpoint::programMissing, plugin.endpoint.status());
-    EXPECT_EQ ("shm_open 2", plugin.endpoint.errorText());
+    EXPECT_EQ ("connect 2", plugin.endpoint.errorText());
     EXPECT_EQ (0, plugin.endpoint.appSendChannels());
 
     {
@@ -125,7 +125,7 @@ TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
         afterCrash.run (plugin.endpoint);
         EXPECT_TRUE (afterCrash.silent (0) && afterCrash.silent (1));
         ASSERT_TRUE (plugin.reaches (PluginEndpoint::programMissing));
-        EXPECT_TRUE (plugin.endpoint.isConnected());
+        EXPECT_FALSE (plugin.endpoint.isConnected());   // the crashed program's memory is let go
     }
 
     const auto withoutProgram = plugin.endpoint.statistics().withoutProgram.load();
@@ -137,6 +137,27 @@ TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
     ChildProcess restarted ([&] { return runProgram (channel.name); });
     ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
     EXPECT_TRUE (plugin.linkCarriesAudio());
+}
+
+TEST (PluginEndpoint, APluginRestartedAfterACrashFindsTheProgramAgain)
+{
+    TestChannel channel;
+    InProcessProgram program (channel.name);
+    ASSERT_TRUE (program.attached);
+
+    for (const int crash : { 1, 0 })
+    {
+        ChildProcess plugin ([&]
+        {
+            PluginSide side (channel.name);
+            if (! side.reaches (PluginEndpoint::linked) || ! side.linkCarriesAudio())
+                return 1;
+            if (crash != 0)
+                ::raise (SIGKILL);   // the DAW crashes holding the channel
+            return 0;
+        });
+        EXPECT_EQ (crash != 0 ? 128 + SIGKILL : 0, plugin.wait());
+    }
 }
 
 TEST (PluginEndpoint, AStalledProgramNeverHoldsTheAudioThreadPastItsBound)
