@@ -279,7 +279,9 @@ void PluginEndpoint::exchangeChunk (BridgeMemory& memory, const float* const* in
 
     auto finish = [&] { raiseTo (stats.maxBlockNs, monotonicNanos() - t0); };
 
-    if (! connected.load())
+    // The poll notices a takeover only at its next turn: until then the track that took the
+    // channel over would hear this one's blocks between its own.
+    if (header.pluginToken.load() != ownerToken.load (std::memory_order_relaxed))
     {
         zero (outputs, outputChannels, frames);
         stats.withoutChannel.fetch_add (1);

@@ -79,7 +79,7 @@ private:
     ChannelMapping mapping;
     std::atomic<BridgeMemory*> audioView { nullptr };
     std::atomic<int> inProcess { 0 };
-    int64_t ownerToken = 0;
+    std::atomic<int64_t> ownerToken { 0 };   // set before the audio thread can see the memory
     std::atomic<uint64_t> writeSequence { 0 };
     std::atomic<bool> connected { false };
     std::atomic<bool> dawActive { true };

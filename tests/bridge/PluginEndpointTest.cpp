@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace ravu::bridge;
@@ -258,6 +260,68 @@ TEST (PluginEndpoint, OneActiveInstanceHoldsTheChannelAndHandsItOver)
     second.endpoint.poll();
     EXPECT_EQ (PluginEndpoint::linked, second.endpoint.status());
     EXPECT_TRUE (second.linkCarriesAudio());
+}
+
+TEST (PluginEndpoint, AnInstanceWhoseChannelWasTakenOverWritesNoMoreBlocks)
+{
+    TestChannel channel;
+
+    // Tells the instances apart by their signal: the first sends 0.25, the second 0.5.
+    struct Recording : AppEndpoint::Processor
+    {
+        void prepare (double, int) override {}
+        void process (const float* const* in, float* const* out, int frames) override
+        {
+            if (in[0][0] == 0.5f)
+                takenOver = true;
+            else if (in[0][0] == 0.25f && takenOver.load())
+                firstAfterTakeover.fetch_add (1);
+            for (int c = 0; c < 2; ++c)
+                std::memcpy (out[c], in[c], size_t (frames) * sizeof (float));
+        }
+        std::atomic<bool> takenOver { false };
+        std::atomic<int64_t> firstAfterTakeover { 0 };
+    } recording;
+
+    AppEndpoint program;
+    ASSERT_TRUE (program.attach (channel.name, 3));
+    program.setProcessor (&recording);
+
+    const auto sendBlocks = [] (PluginEndpoint& endpoint, float value, const std::function<bool()>& more)
+    {
+        std::vector<float> left (256, value), right (256, value), out (256);
+        const float* in[2] = { left.data(), right.data() };
+        float* outs[2] = { out.data(), out.data() };
+        while (more())
+        {
+            endpoint.process (in, 2, outs, 2, 256);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    };
+
+    // The first instance's message thread stalls (no more polls) while its audio thread goes on.
+    PluginSide first (channel.name);
+    ASSERT_TRUE (first.reaches (PluginEndpoint::linked));
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] { sendBlocks (first.endpoint, 0.25f, [&] { return ! stop.load(); }); });
+
+    ChildProcess second ([&]
+    {
+        PluginSide side (channel.name);
+        if (! side.reaches (PluginEndpoint::linked))
+            return 1;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        int blocks = 0;
+        sendBlocks (side.endpoint, 0.5f, [&] { return ++blocks <= 200; });
+        return 0;
+    });
+    EXPECT_EQ (0, second.wait());
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (recording.takenOver.load());
+    EXPECT_EQ (0, recording.firstAfterTakeover.load());
+    EXPECT_GT (first.endpoint.statistics().withoutChannel.load(), 0);
 }
 
 TEST (PluginEndpoint, PublishesFormatHostTextAndReadsTheSendMode)
