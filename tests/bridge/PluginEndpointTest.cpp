@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace ravu::bridge;
 using ravu::test::ChildProcess;
 using ravu::test::DawWriter;
@@ -160,6 +162,42 @@ TEST (PluginEndpoint, APluginRestartedAfterACrashFindsTheProgramAgain)
         });
         EXPECT_EQ (crash != 0 ? 128 + SIGKILL : 0, plugin.wait());
     }
+}
+
+TEST (PluginEndpoint, AProgramThatQuitsRemovesItsSocketAndThePluginFindsTheNextOne)
+{
+    TestChannel channel;
+    const auto path = ChannelMapping::socketPath (channel.name);
+    PluginSide plugin (channel.name);
+    auto program = std::make_unique<InProcessProgram> (channel.name);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    ASSERT_TRUE (plugin.linkCarriesAudio());
+
+    program.reset();
+    struct stat info {};
+    EXPECT_NE (0, ::lstat (path.c_str(), &info));
+    plugin.endpoint.poll();
+    EXPECT_FALSE (plugin.endpoint.isConnected());
+    EXPECT_EQ (PluginEndpoint::programMissing, plugin.endpoint.status());
+
+    InProcessProgram next (channel.name);
+    ASSERT_TRUE (next.attached);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    EXPECT_TRUE (plugin.linkCarriesAudio());
+}
+
+TEST (PluginEndpoint, AProgramThatWasReplacedLeavesTheNewSocketAtItsQuit)
+{
+    TestChannel channel;
+    ChannelMapping hung;   // listens but never answers
+    ASSERT_TRUE (hung.create (channel.name));
+    InProcessProgram next (channel.name);
+    ASSERT_TRUE (next.attached);
+    hung.close();
+
+    PluginSide plugin (channel.name);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    EXPECT_TRUE (plugin.linkCarriesAudio());
 }
 
 TEST (PluginEndpoint, AStalledProgramNeverHoldsTheAudioThreadPastItsBound)
