@@ -285,6 +285,26 @@ TEST_F (BridgeHostTest, RunsTheProgramsAudioChainOnTheDawsBlocks)
     EXPECT_EQ (0, chain.offThread);
 }
 
+TEST_F (BridgeHostTest, EnteringVstModePreparesTheChainOnce)
+{
+    // The track streams before the program switches over: the worker knows its format already.
+    setTrackActive (true);
+    std::vector<float> l (256, 0.1f), r (256, 0.1f);
+    const float* in[2] = { l.data(), r.data() };
+    float* out[2] = { l.data(), r.data() };
+    ASSERT_TRUE (eventually ([&] { plugin.process (in, 2, out, 2, 256); return host->getEndpoint().blockSize() == 2048; }));
+
+    // The switch itself starts the chain (the device manager may open the device twice on the
+    // way); the bridge then adds no start of its own for the format the chain already has.
+    tick (310);
+    ASSERT_TRUE (host->isVstMode());
+    const int startsAfterSwitch = chain.starts;
+    EXPECT_TRUE (blockComesBack (0.25f, -0.5f, 0.5f, -1.0f));
+    tick (50);
+    EXPECT_EQ (startsAfterSwitch, chain.starts);
+    EXPECT_EQ (0, logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"));
+}
+
 TEST_F (BridgeHostTest, StatusIsVoidOutsideVstModeAndStillResetsTheStatistics)
 {
     setTrackActive (true);
