@@ -118,7 +118,12 @@ struct DoublingCallback : juce::AudioIODeviceCallback
                 out[c][i] = c < numIn ? in[c][i] * 2.0f : 0.0f;
     }
 
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override { starts.fetch_add (1); noteThread(); }
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+    {
+        preparedBlock = device->getCurrentBufferSizeSamples();
+        starts.fetch_add (1);
+        noteThread();
+    }
     void audioDeviceStopped() override { noteThread(); }
 
     void noteThread()
@@ -127,7 +132,7 @@ struct DoublingCallback : juce::AudioIODeviceCallback
             offThread.fetch_add (1);
     }
 
-    std::atomic<int> starts { 0 }, offThread { 0 };
+    std::atomic<int> starts { 0 }, offThread { 0 }, preparedBlock { 0 };
 };
 
 /** A device manager on the fake "Speakers", a started bridge host on a test clock, and a
@@ -249,7 +254,10 @@ TEST_F (BridgeHostTest, RunsTheProgramsAudioChainOnTheDawsBlocks)
 {
     enterVstMode();
     EXPECT_TRUE (blockComesBack (0.25f, -0.5f, 0.5f, -1.0f));
-    EXPECT_EQ (1, logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"));
+    // Prepared for the DAW's block size: at the device's start when the worker knew it by then,
+    // else once more when the worker learnt it.
+    EXPECT_EQ (2048, chain.preparedBlock.load());
+    EXPECT_LE (logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"), 1);
 
     const auto status = host->statusVar();
     ASSERT_TRUE (status.isObject());
@@ -303,6 +311,25 @@ TEST_F (BridgeHostTest, EnteringVstModePreparesTheChainOnce)
     tick (50);
     EXPECT_EQ (startsAfterSwitch, chain.starts);
     EXPECT_EQ (0, logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"));
+}
+
+TEST_F (BridgeHostTest, ItsWatchRunsFourTimesASecondWithoutADaw)
+{
+    EXPECT_EQ (250, host->getTimerInterval());
+    setTrackActive (false);
+    tick (500);
+    EXPECT_EQ (250, host->getTimerInterval());
+
+    setTrackActive (true);
+    tick (10);
+    EXPECT_EQ (10, host->getTimerInterval());
+    tick (300);
+    ASSERT_TRUE (host->isVstMode());
+
+    setTrackActive (false);
+    tick (1010);
+    ASSERT_FALSE (host->isVstMode());
+    EXPECT_EQ (250, host->getTimerInterval());
 }
 
 TEST_F (BridgeHostTest, StatusIsVoidOutsideVstModeAndStillResetsTheStatistics)
