@@ -104,7 +104,8 @@ public:
     void resetEvent() noexcept;
     void waitEvent() noexcept;
 
-    /** Removes the channel's socket file; holders keep their mapping. */
+    /** Removes the channel's socket and start-up lock files; holders keep their mapping.
+        Never while a program may be starting on the channel. */
     static void remove (const std::string& name);
 
     /** The channel's socket path; empty without a runtime folder. */

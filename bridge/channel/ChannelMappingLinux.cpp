@@ -441,8 +441,9 @@ void ChannelMapping::waitEvent() noexcept
 
 void ChannelMapping::remove (const std::string& name)
 {
-    if (const auto path = socketPath (name); ! path.empty())
-        ::unlink (path.c_str());
+    if (const auto folder = runtimeFolder(); ! folder.empty())
+        for (const char* suffix : { ".sock", ".lock" })
+            ::unlink ((folder + "/" + name + suffix).c_str());
 }
 
 } // namespace ravu::bridge
