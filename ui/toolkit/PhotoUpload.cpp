@@ -128,11 +128,14 @@ PreparedPhoto preparePhotoBytes (const void* data, size_t size)
 
     PreparedPhoto photo;
     photo.image = squarePhoto (image);
-    juce::MemoryOutputStream out (photo.bytes, false);
-    juce::JPEGImageFormat jpeg;
-    jpeg.setQuality (jpegQuality);
-    if (! jpeg.writeImageToStream (photo.image, out))
-        return failed (PreparedPhoto::unreadable);
+    {
+        // The stream trims the block to what was written only when it goes.
+        juce::MemoryOutputStream out (photo.bytes, false);
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (jpegQuality);
+        if (! jpeg.writeImageToStream (photo.image, out))
+            return failed (PreparedPhoto::unreadable);
+    }
     return photo;
 }
 

@@ -213,6 +213,25 @@ TEST (PhotoUploadTest, PreparesOrRefusesEachKindOfInput)
     EXPECT_EQ (photoErrorText (0), juce::String());
 }
 
+TEST (PhotoUploadTest, UploadBytesAreExactlyTheEncodedPreview)
+{
+    const juce::Point<int> sizes[] = { { 1, 1 }, { 40, 20 }, { 256, 256 }, { 300, 700 }, { 1500, 1000 } };
+    for (const auto size : sizes)
+    {
+        const auto photo = prepare (jpeg (cornerPicture (size.x, size.y)));
+        ASSERT_EQ (photo.error, PreparedPhoto::ready) << size.toString();
+        juce::JPEGImageFormat encoder;
+        encoder.setQuality (0.88f);
+        juce::MemoryOutputStream expected;
+        ASSERT_TRUE (encoder.writeImageToStream (photo.image, expected));
+        const auto* b = static_cast<const uint8_t*> (photo.bytes.getData());
+        ASSERT_GE (photo.bytes.getSize(), 4u) << size.toString();
+        EXPECT_EQ (b[photo.bytes.getSize() - 2], 0xFF) << size.toString();
+        EXPECT_EQ (b[photo.bytes.getSize() - 1], 0xD9) << size.toString();
+        EXPECT_TRUE (photo.bytes.matches (expected.getData(), expected.getDataSize())) << size.toString();
+    }
+}
+
 TEST (PhotoUploadTest, TakesTheCentredSquareOnWhite)
 {
     // 4000 x 3000 with red only outside the centred 3000 x 3000 square.
