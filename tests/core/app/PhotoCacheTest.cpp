@@ -179,19 +179,30 @@ TEST_F (PhotoCacheTest, BodiesThatAreNoSanePhotoAreRefusedAndNeverCached)
     }
 }
 
-TEST (PhotoDecoder, ReadsTheClaimedSizeBeforeDecoding)
+TEST (PhotoDecoder, DecodesWhatTheHeaderLimitsAllowAndNothingElse)
 {
-    const auto huge = withClaimedSize (jpegFixture(), 30000, 30000);
-    const auto claimed = PhotoDecoder::claimedSize (huge.getData(), huge.getSize());
-    ASSERT_TRUE (claimed.has_value());
-    EXPECT_EQ (*claimed, juce::Point<int> (30000, 30000));
-    EXPECT_FALSE (PhotoDecoder::decode (huge).isValid());
-
-    juce::Image image (juce::Image::ARGB, 20, 10, true);
-    juce::MemoryOutputStream png;
-    juce::PNGImageFormat().writeImageToStream (image, png);
-    EXPECT_EQ (PhotoDecoder::claimedSize (png.getData(), png.getDataSize()), std::optional (juce::Point<int> (20, 10)));
-    EXPECT_EQ (PhotoDecoder::decode (png.getMemoryBlock()).getWidth(), 20);
+    const auto pngOf = [] (int w, int h)
+    {
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, w, h, true), out);
+        return out.getMemoryBlock();
+    };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int width; // 0: refused
+    };
+    const Case cases[] = {
+        { "jpeg", jpegFixture(), 16 },
+        { "png", pngOf (20, 10), 20 },
+        { "jpeg 8200 x 4", jpegFixture (8200, 4), 8200 },
+        { "png 16384 x 2", pngOf (16384, 2), 16384 },
+        { "png 16385 x 2", pngOf (16385, 2), 0 },
+        { "jpeg claiming 30000 x 30000", withClaimedSize (jpegFixture(), 30000, 30000), 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PhotoDecoder::decode (c.bytes).getWidth(), c.width) << c.what;
 }
 
 TEST_F (PhotoCacheTest, AtMostFourDownloadsAtOnceInAskingOrder)
