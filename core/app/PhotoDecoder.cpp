@@ -5,10 +5,25 @@
 namespace ravu::core
 {
 
+namespace
+{
+
+bool acceptable (const ImageHeader& header)
+{
+    return (header.type == ImageHeader::jpeg || header.type == ImageHeader::png) && header.acceptable();
+}
+
+} // namespace
+
+bool PhotoDecoder::accepts (const void* data, size_t size)
+{
+    return acceptable (readImageHeader (data, size));
+}
+
 juce::Image PhotoDecoder::decode (const void* data, size_t size)
 {
     const auto header = readImageHeader (data, size);
-    if ((header.type != ImageHeader::jpeg && header.type != ImageHeader::png) || ! header.acceptable())
+    if (! acceptable (header))
         return {};
 
     auto image = juce::ImageFileFormat::loadFrom (data, size);

@@ -11,6 +11,10 @@ namespace ravu::core
 class PhotoDecoder
 {
 public:
+    /** Whether the header names a JPEG or PNG that may be decoded; nothing is decoded. */
+    static bool accepts (const void* data, size_t size);
+    static bool accepts (const juce::MemoryBlock& bytes) { return accepts (bytes.getData(), bytes.getSize()); }
+
     /** The decoded image, or a null image for a body that is refused or does not decode. */
     static juce::Image decode (const void* data, size_t size);
     static juce::Image decode (const juce::MemoryBlock& bytes) { return decode (bytes.getData(), bytes.getSize()); }
