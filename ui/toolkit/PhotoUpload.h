@@ -35,6 +35,7 @@ juce::String photoErrorText (int code);
 /** "jpeg", "png", "webp" from the first bytes, or an empty string. */
 juce::String sniffImageType (const void* data, size_t size);
 
+/** The EXIF orientation 1..8 of a JPEG; 1 without a well-formed EXIF block. */
 using core::readExifOrientation;
 
 /** The image turned upright for its EXIF orientation (1 and unknown values change nothing). */
