@@ -81,7 +81,7 @@ PreparedPhoto preparePhotoBytes (const void* data, size_t size)
 
     juce::Image image;
     if (header.type == core::ImageHeader::webp)
-        image = decodeImageWic (data, size);
+        image = decodeWebp (data, size);
     else
     {
         image = juce::ImageFileFormat::loadFrom (data, size);
