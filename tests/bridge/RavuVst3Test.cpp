@@ -1,5 +1,5 @@
 #include "ChannelTesting.h"
-#include "PluginCompatibility.h"
+#include "bridge/plugin/PluginCompatibility.h"
 #include "engine/MessagePump.h"
 #include "support/ChildProcess.h"
 #include "ui/toolkit/PictureCheck.h"
