@@ -4,9 +4,11 @@
 
 #include "bridge/channel/BridgeChannel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,6 +45,7 @@ namespace
         return (info.st_mode & 0077) == 0 || ::chmod (folder.c_str(), 0700) == 0;
     }
 
+    /** base/parts..., each made when missing; the last must be this user's alone. */
     bool makeFolders (const std::string& base, std::initializer_list<const char*> parts, std::string& folder)
     {
         folder = base;
