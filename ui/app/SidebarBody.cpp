@@ -57,6 +57,19 @@ void drawDot (juce::Graphics& g, juce::Point<float> centre, float diameter, floa
 
 } // namespace
 
+InviteButtonLook inviteButtonLook (const core::HomeController::InviteState& invite, int64_t nowMs)
+{
+    using State = core::HomeController::InviteState;
+    if (invite.state == State::pending)
+    {
+        const int seconds = juce::jmax (1, (int) std::ceil ((double) (invite.until - nowMs) / 1000.0));
+        return { utf8 ("취소"), juce::String (seconds) + utf8 ("초 뒤 초대가 가요"), true, false };
+    }
+    if (invite.state == State::sent)
+        return { utf8 ("초대됨"), {}, false, true };
+    return { utf8 ("초대"), utf8 ("방에 초대"), false, false };
+}
+
 Sidebar::Body::Body (Sidebar& o) : owner (o) {}
 Sidebar::Body::~Body() = default;
 
@@ -325,27 +338,11 @@ void Sidebar::Body::updateInviteButton (const core::Friend& f, SidebarRow& row, 
         addChildComponent (*button);
     }
 
-    const auto invite = owner.core.homeController()->inviteStateOf (f.user.id);
-    using State = core::HomeController::InviteState;
-    button->setPending (invite.state == State::pending);
-    button->setInert (invite.state == State::sent);
-    if (invite.state == State::pending)
-    {
-        const auto left = (double) (invite.until - owner.core.getScheduler().now());
-        const int seconds = juce::jmax (1, (int) std::ceil (left / 1000.0));
-        button->setButtonText (utf8 ("취소"));
-        button->setTooltip (juce::String (seconds) + utf8 ("초 뒤 초대가 가요"));
-    }
-    else if (invite.state == State::sent)
-    {
-        button->setButtonText (utf8 ("초대됨"));
-        button->setTooltip ({});
-    }
-    else
-    {
-        button->setButtonText (utf8 ("초대"));
-        button->setTooltip (utf8 ("방에 초대"));
-    }
+    const auto look = inviteButtonLook (owner.core.homeController()->inviteStateOf (f.user.id), owner.core.getScheduler().now());
+    button->setPending (look.pending);
+    button->setInert (look.inert);
+    button->setButtonText (look.text);
+    button->setTooltip (look.tooltip);
     const int b = button->preferredWidth();
     button->setBounds (width - 18 - b, row.bounds.getY() + 6, b, 19);
     row.rightInset = b + 9;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/HomeController.h"
 #include "ui/app/Sidebar.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Icons.h"
@@ -48,6 +49,16 @@ struct SidebarRow
 
     juce::Rectangle<int> visibleArea() const { return clipped ? clip : bounds; }
 };
+
+/** How a friend's invite button reads for the home controller's invite state at nowMs (the
+    scheduler's clock): "초대", or "취소" counting down the seconds until the invitation goes
+    (at least 1), or the inert "초대됨". */
+struct InviteButtonLook
+{
+    juce::String text, tooltip;
+    bool pending = false, inert = false;
+};
+InviteButtonLook inviteButtonLook (const core::HomeController::InviteState& state, int64_t nowMs);
 
 /** The sidebar's scrolling list: navigation, the current room, received invitations and the
     friends, each section folding with its panel, only icon entries in the compact sidebar. It
