@@ -72,6 +72,19 @@ TEST_F (DockInARoom, CardWidthsForEveryFoldState)
     }
     dock->togglePanel ("other");
     EXPECT_FALSE (dock->isSendOpen());
+
+    // Half-way through a fold the controls keep their size and fade.
+    dock->togglePanel ("send");
+    const int buttonWidth = dock->getSendButton().getWidth();
+    dock->setPanelFold ("send", 0.5);
+    EXPECT_EQ (dock->getSendButton().getWidth(), buttonWidth);
+    EXPECT_NEAR (dock->getSendButton().getAlpha(), 0.5f, 0.01f); // alpha is kept in 8 bits
+    EXPECT_TRUE (dock->getSendFader().isVisible());
+    EXPECT_GT (dock->getSendCard().getWidth(), 240);
+    EXPECT_LT (dock->getSendCard().getWidth(), 283);
+    dock->setPanelFold ("send", -1.0);
+    EXPECT_EQ (dock->getSendCard().getWidth(), 240);
+    EXPECT_FALSE (dock->getSendButton().isVisible());
 }
 
 TEST_F (DockInARoom, FollowsTheSessionAndLetsClicksThroughItsMargin)

@@ -5,6 +5,7 @@
 #include "ui/app/SidebarBody.h"
 #include "ui/app/SidebarToggle.h"
 #include "ui/toolkit/PictureCheck.h"
+#include "ui/toolkit/UiTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,32 @@ TEST_F (SidebarOnHost, OpenAndFoldedWithTheSeedsFriends)
     EXPECT_FALSE (sidebar->itemBounds (host.core().appStore().state().friends.front().user.nickname.value_or ("")).isEmpty())
         << "the first friend's row shows";
     test::expectMatchesPicture (host.picture(), "ui/app/references/sidebar-open");
+
+    int captionPresses = 0;
+    sidebar->onCaptionMouseDown = [&] { ++captionPresses; };
+    sidebar->mouseDown (test::mouseAt (*sidebar, { 20.0f, 51.0f }));
+    sidebar->mouseDown (test::mouseAt (*sidebar, { 20.0f, 52.0f }));
+    EXPECT_EQ (captionPresses, 1) << "only the top 52 px are the caption";
+
+    struct Chrome
+    {
+        int kind;
+        juce::Rectangle<int> toggle;
+        int topBar, inset;
+    };
+    const Chrome chromes[] = {
+        { 0, { 84, 10, 32, 32 }, 52, 32 },
+        { 1, { 196, 10, 32, 32 }, 42, 0 },
+        { 2, {}, 52, 0 },
+    };
+    for (const auto& c : chromes)
+    {
+        sidebar->setChromeKind (c.kind);
+        EXPECT_EQ (sidebar->toggleBounds(), c.toggle) << c.kind;
+        EXPECT_EQ (sidebar->topBarHeight(), c.topBar) << c.kind;
+        EXPECT_EQ (sidebar->chromeInset(), c.inset) << c.kind;
+    }
+    sidebar->setChromeKind (1);
 
     int layouts = 0;
     sidebar->onLayoutChanged = [&] { ++layouts; };
