@@ -103,10 +103,18 @@ bool UiHost::show (juce::Component& component, int width, int height)
 
 juce::Image UiHost::picture()
 {
-    settle();
     if (shown == nullptr)
         return {};
-    return shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
+    // Painting asks for the photos it draws: paint until a paint starts no more downloads.
+    juce::Image image;
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        settle();
+        image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
+        if (photos->cache.downloadsRunning() == 0)
+            break;
+    }
+    return image;
 }
 
 bool UiHost::enterOwnRoom (const juce::String& title)
