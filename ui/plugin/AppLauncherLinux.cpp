@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-namespace ravu::bridge
+namespace ravu::ui
 {
 namespace
 {
@@ -45,4 +45,4 @@ bool AppLauncher::launch()
     return start (findProgram (userFolder(), juce::SystemStats::getEnvironmentVariable ("PATH", {})));
 }
 
-} // namespace ravu::bridge
+} // namespace ravu::ui
