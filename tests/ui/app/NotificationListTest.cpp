@@ -68,6 +68,18 @@ TEST_F (ListOnHost, ARequestAnInvitationAndASanction)
     EXPECT_TRUE (host.settle ([&] { return host.core().appStore().state().invites.empty(); }));
     EXPECT_GE (contentChanges, 1);
     EXPECT_FALSE (list->describeRows().joinIntoString ("|").contains (u ("님이 초대했어요")));
+
+    // Accepting a request drops it from the store at once; the answer runs after the press
+    // returns, so the rebuild never deletes the button under its own callback.
+    const auto requests = host.core().appStore().state().friendRequests.size();
+    NotificationList::Row* request = nullptr;
+    for (const auto& row : list->getRows())
+        if (auto* r = dynamic_cast<NotificationList::Row*> (row.get()); r != nullptr && r->kind == NotificationList::Row::Kind::friendRequest)
+            request = r;
+    ASSERT_NE (request, nullptr);
+    request->actionButton()->onPress();
+    EXPECT_EQ (host.core().appStore().state().friendRequests.size(), requests) << "posted, not yet run";
+    EXPECT_TRUE (host.settle ([&] { return host.core().appStore().state().friendRequests.size() == requests - 1; }));
 }
 
 TEST_F (ListOnHost, TheAppealLinkGoesToTheHookAndStartsNothing)
