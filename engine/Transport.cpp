@@ -30,6 +30,7 @@ namespace
     constexpr int timerMs = 10;
     constexpr int systemThreadNameLength = 15;   // Linux refuses longer thread names
     constexpr size_t counterCount = size_t (Transport::Counter::sendErrors) + 1;
+    const char* const alreadyMember = "already a group member";   // the jam server's refusal of a second join
 
     juce::String fromUtf8 (const std::string& text)
     {
@@ -598,16 +599,23 @@ void Transport::handleEvent (const jamnet::Event& event)
             break;
 
         case EventType::groupJoin:
+        {
+            // A join repeated while this login is in the group is refused as a second membership.
+            // The server checks the password first, so the refusal says that login, group and
+            // password are the ones joined: the group goes on as it is.
+            const bool joined = ok || (eventGroup == group && event.errorText == alreadyMember);
+
             if (eventGroup == joiningGroup)
             {
-                if (ok)
+                if (joined)
                     group = eventGroup;
 
                 joiningGroup.clear();
             }
 
-            listeners.call ([&] (Listener& l) { l.groupJoined (ok, eventGroup, error); });
+            listeners.call ([&] (Listener& l) { l.groupJoined (joined, eventGroup, joined ? juce::String() : error); });
             break;
+        }
 
         case EventType::groupLeave:
             listeners.call ([&] (Listener& l) { l.groupLeft (eventGroup); });
