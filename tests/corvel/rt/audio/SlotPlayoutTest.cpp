@@ -227,6 +227,27 @@ TEST_F (SlotPlayoutTest, SteadySurplusSettlesTheDriftFactor)
     EXPECT_NEAR (double (relaxedLoad (record.driftPpm)), (slot.driftFactor() - 1.0) * 1e6, 1.0);
 }
 
+TEST_F (SlotPlayoutTest, APeerWithTheSameClockIsPlayedWithoutResampling)
+{
+    // Frames alternate between two levels: copied through, a chunk holds those two values and
+    // nothing between them, which any filtering of the step from one to the other would give.
+    for (const auto mode : { BufferMode::fixed, BufferMode::adaptive })
+    {
+        open (4, mode);
+        for (int i = 0; i < 24000; ++i, ++sent)   // a minute: the factor settles as the queue does
+        {
+            offer (sent, sent % 2 == 0 ? 0.25f : 0.5f);
+            play();
+        }
+        EXPECT_LE (std::abs (slot.driftFactor() - 1.0), 0.00005);
+        std::vector<float> levels;
+        for (std::size_t k = 0; k < kChunk; ++k)
+            if (std::find (levels.begin(), levels.end(), mix[2 * k]) == levels.end())
+                levels.push_back (mix[2 * k]);
+        EXPECT_LE (levels.size(), 2u);
+    }
+}
+
 TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
 {
     const struct { BufferMode mode; int grown; int calmed; } cases[] = {
