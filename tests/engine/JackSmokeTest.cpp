@@ -1,5 +1,7 @@
 #include "engine/AudioDeviceSetup.h"
 #include "engine/CorvelEngine.h"
+#include "engine/DeviceWatch.h"
+#include "engine/JackDeviceType.h"
 
 #include "MessagePump.h"
 #include "support/TempFolder.h"
@@ -11,8 +13,12 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -21,28 +27,40 @@ namespace ravu::engine
 {
 namespace
 {
-    /** A JACK server on the dummy backend (48 kHz, 256 frames) under a name of this process
-        alone, made the default server of this process; stopped with the object. */
+    /** The name of a JACK server of this test alone, made the default server of this process. */
+    std::string uniqueServerName()
+    {
+        static int made = 0;
+        const auto name = "ravu-test-" + std::to_string (getpid()) + "-" + std::to_string (++made);
+        setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        return name;
+    }
+
+    /** A JACK server on the dummy backend (48 kHz, 256 frames) under a name of this test alone,
+        made the default server of this process; stopped with the object. */
     class JackServer
     {
     public:
-        JackServer() : name ("ravu-test-" + std::to_string (getpid()))
+        JackServer() { start(); }
+        ~JackServer() { stop(); }
+
+        void start()
         {
-            setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
-            setenv ("JACK_NO_START_SERVER", "1", 1);
             const char* argv[] = { "jackd", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
 
             if (posix_spawnp (&pid, "jackd", nullptr, nullptr, const_cast<char**> (argv), environ) != 0)
                 pid = -1;
         }
 
-        ~JackServer()
+        void stop()
         {
             if (pid > 0)
             {
                 kill (pid, SIGTERM);
                 waitpid (pid, nullptr, 0);
             }
+
+            pid = -1;
         }
 
         /** Waits for the server to take clients; the client it opened is the caller's. */
@@ -59,9 +77,77 @@ namespace
         }
 
     private:
-        std::string name;
+        std::string name = uniqueServerName();
         pid_t pid = -1;
     };
+
+    /** The ports of every JACK client but the caller's, as "client:port". */
+    juce::StringArray portsOfOthers (jack_client_t* client)
+    {
+        juce::StringArray names;
+
+        if (const char** ports = jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0))
+        {
+            for (int i = 0; ports[i] != nullptr; ++i)
+                if (! juce::String (ports[i]).startsWith (juce::String (jack_get_client_name (client)) + ":"))
+                    names.add (ports[i]);
+
+            jack_free (ports);
+        }
+
+        return names;
+    }
+
+    /** Processes other than this one whose environment names the JACK server. */
+    int processesFor (const std::string& serverName)
+    {
+        const auto wanted = "JACK_DEFAULT_SERVER=" + serverName;
+        int found = 0;
+        std::error_code error;
+
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc", error))
+        {
+            const auto pid = entry.path().filename().string();
+
+            if (pid.find_first_not_of ("0123456789") != std::string::npos || pid == std::to_string (getpid()))
+                continue;
+
+            std::ifstream environment (entry.path() / "environ");
+            for (std::string variable; std::getline (environment, variable, '\0');)
+                found += variable == wanted ? 1 : 0;
+        }
+
+        return found;
+    }
+
+    /** Counts the device blocks it is given. */
+    class BlockCounter : public juce::AudioIODeviceCallback
+    {
+    public:
+        std::atomic<int> blocks { 0 };
+
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int frames,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int c = 0; c < numOutputs; ++c)
+                juce::FloatVectorOperations::clear (outputs[c], frames);
+
+            blocks.fetch_add (1);
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+    };
+
+    /** Opens the program's driver types' default device as the program does at start. */
+    juce::String openDefault (juce::AudioDeviceManager& manager)
+    {
+        core::audiosetup::addDriverTypes (manager);
+        return core::audiosetup::restoreDeviceSetup (
+                   manager, 2, 2, nullptr, [&] { manager.setCurrentAudioDeviceType (core::audiosetup::defaultDriver (manager), false); },
+                   juce::String::fromUTF8 ("켤 때"), core::audiosetup::bridgeTypeName)
+            .error;
+    }
 
     /** A JACK client with two input ports that keeps the loudest sample it was given. */
     class Ear
@@ -187,7 +273,7 @@ TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
     }
 
     juce::AudioDeviceManager manager;
-    manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    manager.addAudioDeviceType (JackDeviceType::create());
     ASSERT_EQ (core::audiosetup::defaultDriver (manager), "JACK");
     const auto restored = core::audiosetup::restoreDeviceSetup (
         manager, 2, 2, nullptr, [&] { manager.setCurrentAudioDeviceType (core::audiosetup::defaultDriver (manager), false); },
@@ -215,6 +301,92 @@ TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
     manager.closeAudioDevice();
     host.closeFile();
     folder.deleteRecursively();
+}
+
+TEST (JackSmokeTest, OtherClientsSeeTheProgramAsRavu)
+{
+    JackServer server;
+    auto* observer = server.connect ("ravu-observer");
+    ASSERT_NE (observer, nullptr) << "jackd did not start";
+
+    juce::AudioDeviceManager manager;
+    ASSERT_EQ (openDefault (manager), "");
+    ASSERT_EQ (manager.getCurrentAudioDeviceType(), "JACK");
+
+    const auto ports = portsOfOthers (observer);
+    EXPECT_TRUE (ports.contains ("Ravu:out_1")) << ports.joinIntoString (" ");
+    for (const auto& port : ports)
+        EXPECT_TRUE (port.startsWith ("Ravu:") || port.startsWith ("system:")) << port;
+
+    manager.closeAudioDevice();
+    jack_client_close (observer);
+}
+
+TEST (JackSmokeTest, WithoutAServerNothingIsPrintedOrStarted)
+{
+    const auto name = uniqueServerName();
+    unsetenv ("JACK_NO_START_SERVER");   // the program sets it itself
+    auto* captured = std::tmpfile();
+    ASSERT_NE (captured, nullptr);
+    std::fflush (stderr);
+    const int savedError = dup (STDERR_FILENO);
+    dup2 (fileno (captured), STDERR_FILENO);
+
+    juce::String driver;
+    {
+        juce::AudioDeviceManager manager;
+        core::audiosetup::addDriverTypes (manager);
+        driver = core::audiosetup::defaultDriver (manager);   // looks for a server
+    }
+
+    std::fflush (stderr);
+    dup2 (savedError, STDERR_FILENO);
+    close (savedError);
+    std::string printed (size_t (std::max (0L, std::ftell (captured))), '\0');
+    std::rewind (captured);
+    printed.resize (std::fread (printed.data(), 1, printed.size(), captured));
+    std::fclose (captured);
+
+    EXPECT_EQ (driver, "ALSA");
+    EXPECT_EQ (printed, "");
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));   // a server started would be running by now
+    EXPECT_EQ (processesFor (name), 0);
+}
+
+TEST (JackSmokeTest, AServerThatStopsAndStartsAgainIsFoundAgain)
+{
+    JackServer server;
+    auto* observer = server.connect ("ravu-observer");
+    ASSERT_NE (observer, nullptr) << "jackd did not start";
+    jack_client_close (observer);
+
+    juce::AudioDeviceManager manager;
+    ASSERT_EQ (openDefault (manager), "");
+    ASSERT_EQ (manager.getCurrentAudioDeviceType(), "JACK");
+    juce::StringArray lines;
+    core::audiosetup::DeviceWatch watch (manager, [&] (const juce::String& line) { lines.add (line); }, core::audiosetup::bridgeTypeName);
+    watch.start();
+    BlockCounter counter;
+    manager.addAudioCallback (&counter);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return counter.blocks.load() > 10; }));
+
+    server.stop();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return watch.isWaiting(); }, 20000)) << lines.joinIntoString ("\n");
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    server.start();
+    const auto before = counter.blocks.load();
+    EXPECT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->isPlaying() && counter.blocks.load() > before + 10;
+    }, 20000)) << lines.joinIntoString ("\n");
+    EXPECT_FALSE (watch.isWaiting());
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "system");
+
+    manager.removeAudioCallback (&counter);
+    watch.stop();
+    manager.closeAudioDevice();
 }
 
 } // namespace ravu::engine
