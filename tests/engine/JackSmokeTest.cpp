@@ -23,6 +23,13 @@
 
 extern char** environ;
 
+// libjack shares buffers between clients with synchronisation the sanitizer cannot see.
+#if defined(__SANITIZE_THREAD__)
+ #define RAVU_SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "not under ThreadSanitizer"
+#else
+ #define RAVU_SKIP_UNDER_THREAD_SANITIZER() (void) 0
+#endif
+
 namespace ravu::engine
 {
 namespace
@@ -249,10 +256,7 @@ namespace
 
 TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
 {
-#if defined(__SANITIZE_THREAD__)
-    // libjack shares buffers between clients with synchronisation the sanitizer cannot see.
-    GTEST_SKIP() << "not under ThreadSanitizer";
-#endif
+    RAVU_SKIP_UNDER_THREAD_SANITIZER();
     JackServer server;
     auto* earClient = server.connect ("ravu-ear");
     ASSERT_NE (earClient, nullptr) << "jackd did not start";
@@ -305,6 +309,7 @@ TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
 
 TEST (JackSmokeTest, OtherClientsSeeTheProgramAsRavu)
 {
+    RAVU_SKIP_UNDER_THREAD_SANITIZER();
     JackServer server;
     auto* observer = server.connect ("ravu-observer");
     ASSERT_NE (observer, nullptr) << "jackd did not start";
@@ -355,6 +360,7 @@ TEST (JackSmokeTest, WithoutAServerNothingIsPrintedOrStarted)
 
 TEST (JackSmokeTest, AServerThatStopsAndStartsAgainIsFoundAgain)
 {
+    RAVU_SKIP_UNDER_THREAD_SANITIZER();
     JackServer server;
     auto* observer = server.connect ("ravu-observer");
     ASSERT_NE (observer, nullptr) << "jackd did not start";
