@@ -8,7 +8,9 @@
 #include <csignal>
 #include <string>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,12 +37,29 @@ inline std::string uniqueJackServerName()
 
 /** A JACK server on the dummy backend (48 kHz, 256 frames) under a name of this test alone,
     made the default server of this process; stopped with the object, or stopped and started
-    again by the test. */
+    again by the test. Test programs run one such server at a time: servers that start and stop
+    side by side disturb each other's clients through the user's shared JACK memory registry. */
 class JackServer
 {
 public:
-    JackServer() { start(); }
-    ~JackServer() { stop(); }
+    JackServer()
+    {
+        const auto path = "/tmp/ravu-test-jackd-" + std::to_string (getuid()) + ".lock";
+        lock = open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+        if (lock >= 0)
+            flock (lock, LOCK_EX);
+
+        start();
+    }
+
+    ~JackServer()
+    {
+        stop();
+
+        if (lock >= 0)
+            close (lock);   // releases the lock
+    }
 
     void start()
     {
@@ -77,6 +96,7 @@ public:
 private:
     std::string name = uniqueJackServerName();
     pid_t pid = -1;
+    int lock = -1;
 };
 
 /** Opens the program's driver types' default device as the program does at start. */
