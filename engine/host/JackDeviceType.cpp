@@ -15,7 +15,7 @@ namespace
         looked up at run time as the framework does, so the program runs without it. */
     void quietenLibjack()
     {
-        static const bool done = []
+        [[maybe_unused]] static const bool done = []
         {
             void* library = dlopen ("libjack.so.0", RTLD_LAZY);
 
@@ -33,7 +33,6 @@ namespace
 
             return true;   // the library stays loaded: the framework uses the same one
         }();
-        (void) done;
     }
 }
 
