@@ -67,7 +67,9 @@ private:
                 return false;
 
             const juce::Identifier id (key);
-            if (object->hasProperty (id))
+            // A repeated key is refused where the document is checked; elsewhere the last one
+            // counts, as the framework's reader always took it.
+            if (exact && object->hasProperty (id))
                 return false;
 
             skipSpace();

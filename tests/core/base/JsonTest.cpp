@@ -178,7 +178,7 @@ TEST (ParseJson, OnlyExactJsonAndStricterForCheckedDocuments)
         { "{'a':1}", refused },
         { "{\"a\":1,}", refused },
         { "[1,]", refused },
-        { "{\"a\":1,\"a\":2}", refused },
+        { "{\"a\":1,\"a\":2}", outsideOnly },
         { "{\"\":1}", refused },
         { "{\"a\":\"\\ud83d\"}", outsideOnly },
         { "{\"a\":\"\\u0000\"}", outsideOnly },
@@ -208,4 +208,8 @@ TEST (ParseJson, OnlyExactJsonAndStricterForCheckedDocuments)
     EXPECT_EQ (n, 50);
     EXPECT_FALSE (ravu::core::integerValue (value[1], n));
     EXPECT_FALSE (ravu::core::integerValue (value[2], n)); // beyond 64 bits: no integer, never a wrapped one
+
+    // Outside documents keep the framework's reading of a repeated key: the last one counts.
+    ASSERT_TRUE (ravu::core::parseJson ("{\"a\":1,\"a\":2}", value).wasOk());
+    EXPECT_EQ (2, (int) value["a"]);
 }
