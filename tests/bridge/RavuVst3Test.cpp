@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -190,20 +191,20 @@ struct VirtualDisplay
 private:
     VirtualDisplay()
     {
+        // Each instance of the plug-in starts its framework copy's message thread, which opens a
+        // display of its own while the host's thread may open one: Xlib must be told of threads
+        // before any other call.
+        XInitThreads();
         std::string xvfb;
         for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
             if (const auto f = juce::File (dir).getChildFile ("Xvfb"); f.existsAsFile())
                 xvfb = f.getFullPathName().toStdString();
-        int number = 90;
-        while (number < 200 && (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists()
-                                || juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists()))
-            ++number;
         int fds[2];
-        if (xvfb.empty() || number == 200 || ::pipe (fds) != 0)
+        if (xvfb.empty() || ::pipe (fds) != 0)
             return;
 
-        // Xvfb writes its number to the pipe once it accepts connections.
-        const auto display = ":" + std::to_string (number);
+        // Xvfb picks a free display itself and writes its number to the pipe once it accepts
+        // connections; a number chosen here could be taken by another test's server meanwhile.
         const auto fd = std::to_string (fds[1]);
         server = std::make_unique<ChildProcess> ([&]
         {
@@ -212,7 +213,7 @@ private:
             const int null = ::open ("/dev/null", O_WRONLY);
             ::dup2 (null, 1);
             ::dup2 (null, 2);
-            ::execl (xvfb.c_str(), "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+            ::execl (xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
                      "-screen", "0", "640x480x24", static_cast<char*> (nullptr));
             return 127;
         });
@@ -220,11 +221,13 @@ private:
         char ready[16] {};
         const bool started = ::read (fds[0], ready, sizeof (ready) - 1) > 0;
         ::close (fds[0]);
-        if (started && std::atoi (ready) == number)
+        if (started && std::isdigit ((unsigned char) ready[0]))
         {
-            name = display;
+            name = ":" + std::to_string (std::atoi (ready));
             ::setenv ("DISPLAY", name.c_str(), 1);
             internWindowManagerAtoms();
+            // The host's display connection is made now, before any instance of the plug-in runs.
+            juce::Desktop::getInstance().getDisplays();
         }
     }
 
