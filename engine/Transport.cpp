@@ -347,7 +347,6 @@ bool Transport::start (int wantedPort)
 
     port = socket.localPort();
     started = true;
-    startTimer (timerMs);
     return true;
 }
 
@@ -356,7 +355,6 @@ void Transport::stop()
     if (! started)
         return;
 
-    stopTimer();
     detachEngine();
     forgetPeers();
     wanted = {};
@@ -367,6 +365,7 @@ void Transport::stop()
     serverState = ServerState::idle;
     port = 0;
     started = false;
+    stopTimer();
 }
 
 void Transport::teardown()
@@ -441,6 +440,8 @@ void Transport::reconcileServer()
 {
     if (! started)
         return;
+
+    const juce::ScopeGuard timerFollows { [this] { runTimerWhileNeeded(); } };
 
     auto& client = *shared->client;
 
@@ -554,6 +555,20 @@ void Transport::timerCallback()
         table.retry();
         deliverSlotChanges();
     }
+
+    runTimerWhileNeeded();
+}
+
+void Transport::runTimerWhileNeeded()
+{
+    // The client has events only between a connect and its disconnect.
+    const bool needed = started && (serverState != ServerState::idle || wanted.valid || table.hasPendingWork()
+                                    || shared->client->eventsPending());
+
+    if (! needed)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (timerMs);
 }
 
 void Transport::handleEvent (const jamnet::Event& event)
@@ -662,6 +677,8 @@ void Transport::deliverSlotChanges()
 {
     for (const auto& change : table.takeChanges())
         listeners.call ([&] (Listener& l) { l.peerSlotChanged (change.peer, change.slot, change.generation); });
+
+    runTimerWhileNeeded();
 }
 
 int Transport::sendForClient (void* user, const uint8_t* data, int size, const sockaddr* address, int length)
