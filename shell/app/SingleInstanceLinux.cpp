@@ -70,12 +70,15 @@ struct Listener
             if (peer < 0)
                 continue;
 
-            // A later start sends its request and closes; anything else is ignored. The wait is
-            // short and bounded so a stuck peer cannot hold the listener.
+            // A later start of this user sends its request and closes; anything else is ignored.
+            // The wait is short and bounded so a stuck peer cannot hold the listener.
             char buffer[sizeof (raiseRequest)] = {};
             pollfd in { peer, POLLIN, 0 };
-            const bool asked = ::poll (&in, 1, 1000) > 0 && ::recv (peer, buffer, sizeof (buffer) - 1, 0) > 0
-                               && juce::String (buffer) == raiseRequest;
+            ucred credentials {};
+            socklen_t size = sizeof (credentials);
+            const bool asked = ::getsockopt (peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+                               && credentials.uid == ::getuid() && ::poll (&in, 1, 1000) > 0
+                               && ::recv (peer, buffer, sizeof (buffer) - 1, 0) > 0 && juce::String (buffer) == raiseRequest;
             ::close (peer);
 
             if (asked)
