@@ -116,7 +116,7 @@ PreparedPhoto preparePhotoBytes (const void* data, size_t size)
 
     juce::Image image;
     if (type == "webp")
-        image = decodeImageWic (data, size);
+        image = decodeWebp (data, size);
     else
     {
         image = juce::ImageFileFormat::loadFrom (data, size);

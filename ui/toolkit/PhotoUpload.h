@@ -45,9 +45,9 @@ juce::Image applyOrientation (const juce::Image& image, int orientation);
 /** The centred square of the image on a 256 x 256 white RGB picture. */
 juce::Image squarePhoto (const juce::Image& image);
 
-/** Decodes a WebP picture through the platform's decoder into premultiplied ARGB; empty when it
+/** Decodes a WebP picture with libwebp into premultiplied ARGB; empty when it
     cannot be decoded or its header claims more than maxPhotoSide pixels on a side. */
-juce::Image decodeImageWic (const void* data, size_t size);
+juce::Image decodeWebp (const void* data, size_t size);
 
 /** Removes "profile-photo-<id>.jpg", which older versions kept in the preferences folder, and
     logs it under "profile". */

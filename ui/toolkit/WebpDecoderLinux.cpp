@@ -7,7 +7,7 @@
 namespace ravu::ui
 {
 
-juce::Image decodeImageWic (const void* data, size_t size)
+juce::Image decodeWebp (const void* data, size_t size)
 {
     if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max())
         return {};
