@@ -296,7 +296,7 @@ protected:
     {
         display.askToClose (window);
         const int status = program.waitForExit();
-        ASSERT_TRUE (WIFEXITED (status)) << status;
+        ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
         EXPECT_EQ (WEXITSTATUS (status), 0);
     }
 
@@ -495,6 +495,7 @@ TEST_F (ProgramRun, AnotherUserHoldingTheInstanceNameDoesNotKeepItFromStarting)
         ASSERT_NE (window, 0u);
         program->signal (SIGKILL);
         EXPECT_NE (program->waitForExit(), -1);
+        EXPECT_TRUE (eventually ([&] { return display.mappedWindow() == 0; })); // its window went with it
     }
     ASSERT_TRUE (juce::File (socket).exists());
     for (const auto& environment : { withRuntime, std::vector<std::string>() })
