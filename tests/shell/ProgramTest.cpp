@@ -291,9 +291,11 @@ protected:
         return std::make_unique<Program> (home, display.name, bridgeName, std::move (environment));
     }
 
-    /** Closes the program's window and expects a clean exit. */
+    /** Closes the program's window once its start has settled (the sign-in step is logged)
+        and expects a clean exit. */
     void closeAndWait (Program& program, Window window) const
     {
+        EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 시작: ") })[0] >= 0; }));
         display.askToClose (window);
         const int status = program.waitForExit();
         ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
@@ -493,6 +495,8 @@ TEST_F (ProgramRun, AnotherUserHoldingTheInstanceNameDoesNotKeepItFromStarting)
         const auto program = start (withRuntime);
         const auto window = waitForWindow();
         ASSERT_NE (window, 0u);
+        // Killed once its start is over, so the next start has no device setup to recover.
+        ASSERT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
         program->signal (SIGKILL);
         EXPECT_NE (program->waitForExit(), -1);
         EXPECT_TRUE (eventually ([&] { return display.mappedWindow() == 0; })); // its window went with it
