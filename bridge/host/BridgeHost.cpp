@@ -13,8 +13,8 @@ namespace
     constexpr int64_t enterAfterNs = 300 * nsPerMs;
     constexpr int64_t leaveAfterNs = 1000 * nsPerMs;
     constexpr int64_t blockLogIntervalNs = 10000 * nsPerMs;
-    constexpr int linkedPollMs = 10;
-    constexpr int unlinkedPollMs = 250;   // the plug-in's own poll rate; well inside the 300 ms to enter
+    constexpr int busyTimerMs = 10;
+    constexpr int idleTimerMs = 250;   // as often as the plug-in looks at the channel
 
     void log (const juce::String& text)
     {
@@ -69,7 +69,7 @@ bool BridgeHost::start()
     started = true;
     log (utf8 ("플러그인 통로 준비 (") + juce::String (channel) + ")"
          + (endpoint.isRealtime() ? utf8 (", 실시간 우선순위") : juce::String()));
-    startTimer (unlinkedPollMs);
+    startTimer (idleTimerMs);
     return true;
 }
 
@@ -116,7 +116,8 @@ void BridgeHost::timerCallback()
             leaveVstMode();
     }
 
-    if (const int wanted = vstMode || activeSince != 0 ? linkedPollMs : unlinkedPollMs; getTimerInterval() != wanted)
+    // Without a DAW the watch wakes the message thread only a few times a second.
+    if (const int wanted = vstMode || activeSince != 0 ? busyTimerMs : idleTimerMs; getTimerInterval() != wanted)
         startTimer (wanted);
 }
 

@@ -25,12 +25,12 @@ namespace
     constexpr int receiveBufferBytes = 2048;
     constexpr int receiveBurst = 512;
     constexpr int sendBurst = 4096;
-    constexpr int receiveWaitMs = 50;
-    constexpr int sendWaitMs = 2;
     constexpr uint64_t receiveTickUs = 50000;
+    constexpr int sendTickMs = 10;   // the engine's periodic control while no audio block wakes the thread
     constexpr int timerMs = 10;
     constexpr int systemThreadNameLength = 15;   // Linux refuses longer thread names
     constexpr size_t counterCount = size_t (Transport::Counter::sendErrors) + 1;
+    const char* const alreadyMember = "already a group member";   // the jam server's refusal of a second join
 
     juce::String fromUtf8 (const std::string& text)
     {
@@ -54,7 +54,8 @@ struct Transport::Shared
 
     UdpSocket socket;
     std::unique_ptr<jamnet::Client> client;
-    WakeEvent wakeUp;
+    WakeEvent wakeUp;          // the send thread's: a sealed frame, a reply or a client datagram is due, or a stop
+    WakeEvent receiveWakeUp;   // the receive thread's: the slots changed, or a stop
     SlotAddresses addresses;
     Handles handles;
     std::atomic<const Handles*> published { nullptr };   // null while no engine is attached
@@ -65,7 +66,7 @@ struct Transport::Shared
 };
 
 /** A transport thread: started once, asked to exit and always joined, never detached or killed.
-    Each wait of its work is short or woken by the transport, so a join returns soon. */
+    Every wait of its work ends when the transport signals the thread's event, so a join returns soon. */
 class Transport::Worker
 {
 public:
@@ -97,7 +98,9 @@ private:
     bool makeRealtime();
 };
 
-/** Reads the socket in bursts and hands each datagram to the engine or the jam-server client. */
+/** Reads the socket in bursts and hands each datagram to the engine or the jam-server client.
+    While a slot is open it also gives the engine its receive tick every 50 ms; otherwise it
+    sleeps until a datagram or its event arrives. */
 class Transport::ReceiveThread final : public Worker
 {
 public:
@@ -112,12 +115,13 @@ private:
 
         while (! threadShouldExit())
         {
-            shared.socket.waitReadable (receiveWaitMs);
+            shared.socket.waitReadable (waitMs (lastTick), shared.receiveWakeUp);
             shared.receiveBusy.exchange (true);
             const auto* handles = shared.published.load();
             readBurst (handles);
 
-            if (handles != nullptr && monotonicMicros() - lastTick >= receiveTickUs)
+            // Also at once after a slot change, so that the engine takes its slot commands.
+            if (handles != nullptr && (monotonicMicros() - lastTick >= receiveTickUs || ! shared.addresses.any()))
             {
                 corvel_receiver_tick (handles->receive);
                 lastTick = monotonicMicros();
@@ -125,6 +129,15 @@ private:
 
             shared.receiveBusy.store (false);
         }
+    }
+
+    int waitMs (uint64_t lastTick) const noexcept
+    {
+        if (! shared.addresses.any())
+            return -1;
+
+        const auto elapsed = monotonicMicros() - lastTick;
+        return elapsed >= receiveTickUs ? 0 : int ((receiveTickUs - elapsed + 999) / 1000);
     }
 
     void readBurst (const Shared::Handles* handles) noexcept
@@ -209,7 +222,9 @@ private:
     }
 };
 
-/** Wakes after every audio block (or every 2 ms) and sends what the client and the engine queued. */
+/** Sends what the client and the engine queued. Woken after every audio block, by a reply the
+    receive thread found due, by each datagram the client queues, by a slot change and by a stop;
+    while a slot is open also every 10 ms for the engine's periodic control. */
 class Transport::SendThread final : public Worker
 {
 public:
@@ -222,7 +237,7 @@ private:
     {
         while (! threadShouldExit())
         {
-            shared.wakeUp.wait (sendWaitMs);
+            shared.wakeUp.wait (shared.addresses.any() ? sendTickMs : -1);
 
             if (threadShouldExit())
                 return;
@@ -333,8 +348,16 @@ bool Transport::start (int wantedPort)
     for (auto& counter : shared->counters)
         counter.store (0);
 
+    if (! (shared->wakeUp.isValid() && shared->receiveWakeUp.isValid()))
+    {
+        logEngine (juce::String::fromUTF8 ("UDP 스레드의 이벤트를 만들지 못함"));
+        socket.close();
+        return false;
+    }
+
     shared->client = std::make_unique<jamnet::Client> (shared.get(), &Transport::sendForClient, socket.localPort(), jamnet::Timing {},
                                                        std::make_unique<ServerNameResolver> (nameServers));
+    shared->client->setSendNotify ([] (void* user) noexcept { static_cast<Shared*> (user)->wakeUp.set(); });
     receiveThread = std::make_unique<ReceiveThread> (*shared);
     sendThread = std::make_unique<SendThread> (*shared);
     aooThread = std::make_unique<AooThread> (*shared);
@@ -365,12 +388,12 @@ void Transport::stop()
     serverState = ServerState::idle;
     port = 0;
     started = false;
-    stopTimer();
+    stopTimer();   // last, as the steps above may ask for it
 }
 
 void Transport::teardown()
 {
-    // The client's quit interrupts its name lookup, connect or wait; the UDP threads wait 50 ms at most.
+    // The client's quit interrupts its name lookup, connect or wait; the UDP threads' events end theirs.
     if (shared->client != nullptr)
         shared->client->quit();
 
@@ -379,6 +402,7 @@ void Transport::teardown()
             thread->signalExit();
 
     shared->wakeUp.set();
+    shared->receiveWakeUp.set();
 
     for (auto* thread : { aooThread.get(), receiveThread.get(), sendThread.get() })
         if (thread != nullptr)
@@ -400,6 +424,7 @@ bool Transport::connectServer (const juce::String& host, int serverPort, const j
     wanted = { true, host, user, password, serverPort };
     lastUserName = user;
     reconcileServer();
+    keepTimer();
     return true;
 }
 
@@ -411,6 +436,7 @@ void Transport::disconnectServer()
     joiningGroup.clear();
     forgetPeers();
     reconcileServer();
+    keepTimer();
 }
 
 bool Transport::joinGroup (const juce::String& name, const juce::String& password)
@@ -434,14 +460,13 @@ void Transport::leaveGroup (const juce::String& name)
     group.clear();
     joiningGroup.clear();
     forgetPeers();
+    keepTimer();
 }
 
 void Transport::reconcileServer()
 {
     if (! started)
         return;
-
-    const juce::ScopeGuard timerFollows { [this] { runTimerWhileNeeded(); } };
 
     auto& client = *shared->client;
 
@@ -474,12 +499,14 @@ void Transport::setAllowedPeers (const juce::StringArray& names, bool restrict)
 {
     table.setAllowed (names, restrict);
     deliverSlotChanges();
+    keepTimer();
 }
 
 void Transport::closePeer (const juce::String& name)
 {
     table.close (name);
     deliverSlotChanges();
+    keepTimer();
 }
 
 void Transport::attachEngine (CorvelReceiver* receive, CorvelSender* send, CorvelControl* control, SlotOpener opener)
@@ -492,6 +519,7 @@ void Transport::attachEngine (CorvelReceiver* receive, CorvelSender* send, Corve
 
     table.attach (control, std::move (opener));
     deliverSlotChanges();
+    keepTimer();
 }
 
 void Transport::detachEngine()
@@ -504,6 +532,7 @@ void Transport::detachEngine()
         std::this_thread::yield();
 
     shared->handles = {};
+    keepTimer();
 }
 
 void Transport::wake() noexcept
@@ -556,12 +585,12 @@ void Transport::timerCallback()
         deliverSlotChanges();
     }
 
-    runTimerWhileNeeded();
+    keepTimer();
 }
 
-void Transport::runTimerWhileNeeded()
+void Transport::keepTimer()
 {
-    // The client has events only between a connect and its disconnect.
+    // Nothing can happen without a server wanted or talked to, or a slot change to retry.
     const bool needed = started && (serverState != ServerState::idle || wanted.valid || table.hasPendingWork()
                                     || shared->client->eventsPending());
 
@@ -590,16 +619,23 @@ void Transport::handleEvent (const jamnet::Event& event)
             break;
 
         case EventType::groupJoin:
+        {
+            // A join repeated while this login is in the group is refused as a second membership.
+            // The server checks the password first, so the refusal says that login, group and
+            // password are the ones joined: the group goes on as it is.
+            const bool joined = ok || (eventGroup == group && event.errorText == alreadyMember);
+
             if (eventGroup == joiningGroup)
             {
-                if (ok)
+                if (joined)
                     group = eventGroup;
 
                 joiningGroup.clear();
             }
 
-            listeners.call ([&] (Listener& l) { l.groupJoined (ok, eventGroup, error); });
+            listeners.call ([&] (Listener& l) { l.groupJoined (joined, eventGroup, joined ? juce::String() : error); });
             break;
+        }
 
         case EventType::groupLeave:
             listeners.call ([&] (Listener& l) { l.groupLeft (eventGroup); });
@@ -675,10 +711,17 @@ void Transport::forgetPeers()
 
 void Transport::deliverSlotChanges()
 {
-    for (const auto& change : table.takeChanges())
-        listeners.call ([&] (Listener& l) { l.peerSlotChanged (change.peer, change.slot, change.generation); });
+    const auto changes = table.takeChanges();
 
-    runTimerWhileNeeded();
+    if (changes.empty())
+        return;
+
+    // The threads take the engine's slot commands and choose their waits anew.
+    shared->wakeUp.set();
+    shared->receiveWakeUp.set();
+
+    for (const auto& change : changes)
+        listeners.call ([&] (Listener& l) { l.peerSlotChanged (change.peer, change.slot, change.generation); });
 }
 
 int Transport::sendForClient (void* user, const uint8_t* data, int size, const sockaddr* address, int length)
