@@ -72,8 +72,10 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target Ravu
 	@$(BUILD)/shell/ravu $(RUN_LOGIN) $(RUN_ARGS)
 
+# The benchmark programs, then the program's idle cost (it needs Xvfb and openbox).
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@bash bench/idle/idle-cost.sh $(BUILD)/shell/ravu
 
 clean:
 	rm -rf build

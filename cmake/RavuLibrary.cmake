@@ -80,6 +80,11 @@ function(ravu_test name)
   if(skipped)
     return()
   endif()
+  set(suppressions)
+  if(RAVU_SANITIZE MATCHES "thread")
+    # Races inside GLib and libsecret (the keyring's client) are theirs, not ours.
+    set(suppressions ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "RAVU_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
+    PROPERTIES ENVIRONMENT "RAVU_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${suppressions} ${ARG_PROPERTIES})
 endfunction()

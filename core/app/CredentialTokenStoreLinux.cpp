@@ -1,5 +1,6 @@
-// The credential store on Linux: the Secret Service through libsecret, and when no Secret
-// Service answers (headless, SSH), one 0600 file per credential in the user folder.
+// The credential store on Linux: the Secret Service through libsecret, and when no session bus
+// is there or no Secret Service answers (headless, SSH), one 0600 file per credential in the
+// user folder.
 
 #include "core/app/TokenStore.h"
 
@@ -10,10 +11,14 @@
 #include <libsecret/secret.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace ravu::core
 {
@@ -41,6 +46,20 @@ struct Error
     /** No Secret Service answered (no bus, no service on it): anything but the service's own errors. */
     bool unreachable() const { return e != nullptr && e->domain != SECRET_ERROR; }
 };
+
+/** Whether a session bus is there to ask: the environment names one, or the bus's own socket
+    exists in the runtime folder. Without one, libsecret would autolaunch a bus (and the bus a
+    keyring daemon) that outlives the program. */
+bool sessionBusNamed()
+{
+    if (const char* address = std::getenv ("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != 0)
+        return std::strstr (address, "autolaunch:") == nullptr;
+
+    const char* runtime = std::getenv ("XDG_RUNTIME_DIR");
+    struct stat info {};
+    return runtime != nullptr && *runtime == '/'
+           && ::stat ((std::string (runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK (info.st_mode);
+}
 
 void logFileStoreOnce()
 {
@@ -90,6 +109,9 @@ public:
 
     juce::String load() override
     {
+        if (! sessionBusNamed())
+            return loadFile();
+
         Error err;
         gchar* secret = secret_password_lookup_sync (ravuSchema(), nullptr, &err.e,
                                                      "target", target.toRawUTF8(), "user", credentialUser, nullptr);
@@ -112,14 +134,14 @@ public:
 
         // Not in the keyring (or no keyring): a token kept in the file while no Secret Service
         // answered still counts, so a sign-in is not lost when the keyring comes back.
-        juce::String token;
-        const int code = readFile (file, token);
-        error = code == 0 ? juce::String() : readError (code);
-        return code == 0 ? token : juce::String();
+        return readStoredFile();
     }
 
     bool save (const juce::String& token) override
     {
+        if (! sessionBusNamed())
+            return saveFile (token);
+
         Error err;
         const bool stored = secret_password_store_sync (ravuSchema(), SECRET_COLLECTION_DEFAULT, target.toRawUTF8(),
                                                         token.toRawUTF8(), nullptr, &err.e,
@@ -137,21 +159,43 @@ public:
             return false;
         }
 
+        return saveFile (token);
+    }
+
+    void clear() override
+    {
+        if (sessionBusNamed())
+        {
+            Error err;
+            secret_password_clear_sync (ravuSchema(), nullptr, &err.e,
+                                        "target", target.toRawUTF8(), "user", credentialUser, nullptr);
+        }
+        atomicfile::remove (file);
+    }
+
+private:
+    juce::String loadFile()
+    {
+        logFileStoreOnce();
+        return readStoredFile();
+    }
+
+    juce::String readStoredFile()
+    {
+        juce::String token;
+        const int code = readFile (file, token);
+        error = code == 0 ? juce::String() : readError (code);
+        return code == 0 ? token : juce::String();
+    }
+
+    bool saveFile (const juce::String& token)
+    {
         logFileStoreOnce();
         const int code = replaceFile (file, token);
         error = code == 0 ? juce::String() : saveError (code);
         return code == 0;
     }
 
-    void clear() override
-    {
-        Error err;
-        secret_password_clear_sync (ravuSchema(), nullptr, &err.e,
-                                    "target", target.toRawUTF8(), "user", credentialUser, nullptr);
-        atomicfile::remove (file);
-    }
-
-private:
     static juce::String readError (int code) { return juce::String::fromUTF8 ("자격 증명 읽기 오류 ") + juce::String (code); }
     static juce::String saveError (int code) { return juce::String::fromUTF8 ("자격 증명 저장 오류 ") + juce::String (code); }
 

@@ -115,7 +115,7 @@ CorvelEngine::CorvelEngine (Options&& o) : options (std::move (o))
     transport.addListener (this);
     transport.start (options.udpPort);
     ensureOfflineSession();
-    startTimer (pollMs);
+    pollWhileNeeded();
 }
 
 CorvelEngine::~CorvelEngine()
@@ -223,6 +223,7 @@ void CorvelEngine::installSession (std::unique_ptr<Session> session)
     const auto& h = activeSession->handles;
     transport.attachEngine (h.receive, h.send, h.control, [this] (const juce::String& peer) { return openParamsFor (peer); });
     old.reset();
+    pollWhileNeeded();
 }
 
 void CorvelEngine::ensureOfflineSession()
@@ -269,6 +270,8 @@ void CorvelEngine::prepare (double rate, int block)
     lastBlockFrames.store (0);
     audioSession.store (session);
     refreshDeviceLatencies();
+
+    startTimer (pollMs); // the device's blocks follow
 }
 
 void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept
@@ -374,6 +377,7 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
 //==============================================================================
 void CorvelEngine::timerCallback()
 {
+    const juce::ScopeGuard pollFollows { [this] { pollWhileNeeded(); } };
     auto* c = control();
 
     if (c == nullptr)
@@ -397,6 +401,23 @@ void CorvelEngine::timerCallback()
 
     lastSlowTickMs = now;
     slowTick();
+}
+
+void CorvelEngine::pollWhileNeeded()
+{
+    // In a room, with the device's blocks coming (in the last second) or with settings on their
+    // way there is something to hand over; otherwise the engine has nothing to say.
+    const auto sinceCallbackUs = int64_t (monotonicMicros()) - lastCallbackUs.load();
+    bool needed = options.plugin || isSessionOnline() || latenciesChanged.load() || ! transport.peers().empty()
+                  || (lastCallbackUs.load() > 0 && sinceCallbackUs < int64_t (slowTickMs) * 1000);
+
+    for (const auto& entry : peerSettings)
+        needed = needed || entry.second.bufferModePending;
+
+    if (! needed)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (pollMs);
 }
 
 void CorvelEngine::slowTick()

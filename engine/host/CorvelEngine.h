@@ -24,8 +24,9 @@ namespace ravu::engine
     the file player, runs the audio thread's block path and keeps the mix settings, which every
     new session receives.
 
-    Every Engine operation, the 20 ms timer and the device-manager notifications run on the
-    message thread. process() is the audio thread's: it takes no lock, allocates nothing and
+    Every Engine operation, the 20 ms timer (running only in a room, while the device's blocks
+    come or while settings wait to be handed over) and the device-manager notifications run on
+    the message thread. process() is the audio thread's: it takes no lock, allocates nothing and
     makes no system call but the send thread's wake-up; it meets the message thread only in
     atomics, and sessions reach it through two atomic pointers. prepare() may run on any
     thread; the session mutex orders it against session changes, and it withdraws the session
@@ -197,6 +198,7 @@ private:
     void withdrawFromAudioThread (Session* session) noexcept;
     CorvelControl* control() const noexcept;
     void refreshDeviceLatencies();
+    void pollWhileNeeded();
     void slowTick();
 
     void applySettingsTo (CorvelControl* control);

@@ -7,7 +7,8 @@ namespace ravu
     SIGABRT, SIGSYS) or std::terminate, the handler writes a text report
     "Ravu-<yyyymmdd>-<hhmmss>-<pid>.crash" into the per-user "crashes" folder (signal, code,
     address, registers, backtrace, memory map), appends one "[crash]" line to the run log,
-    keeps the 10 newest reports and re-raises the signal with its default action.
+    keeps the 10 newest reports and re-raises the signal with its default action. A signal sent
+    by another process (kill, sigqueue) is reported as "sent by process N", not as a fault.
 
     It acts only in the program's own executable ("ravu"); in any other process (the plug-in
     inside a DAW, a test program) installing does nothing. The handler itself uses only

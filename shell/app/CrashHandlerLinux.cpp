@@ -143,6 +143,21 @@ const char* reasonFor (int sig)
     return "처리되지 않은 예외";
 }
 
+/** A signal another process (or this one through kill) sent: no fault, and si_addr is not an
+    address but the sender's process id. */
+bool sentByProcess (const siginfo_t* info)
+{
+    return info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE);
+}
+
+void addReason (SafeText& t, int sig, const siginfo_t* info)
+{
+    if (sentByProcess (info))
+        t.add ("sent by process ").addDecimal ((unsigned long) info->si_pid);
+    else
+        t.add (reasonFor (sig));
+}
+
 /** The mapped file holding an address, read from /proc/self/maps: its base name and the
     address's offset in the file. False when no file mapping holds it. */
 bool findModule (uintptr_t address, char* name, size_t nameSize, uintptr_t& offset)
@@ -340,7 +355,6 @@ void writeReport (int sig, const siginfo_t* info, const ucontext_t* context)
     const auto now = localNow();
     const auto pid = (unsigned long) ::getpid();
     const auto tid = (unsigned long) ::syscall (SYS_gettid);
-    const char* reason = reasonFor (sig);
 
     ::mkdir (appFolder, 0700);
     ::mkdir (crashFolder, 0700);
@@ -357,10 +371,14 @@ void writeReport (int sig, const siginfo_t* info, const ucontext_t* context)
         SafeText head;
         head.add ("Ravu crash report\ntime: ").addDecimal (now.year, 4).add ("-").addDecimal (now.month, 2).add ("-")
             .addDecimal (now.day, 2).add (" ").addDecimal (now.hour, 2).add (":").addDecimal (now.minute, 2).add (":")
-            .addDecimal (now.second, 2).add ("\nreason: ").add (reason).add ("\nsignal: ").addDecimal ((unsigned) sig)
-            .add (" (").add (signalName (sig)).add (")");
+            .addDecimal (now.second, 2).add ("\nreason: ");
+        addReason (head, sig, info);
+        head.add ("\nsignal: ").addDecimal ((unsigned) sig).add (" (").add (signalName (sig)).add (")");
 
-        if (info != nullptr)
+        if (sentByProcess (info))
+            head.add (", code ").addSigned (info->si_code).add (info->si_code == SI_USER ? " (SI_USER)" : " (SI_QUEUE)")
+                .add (", sender ").addDecimal ((unsigned long) info->si_pid).add (" (uid ").addDecimal ((unsigned long) info->si_uid).add (")");
+        else if (info != nullptr)
             head.add (", code ").addSigned (info->si_code).add (", address ").addHex ((uintptr_t) info->si_addr);
 
         head.add ("\nprocess: ").addDecimal (pid).add (", thread: ").addDecimal (tid).add ("\n");
@@ -377,7 +395,9 @@ void writeReport (int sig, const siginfo_t* info, const ucontext_t* context)
     SafeText first;
     first.addDecimal (now.year, 4).add ("-").addDecimal (now.month, 2).add ("-").addDecimal (now.day, 2).add (" ")
         .addDecimal (now.hour, 2).add (":").addDecimal (now.minute, 2).add (":").addDecimal (now.second, 2).add (".")
-        .addDecimal (now.millisecond, 3).add (" [crash] 앱이 죽었습니다: ").add (reason).add (", 신호 ")
+        .addDecimal (now.millisecond, 3).add (" [crash] 앱이 죽었습니다: ");
+    addReason (first, sig, info);
+    first.add (", 신호 ")
         .addDecimal ((unsigned) sig).add (" (").add (signalName (sig)).add ("), 위치 ");
     addLocation (first, faultAddress (context));
     first.add (", 스레드 ").addDecimal (tid).add (". ");

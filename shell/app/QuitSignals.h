@@ -5,8 +5,8 @@
 namespace ravu::shell
 {
 
-/** Turns the first SIGINT or SIGTERM (Ctrl+C in a terminal, the session ending) into an
-    ordinary quit request on the message thread, so the program shuts down in its usual order;
+/** Turns the first SIGINT, SIGTERM or SIGHUP (Ctrl+C, the session ending, the terminal
+    closing) into an ordinary quit request on the message thread, so the program shuts down in its usual order;
     a second signal ends the process at once. Message thread. */
 void quitOnTerminationSignals (std::function<void()> quitRequested);
 

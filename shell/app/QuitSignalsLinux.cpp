@@ -13,7 +13,7 @@ namespace ravu::shell
 namespace
 {
 
-constexpr int quitSignals[] = { SIGINT, SIGTERM };
+constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP };
 int pipeEnds[2] = { -1, -1 };
 
 void onQuitSignal (int)

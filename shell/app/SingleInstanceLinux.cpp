@@ -1,12 +1,18 @@
 #include "shell/app/SingleInstance.h"
 
+#include "core/app/PrivateFolder.h"
+
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -23,6 +29,7 @@ struct Listener
 {
     int socket = -1;
     int wake = -1;
+    juce::File socketFile; // the runtime folder's socket, removed when the listener stops
     std::function<void()> raiseRequested;
     std::thread thread;
 
@@ -36,6 +43,10 @@ struct Listener
             [[maybe_unused]] const auto written = ::write (wake, &one, sizeof (one));
             thread.join();
         }
+
+        if (socketFile != juce::File())
+            ::unlink (socketFile.getFullPathName().toRawUTF8());
+        socketFile = juce::File();
     }
 
     void run()
@@ -59,12 +70,15 @@ struct Listener
             if (peer < 0)
                 continue;
 
-            // A later start sends its request and closes; anything else is ignored. The wait is
-            // short and bounded so a stuck peer cannot hold the listener.
+            // A later start of this user sends its request and closes; anything else is ignored.
+            // The wait is short and bounded so a stuck peer cannot hold the listener.
             char buffer[sizeof (raiseRequest)] = {};
             pollfd in { peer, POLLIN, 0 };
-            const bool asked = ::poll (&in, 1, 1000) > 0 && ::recv (peer, buffer, sizeof (buffer) - 1, 0) > 0
-                               && juce::String (buffer) == raiseRequest;
+            ucred credentials {};
+            socklen_t size = sizeof (credentials);
+            const bool asked = ::getsockopt (peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+                               && credentials.uid == ::getuid() && ::poll (&in, 1, 1000) > 0
+                               && ::recv (peer, buffer, sizeof (buffer) - 1, 0) > 0 && juce::String (buffer) == raiseRequest;
             ::close (peer);
 
             if (asked)
@@ -79,67 +93,201 @@ Listener& listener()
     return l;
 }
 
-sockaddr_un addressFor (const juce::String& programName, socklen_t& length)
+/** A socket address and its length: abstract names start with a zero byte. */
+struct Address
 {
     sockaddr_un address {};
-    address.sun_family = AF_UNIX;
+    socklen_t length = 0;
+
+    const sockaddr* get() const { return (const sockaddr*) &address; }
+};
+
+Address abstractAddress (const juce::String& programName)
+{
+    Address a;
+    a.address.sun_family = AF_UNIX;
     const auto name = programName.toLowerCase() + "-" + juce::String ((int) ::getuid()) + "-instance";
-    const auto bytes = (size_t) std::min ((int) name.getNumBytesAsUTF8(), (int) sizeof (address.sun_path) - 1);
-    std::memcpy (address.sun_path + 1, name.toRawUTF8(), bytes); // abstract: a leading zero byte
-    length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + bytes);
-    return address;
+    const auto bytes = (size_t) std::min ((int) name.getNumBytesAsUTF8(), (int) sizeof (a.address.sun_path) - 1);
+    std::memcpy (a.address.sun_path + 1, name.toRawUTF8(), bytes);
+    a.length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + bytes);
+    return a;
 }
 
-/** Asks the copy that holds the name to raise its window; false when nobody answers. */
-bool askRunningCopy (const sockaddr_un& address, socklen_t length)
+/** "instance.sock" in RAVU of the runtime folder, when that folder is this user's own with
+    mode 0700 (nobody else can have made a socket there); else an empty path. */
+juce::File runtimeSocket()
+{
+    const char* runtime = std::getenv ("XDG_RUNTIME_DIR");
+    struct stat info {};
+
+    if (runtime == nullptr || *runtime != '/' || ::lstat (runtime, &info) != 0 || ! S_ISDIR (info.st_mode)
+        || info.st_uid != ::getuid() || (info.st_mode & 0077) != 0)
+        return {};
+
+    const auto folder = juce::File (juce::String::fromUTF8 (runtime)).getChildFile ("RAVU");
+    const auto socket = folder.getChildFile ("instance.sock");
+
+    if (core::makePrivateFolder (folder) != 0 || socket.getFullPathName().getNumBytesAsUTF8() >= sizeof (sockaddr_un::sun_path))
+        return {};
+
+    return socket;
+}
+
+Address pathAddress (const juce::File& file)
+{
+    Address a;
+    a.address.sun_family = AF_UNIX;
+    const auto path = file.getFullPathName();
+    std::memcpy (a.address.sun_path, path.toRawUTF8(), path.getNumBytesAsUTF8());
+    a.length = (socklen_t) sizeof (a.address);
+    return a;
+}
+
+/** A listening socket on the address, or -1 with errno set. */
+int listenOn (const Address& a)
 {
     const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 
     if (s < 0)
-        return false;
+        return -1;
 
-    const bool sent = ::connect (s, (const sockaddr*) &address, length) == 0
-                      && ::send (s, raiseRequest, sizeof (raiseRequest) - 1, MSG_NOSIGNAL) == (ssize_t) sizeof (raiseRequest) - 1;
+    if (::bind (s, a.get(), a.length) == 0 && ::listen (s, 8) == 0)
+        return s;
+
+    const int error = errno;
     ::close (s);
-    return sent;
+    errno = error;
+    return -1;
+}
+
+void startListening (int s, std::function<void()> raiseRequested, const juce::File& socketFile = {})
+{
+    auto& l = listener();
+    l.socket = s;
+    l.socketFile = socketFile;
+    l.wake = ::eventfd (0, EFD_CLOEXEC);
+    l.raiseRequested = std::move (raiseRequested);
+
+    if (l.wake >= 0)
+        l.thread = std::thread ([&l] { l.run(); });
+}
+
+/** Who listens on the address. */
+struct Holder
+{
+    enum Kind { nobody, ourCopy, otherUser } kind = nobody;
+    uid_t uid = 0;
+};
+
+/** Connects to the address; a listener of this user is asked to raise its window. A listener of
+    another user is told nothing: anyone may bind an abstract name. */
+Holder askRunningCopy (const Address& a)
+{
+    const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+    if (s < 0)
+        return {};
+
+    Holder holder;
+    ucred peer {};
+    socklen_t size = sizeof (peer);
+
+    if (::connect (s, a.get(), a.length) == 0 && ::getsockopt (s, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
+    {
+        holder.uid = peer.uid;
+
+        if (peer.uid != ::getuid())
+            holder.kind = Holder::otherUser;
+        else if (::send (s, raiseRequest, sizeof (raiseRequest) - 1, MSG_NOSIGNAL) == (ssize_t) sizeof (raiseRequest) - 1)
+            holder.kind = Holder::ourCopy;
+    }
+
+    ::close (s);
+    return holder;
+}
+
+/** Takes the socket in the runtime folder, replacing one that nobody answers on (left by a copy
+    that died); false when a copy of ours answers there. A lock beside it keeps two starts from
+    replacing each other's socket. */
+bool takeRuntimeSocket (const juce::File& file, std::function<void()>& raiseRequested)
+{
+    const auto lockPath = file.getSiblingFile ("instance.lock").getFullPathName();
+    const int lock = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+    if (lock >= 0)
+        ::flock (lock, LOCK_EX);
+
+    const auto a = pathAddress (file);
+    int s = listenOn (a);
+
+    if (s < 0 && errno == EADDRINUSE)
+    {
+        if (askRunningCopy (a).kind == Holder::ourCopy)
+        {
+            ::close (lock);
+            return false;
+        }
+
+        ::unlink (file.getFullPathName().toRawUTF8());
+        s = listenOn (a);
+    }
+
+    if (s >= 0)
+        startListening (s, std::move (raiseRequested), file);
+
+    if (lock >= 0)
+        ::close (lock);
+
+    return true;
 }
 
 } // namespace
 
-bool acquireSingleInstance (const juce::String& programName, std::function<void()> raiseRequested)
+bool acquireSingleInstance (const juce::String& programName, std::function<void()> raiseRequested, juce::StringArray& lines)
 {
-    socklen_t length = 0;
-    const auto address = addressFor (programName, length);
+    const auto address = abstractAddress (programName);
+    const auto guard = runtimeSocket();
 
     // Two rounds: a copy that is just ending may release the name between our bind and connect.
     for (int round = 0; round < 2; ++round)
     {
-        const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int s = listenOn (address);
 
-        if (s < 0)
-            return true; // no socket at all: do not stop the start for it
-
-        if (::bind (s, (const sockaddr*) &address, length) == 0 && ::listen (s, 8) == 0)
+        if (s >= 0)
         {
-            auto& l = listener();
-            l.socket = s;
-            l.wake = ::eventfd (0, EFD_CLOEXEC);
-            l.raiseRequested = std::move (raiseRequested);
+            // A copy that started while another user held the name listens in the runtime folder.
+            if (guard != juce::File() && askRunningCopy (pathAddress (guard)).kind == Holder::ourCopy)
+            {
+                ::close (s);
+                return false;
+            }
 
-            if (l.wake >= 0)
-                l.thread = std::thread ([&l] { l.run(); });
-
+            startListening (s, std::move (raiseRequested));
             return true;
         }
 
-        const int error = errno;
-        ::close (s);
+        if (errno != EADDRINUSE)
+            return true; // no socket at all: do not stop the start for it
 
-        if (error != EADDRINUSE)
-            return true;
+        const auto holder = askRunningCopy (address);
 
-        if (askRunningCopy (address, length))
+        if (holder.kind == Holder::ourCopy)
             return false;
+
+        if (holder.kind == Holder::otherUser)
+        {
+            auto line = juce::String::fromUTF8 ("단일 실행 이름을 다른 사용자(uid ") + juce::String ((int) holder.uid)
+                        + juce::String::fromUTF8 (")가 차지함: 무시하고 시작, ");
+
+            if (guard == juce::File())
+            {
+                lines.add (line + juce::String::fromUTF8 ("지킬 런타임 폴더가 없어 보호 없이 실행함"));
+                return true;
+            }
+
+            lines.add (line + juce::String::fromUTF8 ("런타임 폴더의 소켓으로 지킴 (") + guard.getFullPathName() + ")");
+            return takeRuntimeSocket (guard, raiseRequested);
+        }
     }
 
     return false;

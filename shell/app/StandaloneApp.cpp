@@ -67,11 +67,23 @@ juce::String micStatusName (int status)
 
 const juce::String inChannelsAttribute = "audioDeviceInChans";
 
+/** The file the user started: the AppImage the program runs from ($APPIMAGE; the executable
+    itself lives in the image's mount, which goes when the program ends), else the executable. */
+juce::File startedFile()
+{
+    const auto appImage = juce::SystemStats::getEnvironmentVariable ("APPIMAGE", {});
+
+    if (juce::File::isAbsolutePath (appImage) && juce::File (appImage).getLinkedTarget().existsAsFile())
+        return juce::File (appImage).getLinkedTarget();
+
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getLinkedTarget();
+}
+
 /** The plug-in starts the program from the path recorded here. Replaced whole, never half
     written. */
 void recordInstallPath()
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getLinkedTarget();
+    const auto self = startedFile();
     const auto record = core::userFolder().getChildFile ("install-path");
 
     if (record.loadFileAsString().trim() != self.getFullPathName() && record.getParentDirectory().createDirectory().wasOk())
@@ -100,10 +112,12 @@ StandaloneApp::~StandaloneApp() = default;
 
 void StandaloneApp::initialise (const juce::String&)
 {
+    juce::StringArray instanceLines;
+
     if (! acquireSingleInstance ("ravu", [] {
             if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->anotherInstanceStarted ({});
-        }))
+        }, instanceLines))
     {
         quit();
         return;
@@ -152,6 +166,9 @@ void StandaloneApp::initialise (const juce::String&)
     // replaced it meanwhile) and says where its reports go.
     installCrashHandler();
     crashHandlerStatus (10);
+
+    for (const auto& line : instanceLines)
+        core::AppLog::write ("app", line);
 
     if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()))
     {

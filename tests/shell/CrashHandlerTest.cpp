@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -15,8 +16,9 @@ namespace
 
 using ravu::core::text::utf8;
 
-/** Runs the crash child (a program named like ours) with its own HOME; its wait status. */
-int runChild (const juce::File& home, const char* mode)
+/** Runs the crash child (a program named like ours) with its own HOME; its wait status. A child
+    that stops itself first gets the signal sentWhenStopped from this process, then SIGCONT. */
+int runChild (const juce::File& home, const char* mode, int sentWhenStopped = 0)
 {
     const auto homeVar = ("HOME=" + home.getFullPathName()).toStdString();
     char* const envp[] = { const_cast<char*> (homeVar.c_str()), nullptr };
@@ -27,7 +29,15 @@ int runChild (const juce::File& home, const char* mode)
         return -1;
 
     int status = 0;
-    ::waitpid (pid, &status, 0);
+    ::waitpid (pid, &status, WUNTRACED);
+
+    if (WIFSTOPPED (status) && sentWhenStopped != 0)
+    {
+        ::kill (pid, sentWhenStopped);
+        ::kill (pid, SIGCONT);
+        ::waitpid (pid, &status, 0);
+    }
+
     return status;
 }
 
@@ -99,6 +109,28 @@ TEST_F (CrashHandler, AFaultLeavesAReportAndALogLineThenDiesByTheSameSignal)
             << line;
         EXPECT_TRUE (line.contains (utf8 ("덤프: ") + files[0].getFullPathName())) << line;
         EXPECT_TRUE (line.contains (utf8 ("위치 ") + (c.signal == SIGSEGV ? "ravu+0x" : "libc"))) << line;
+    }
+}
+
+TEST_F (CrashHandler, ASignalFromAnotherProcessNamesItsSender)
+{
+    for (const int sig : { SIGSEGV, SIGABRT })
+    {
+        home.deleteRecursively();
+        const int status = runChild (home, "stop", sig);
+        ASSERT_TRUE (WIFSIGNALED (status)) << sig << " status " << status;
+        EXPECT_EQ (WTERMSIG (status), sig);
+
+        const auto files = reports();
+        ASSERT_EQ (files.size(), 1) << sig;
+        const auto report = files[0].loadFileAsString();
+        const auto sender = "sent by process " + juce::String (::getpid());
+        EXPECT_TRUE (report.contains ("reason: " + sender + "\n")) << report;
+        EXPECT_TRUE (report.contains (", code 0 (SI_USER), sender " + juce::String (::getpid()) + " (uid "
+                                      + juce::String ((int) ::getuid()) + ")\n")) << report;
+        EXPECT_FALSE (report.contains (", address ")) << report;
+        EXPECT_TRUE (runLog().contains (utf8 (" [crash] 앱이 죽었습니다: ") + sender + utf8 (", 신호 ") + juce::String (sig)))
+            << runLog();
     }
 }
 

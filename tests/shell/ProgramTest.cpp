@@ -9,13 +9,18 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <poll.h>
-#include <pwd.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -146,20 +151,25 @@ struct Launch
     std::vector<std::string> arguments;
     juce::File standardError; // /dev/null when none is given
     bool asOtherUser = false;  // as "nobody" when the test runs as root, so file modes hold
+    std::vector<std::string> environment; // "NAME=value" entries beside HOME, DISPLAY, the bridge name and PATH
 };
 
-/** The built program, started with a temporary HOME on the virtual display. */
+/** The built program, started with a temporary HOME on the virtual display and, beside the
+    launch's environment entries, nothing else of this process's environment. */
 class Program
 {
 public:
     Program (const juce::File& home, const juce::String& display, const std::string& bridgeName, const Launch& launch = {})
     {
-        const auto homeVar = ("HOME=" + home.getFullPathName()).toStdString();
-        const auto displayVar = ("DISPLAY=" + display).toStdString();
-        const auto bridgeVar = "RAVU_BRIDGE_NAME=" + bridgeName;
-        const std::string path = "PATH=/usr/bin:/bin";
-        char* const envp[] = { const_cast<char*> (homeVar.c_str()), const_cast<char*> (displayVar.c_str()),
-                               const_cast<char*> (bridgeVar.c_str()), const_cast<char*> (path.c_str()), nullptr };
+        auto environment = launch.environment;
+        environment.push_back ("HOME=" + home.getFullPathName().toStdString());
+        environment.push_back ("DISPLAY=" + display.toStdString());
+        environment.push_back ("RAVU_BRIDGE_NAME=" + bridgeName);
+        environment.push_back ("PATH=/usr/bin:/bin");
+        std::vector<char*> envp;
+        for (auto& entry : environment)
+            envp.push_back (entry.data());
+        envp.push_back (nullptr);
         std::vector<std::string> words;
         const passwd* nobody = launch.asOtherUser && ::geteuid() == 0 ? ::getpwnam ("nobody") : nullptr;
         if (nobody != nullptr)
@@ -178,7 +188,7 @@ public:
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp) != 0)
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid = 0;
         posix_spawn_file_actions_destroy (&actions);
     }
@@ -218,6 +228,76 @@ private:
     int lastStatus = -1;
 };
 
+/** The processes whose environment holds the entry ("NAME=value"). */
+std::vector<int> processesWithEnvironment (const std::string& entry)
+{
+    std::vector<int> found;
+    for (const auto& folder : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        const int pid = folder.getFileName().getIntValue();
+        std::ifstream file (folder.getChildFile ("environ").getFullPathName().toStdString(), std::ios::binary);
+        const std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+        if (pid > 0 && text.find (entry + '\0') != std::string::npos)
+            found.push_back (pid);
+    }
+    return found;
+}
+
+/** Another user ("nobody") holding the program's single-instance name for this user, as a
+    squatter would: it listens and never answers. Needs root. */
+class InstanceNameSquatter
+{
+public:
+    InstanceNameSquatter()
+    {
+        const passwd* nobody = ::getpwnam ("nobody");
+        int ready[2];
+        if (nobody == nullptr || ::pipe (ready) != 0 || ::pipe (release) != 0)
+            return;
+
+        const auto name = "ravu-" + std::to_string (::getuid()) + "-instance";
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::close (release[1]);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::memcpy (address.sun_path + 1, name.data(), name.size());
+            const int s = ::socket (AF_UNIX, SOCK_STREAM, 0);
+            const bool held = ::setgroups (0, nullptr) == 0 && ::setgid (nobody->pw_gid) == 0 && ::setuid (nobody->pw_uid) == 0
+                              && ::bind (s, (const sockaddr*) &address, socklen_t (offsetof (sockaddr_un, sun_path) + 1 + name.size())) == 0
+                              && ::listen (s, 16) == 0;
+            (void) ::write (ready[1], held ? "y" : "n", 1);
+            char byte;
+            (void) ::read (release[0], &byte, 1);
+            ::_exit (0);
+        }
+
+        char answer = 0;
+        ::close (ready[1]);
+        held = pid > 0 && ::read (ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close (ready[0]);
+        ::close (release[0]);
+        uid = nobody->pw_uid;
+    }
+
+    ~InstanceNameSquatter()
+    {
+        if (pid > 0)
+        {
+            ::close (release[1]);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool held = false;
+    uid_t uid = 0;
+
+private:
+    pid_t pid = 0;
+    int release[2] = { -1, -1 };
+};
+
 class ProgramRun : public ::testing::Test
 {
 protected:
@@ -239,6 +319,17 @@ protected:
     std::unique_ptr<Program> start (const Launch& launch = {}) const
     {
         return std::make_unique<Program> (home, display.name, bridgeName, launch);
+    }
+
+    /** Closes the program's window once its start has settled (the sign-in step is logged)
+        and expects a clean exit. */
+    void closeAndWait (Program& program, Window window) const
+    {
+        EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 시작: ") })[0] >= 0; }));
+        display.askToClose (window);
+        const int status = program.waitForExit();
+        ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
+        EXPECT_EQ (WEXITSTATUS (status), 0);
     }
 
     juce::File ravuFolder() const { return home.getChildFile (".config/RAVU"); }
@@ -310,15 +401,20 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
 
 TEST_F (ProgramRun, ATerminationSignalShutsDownInOrderToo)
 {
-    const auto program = start();
-    ASSERT_NE (waitForWindow(), 0u);
+    for (const int sig : { SIGTERM, SIGHUP, SIGINT })
+    {
+        home.deleteRecursively();
+        const auto program = start();
+        ASSERT_NE (waitForWindow(), 0u) << sig;
 
-    program->signal (SIGTERM);
-    const int status = program->waitForExit();
-    ASSERT_TRUE (WIFEXITED (status)) << status;
-    EXPECT_EQ (WEXITSTATUS (status), 0);
-    EXPECT_GE (linesHolding ({ utf8 ("[window] 끄는 순서: 창 숨김 → ") })[0], 0);
-    EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0);
+        program->signal (sig);
+        const int status = program->waitForExit();
+        ASSERT_TRUE (WIFEXITED (status)) << sig << ": " << status;
+        EXPECT_EQ (WEXITSTATUS (status), 0) << sig;
+        EXPECT_GE (linesHolding ({ utf8 ("[window] 끄는 순서: 창 숨김 → ") })[0], 0) << sig;
+        EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0) << sig;
+        EXPECT_TRUE (eventually ([&] { return display.mappedWindow() == 0; })) << sig;
+    }
 }
 
 TEST_F (ProgramRun, ASecondStartRaisesTheFirstAndEnds)
@@ -374,6 +470,79 @@ TEST_F (ProgramRun, DamagedSettingsOrALeftMarkerStillComeUp)
     const int status = program->waitForExit();
     ASSERT_TRUE (WIFEXITED (status)) << status;
     EXPECT_EQ (WEXITSTATUS (status), 0);
+}
+
+TEST_F (ProgramRun, RecordsTheAppImageItRunsFromAndLeavesNoProcessWithoutASessionBus)
+{
+    // Started as the AppImage runtime would, without a session bus: the plug-in is pointed at
+    // the AppImage (the program's own file lives in a mount that goes with it), and the
+    // credential store starts no bus or keyring daemon of its own.
+    const auto appImage = home.getChildFile ("Ravu.AppImage");
+    ASSERT_TRUE (appImage.create());
+    const auto marker = "RAVU_TEST_RUN=" + juce::Uuid().toString().toStdString();
+    const auto program = start ({ .environment = { "APPIMAGE=" + appImage.getFullPathName().toStdString(), marker } });
+    const auto window = waitForWindow();
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 시작: ") })[0] >= 0; }));
+    EXPECT_GE (linesHolding ({ utf8 ("[auth] 비밀 저장소(Secret Service)에 닿지 않아") })[0], 0);
+    closeAndWait (*program, window);
+
+    EXPECT_EQ (ravuFolder().getChildFile ("install-path").loadFileAsString(), appImage.getFullPathName() + "\n");
+    EXPECT_EQ (processesWithEnvironment (marker), std::vector<int>());
+}
+
+TEST_F (ProgramRun, AnotherUserHoldingTheInstanceNameDoesNotKeepItFromStarting)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    const InstanceNameSquatter squatter;
+    ASSERT_TRUE (squatter.held) << "the name is taken already (another copy running?)";
+    const auto otherUser = utf8 ("[app] 단일 실행 이름을 다른 사용자(uid ") + juce::String ((int) squatter.uid) + utf8 (")가 차지함");
+
+    // With this user's runtime folder, a socket there keeps the second start out.
+    const auto runtime = home.getChildFile ("run");
+    ASSERT_TRUE (runtime.createDirectory());
+    ASSERT_EQ (::chmod (runtime.getFullPathName().toRawUTF8(), 0700), 0);
+    const std::vector<std::string> withRuntime { "XDG_RUNTIME_DIR=" + runtime.getFullPathName().toStdString() };
+    const auto socket = runtime.getChildFile ("RAVU/instance.sock").getFullPathName();
+    {
+        const auto first = start ({ .environment = withRuntime });
+        const auto window = waitForWindow();
+        ASSERT_NE (window, 0u);
+        EXPECT_GE (linesHolding ({ otherUser + utf8 (": 무시하고 시작, 런타임 폴더의 소켓으로 지킴 (") + socket + ")" })[0], 0);
+
+        const auto second = start ({ .environment = withRuntime });
+        const int secondStatus = second->waitForExit();
+        ASSERT_TRUE (WIFEXITED (secondStatus)) << secondStatus;
+        EXPECT_EQ (WEXITSTATUS (secondStatus), 0);
+        EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[audio] 다른 실행이 창을 앞으로 불러옴") })[0] >= 0; }));
+        closeAndWait (*first, window);
+    }
+
+    // A socket left by a copy that died is replaced; without a runtime folder nothing guards.
+    ASSERT_TRUE (home.getChildFile (".config/RAVU/logs").deleteRecursively());
+    {
+        const auto program = start ({ .environment = withRuntime });
+        const auto window = waitForWindow();
+        ASSERT_NE (window, 0u);
+        // Killed once its start is over, so the next start has no device setup to recover.
+        ASSERT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
+        program->signal (SIGKILL);
+        EXPECT_NE (program->waitForExit(), -1);
+        EXPECT_TRUE (eventually ([&] { return display.mappedWindow() == 0; })); // its window went with it
+    }
+    ASSERT_TRUE (juce::File (socket).exists());
+    for (const auto& environment : { withRuntime, std::vector<std::string>() })
+    {
+        ASSERT_TRUE (home.getChildFile (".config/RAVU/logs").deleteRecursively());
+        const auto program = start ({ .environment = environment });
+        const auto window = waitForWindow();
+        ASSERT_NE (window, 0u) << environment.size();
+        EXPECT_GE (linesHolding ({ otherUser + utf8 (environment.empty() ? ": 무시하고 시작, 지킬 런타임 폴더가 없어 보호 없이 실행함"
+                                                                         : ": 무시하고 시작, 런타임 폴더의 소켓으로 지킴 (") })[0], 0)
+            << logLines().joinIntoString ("\n");
+        closeAndWait (*program, window);
+    }
 }
 
 } // namespace

@@ -63,8 +63,12 @@ TEST (CredentialTokenStore, RealKeyringInAPrivateSession)
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     int code = -1;
     const ravu::test::ScopedEnv marker (sessionMarker, "1");
+    // The daemon may return before it owns the service's name; a request sent meanwhile would
+    // have the bus start a second daemon on the same keyring file.
     const auto out = run ({ "dbus-run-session", "--", "sh", "-c",
                             "echo pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97; "
+                            "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                            "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true' && break; sleep 0.05; done; "
                             "exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=CredentialKeyring.DISABLED_InsideSession",
                             self }, &code);
     EXPECT_EQ (code, 0) << out;

@@ -1,0 +1,70 @@
+#!/bin/bash
+# The program's idle cost: started on the fake service with a temporary home, its own virtual
+# display and window manager and no audio device, left alone for REST seconds, then watched for
+# WATCH seconds: its CPU time (all threads, /proc/PID/stat) as % of one core and the voluntary
+# context switches of all its threads (/proc/PID/task/*/status) per second, against the goals
+# for a program with no room and no DAW. Usage: idle-cost.sh [program] (build/main/shell/ravu).
+set -eu
+
+program=$(realpath "${1:-build/main/shell/ravu}")
+rest=${REST:-10}
+watch=${WATCH:-10}
+cpuGoal=0.5
+wakeGoal=50
+
+work=$(mktemp -d /tmp/ravu-idle.XXXXXX)
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2> /dev/null || true
+        wait "${pids[i]}" 2> /dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 0700 "$work/home" "$work/run"
+exec 3> "$work/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 > /dev/null 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=":$(tr -d '\n' < "$work/display")"
+
+environment=(PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DISPLAY="$display")
+env -i "${environment[@]}" openbox > /dev/null 2>&1 &
+pids+=($!)
+env -i "${environment[@]}" "$program" --server=fake --fake-login > /dev/null 2>&1 &
+pid=$!
+pids+=($pid)
+
+# CPU ticks of the whole process, and the voluntary switches per thread as "tid name count".
+cpuTicks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
+switches() {
+    for t in /proc/"$pid"/task/*; do
+        n=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2> /dev/null) || continue
+        name=$(tr ' ' '_' < "$t/comm")
+        [ "${t##*/}" = "$pid" ] && name="$name(main)"
+        [ -n "$n" ] && printf '%s %s %s\n' "${t##*/}" "$name" "$n"
+    done
+}
+
+sleep "$rest"
+kill -0 "$pid" 2> /dev/null || { echo "idle cost: the program ended during its rest" >&2; exit 1; }
+ticks0=$(cpuTicks)
+switches > "$work/before"
+sleep "$watch"
+ticks1=$(cpuTicks)
+switches > "$work/after"
+
+hz=$(getconf CLK_TCK)
+awk -v t0="$ticks0" -v t1="$ticks1" -v hz="$hz" -v s="$watch" -v cg="$cpuGoal" -v wg="$wakeGoal" '
+    FNR == NR { before[$1] = $3; next }
+    { d = $3 - ($1 in before ? before[$1] : 0); total += d; byName[$2] += d }
+    END {
+        cpu = (t1 - t0) / hz / s * 100
+        printf "idle cost of ravu (no room, no DAW, %d s):\n", s
+        printf "  CPU       %6.2f %% of one core   (goal <= %.1f %%: %.1fx the goal)\n", cpu, cg, cpu / cg
+        printf "  wake-ups  %6.0f /s in all threads (goal <= %d /s: %.1fx the goal)\n", total / s, wg, total / s / wg
+        for (n in byName) if (byName[n] > 0) printf "    %-16s %6.1f /s\n", n, byName[n] / s | "sort -k2 -nr"
+    }' "$work/before" "$work/after"
