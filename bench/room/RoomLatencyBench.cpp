@@ -168,7 +168,10 @@ namespace
         Spawned atA (host (a, "alice", "bob")), atB (host (b, "bob", "alice"));
 
         if (atA.waitForLine ("ready", startPatienceMs).empty() || atB.waitForLine ("ready", startPatienceMs).empty())
+        {
+            notes = "A: " + atA.stop() + " | B: " + atB.stop();
             return std::nullopt;
+        }
 
         const auto f = measure (a, b, period, atA, atB);
         const auto lastPeer = [] (const std::string& output)
@@ -235,7 +238,7 @@ namespace
 
             if (! ravu)
             {
-                state.SkipWithError ("the room did not come up");
+                state.SkipWithError (("the room did not come up. " + notes).c_str());
                 return;
             }
 

@@ -23,6 +23,8 @@ constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
 constexpr double kSurplusSmoothing = 0.0025;
+// A surplus that never fell below a whole frame for a second is dropped at once.
+constexpr std::uint32_t kStandingRun = 400;
 constexpr double kDriftPerFrame = 0.0002;
 constexpr double kDriftLimit = 0.002;
 constexpr double kDriftSmoothing = 0.002;
@@ -80,6 +82,8 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     jitter.clear (clampDepth (depthFrames));
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
+    standingRun = 0;
+    standingLeast = kNoSurplusYet;
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
@@ -109,6 +113,8 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     lastReaction = lateRunStart = consumed = lastDepthChange = 0;
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
+    standingRun = 0;
+    standingLeast = kNoSurplusYet;
     lastChannels = 0;
     lastFormat = 2;
     gain.rest (slotGainTarget (record));
@@ -191,6 +197,8 @@ void SlotPlayout::emptyBuffer()
     jitter.clear (depthFrames);
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
+    standingRun = 0;
+    standingLeast = kNoSurplusYet;
     decoder.reset();
 }
 
@@ -281,13 +289,18 @@ void SlotPlayout::latenessReaction()
 void SlotPlayout::reduceDepth()
 {
     const std::uint64_t t = consumed;
-    if (mode != BufferMode::adaptive || depthFrames <= effFloor)
+    // A floor raised by lateness after a reduction is learnt, not fixed: it falls back toward the
+    // block floor through the same calm as the depth, so a burst of lateness is not kept forever.
+    const bool learntFloor = effFloor > floor;
+    if (mode != BufferMode::adaptive || (depthFrames <= effFloor && ! learntFloor))
     {
         lastDepthChange = t;
         return;
     }
     if ((! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmFrames)
     {
+        if (depthFrames <= effFloor)
+            --effFloor;
         if (savedDepth == 0)
             savedDepth = depthFrames;
         --depthFrames;
@@ -357,6 +370,21 @@ bool SlotPlayout::skipSurplus()
 {
     const double q = queuedFrames();
     const double target = jitter.target;
+    standingLeast = std::min (standingLeast, q - target);
+    if (++standingRun >= kStandingRun)
+    {
+        const double k = std::floor (standingLeast);
+        standingRun = 0;
+        standingLeast = kNoSurplusYet;
+        if (k >= 1.0 && skipFrames (k))
+        {
+            jitter.toDrop = 0.0;
+            runLength = 0;
+            runSum = 0.0;
+            return true;
+        }
+    }
+
     jitter.toDrop = std::min (jitter.toDrop, std::max (q - target, 0.0));
     const double s = q - target - jitter.toDrop;
     if (s <= kSurplusLimit)
@@ -373,6 +401,11 @@ bool SlotPlayout::skipSurplus()
     const double k = std::floor (runSum / double (kSurplusRun) - smoothedSurplus);
     runLength = 0;
     runSum = 0.0;
+    return skipFrames (k);
+}
+
+bool SlotPlayout::skipFrames (double k)
+{
     if (! jitter.playing || k < 1.0 || jitter.next >= jitter.highest)
         return false;
 
