@@ -37,6 +37,16 @@ public:
         return { uint32_t (key >> 16), uint16_t (key) };
     }
 
+    /** True while some slot has an address. */
+    bool any() const noexcept
+    {
+        for (const auto& key : keys)
+            if (key.load() != 0)
+                return true;
+
+        return false;
+    }
+
     /** The first slot with that address, or -1. */
     int slotOf (jamnet::Endpoint sender) const noexcept
     {

@@ -25,12 +25,12 @@ namespace
     constexpr int receiveBufferBytes = 2048;
     constexpr int receiveBurst = 512;
     constexpr int sendBurst = 4096;
-    constexpr int receiveWaitMs = 50;
-    constexpr int sendWaitMs = 2;
     constexpr uint64_t receiveTickUs = 50000;
+    constexpr int sendTickMs = 10;   // the engine's periodic control while no audio block wakes the thread
     constexpr int timerMs = 10;
     constexpr int systemThreadNameLength = 15;   // Linux refuses longer thread names
     constexpr size_t counterCount = size_t (Transport::Counter::sendErrors) + 1;
+    const char* const alreadyMember = "already a group member";   // the jam server's refusal of a second join
 
     juce::String fromUtf8 (const std::string& text)
     {
@@ -54,7 +54,8 @@ struct Transport::Shared
 
     UdpSocket socket;
     std::unique_ptr<jamnet::Client> client;
-    WakeEvent wakeUp;
+    WakeEvent wakeUp;          // the send thread's: a sealed frame, a reply or a client datagram is due, or a stop
+    WakeEvent receiveWakeUp;   // the receive thread's: the slots changed, or a stop
     SlotAddresses addresses;
     Handles handles;
     std::atomic<const Handles*> published { nullptr };   // null while no engine is attached
@@ -65,7 +66,7 @@ struct Transport::Shared
 };
 
 /** A transport thread: started once, asked to exit and always joined, never detached or killed.
-    Each wait of its work is short or woken by the transport, so a join returns soon. */
+    Every wait of its work ends when the transport signals the thread's event, so a join returns soon. */
 class Transport::Worker
 {
 public:
@@ -97,7 +98,9 @@ private:
     bool makeRealtime();
 };
 
-/** Reads the socket in bursts and hands each datagram to the engine or the jam-server client. */
+/** Reads the socket in bursts and hands each datagram to the engine or the jam-server client.
+    While a slot is open it also gives the engine its receive tick every 50 ms; otherwise it
+    sleeps until a datagram or its event arrives. */
 class Transport::ReceiveThread final : public Worker
 {
 public:
@@ -112,12 +115,13 @@ private:
 
         while (! threadShouldExit())
         {
-            shared.socket.waitReadable (receiveWaitMs);
+            shared.socket.waitReadable (waitMs (lastTick), shared.receiveWakeUp);
             shared.receiveBusy.exchange (true);
             const auto* handles = shared.published.load();
             readBurst (handles);
 
-            if (handles != nullptr && monotonicMicros() - lastTick >= receiveTickUs)
+            // Also at once after a slot change, so that the engine takes its slot commands.
+            if (handles != nullptr && (monotonicMicros() - lastTick >= receiveTickUs || ! shared.addresses.any()))
             {
                 corvel_receiver_tick (handles->receive);
                 lastTick = monotonicMicros();
@@ -125,6 +129,15 @@ private:
 
             shared.receiveBusy.store (false);
         }
+    }
+
+    int waitMs (uint64_t lastTick) const noexcept
+    {
+        if (! shared.addresses.any())
+            return -1;
+
+        const auto elapsed = monotonicMicros() - lastTick;
+        return elapsed >= receiveTickUs ? 0 : int ((receiveTickUs - elapsed + 999) / 1000);
     }
 
     void readBurst (const Shared::Handles* handles) noexcept
@@ -209,7 +222,9 @@ private:
     }
 };
 
-/** Wakes after every audio block (or every 2 ms) and sends what the client and the engine queued. */
+/** Sends what the client and the engine queued. Woken after every audio block, by a reply the
+    receive thread found due, by each datagram the client queues, by a slot change and by a stop;
+    while a slot is open also every 10 ms for the engine's periodic control. */
 class Transport::SendThread final : public Worker
 {
 public:
@@ -222,7 +237,7 @@ private:
     {
         while (! threadShouldExit())
         {
-            shared.wakeUp.wait (sendWaitMs);
+            shared.wakeUp.wait (shared.addresses.any() ? sendTickMs : -1);
 
             if (threadShouldExit())
                 return;
@@ -333,8 +348,16 @@ bool Transport::start (int wantedPort)
     for (auto& counter : shared->counters)
         counter.store (0);
 
+    if (! (shared->wakeUp.isValid() && shared->receiveWakeUp.isValid()))
+    {
+        logEngine (juce::String::fromUTF8 ("UDP 스레드의 이벤트를 만들지 못함"));
+        socket.close();
+        return false;
+    }
+
     shared->client = std::make_unique<jamnet::Client> (shared.get(), &Transport::sendForClient, socket.localPort(), jamnet::Timing {},
                                                        std::make_unique<ServerNameResolver> (nameServers));
+    shared->client->setSendNotify ([] (void* user) noexcept { static_cast<Shared*> (user)->wakeUp.set(); });
     receiveThread = std::make_unique<ReceiveThread> (*shared);
     sendThread = std::make_unique<SendThread> (*shared);
     aooThread = std::make_unique<AooThread> (*shared);
@@ -371,7 +394,7 @@ void Transport::stop()
 
 void Transport::teardown()
 {
-    // The client's quit interrupts its name lookup, connect or wait; the UDP threads wait 50 ms at most.
+    // The client's quit interrupts its name lookup, connect or wait; the UDP threads' events end theirs.
     if (shared->client != nullptr)
         shared->client->quit();
 
@@ -380,6 +403,7 @@ void Transport::teardown()
             thread->signalExit();
 
     shared->wakeUp.set();
+    shared->receiveWakeUp.set();
 
     for (auto* thread : { aooThread.get(), receiveThread.get(), sendThread.get() })
         if (thread != nullptr)
@@ -575,16 +599,23 @@ void Transport::handleEvent (const jamnet::Event& event)
             break;
 
         case EventType::groupJoin:
+        {
+            // A join repeated while this login is in the group is refused as a second membership.
+            // The server checks the password first, so the refusal says that login, group and
+            // password are the ones joined: the group goes on as it is.
+            const bool joined = ok || (eventGroup == group && event.errorText == alreadyMember);
+
             if (eventGroup == joiningGroup)
             {
-                if (ok)
+                if (joined)
                     group = eventGroup;
 
                 joiningGroup.clear();
             }
 
-            listeners.call ([&] (Listener& l) { l.groupJoined (ok, eventGroup, error); });
+            listeners.call ([&] (Listener& l) { l.groupJoined (joined, eventGroup, joined ? juce::String() : error); });
             break;
+        }
 
         case EventType::groupLeave:
             listeners.call ([&] (Listener& l) { l.groupLeft (eventGroup); });
@@ -660,7 +691,16 @@ void Transport::forgetPeers()
 
 void Transport::deliverSlotChanges()
 {
-    for (const auto& change : table.takeChanges())
+    const auto changes = table.takeChanges();
+
+    if (changes.empty())
+        return;
+
+    // The threads take the engine's slot commands and choose their waits anew.
+    shared->wakeUp.set();
+    shared->receiveWakeUp.set();
+
+    for (const auto& change : changes)
         listeners.call ([&] (Listener& l) { l.peerSlotChanged (change.peer, change.slot, change.generation); });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WakeEvent.h"
+
 #include "jamnet/Client.h"
 
 #include <cstdint>
@@ -50,8 +52,9 @@ public:
 
     const juce::String& error() const noexcept { return lastError; }
 
-    /** Returns when a datagram is waiting or after timeoutMs. */
-    void waitReadable (int timeoutMs) const noexcept;
+    /** Returns when a datagram is waiting, the event was signalled (which resets it) or after
+        timeoutMs (-1: no time limit). */
+    void waitReadable (int timeoutMs, WakeEvent& wakeUp) const noexcept;
 
     /** Takes the next datagram. One larger than the buffer is consumed and reported as
         oversized; empty means none is waiting, failed any other error. */

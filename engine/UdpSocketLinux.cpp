@@ -83,10 +83,12 @@ UdpSocket::Buffers UdpSocket::buffers() const noexcept
     return { bufferSize (handle, SO_RCVBUF), bufferSize (handle, SO_SNDBUF) };
 }
 
-void UdpSocket::waitReadable (int timeoutMs) const noexcept
+void UdpSocket::waitReadable (int timeoutMs, WakeEvent& wakeUp) const noexcept
 {
-    pollfd fd { handle, POLLIN, 0 };
-    ::poll (&fd, 1, timeoutMs);
+    pollfd fds[] = { { handle, POLLIN, 0 }, { wakeUp.descriptor(), POLLIN, 0 } };
+
+    if (::poll (fds, 2, timeoutMs) > 0 && fds[1].revents != 0)
+        wakeUp.wait (0);
 }
 
 UdpSocket::Received UdpSocket::receive (uint8_t* buffer, int capacity) const noexcept

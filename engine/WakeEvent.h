@@ -15,11 +15,19 @@ public:
     WakeEvent (const WakeEvent&) = delete;
     WakeEvent& operator= (const WakeEvent&) = delete;
 
+    /** False when the system gave no event; it then never signals. */
+    bool isValid() const noexcept { return handle >= 0; }
+
     /** Signals the event: the waiting thread returns, or the next wait() returns at once. */
     void set() noexcept;
 
-    /** Waits at most timeoutMs; true only when the event was signalled, which resets it. */
+    /** Waits at most timeoutMs (-1: until signalled); true only when the event was signalled,
+        which resets it. */
     bool wait (int timeoutMs) noexcept;
+
+    /** What polls readable while the event is signalled, for a wait beside other descriptors;
+        a wait (0) afterwards resets it. */
+    int descriptor() const noexcept { return handle; }
 
 private:
     int handle = -1;

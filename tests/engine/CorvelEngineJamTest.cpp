@@ -22,14 +22,17 @@ namespace
     public:
         juce::StringArray lines;
 
-        bool has (const juce::String& prefix) const
+        int count (const juce::String& prefix) const
         {
-            for (const auto& line : lines)
-                if (line.startsWith (prefix))
-                    return true;
+            int found = 0;
 
-            return false;
+            for (const auto& line : lines)
+                found += line.startsWith (prefix) ? 1 : 0;
+
+            return found;
         }
+
+        bool has (const juce::String& prefix) const { return count (prefix) > 0; }
 
         void serverConnected (bool ok, const juce::String& error) override { lines.add ("serverConnected " + flag (ok) + error); }
         void serverDisconnected (bool requested, const juce::String&) override { lines.add ("serverDisconnected " + flag (requested)); }
@@ -167,6 +170,25 @@ TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
     EXPECT_FALSE (alice.host.isSessionOnline());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return bob.notes.has ("peerLeft alice"); }));
     EXPECT_TRUE (bob.host.peers().empty());
+}
+
+TEST (CorvelEngineJamTest, ASecondJoinWhileTheFirstIsOnItsWayKeepsTheRoomPlaying)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    Player alice ("alice"), bob ("bob");
+    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    ASSERT_TRUE (alice.enter (server.port(), "bob"));
+    ASSERT_TRUE (alice.host.joinGroup ("band", "pw")) << "again, as a retry does while the first answer is on its way";
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.notes.count ("groupJoined") == 2; }));
+    EXPECT_FALSE (alice.notes.has ("groupJoined 0")) << "the server's \"already a group member\" means joined";
+    EXPECT_TRUE (alice.host.isSessionOnline());
+    EXPECT_EQ (alice.host.currentGroup(), "band");
+
+    alice.start();
+    bob.start();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 50 && bob.received() > 50; }));
 }
 
 TEST (CorvelEngineJamTest, ADeviceRateChangeKeepsThePitchOnBothSides)

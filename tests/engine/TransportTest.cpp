@@ -9,6 +9,7 @@
 #include "jamnet/Wire.h"
 #include "support/LogCapture.h"
 #include "support/SilentServers.h"
+#include "support/ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,15 @@ namespace
             });
         }
 
+        /** The peer's engine says it hears ours. */
+        bool isLinkedTo (const char* peer)
+        {
+            const auto slot = station.transport.slotOf (peer);
+            CorvelPeerInfo info {};
+            return slot >= 0 && corvel_control_peer_info (engine.control(), uint32_t (slot), monotonicMicros(), &info) == 1
+                   && info.peer_hears_us != 0;
+        }
+
         /** The peer's frames were decoded into the output, and the output carried sound. */
         bool hears (const char* peer)
         {
@@ -215,6 +225,41 @@ TEST (TransportTest, StopReturnsSoonWhateverTheJamClientWaitsFor)
         transport.stop();
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
         EXPECT_FALSE (transport.isStarted());
+    }
+}
+
+TEST (TransportTest, ThreadsSleepUntilWorkArrivesWithoutSlotsOrServer)
+{
+    const test::TestEngine engine ("band", "pw", "alice");
+    ASSERT_TRUE (engine.isValid());
+    const char* const threads[] = { "Ravu UDP receiv", "Ravu UDP send", "Ravu AOO client" };   // names as the system cuts them
+
+    for (const bool attached : { false, true })
+    {
+        SCOPED_TRACE (attached ? "an engine session without slots" : "no engine session");
+        Transport transport;
+        ASSERT_TRUE (transport.start (0));
+
+        if (attached)
+            transport.attachEngine (engine.receive(), engine.send(), engine.control(), {});
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        auto before = test::threadWakeups();
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+        auto after = test::threadWakeups();
+
+        for (const auto* name : threads)
+            EXPECT_LE (after[name] - before[name], 2u) << name;
+
+        before = test::threadWakeups();
+        transport.wake();
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        after = test::threadWakeups();
+        EXPECT_GE (after["Ravu UDP send"] - before["Ravu UDP send"], 1u) << "an audio block still wakes the send thread";
+
+        const auto start = std::chrono::steady_clock::now();
+        transport.stop();
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
     }
 }
 
@@ -435,6 +480,8 @@ TEST_F (JamServerTest, GroupMembersExchangeAudioAndLeavingClosesTheirSlots)
     EXPECT_TRUE (bob.recorder().has ("peerJoined alice"));
     EXPECT_TRUE (bob.recorder().has ("slot alice open"));
     EXPECT_EQ (alice.transport().currentGroup(), "band");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.isLinkedTo ("bob") && bob.isLinkedTo ("alice"); }))
+        << "the engines greet each other before any audio block wakes the send thread";
 
     alice.play();
     bob.play();

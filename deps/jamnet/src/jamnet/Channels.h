@@ -62,6 +62,8 @@ struct Channels
 
     SpscRing<Datagram, 256> inbox;    // receive thread -> run loop
     SpscRing<Outgoing, 256> outbox;   // run loop -> send thread
+    Client::NotifyFunction sendNotify = nullptr;   // set before the loop runs
+    void* notifyUser = nullptr;
 
     std::atomic<int> state { idle };
     std::atomic<uint64_t> serverKey { 0 };   // Endpoint::key() of the server's UDP address, 0 while unknown

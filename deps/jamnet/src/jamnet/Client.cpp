@@ -40,6 +40,12 @@ Client::Client (void* user, SendFunction send, int localUdpPort, Timing timing, 
 
 Client::~Client() = default;
 
+void Client::setSendNotify (NotifyFunction notify) noexcept
+{
+    channels->sendNotify = notify;
+    channels->notifyUser = sendUser;
+}
+
 void Client::run()
 {
     loop->run();

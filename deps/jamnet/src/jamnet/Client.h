@@ -120,6 +120,8 @@ public:
     /** Called on the sending thread; returns `size` when the whole datagram was sent, else -1. */
     using SendFunction = int (*) (void* user, const uint8_t* data, int size, const sockaddr* address, int addressLength);
     using EventFunction = void (*) (void* user, const Event& event);
+    /** Called with the send function's user; must not block. */
+    using NotifyFunction = void (*) (void* user) noexcept;
 
     /** Answers of the requests and of handleMessage(). */
     static constexpr int queued = 1, notNow = 0, invalidArgument = -1;
@@ -132,6 +134,10 @@ public:
 
     Client (const Client&) = delete;
     Client& operator= (const Client&) = delete;
+
+    /** Called on the loop's thread whenever it queued a datagram for send(), so that the sending
+        thread can sleep until then. Set before run(). */
+    void setSendNotify (NotifyFunction notify) noexcept;
 
     /** The loop: returns only after quit(). Own thread. */
     void run();

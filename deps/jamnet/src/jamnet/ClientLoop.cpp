@@ -268,6 +268,10 @@ void ClientLoop::runPeerTimers (int64_t time)
 
 int ClientLoop::waitMs() const
 {
+    // Nothing is due without a connection: a command or quit() wakes the loop.
+    if (phase == Phase::idle && channels.link.canWake())
+        return -1;
+
     int64_t due = now() + longestWaitMs;
 
     if (phase == Phase::query)
@@ -423,8 +427,13 @@ bool ClientLoop::sendTcp (const std::vector<uint8_t>& message)
 
 void ClientLoop::sendUdp (const wire::ShortMessage& message, Endpoint to)
 {
-    if (to.isValid())
-        channels.outbox.push ({ to, message });   // a full ring drops it, like a lost datagram
+    if (! to.isValid())
+        return;
+
+    channels.outbox.push ({ to, message });   // a full ring drops it, like a lost datagram
+
+    if (channels.sendNotify != nullptr)
+        channels.sendNotify (channels.notifyUser);
 }
 
 void ClientLoop::connectionLost (ServerLink::Status status)

@@ -54,6 +54,9 @@ public:
     /** Ends the current or next wait() early. */
     void wake() noexcept;
 
+    /** False when the system gave no wake-up, so that a wait must have a time limit. */
+    bool canWake() const noexcept { return wakeHandle >= 0; }
+
 private:
     int socket = -1, wakeHandle = -1;
     Endpoint remoteAddress, localAddress;
