@@ -4,6 +4,8 @@
 
 #include "engine/CorvelEngine.h"
 
+#include "core/base/AppLog.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -111,6 +113,8 @@ int runRoomHost (int argc, char** argv)
     setenv ("JACK_NO_START_SERVER", "1", 1);
 
     juce::MessageManager::getInstance();
+    if (const auto log = option (argc, argv, "log"); ! log.empty())
+        core::AppLog::open (juce::File (log));
     int code = 1;
     {
         juce::AudioDeviceManager manager;
@@ -143,7 +147,8 @@ int runRoomHost (int argc, char** argv)
 
         if (host.connectServer ("127.0.0.1", std::atoi (option (argc, argv, "jam").c_str()), user, "secret")
             && pumpUntil ([&] { return notes.connected || notes.failed; }, 10000) && notes.connected
-            && host.joinGroup ("bench", "pw") && pumpUntil (receiving, 10000))
+            && host.joinGroup ("bench", "pw") && pumpUntil ([&] { return host.currentGroup() == "bench"; }, 10000)
+            && std::printf ("joined\n") > 0 && std::fflush (stdout) == 0 && pumpUntil (receiving, 10000))
         {
             std::printf ("ready\n");
             std::fflush (stdout);
@@ -163,7 +168,10 @@ int runRoomHost (int argc, char** argv)
         }
         else
         {
-            std::printf ("error could not join\n");
+            const auto p = host.peers();
+            std::printf ("error could not join (server %s, group '%s', peers %d, received %llu)\n",
+                         notes.connected ? "connected" : "not connected", host.currentGroup().toRawUTF8(), int (p.size()),
+                         p.empty() ? 0ull : (unsigned long long) p.front().packetsReceived);
         }
 
         std::printf ("xruns %d\n", manager.getCurrentAudioDevice() != nullptr ? manager.getCurrentAudioDevice()->getXRunCount() : -1);

@@ -163,11 +163,15 @@ namespace
         {
             return std::vector<std::string> { selfPath(), "--room-host", "--server=" + s.name, "--jam=" + std::to_string (jam.port()),
                                               std::string ("--user=") + user, std::string ("--peer=") + peer,
-                                              "--mode=" + environmentOr ("ROOM_MODE", "") };
+                                              "--mode=" + environmentOr ("ROOM_MODE", ""),
+                                              "--log=" + environmentOr ("ROOM_LOG", "") + (*environmentOr ("ROOM_LOG", "").c_str() ? std::string ("-") + user + ".log" : "") };
         };
-        Spawned atA (host (a, "alice", "bob")), atB (host (b, "bob", "alice"));
+        // B joins once A is in the group.
+        Spawned atA (host (a, "alice", "bob"));
+        const bool joinedA = ! atA.waitForLine ("joined", startPatienceMs).empty();
+        Spawned atB (host (b, "bob", "alice"));
 
-        if (atA.waitForLine ("ready", startPatienceMs).empty() || atB.waitForLine ("ready", startPatienceMs).empty())
+        if (! joinedA || atA.waitForLine ("ready", startPatienceMs).empty() || atB.waitForLine ("ready", startPatienceMs).empty())
         {
             notes = "A: " + atA.stop() + " | B: " + atB.stop();
             return std::nullopt;
