@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace juce
 {
@@ -89,19 +88,19 @@ namespace
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
 
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            // Blocks until the next message; the engine's own timers post one every 20 ms at most.
+            juce::dispatchNextMessageOnSystemQueue (false);
         }
 
         return done();
     }
 
-    void printPeer (engine::CorvelEngine& host, double seconds)
+    void printPeer (engine::CorvelEngine& host, double seconds, int xruns)
     {
         for (const auto& p : host.peers())
-            std::printf ("peer t=%.1f jitterMs=%.1f queueMs=%.2f floorMs=%.1f decoded=%llu concealed=%llu late=%llu\n", seconds,
+            std::printf ("peer t=%.1f jitterMs=%.1f queueMs=%.2f floorMs=%.1f decoded=%llu concealed=%llu late=%llu xruns=%d\n", seconds,
                          p.jitterBufferMs, p.queueMs, p.bufferFloorMs, (unsigned long long) p.frameCount,
-                         (unsigned long long) p.packetsDropped, (unsigned long long) p.lateCount);
+                         (unsigned long long) p.packetsDropped, (unsigned long long) p.lateCount, xruns);
         std::fflush (stdout);
     }
 }
@@ -159,7 +158,7 @@ int runRoomHost (int argc, char** argv)
 
                 if (seconds() >= next)
                 {
-                    printPeer (host, seconds());
+                    printPeer (host, seconds(), manager.getCurrentAudioDevice() != nullptr ? manager.getCurrentAudioDevice()->getXRunCount() : -1);
                     next += 1.0;
                 }
             }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -183,7 +184,14 @@ namespace
             const auto at = output.rfind ("peer ");
             return at == std::string::npos ? std::string() : output.substr (at, output.find ('\n', at) - at);
         };
-        notes = "A " + lastPeer (atA.stop()) + " | B " + lastPeer (atB.stop());
+        const auto outputA = atA.stop(), outputB = atB.stop();
+        notes = "A " + lastPeer (outputA) + " | B " + lastPeer (outputB);
+
+        if (const auto log = environmentOr ("ROOM_LOG", ""); ! log.empty())
+        {
+            std::ofstream (log + "-alice.out") << outputA;
+            std::ofstream (log + "-bob.out") << outputB;
+        }
         return f;
     }
 

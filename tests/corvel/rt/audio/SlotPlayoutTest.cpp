@@ -244,9 +244,10 @@ TEST_F (SlotPlayoutTest, SurplusLeftByABurstIsDroppedWithinASecond)
 
 TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
 {
+    // Calm begins 4000 frames after the last reaction; then the depth falls a frame every 200.
     const struct { BufferMode mode; int grown; int calmed; } cases[] = {
         { BufferMode::fixed, 4, 4 },
-        { BufferMode::adaptive, 5, 4 },
+        { BufferMode::adaptive, 5, 3 },
         { BufferMode::growOnly, 5, 5 },
     };
     for (const auto& c : cases)

@@ -19,6 +19,8 @@ constexpr std::size_t kFadeOutStart = kFramePairs - FrameDecoder::kFadePairs;
 constexpr std::uint64_t kReactionHold = 200;
 constexpr std::uint64_t kGrowWindow = 800;
 constexpr std::uint64_t kCalmFrames = 4000;
+// Once calm, the depth steps down as fast as lateness may raise it.
+constexpr std::uint64_t kCalmStep = kReactionHold;
 constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
@@ -297,7 +299,7 @@ void SlotPlayout::reduceDepth()
         lastDepthChange = t;
         return;
     }
-    if ((! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmFrames)
+    if ((! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmStep)
     {
         if (depthFrames <= effFloor)
             --effFloor;
