@@ -7,10 +7,6 @@
 namespace ravu::update
 {
 
-namespace
-{
-} // namespace
-
 juce::String downloadTo (const juce::String& url, const juce::File& file, juce::int64 expectedSize, int connectTimeoutMs,
                          const std::function<bool()>& shouldStop, const std::function<void (juce::int64)>& onProgress)
 {

@@ -220,7 +220,7 @@ int BridgeProcessor::appSendChannels() const { return endpoint.appSendChannels()
 int BridgeProcessor::mainInputChannels() const { return getChannelCountOfBus (true, 0); }
 int BridgeProcessor::mainOutputChannels() const { return getChannelCountOfBus (false, 0); }
 
-bool BridgeProcessor::launchApp() { return AppLauncher::launch(); }
+bool BridgeProcessor::launchApp() { return ui::AppLauncher::launch(); }
 
 float BridgeProcessor::takeInputPeak (int channel) noexcept
 {

@@ -2,7 +2,6 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
-#include "core/fake/FakeRavuServer.h"
 
 namespace ravu::core
 {
@@ -293,9 +292,9 @@ void JamSession::peerJoined (const juce::String& peer)
         return;
     addReportEvent ("peerJoined", peer);
 
-    if (config.fakeServer != nullptr && ! connection.members.contains (peer))
+    if (config.onPeerAdmitted && ! connection.members.contains (peer))
     {
-        config.fakeServer->addRoomPeer (peer, {}, {}, false);
+        config.onPeerAdmitted (peer);
         mirroredPeers.insert (peer);
     }
 }
@@ -315,9 +314,9 @@ void JamSession::peerLeft (const juce::String& peer)
         return;
     addReportEvent ("peerLeft", peer);
 
-    // Only a peer this session mirrored leaves the fake's room; the fake's own members stay.
-    if (config.fakeServer != nullptr && mirroredPeers.erase (peer) > 0)
-        config.fakeServer->removeRoomPeer (peer);
+    // Only a peer this session announced as admitted is announced as gone; the room's members stay.
+    if (mirroredPeers.erase (peer) > 0 && config.onPeerLeft)
+        config.onPeerLeft (peer);
 }
 
 void JamSession::updateAllowedPeers()

@@ -20,8 +20,6 @@
 namespace ravu::core
 {
 
-class FakeRavuServer;
-
 /** The live jam of the store's current room: connects the engine's jam-server client, joins the
     room's group, admits only the room's members, keeps the link healthy, holds the mix and the
     jam preferences, watches peers, input and output, estimates latency, and writes the session
@@ -43,9 +41,10 @@ public:
         JamPrefs prefs;
         std::function<void (const JamPrefs&)> savePrefs;
         std::function<int()> sharedEarGuardMode; // -1 when no other instance changed it
-        /** The in-process fake service of a fake-service build, else null: peers that join the
-            jam without being members of the room are mirrored into its room. */
-        FakeRavuServer* fakeServer = nullptr;
+        /** A peer that is not a member of the room was admitted to the jam, and such a peer left
+            it again; a fake-service build mirrors these peers into the fake's room. */
+        std::function<void (const juce::String& peer)> onPeerAdmitted;
+        std::function<void (const juce::String& peer)> onPeerLeft;
         std::function<void (const LatencyProbe::Report&)> reportLatency;
         /** Answers on the message thread whether the host accepts a TCP connection. */
         std::function<void (const juce::String& host, int port, std::function<void (bool)>)> checkServerReachable;
@@ -263,7 +262,7 @@ private:
     std::map<juce::String, PeerTrack> peerTracks;
     std::map<juce::String, PeerMix> peerMix;
     std::map<juce::String, PeerLatency> peerLatency;
-    std::set<juce::String> mirroredPeers; // peers this session added to the fake service's room
+    std::set<juce::String> mirroredPeers; // non-members announced through onPeerAdmitted
     std::set<juce::String> failedPeers;
 
     // Link health

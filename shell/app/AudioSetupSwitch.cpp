@@ -1,6 +1,6 @@
 #include "shell/app/AudioSetupSwitch.h"
 
-#include "engine/AudioDeviceSetup.h"
+#include "engine/host/AudioDeviceSetup.h"
 
 namespace ravu::shell
 {

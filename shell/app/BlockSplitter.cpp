@@ -1,7 +1,7 @@
 #include "shell/app/BlockSplitter.h"
 
 #include "core/base/Text.h"
-#include "engine/AudioDeviceSetup.h"
+#include "engine/host/AudioDeviceSetup.h"
 #include "shell/app/DeviceEvents.h"
 
 #include <algorithm>

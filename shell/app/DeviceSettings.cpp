@@ -2,7 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
-#include "engine/AudioDeviceSetup.h"
+#include "engine/host/AudioDeviceSetup.h"
 
 namespace ravu::shell::devicesettings
 {

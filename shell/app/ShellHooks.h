@@ -8,7 +8,8 @@ namespace ravu
 {
 
 /** What the desktop program's shell offers its editor, and the one question it asks it. The
-    editor implements it; the shell fills the members during start-up. Message thread. */
+    editor implements it; the shell fills the members during start-up. Message thread. Not
+    ravu::engine::ShellHooks (engine/app/ShellHooks.h), which the shell lends the processor. */
 class ShellHooks
 {
 public:

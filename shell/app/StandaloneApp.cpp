@@ -3,8 +3,8 @@
 #include "bridge/channel/BridgeChannel.h"
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
-#include "engine/AudioDeviceSetup.h"
-#include "engine/ShellHooks.h"
+#include "engine/app/ShellHooks.h"
+#include "engine/host/AudioDeviceSetup.h"
 #include "shell/app/CrashHandler.h"
 #include "shell/app/DeviceSettings.h"
 #include "shell/app/MicPermission.h"
@@ -131,9 +131,12 @@ void StandaloneApp::initialise (const juce::String&)
     inputState = ! inputAllowed ? inputLeftOut : micStatus == 1 ? inputReopenWhenAllowed : inputNormal;
 
     editor.reset (processor->createEditorIfNeeded());
+    // Sign-in starts once the editor listens to the core.
+    if (auto* core = processor->getOrCreateCore())
+        core->start();
 
-    // The editor created the core and with it the run log: the crash handler is set again (a
-    // library may have replaced it meanwhile) and says where its reports go.
+    // Creating the core opened the run log: the crash handler is set again (a library may have
+    // replaced it meanwhile) and says where its reports go.
     installCrashHandler();
     crashHandlerStatus (10);
 

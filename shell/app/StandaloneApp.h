@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bridge/host/BridgeHost.h"
-#include "engine/DeviceWatch.h"
-#include "engine/RavuProcessor.h"
+#include "engine/app/DeviceWatch.h"
+#include "engine/app/RavuProcessor.h"
 #include "shell/app/AudioSetupSwitch.h"
 #include "shell/app/BlockSplitter.h"
 #include "shell/app/DeviceEvents.h"

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace ravu::bridge
+namespace ravu::ui
 {
 
 /** Finds and starts the desktop program from inside a DAW. The program records the real path of
@@ -21,4 +21,4 @@ struct AppLauncher
     static bool launch();
 };
 
-} // namespace ravu::bridge
+} // namespace ravu::ui

@@ -7,7 +7,7 @@
 
 extern char** environ;
 
-namespace ravu::bridge
+namespace ravu::ui
 {
 namespace
 {
@@ -91,4 +91,4 @@ bool AppLauncher::launch()
     return start (findProgram (userFolder(), juce::SystemStats::getEnvironmentVariable ("PATH", {})));
 }
 
-} // namespace ravu::bridge
+} // namespace ravu::ui

@@ -1,8 +1,8 @@
-#include "engine/CorvelEngine.h"
+#include "engine/host/CorvelEngine.h"
 #include "engine/session/JamSession.h"
 
 #include "core/app/RealScheduler.h"
-#include "engine/EngineRig.h"
+#include "engine/host/EngineRig.h"
 #include "engine/MessagePump.h"
 #include "jamnet/JamServerProcess.h"
 #include "support/TempFolder.h"

@@ -22,7 +22,8 @@ struct JamSessionFakeMirror : ::testing::Test, core::RealtimeTransport::Sink
         world.scheduler.advance (200);
 
         core::JamSession::Config config;
-        config.fakeServer = world.fake.get();
+        config.onPeerAdmitted = [this] (const juce::String& peer) { world.fake->addRoomPeer (peer, {}, {}, false); };
+        config.onPeerLeft = [this] (const juce::String& peer) { world.fake->removeRoomPeer (peer); };
         rig.start (std::move (config));
     }
 

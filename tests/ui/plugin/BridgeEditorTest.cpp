@@ -12,6 +12,7 @@ namespace
 {
 
 namespace bridge = ravu::bridge;
+namespace ui = ravu::ui;
 
 juce::String utf8 (const char* text)
 {
@@ -182,25 +183,25 @@ TEST_F (LauncherFixture, TheRecordedPathWinsThenPath)
     const auto onPath = makeFile (bin.getChildFile ("ravu"), true);
     const auto pathVariable = "relative/bin:" + bin.getFullPathName();
 
-    EXPECT_EQ (bridge::AppLauncher::findProgram (folder, pathVariable), onPath) << "no record yet";
+    EXPECT_EQ (ui::AppLauncher::findProgram (folder, pathVariable), onPath) << "no record yet";
     folder.getChildFile ("install-path").replaceWithText (recorded.getFullPathName() + "\n");
-    EXPECT_EQ (bridge::AppLauncher::findProgram (folder, pathVariable), recorded);
+    EXPECT_EQ (ui::AppLauncher::findProgram (folder, pathVariable), recorded);
 
     ::chmod (recorded.getFullPathName().toRawUTF8(), 0600);
-    EXPECT_EQ (bridge::AppLauncher::findProgram (folder, pathVariable), onPath) << "a record naming no executable is passed over";
+    EXPECT_EQ (ui::AppLauncher::findProgram (folder, pathVariable), onPath) << "a record naming no executable is passed over";
     folder.getChildFile ("install-path").replaceWithText ("ravu");
-    EXPECT_EQ (bridge::AppLauncher::findProgram (folder, pathVariable), onPath) << "a relative record is passed over";
+    EXPECT_EQ (ui::AppLauncher::findProgram (folder, pathVariable), onPath) << "a relative record is passed over";
 
     ::chmod (onPath.getFullPathName().toRawUTF8(), 0600);
-    EXPECT_EQ (bridge::AppLauncher::findProgram (folder, pathVariable), juce::File());
-    EXPECT_EQ (bridge::AppLauncher::findProgram (folder, "bin"), juce::File()) << "relative PATH entries are ignored";
+    EXPECT_EQ (ui::AppLauncher::findProgram (folder, pathVariable), juce::File());
+    EXPECT_EQ (ui::AppLauncher::findProgram (folder, "bin"), juce::File()) << "relative PATH entries are ignored";
 }
 
 TEST_F (LauncherFixture, StartsAnExecutableAndRefusesAnythingElse)
 {
-    EXPECT_FALSE (bridge::AppLauncher::start ({}));
-    EXPECT_FALSE (bridge::AppLauncher::start (makeFile (bin.getChildFile ("plain"), false)));
-    EXPECT_TRUE (bridge::AppLauncher::start (makeFile (bin.getChildFile ("ravu"), true)));
+    EXPECT_FALSE (ui::AppLauncher::start ({}));
+    EXPECT_FALSE (ui::AppLauncher::start (makeFile (bin.getChildFile ("plain"), false)));
+    EXPECT_TRUE (ui::AppLauncher::start (makeFile (bin.getChildFile ("ravu"), true)));
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+#include "engine/app/DeviceWatch.h"
+
+#include "engine/FakeDeviceType.h"
+#include "engine/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace ravu::core::audiosetup
+{
+namespace
+{
+    using test::FakeDeviceType;
+
+    FakeDeviceType::Script speakersAndUsb()
+    {
+        FakeDeviceType::Script script;
+        script.outputs = { "Speakers", "USB" };
+        return script;
+    }
+
+    /** A device manager over a scripted type (and the bridge type), a watch on it and its lines. */
+    struct Rig
+    {
+        Rig()
+        {
+            auto fake = std::make_unique<FakeDeviceType> ("Fake", speakersAndUsb());
+            type = fake.get();
+            manager.addAudioDeviceType (std::move (fake));
+            FakeDeviceType::Script daw;
+            daw.inputs = daw.outputs = { bridgeDeviceName };
+            manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (bridgeTypeName, daw));
+
+            manager.initialise (0, 2, nullptr, false);
+            manager.setCurrentAudioDeviceType ("Fake", true);
+            auto setup = manager.getAudioDeviceSetup();
+            setup.inputDeviceName = {};
+            setup.outputDeviceName = "USB";
+            setup.bufferSize = 128;
+            manager.setAudioDeviceSetup (setup, true);
+            watch.start();
+        }
+
+        void plug (juce::StringArray outputs)
+        {
+            type->script.outputs = std::move (outputs);
+            watch.rescanDevices();
+            watch.handlePendingChange();
+        }
+
+        juce::String output() const { return manager.getAudioDeviceSetup().outputDeviceName; }
+
+        juce::String savedOutput()
+        {
+            auto saved = watch.stateToSave();
+            return saved != nullptr ? saved->getStringAttribute ("audioOutputDeviceName") : "(none)";
+        }
+
+        juce::AudioDeviceManager manager;
+        FakeDeviceType* type = nullptr;
+        juce::StringArray lines;
+        DeviceWatch watch { manager, [this] (const juce::String& l) { lines.add (l); }, bridgeTypeName };
+    };
+}
+
+TEST (DeviceWatch, UnplugFallsBackAndReplugReturnsWhileTheSavedSetupStaysTheUsers)
+{
+    Rig rig;
+    ASSERT_EQ ("USB", rig.output());
+    EXPECT_EQ ("USB", rig.savedOutput());
+
+    rig.plug ({ "Speakers" });
+    EXPECT_TRUE (rig.watch.isWaiting());
+    EXPECT_EQ ("Speakers", rig.output());
+    EXPECT_NE (nullptr, rig.manager.getCurrentAudioDevice());
+    EXPECT_EQ ("USB", rig.savedOutput());
+    EXPECT_TRUE (rig.lines.joinIntoString ("\n").contains (juce::String::fromUTF8 ("쓰던 장치가 사라짐 (입력 '' · 출력 'USB'): 기본 장치로")))
+        << rig.lines.joinIntoString ("\n");
+
+    rig.plug ({ "Speakers", "USB" });
+    EXPECT_FALSE (rig.watch.isWaiting());
+    EXPECT_EQ ("USB", rig.output());
+    EXPECT_EQ ("USB", rig.savedOutput());
+    EXPECT_TRUE (rig.lines[rig.lines.size() - 1].startsWith (juce::String::fromUTF8 ("사라졌던 장치가 돌아와 원래 장치로: ")))
+        << rig.lines.joinIntoString ("\n");
+}
+
+TEST (DeviceWatch, AStalledListedDeviceIsReopenedOnce)
+{
+    Rig rig;
+    auto* device = rig.manager.getCurrentAudioDevice();
+    ASSERT_NE (nullptr, device);
+    device->stop();
+    rig.watch.armStallCheck();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        auto* now = rig.manager.getCurrentAudioDevice();
+        return now != nullptr && now->isPlaying();
+    }, 10000));
+    EXPECT_EQ ("USB", rig.output());
+    EXPECT_TRUE (rig.lines[rig.lines.size() - 1].startsWith (
+        juce::String::fromUTF8 ("장치가 목록에 있는데 멈춘 채 남아 같은 설정으로 다시 엶: ")));
+}
+
+TEST (DeviceWatch, StandsAsideWhileTheBridgeIsTheDevice)
+{
+    Rig rig;
+    rig.manager.setCurrentAudioDeviceType (bridgeTypeName, false);
+    rig.plug ({ "Speakers" });
+    EXPECT_FALSE (rig.watch.isWaiting());
+    EXPECT_EQ (bridgeTypeName, rig.manager.getCurrentAudioDeviceType());
+}
+
+} // namespace ravu::core::audiosetup

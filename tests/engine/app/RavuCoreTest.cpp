@@ -1,0 +1,287 @@
+#include "engine/app/RavuCore.h"
+
+#include "engine/host/CorvelEngine.h"
+#include "jamnet/JamServerProcess.h"
+
+#include "core/app/ServiceRig.h"
+#include "engine/MessagePump.h"
+#include "support/LogCapture.h"
+#include "support/SilentServers.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace ravu::core
+{
+namespace
+{
+    /** Hands the core's requests to a transport that the test keeps after the core is gone. */
+    struct ForwardingRest : RestTransport
+    {
+        explicit ForwardingRest (test::FakeRestTransport& t) : target (t) {}
+        void send (const HttpRequest& r, std::function<void (HttpResponse)> done) override { target.send (r, std::move (done)); }
+        HttpResponse sendBlocking (const HttpRequest& r, int timeoutMs) override { return target.sendBlocking (r, timeoutMs); }
+        test::FakeRestTransport& target;
+    };
+
+    /** Threads of this process right now. */
+    int threadCount()
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    bool hasTimerThread()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
+                return true;
+        return false;
+    }
+
+    struct Rig
+    {
+        ~Rig() { settings.deleteRecursively(); }
+
+        std::unique_ptr<RavuCore> makeCore()
+        {
+            CoreConfig config;
+            config.build = 500;
+            config.server = ServerPreset::local();
+            config.settingsFolder = settings;
+            config.showcase = "test"; // the in-memory token store
+            return std::make_unique<RavuCore> (config, std::make_unique<ForwardingRest> (rest),
+                                               std::make_unique<test::SilentRealtimeSocket>());
+        }
+
+        /** Answers the oldest unanswered request on the path. */
+        bool answer (const juce::String& method, const juce::String& path, HttpResponse response)
+        {
+            for (size_t i = 0; i < rest.sent.size(); ++i)
+                if (rest.sent[i].onDone && rest.sent[i].request.method == method && rest.sent[i].request.path == path)
+                {
+                    rest.answer (i, std::move (response));
+                    return true;
+                }
+            return false;
+        }
+
+        void login (RavuCore& core)
+        {
+            core.authController()->login ("a@b.c", "pw", {});
+            ASSERT_TRUE (answer ("POST", "/auth/login", test::ServiceRig::ok (test::ServiceRig::object (
+                { { "access_token", "a1" }, { "refresh_token", "r1" }, { "me", toJson (test::ServiceRig::readyUser()) } }))));
+        }
+
+        juce::File settings = test::uniqueTempFolder ("ravu-core");
+        test::FakeRestTransport rest;
+        test::LogCapture log;
+    };
+}
+
+TEST (RavuCore, QuitSendsOneBatchOfTheQueuedEvents)
+{
+    Rig rig;
+    {
+        auto core = rig.makeCore();
+        core->apiClient().setTokens ({ "access", "refresh" });
+        for (int i = 0; i < 120; ++i)
+            core->actionEvents()->record ("peer_audio_connected", "r1", {});
+    }
+    ASSERT_EQ (1u, rig.rest.blocking.size());
+    EXPECT_EQ ("/events", rig.rest.blocking[0].first.path);
+    EXPECT_EQ (50, rig.rest.blocking[0].first.body["events"].size());
+    EXPECT_EQ (RavuCore::quitEventsTimeoutMs, rig.rest.blocking[0].second);
+    EXPECT_EQ (1, rig.log.count ("api", "종료: 남은 행동 기록 50개 보냄"));
+}
+
+TEST (RavuCore, NotSignedInAtQuitSendsNoEvents)
+{
+    Rig rig;
+    {
+        auto core = rig.makeCore();
+        core->actionEvents()->record ("peer_audio_connected", "r1", {});
+    }
+    EXPECT_TRUE (rig.rest.blocking.empty());
+}
+
+TEST (RavuCore, AFailedLeaveAtQuitKeepsTheNextStartOutOfTheRoom)
+{
+    Rig rig;
+    rig.rest.blockingAnswer = { 503, {}, 0, false };
+    {
+        auto core = rig.makeCore();
+        core->appStore().setCurrentRoom (test::joinedRoom ("r1"));
+    }
+    EXPECT_EQ (1, rig.log.count ("room", "종료: 방 나가기가 서버에 닿지 않음 → 다음 실행 때 이 방에 돌아가지 않게 표시"));
+    EXPECT_TRUE (rig.settings.getChildFile (LeftOnQuitRecord::fileName).existsAsFile());
+
+    auto next = rig.makeCore();
+    EXPECT_EQ ("r1", next->appStore().staleRoomId);
+    EXPECT_FALSE (rig.settings.getChildFile (LeftOnQuitRecord::fileName).exists());
+    EXPECT_EQ (1, rig.log.count ("room", "지난번 정상 종료 때 나가기가 서버에 닿지 않은 방: r1 (다시 들어가지 않음)"));
+
+    // The first hello still lists the room: the core leaves it again instead of entering.
+    ASSERT_TRUE (next->appStore().onStaleRoom != nullptr);
+    next->appStore().onStaleRoom ("r1");
+    EXPECT_EQ (1u, rig.rest.countOf ("/rooms/r1/leave"));
+}
+
+TEST (RavuCore, SignedInElsewhereTheQuitSendsNoLeaveAndWritesNoRecord)
+{
+    Rig rig;
+    {
+        auto core = rig.makeCore();
+        core->appStore().setCurrentRoom (test::joinedRoom ("r1"));
+        core->appStore().realtimeStateChanged (Realtime::Replaced);
+    }
+    EXPECT_TRUE (rig.rest.blocking.empty());
+    EXPECT_FALSE (rig.settings.getChildFile (LeftOnQuitRecord::fileName).exists());
+    EXPECT_EQ (1, rig.log.count ("room", "종료: 다른 곳에서 접속 중이라 방 나가기를 보내지 않음"));
+}
+
+TEST (RavuCore, SignedInStepsRunOneRttReporterAndTheProbeUntilLogin)
+{
+    Rig rig;
+    auto core = rig.makeCore();
+    core->start();
+    core->start();
+    ASSERT_TRUE (rig.answer ("GET", "/config", test::ServiceRig::ok (toJson (Config {}))));
+    EXPECT_EQ (1u, rig.rest.countOf ("/config"));
+    EXPECT_EQ (AuthController::Step::login, core->authController()->getStep());
+    EXPECT_EQ (nullptr, core->rttReporter());
+
+    rig.login (*core);
+    ASSERT_TRUE (core->authController()->getStep() == AuthController::Step::done);
+    auto* first = core->rttReporter();
+    ASSERT_NE (nullptr, first);
+    EXPECT_TRUE (first->isThreadRunning());
+    EXPECT_EQ (core->jamServerAddress(), first->target());
+    EXPECT_TRUE (core->qualityMonitor()->hasProbe());
+
+    // A room with a jam server of its own becomes the target; one without a port does not.
+    auto noPort = test::joinedRoom ("r0");
+    noPort.connection.aooPort = 0;
+    core->appStore().setCurrentRoom (noPort);
+    EXPECT_EQ (core->jamServerAddress(), first->target());
+    EXPECT_TRUE (core->qualityMonitor()->probePaused());
+    core->appStore().setCurrentRoom (test::joinedRoom ("r1"));
+    EXPECT_EQ (std::make_pair (juce::String ("127.0.0.1"), 10998), first->target());
+
+    core->authController()->logout();
+    ASSERT_TRUE (rig.answer ("POST", "/auth/logout", test::ServiceRig::done()));
+    EXPECT_EQ (nullptr, core->rttReporter());
+    EXPECT_FALSE (core->qualityMonitor()->hasProbe());
+
+    rig.login (*core);
+    EXPECT_NE (nullptr, core->rttReporter());
+}
+
+TEST (RavuCore, ReachabilityAnswersOnTheMessageThreadAndTeardownJoinsAHangingCheck)
+{
+    Rig rig;
+    auto core = rig.makeCore();
+    test::SilentListener listening (test::SilentListener::answersNever);
+    int closedPort = 0;
+    {
+        test::LoopbackSocket s (SOCK_STREAM);
+        closedPort = s.port();
+    }
+    std::optional<bool> open, closed;
+    core->checkServerReachable ("127.0.0.1", listening.port(), [&] (bool ok) { open = ok; });
+    core->checkServerReachable ("127.0.0.1", closedPort, [&] (bool ok) { closed = ok; });
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return open.has_value() && closed.has_value(); }));
+    EXPECT_TRUE (*open);
+    EXPECT_FALSE (*closed);
+
+    test::SilentListener hanging (test::SilentListener::connectsNever);
+    ASSERT_TRUE (hanging.ok());
+    bool answered = false;
+    core->checkServerReachable ("127.0.0.1", hanging.port(), [&] (bool) { answered = true; });
+    const auto asked = std::chrono::steady_clock::now();
+    core.reset();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT (took.count(), 1000.0);
+    test::pumpMessagesUntil ([] { return false; }, 50);
+    EXPECT_FALSE (answered);
+}
+
+TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
+{
+    Rig rig;
+    CoreConfig config;
+    config.server = ServerPreset::fake();
+    config.server.aooHost = "127.0.0.1";
+    config.server.aooPort = 10997;
+    config.settingsFolder = rig.settings;
+    config.showcase = "";
+    config.fakeScript = false;
+    {
+        RavuCore core (config);
+        ASSERT_NE (nullptr, core.fakeServer());
+        // Without a jam server of its own the fake takes the preset's.
+        EXPECT_EQ (std::make_pair (juce::String ("127.0.0.1"), 10997), core.jamServerAddress());
+        core.start();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return core.authController()->getStep() == AuthController::Step::login; }));
+        EXPECT_TRUE (rig.rest.sent.empty());
+    }
+    EXPECT_EQ (1, rig.log.count ("app", "서버: fake"));
+}
+
+TEST (RavuCore, JamServerAddressAndVstMode)
+{
+    Rig rig;
+    auto core = rig.makeCore();
+    EXPECT_EQ (std::make_pair (ServerPreset::local().aooHost, ServerPreset::local().aooPort), core->jamServerAddress());
+    EXPECT_EQ (0, core->jamLinkState());
+    core->setVstMode (false, "Host");
+    EXPECT_FALSE (core->appStore().state().vstMode);
+    core->setVstMode (true, "Host");
+    EXPECT_TRUE (core->appStore().state().vstMode);
+}
+
+} // namespace ravu::core
+
+namespace ravu::core
+{
+
+TEST (RavuCore, SignedInWithAnEngineHostItJoinsARoomOnTheJamServerAndTearsDownInOrder)
+{
+    jamnet::test::JamServerProcess server;
+    Rig rig;
+    // The framework's timer thread lives as long as the process: have it running before counting.
+    struct Idle : juce::Timer { void timerCallback() override {} } idle;
+    idle.startTimer (1000);
+    ASSERT_TRUE (test::pumpMessagesUntil (hasTimerThread));
+    const int threadsBefore = threadCount();
+    {
+        auto core = rig.makeCore();
+        JamSession::Config jamConfig;
+        jamConfig.dataFolder = rig.settings.getChildFile ("logs");
+        core->attachEngine (std::make_unique<engine::CorvelEngine> (engine::CorvelEngine::Options {}), std::move (jamConfig));
+        ASSERT_NE (nullptr, core->jamSession());
+
+        core->start();
+        ASSERT_TRUE (rig.answer ("GET", "/config", test::ServiceRig::ok (toJson (Config {}))));
+        rig.login (*core);
+
+        auto room = test::joinedRoom ("r1", { "me1" });
+        room.connection.aooPort = server.port();
+        room.connection.groupName = "band";
+        room.connection.groupPassword = "pw";
+        room.connection.aooUsername = "me1";
+        room.connection.aooUserPassword = "secret";
+        core->appStore().setCurrentRoom (room);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return core->jamSession()->state() == JamSession::joined; }));
+        EXPECT_EQ (0, core->jamLinkState());
+    }
+    // The quit left the room with one blocking request, and every thread of the core is gone.
+    ASSERT_EQ (1u, rig.rest.blocking.size());
+    EXPECT_EQ ("/rooms/r1/leave", rig.rest.blocking[0].first.path);
+    EXPECT_EQ (RavuCore::quitLeaveTimeoutMs, rig.rest.blocking[0].second);
+    EXPECT_EQ (threadsBefore, threadCount());
+    EXPECT_EQ (1, rig.log.count ("app", "종료 중"));
+}
+
+} // namespace ravu::core

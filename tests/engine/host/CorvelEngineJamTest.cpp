@@ -1,0 +1,258 @@
+#include "engine/host/CorvelEngine.h"
+
+#include "EngineRig.h"
+#include "engine/MessagePump.h"
+#include "jamnet/JamServerProcess.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace ravu::engine
+{
+namespace
+{
+    using test::pumpMessagesUntil;
+
+    /** The engine notifications as lines of text. */
+    class Notes : public core::Engine::Listener
+    {
+    public:
+        juce::StringArray lines;
+
+        int count (const juce::String& prefix) const
+        {
+            int found = 0;
+
+            for (const auto& line : lines)
+                found += line.startsWith (prefix) ? 1 : 0;
+
+            return found;
+        }
+
+        bool has (const juce::String& prefix) const { return count (prefix) > 0; }
+
+        void serverConnected (bool ok, const juce::String& error) override { lines.add ("serverConnected " + flag (ok) + error); }
+        void serverDisconnected (bool requested, const juce::String&) override { lines.add ("serverDisconnected " + flag (requested)); }
+        void groupJoined (bool ok, const juce::String& group, const juce::String&) override { lines.add ("groupJoined " + flag (ok) + group); }
+        void groupLeft (const juce::String& group) override { lines.add ("groupLeft " + group); }
+        void peerJoined (const juce::String& peer) override { lines.add ("peerJoined " + peer); }
+        void peerJoinFailed (const juce::String& peer) override { lines.add ("peerJoinFailed " + peer); }
+        void peerLeft (const juce::String& peer) override { lines.add ("peerLeft " + peer); }
+
+    private:
+        static juce::String flag (bool b) { return b ? "1 " : "0 "; }
+    };
+
+    /** An engine host with its own audio thread, which plays a 440 Hz tone in 120-sample blocks
+        paced at the device rate, and can keep what it heard. */
+    class Player
+    {
+    public:
+        explicit Player (const char* user) : name (user) { host.addListener (&notes); }
+
+        ~Player() { stop(); }
+
+        void start()
+        {
+            playing = true;
+            audio = std::thread ([this]
+            {
+                test::BlockSource source (0.4f);
+                auto due = std::chrono::steady_clock::now();
+
+                while (playing)
+                {
+                    const auto rate = deviceRate.load();
+                    source.setRate (rate);
+                    auto& buffer = source.next (120);
+                    host.process (buffer, inputs.load());
+
+                    if (recording && heard.size() + 120 <= heard.capacity())
+                    {
+                        heard.insert (heard.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 120);
+                        kept = heard.size();
+                    }
+
+                    due += std::chrono::microseconds (int64_t (120 * 1e6 / rate));
+                    std::this_thread::sleep_until (due);
+                }
+            });
+        }
+
+        void stop()
+        {
+            playing = false;
+
+            if (audio.joinable())
+                audio.join();
+        }
+
+        /** Moves the device to another rate while the session lives. */
+        void changeRate (double rate)
+        {
+            host.prepare (rate, 120);
+            deviceRate = rate;
+        }
+
+        /** Starts keeping the next half second of output. */
+        void listen()
+        {
+            wanted = size_t (deviceRate.load() / 2);
+            heard.reserve (wanted);
+            recording = true;
+        }
+
+        bool isFull() const { return recording && kept.load() + 120 > wanted; }
+
+        /** Stops the audio thread and hands over what was kept. */
+        std::vector<float> takeHeard()
+        {
+            stop();
+            return std::move (heard);
+        }
+
+        bool enter (int serverPort, const char* peer)
+        {
+            host.setAllowedPeers ({ peer }, true);
+            return host.connectServer ("127.0.0.1", serverPort, name, "secret")
+                   && pumpMessagesUntil ([&] { return notes.has ("serverConnected"); }) && notes.has ("serverConnected 1")
+                   && host.joinGroup ("band", "pw");
+        }
+
+        uint64_t received() { return host.peers().empty() ? 0 : host.peers().front().packetsReceived; }
+
+        juce::String name;
+        CorvelEngine host { CorvelEngine::Options {} };
+        Notes notes;
+
+        std::atomic<double> deviceRate { 48000.0 };
+        std::atomic<int> inputs { 1 };   // device input channels handed to the host
+
+    private:
+        std::atomic<bool> playing { false }, recording { false };
+        std::vector<float> heard;
+        std::atomic<size_t> kept { 0 };
+        size_t wanted = 0;
+        std::thread audio;
+    };
+}
+
+TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    Player alice ("alice"), bob ("bob");
+
+    ASSERT_TRUE (alice.enter (server.port(), "bob"));
+    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.notes.has ("groupJoined 1 band") && bob.notes.has ("groupJoined 1 band"); }));
+    EXPECT_TRUE (alice.host.isSessionOnline());
+    EXPECT_EQ (alice.host.currentGroup(), "band");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.host.peers().size() == 1 && bob.host.peers().size() == 1; }));
+    EXPECT_EQ (alice.host.peers().front().name, "bob");
+    EXPECT_TRUE (alice.notes.has ("peerJoined bob"));
+
+    alice.inputs = 0;   // without input alice still hears the peers' mix
+    alice.start();
+    bob.start();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 50 && bob.received() > 50; }));
+    const auto before = alice.received();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.received() > before + 50; })) << "the count keeps rising";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.host.peerLevel ("bob", -1) > 0.01f && alice.host.outputLevel (-1) > 0.01f; }))
+        << "bob is heard";
+    EXPECT_TRUE (alice.host.peers().front().sendActive);
+
+    alice.host.leaveGroup ("band");
+    EXPECT_TRUE (alice.host.peers().empty());
+    EXPECT_FALSE (alice.host.isSessionOnline());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return bob.notes.has ("peerLeft alice"); }));
+    EXPECT_TRUE (bob.host.peers().empty());
+}
+
+TEST (CorvelEngineJamTest, ASecondJoinWhileTheFirstIsOnItsWayKeepsTheRoomPlaying)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    Player alice ("alice"), bob ("bob");
+    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    ASSERT_TRUE (alice.enter (server.port(), "bob"));
+    ASSERT_TRUE (alice.host.joinGroup ("band", "pw")) << "again, as a retry does while the first answer is on its way";
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.notes.count ("groupJoined") == 2; }));
+    EXPECT_FALSE (alice.notes.has ("groupJoined 0")) << "the server's \"already a group member\" means joined";
+    EXPECT_TRUE (alice.host.isSessionOnline());
+    EXPECT_EQ (alice.host.currentGroup(), "band");
+
+    alice.start();
+    bob.start();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 50 && bob.received() > 50; }));
+}
+
+TEST (CorvelEngineJamTest, ADeviceRateChangeKeepsThePitchOnBothSides)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    Player alice ("alice"), bob ("bob");
+    ASSERT_TRUE (alice.enter (server.port(), "bob"));
+    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.host.peers().size() == 1 && bob.host.peers().size() == 1; }));
+
+    for (auto* player : { &alice, &bob })
+    {
+        player->host.prepare (48000.0, 120);
+        player->start();
+    }
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 100 && bob.received() > 100; }));
+    bob.changeRate (44100.0);
+    const auto before = alice.received();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.received() > before + 400; }));
+
+    alice.listen();
+    bob.listen();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.isFull() && bob.isFull(); }));
+    const auto aliceHears = alice.takeHeard(), bobHears = bob.takeHeard();
+    EXPECT_NEAR (test::toneFrequency (aliceHears, 48000.0), 440.0, 5.0) << "bob's tone, played at 44.1 kHz";
+    EXPECT_NEAR (test::toneFrequency (bobHears, 44100.0), 440.0, 5.0) << "alice's tone, heard at 44.1 kHz";
+}
+
+TEST (CorvelEngineJamTest, ABufferModeRefusedByAFullQueueIsSentAgain)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    test::LogCapture log;
+    Player alice ("alice"), bob ("bob");
+    ASSERT_TRUE (alice.enter (server.port(), "bob"));
+    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.host.peers().size() == 1; }));
+
+    // No audio thread runs for alice, so nothing takes the engine's commands until she plays.
+    auto* control = alice.host.sessionHandles()->control;
+    const auto fillQueue = [&]
+    {
+        for (int i = 0; i < 100000 && corvel_control_set_send_format (control, CORVEL_FORMAT_PCM16, 2) == CORVEL_OK; ++i) {}
+        return corvel_control_set_send_format (control, CORVEL_FORMAT_PCM16, 2) == CORVEL_EBUSY;
+    };
+    const auto deferred = [&] { return log.count ("engine", "버퍼 모드를 미룸 (엔진 대기열이 참, bob, 칸 "); };
+
+    ASSERT_TRUE (fillQueue());
+    alice.host.setPeerBufferMode ("bob", 1);
+    alice.host.setPeerBufferMode ("bob", 1);
+    EXPECT_EQ (deferred(), 1) << "logged once while it waits";
+
+    test::BlockSource source (0.1f);
+    alice.host.process (source.next (120), 1);   // the audio thread takes the queued commands
+    const auto resent = juce::Time::getMillisecondCounter();
+    pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() - resent > 200; });
+
+    ASSERT_TRUE (fillQueue());
+    alice.host.setPeerBufferMode ("bob", 1);
+    EXPECT_EQ (deferred(), 1) << "the timer applied it: nothing left to send";
+    alice.host.setPeerBufferMode ("bob", 0);
+    EXPECT_EQ (deferred(), 2);
+}
+
+} // namespace ravu::engine

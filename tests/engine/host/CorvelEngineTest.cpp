@@ -1,0 +1,301 @@
+#include "engine/host/CorvelEngine.h"
+
+#include "EngineRig.h"
+#include "engine/FakeDeviceType.h"
+#include "engine/MessagePump.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace ravu::engine
+{
+namespace
+{
+    using test::BlockSource;
+
+    /** An offline host that plays its input back (self-monitor on) with the ear guard off. */
+    std::unique_ptr<CorvelEngine> monitoringHost (CorvelEngine::Options options = test::offlineOptions())
+    {
+        auto host = std::make_unique<CorvelEngine> (std::move (options));
+        host->setSelfMonitor (true);
+        host->setEarGuardMode (0);
+        return host;
+    }
+
+    /** Runs the signal through the host in blocks of blockFrames; returns both output channels. */
+    std::array<std::vector<float>, 2> play (CorvelEngine& host, int totalFrames, int blockFrames)
+    {
+        BlockSource source (0.3f, 997.0);
+        std::array<std::vector<float>, 2> out;
+
+        for (int done = 0; done < totalFrames; done += blockFrames)
+        {
+            auto& buffer = source.next (std::min (blockFrames, totalFrames - done));
+            host.process (buffer, 1);
+
+            for (int c = 0; c < 2; ++c)
+                out[size_t (c)].insert (out[size_t (c)].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+        }
+
+        return out;
+    }
+}
+
+TEST (CorvelEngineTest, BlocksAboveTheEngineLimitGoInPieces)
+{
+    const struct { const char* what; double rate; int prepared; int block; } cases[] = {
+        { "never prepared: engine blocks of 2048", 0.0, 0, 5000 },
+        { "prepared for 512", 48000.0, 512, 2000 },
+        { "prepared for 32, scratch of 64", 48000.0, 32, 300 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto reference = monitoringHost(), subject = monitoringHost();
+
+        for (auto* host : { reference.get(), subject.get() })
+            if (c.prepared > 0)
+                host->prepare (c.rate, c.prepared);
+
+        const auto expected = play (*reference, 4 * c.block, 16);
+        const auto got = play (*subject, 4 * c.block, c.block);
+        float loudest = 0.0f;
+
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < expected[ch].size(); ++i)
+            {
+                ASSERT_NEAR (got[ch][i], expected[ch][i], 1e-6f) << "channel " << ch << " sample " << i;
+                loudest = std::max (loudest, std::abs (got[ch][i]));
+            }
+
+        EXPECT_GT (loudest, 0.05f);
+    }
+}
+
+TEST (CorvelEngineTest, OutputMeterHoldsItsPeakFor25Ms)
+{
+    auto host = monitoringHost();
+    host->prepare (48000.0, 120);
+    play (*host, 4800, 120);
+    BlockSource source (0.6f);
+    host->process (source.next (120), 1);
+    const auto loud = host->outputLevel (-1);
+    ASSERT_GT (loud, 0.1f);
+
+    source.level = 0.0f;
+
+    for (int block = 1; block <= 11; ++block)
+    {
+        host->process (source.next (120), 1);
+
+        if (block <= 10)
+            EXPECT_FLOAT_EQ (host->outputLevel (-1), loud) << "block " << block;
+    }
+
+    EXPECT_LT (host->outputLevel (-1), loud);
+}
+
+TEST (CorvelEngineTest, CallbackStatisticsRestartWhenTaken)
+{
+    auto host = monitoringHost();
+    BlockSource source (0.1f);
+
+    for (const int frames : { 200, 100, 300 })
+        host->process (source.next (frames), 1);
+
+    const auto first = host->takeCallbackStats();
+    EXPECT_EQ (first.callbacks, 3);
+    EXPECT_EQ (first.frames, 600);
+    EXPECT_EQ (first.minFrames, 100);
+    EXPECT_EQ (first.maxFrames, 300);
+
+    const auto second = host->takeCallbackStats();
+    EXPECT_EQ (second.callbacks, 0);
+    EXPECT_EQ (second.frames, 0);
+    EXPECT_EQ (second.minFrames, 0);
+    EXPECT_EQ (second.maxFrames, 0);
+    EXPECT_EQ (second.maxGapMs, 0.0f);
+}
+
+TEST (CorvelEngineTest, GainsGoToTheEngineThroughTheirFloorsAndCeilings)
+{
+    using Setter = void (*) (CorvelEngine&, float);
+    using Reading = float (*) (CorvelEngine&);
+    const Setter send = [] (CorvelEngine& e, float dB) { e.setSendGainDb (dB); };
+    const Setter monitor = [] (CorvelEngine& e, float dB) { e.setSelfMonitorGainDb (dB); };
+    const Setter master = [] (CorvelEngine& e, float dB) { e.setMasterVolumeDb (dB); };
+    const Reading sent = [] (CorvelEngine& e) { return e.sendLevel (0); };
+    const Reading heard = [] (CorvelEngine& e) { return e.outputLevel (0); };
+
+    const struct { const char* what; Setter set; Reading read; float dB; float factor; } cases[] = {
+        { "send at its floor", send, sent, -60.0f, 0.0f },
+        { "send above its ceiling", send, sent, 20.0f, 4.0f },
+        { "send -6 dB", send, sent, -6.0f, 0.501187f },
+        { "self-monitor at its floor", monitor, heard, -60.0f, 0.0f },
+        { "self-monitor above its ceiling", monitor, heard, 20.0f, 4.0f },
+        { "master -80 dB", master, heard, -80.0f, 1e-4f },
+        { "master at its floor", master, heard, -100.0f, 0.0f },
+        { "master above its ceiling", master, heard, 20.0f, 2.0f },
+    };
+
+    const auto levelWith = [] (Setter set, Reading read, float dB)
+    {
+        auto host = monitoringHost();
+        host->prepare (48000.0, 240);
+        set (*host, dB);
+        play (*host, 48000 / 5, 240);
+        return read (*host);
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto unity = levelWith (c.set, c.read, 0.0f);
+        ASSERT_GT (unity, 0.1f) << c.what;
+        EXPECT_NEAR (levelWith (c.set, c.read, c.dB) / unity, c.factor, c.factor * 1e-3f + 1e-7f) << c.what;
+    }
+}
+
+TEST (CorvelEngineTest, SessionChangesUnderARunningAudioThread)
+{
+    CorvelEngine::Options options;
+    auto host = monitoringHost (std::move (options));
+    // Nothing listens there: the login stays wanted, which is all a group join needs here.
+    ASSERT_TRUE (host->connectServer ("127.0.0.1", 9, "alice", "secret"));
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, loudBlocks { 0 };
+    std::thread audio ([&]
+    {
+        BlockSource source (0.3f);
+
+        while (running.load())
+        {
+            auto& buffer = source.next (240);
+            host->process (buffer, 1);
+            blocks.fetch_add (1);
+            loudBlocks.fetch_add (buffer.getMagnitude (0, 0, 240) > 0.05f ? 1 : 0);
+            std::this_thread::yield();
+        }
+    });
+
+    const auto* offline = host->sessionHandles();
+
+    for (int i = 0; i < 30; ++i)
+    {
+        host->joinGroup ("band", "pw" + juce::String (i % 3));
+        EXPECT_TRUE (host->isSessionOnline());
+
+        if (i % 5 == 0)
+            host->prepare (i % 10 == 0 ? 44100.0 : 48000.0, 240);
+
+        if (i % 4 == 0)
+            host->leaveGroup ("band");
+
+        test::pumpMessagesUntil ([&, seen = blocks.load()] { return blocks.load() > seen + 2; });
+    }
+
+    const auto before = loudBlocks.load();
+    test::pumpMessagesUntil ([&] { return loudBlocks.load() > before + 20; });
+    running = false;
+    audio.join();
+
+    EXPECT_GT (loudBlocks.load(), before + 20) << "every new session receives the settings, self-monitoring included";
+    EXPECT_NE (host->sessionHandles(), nullptr);
+    (void) offline;
+}
+
+TEST (CorvelEngineTest, JoiningTheSameGroupTwiceInstallsOneSession)
+{
+    CorvelEngine host ({});
+    EXPECT_FALSE (host.joinGroup ("band", "pw")) << "without a user name";
+    EXPECT_FALSE (host.isSessionOnline());
+    ASSERT_TRUE (host.connectServer ("127.0.0.1", 9, "alice", "secret"));
+
+    host.joinGroup ("band", "pw");
+    ASSERT_TRUE (host.isSessionOnline());
+    const auto audio = host.sessionHandles()->audio;
+
+    host.joinGroup ("band", "pw");
+    EXPECT_EQ (host.sessionHandles()->audio, audio);
+
+    host.leaveGroup ("other");
+    EXPECT_EQ (host.sessionHandles()->audio, audio) << "a group other than the session's keeps it";
+
+    host.joinGroup ("band", "another");
+    EXPECT_NE (host.sessionHandles()->audio, audio);
+    EXPECT_TRUE (host.isSessionOnline());
+
+    host.leaveGroup ("band");
+    EXPECT_FALSE (host.isSessionOnline());
+    const auto offline = host.sessionHandles()->audio;
+    host.disconnectServer();
+    EXPECT_EQ (host.sessionHandles()->audio, offline) << "an offline session survives";
+}
+
+TEST (CorvelEngineTest, ChoosingInputsThreeAndFourTurnsOnTheFirstFour)
+{
+    test::LogCapture log;
+    juce::AudioDeviceManager manager;
+    test::FakeDeviceType::Script script;
+    script.inputs = script.outputs = { "Box" };
+    script.inputChannels = 4;
+    script.outputLatency = 240;
+    manager.addAudioDeviceType (std::make_unique<test::FakeDeviceType> ("Fake", script));
+    manager.setCurrentAudioDeviceType ("Fake", true);
+
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = setup.outputDeviceName = "Box";
+    setup.sampleRate = 48000.0;
+    setup.bufferSize = 256;
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels.clear();
+    setup.inputChannels.setBit (0);
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+    ASSERT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1);
+
+    CorvelEngine::Options options;
+    options.udpPort = -1;
+    options.deviceManager = [&] { return &manager; };
+    CorvelEngine host (std::move (options));
+    host.prepare (48000.0, 256);
+    EXPECT_FLOAT_EQ (host.outputLatencyMs(), 5.0f);
+
+    host.setInputChannels (2, 2);
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b1111);
+    EXPECT_EQ (host.inputChannelsLabel(), "3-4");
+    EXPECT_EQ (host.activeInputChannelCount(), 2);
+    EXPECT_EQ (log.count ("audio", "입력 채널 4개를 켬 (고른 입력 3-4) → Fake · 입력 'Box' · 출력 'Box' · 48000 Hz · 256 샘플 · 입력 채널 4"), 1);
+
+    host.setInputChannels (2, 2);
+    EXPECT_EQ (log.count ("audio", "입력 채널 4개를 켬"), 1) << "nothing left to turn on";
+
+    EXPECT_EQ (host.deviceDescription(), "Fake / Box / 48000 Hz / 256");
+    const auto info = host.deviceInfo();
+    EXPECT_EQ (info.typeName, "Fake");
+    EXPECT_EQ (info.inputDevice, "Box");
+    EXPECT_EQ (info.outputDevice, "Box");
+    EXPECT_EQ (info.bufferSize, 256);
+    EXPECT_EQ (info.maxBlock, 256);
+}
+
+TEST (CorvelEngineTest, SettingsOutsideTheirRangesAreClamped)
+{
+    CorvelEngine host (test::offlineOptions());
+    host.setFileGainDb (20.0f);
+    EXPECT_EQ (host.fileGainDb(), 10.0f);
+    host.setFileGainDb (-50.0f);
+    EXPECT_EQ (host.fileGainDb(), -30.0f);
+    host.setInputChannels (-3, 5);
+    EXPECT_EQ (host.inputChannelsLabel(), "1-2");
+    host.setInputChannels (4, 0);
+    EXPECT_EQ (host.inputChannelsLabel(), "5");
+    EXPECT_EQ (host.peerLevel ("nobody", -1), 0.0f);
+    EXPECT_TRUE (host.peers().empty());
+    EXPECT_EQ (host.deviceDescription(), "unknown");
+}
+
+} // namespace ravu::engine

@@ -1,0 +1,220 @@
+#include "engine/host/AudioDeviceSetup.h"
+#include "engine/host/CorvelEngine.h"
+
+#include "engine/MessagePump.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ravu::engine
+{
+namespace
+{
+    /** A JACK server on the dummy backend (48 kHz, 256 frames) under a name of this process
+        alone, made the default server of this process; stopped with the object. */
+    class JackServer
+    {
+    public:
+        JackServer() : name ("ravu-test-" + std::to_string (getpid()))
+        {
+            setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
+            setenv ("JACK_NO_START_SERVER", "1", 1);
+            const char* argv[] = { "jackd", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
+
+            if (posix_spawnp (&pid, "jackd", nullptr, nullptr, const_cast<char**> (argv), environ) != 0)
+                pid = -1;
+        }
+
+        ~JackServer()
+        {
+            if (pid > 0)
+            {
+                kill (pid, SIGTERM);
+                waitpid (pid, nullptr, 0);
+            }
+        }
+
+        /** Waits for the server to take clients; the client it opened is the caller's. */
+        jack_client_t* connect (const char* clientName)
+        {
+            jack_client_t* client = nullptr;
+            test::pumpMessagesUntil ([&]
+            {
+                jack_status_t status {};
+                client = jack_client_open (clientName, JackNoStartServer, &status);
+                return client != nullptr || pid <= 0;
+            });
+            return client;
+        }
+
+    private:
+        std::string name;
+        pid_t pid = -1;
+    };
+
+    /** A JACK client with two input ports that keeps the loudest sample it was given. */
+    class Ear
+    {
+    public:
+        explicit Ear (jack_client_t* c) : client (c)
+        {
+            for (int i = 0; i < 2; ++i)
+                ports[i] = jack_port_register (client, ("in_" + std::to_string (i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+
+            jack_set_process_callback (client, process, this);
+            jack_activate (client);
+        }
+
+        ~Ear() { jack_client_close (client); }
+
+        /** Connects every output port of other clients than the system to the ear. */
+        int listenToOthers()
+        {
+            int connected = 0;
+
+            if (const char** names = jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput))
+            {
+                for (int i = 0; names[i] != nullptr; ++i)
+                    if (! juce::String (names[i]).startsWith ("system:"))
+                        connected += jack_connect (client, names[i], jack_port_name (ports[connected % 2])) == 0 ? 1 : 0;
+
+                jack_free (names);
+            }
+
+            return connected;
+        }
+
+        std::atomic<float> loudest { 0.0f };
+
+    private:
+        jack_client_t* client;
+        jack_port_t* ports[2] {};
+
+        static int process (jack_nframes_t frames, void* self)
+        {
+            auto& ear = *static_cast<Ear*> (self);
+
+            for (auto* port : ear.ports)
+            {
+                const auto* samples = static_cast<const float*> (jack_port_get_buffer (port, frames));
+                float peak = ear.loudest.load();
+
+                for (jack_nframes_t i = 0; i < frames; ++i)
+                    peak = std::max (peak, std::abs (samples[i]));
+
+                ear.loudest.store (peak);
+            }
+
+            return 0;
+        }
+    };
+
+    /** Carries device blocks through the engine host, as the audio processor would. */
+    class HostCallback : public juce::AudioIODeviceCallback
+    {
+    public:
+        explicit HostCallback (CorvelEngine& h) : host (h) {}
+
+        void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+        {
+            buffer.setSize (2, device->getCurrentBufferSizeSamples());
+            host.prepare (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
+        }
+
+        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                               int frames, const juce::AudioIODeviceCallbackContext&) override
+        {
+            buffer.setSize (2, frames, false, false, true);
+            const auto in = std::min (2, numInputs);
+
+            for (int c = 0; c < 2; ++c)
+                if (c < in)
+                    buffer.copyFrom (c, 0, inputs[c], frames);
+                else
+                    buffer.clear (c, 0, frames);
+
+            host.process (buffer, in);
+
+            for (int c = 0; c < numOutputs; ++c)
+                if (c < 2)
+                    juce::FloatVectorOperations::copy (outputs[c], buffer.getReadPointer (c), frames);
+                else
+                    juce::FloatVectorOperations::clear (outputs[c], frames);
+        }
+
+        void audioDeviceStopped() override {}
+
+    private:
+        CorvelEngine& host;
+        juce::AudioBuffer<float> buffer;
+    };
+}
+
+TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
+{
+#if defined(__SANITIZE_THREAD__)
+    // libjack shares buffers between clients with synchronisation the sanitizer cannot see.
+    GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
+    JackServer server;
+    auto* earClient = server.connect ("ravu-ear");
+    ASSERT_NE (earClient, nullptr) << "jackd did not start";
+    Ear ear (earClient);
+
+    const auto folder = test::uniqueTempFolder ("ravu-jack");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("tone.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> tone (1, 48000 * 5);
+
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.3f * float (std::sin (2.0 * M_PI * 440.0 * i / 48000.0)));
+
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    ASSERT_EQ (core::audiosetup::defaultDriver (manager), "JACK");
+    const auto restored = core::audiosetup::restoreDeviceSetup (
+        manager, 2, 2, nullptr, [&] { manager.setCurrentAudioDeviceType (core::audiosetup::defaultDriver (manager), false); },
+        juce::String::fromUTF8 ("켤 때"), "RAVU Bridge");
+    ASSERT_EQ (restored.error, "");
+    ASSERT_EQ (restored.lines.size(), 1);
+    EXPECT_TRUE (restored.lines[0].contains (juce::String::fromUTF8 ("→ JACK · 입력 'system' · 출력 'system' · 48000 Hz · 256 샘플")))
+        << restored.lines[0];
+
+    CorvelEngine::Options options;
+    options.udpPort = -1;
+    options.deviceManager = [&] { return &manager; };
+    CorvelEngine host (std::move (options));
+    HostCallback callback (host);
+    manager.addAudioCallback (&callback);
+    ASSERT_TRUE (host.loadFile (file));
+    host.setFilePlaying (true);
+
+    EXPECT_GT (ear.listenToOthers(), 0);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ear.loudest.load() > 0.1f; })) << "the file player's tone reaches JACK";
+    EXPECT_EQ (host.deviceInfo().typeName, "JACK");
+    EXPECT_EQ (host.deviceInfo().sampleRate, 48000.0);
+
+    manager.removeAudioCallback (&callback);
+    manager.closeAudioDevice();
+    host.closeFile();
+    folder.deleteRecursively();
+}
+
+} // namespace ravu::engine

@@ -1,0 +1,297 @@
+#include "engine/host/RavuFilePlayer.h"
+
+#include "engine/host/CorvelEngine.h"
+
+#include "EngineRig.h"
+#include "engine/MessagePump.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace ravu::engine
+{
+namespace
+{
+    using Shape = std::function<float (int channel, int index)>;
+
+    const Shape dcHalf = [] (int, int) { return 0.5f; };
+    const Shape stereoDc = [] (int c, int) { return c == 0 ? 0.5f : -0.25f; };
+
+    /** Audio files written at test time into a folder of their own. */
+    class Fixtures
+    {
+    public:
+        Fixtures() { folder.createDirectory(); }
+        ~Fixtures() { folder.deleteRecursively(); }
+
+        juce::File write (const juce::String& name, juce::AudioFormat& format, double rate, int channels, double seconds,
+                          const Shape& shape, int bits = 16, int quality = 0)
+        {
+            const auto file = folder.getChildFile (name);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (file.createOutputStream().release(), rate, (unsigned int) channels, bits, {}, quality));
+
+            if (writer == nullptr)
+                return {};
+
+            juce::AudioBuffer<float> audio (channels, int (rate * seconds));
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    audio.setSample (c, i, shape (c, i));
+
+            return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) ? file : juce::File();
+        }
+
+        /** An MP3 of the WAV file, made by the lame encoder. */
+        juce::File mp3Of (const juce::File& wav)
+        {
+            const auto mp3 = wav.withFileExtension ("mp3");
+            juce::ChildProcess lame;
+
+            if (! lame.start (juce::StringArray { "lame", "--quiet", wav.getFullPathName(), mp3.getFullPathName() }))
+                return {};
+
+            lame.waitForProcessToFinish (30000);
+            return lame.getExitCode() == 0 && mp3.existsAsFile() ? mp3 : juce::File();
+        }
+
+        juce::File bytes (const juce::String& name, const juce::MemoryBlock& content)
+        {
+            const auto file = folder.getChildFile (name);
+            file.replaceWithData (content.getData(), content.getSize());
+            return file;
+        }
+
+        juce::File folder = test::uniqueTempFolder ("ravu-player");
+    };
+
+    /** Plays the audio thread's part: reads the player in blocks and keeps everything read. */
+    struct Playback
+    {
+        RavuFilePlayer& player;
+        std::vector<float> left, right;
+
+        bool block (int frames = 120)
+        {
+            std::vector<float> l (static_cast<size_t> (frames), 0.0f), r (static_cast<size_t> (frames), 0.0f);
+            const auto sound = player.read (l.data(), r.data(), frames);
+            left.insert (left.end(), l.begin(), l.end());
+            right.insert (right.end(), r.begin(), r.end());
+            return sound;
+        }
+
+        /** Reads blocks (giving the reader time between them) until done() or 15 s. */
+        bool until (const std::function<bool()>& done)
+        {
+            return test::pumpMessagesUntil ([&]
+            {
+                block();
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+                return done();
+            });
+        }
+
+        bool heard() const
+        {
+            return std::any_of (left.begin(), left.end(), [] (float x) { return x != 0.0f; });
+        }
+
+        /** Index of the first sample from `from` on whose left value passes the test, or -1. */
+        int find (size_t from, const std::function<bool (float)>& test) const
+        {
+            for (auto i = from; i < left.size(); ++i)
+                if (test (left[i]))
+                    return int (i);
+
+            return -1;
+        }
+    };
+
+    /** A player at 48 kHz, started on a constant 0.5 written as a WAV of that length. */
+    struct PlayingConstant
+    {
+        Fixtures fixtures;
+        juce::WavAudioFormat wav;
+        RavuFilePlayer player;
+        Playback playback { player };
+        bool opened = false;
+
+        PlayingConstant (int channels, double seconds)
+        {
+            player.prepare (48000.0, 512);
+            opened = player.open (fixtures.write ("dc.wav", wav, 48000.0, channels, seconds, dcHalf, 24));
+            player.setPlaying (true);
+        }
+    };
+}
+
+TEST (RavuFilePlayerTest, PlaysEachFormatAtItsLengthOnBothChannels)
+{
+    Fixtures fixtures;
+    juce::WavAudioFormat wav;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const auto mp3 = fixtures.mp3Of (fixtures.write ("source.wav", wav, 44100.0, 2, 1.0, stereoDc));
+    ASSERT_TRUE (mp3.existsAsFile());
+
+    const struct { const char* what; juce::File file; double seconds; float left, right, tolerance; } cases[] = {
+        { "mono WAV", fixtures.write ("mono.wav", wav, 48000.0, 1, 0.75, dcHalf), 0.75, 0.5f, 0.5f, 0.001f },
+        { "stereo FLAC", fixtures.write ("stereo.flac", flac, 44100.0, 2, 0.5, stereoDc), 0.5, 0.5f, -0.25f, 0.01f },
+        { "stereo Ogg", fixtures.write ("stereo.ogg", ogg, 44100.0, 2, 0.5, stereoDc, 16, 5), 0.5, 0.5f, -0.25f, 0.03f },
+        { "stereo MP3", mp3, 1.0, 0.5f, -0.25f, 0.05f },  // lossy codecs render a constant roughly
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RavuFilePlayer player;
+        player.prepare (48000.0, 512);
+        ASSERT_TRUE (player.open (c.file));
+        EXPECT_NEAR (player.lengthSeconds(), c.seconds, 0.06);
+        EXPECT_EQ (player.fileName(), c.file.getFileName());
+
+        player.setPlaying (true);
+        Playback playback { player };
+        ASSERT_TRUE (playback.until ([&] { return playback.left.size() > 20000 && playback.heard(); }));
+        const auto middle = size_t (playback.find (0, [] (float x) { return x != 0.0f; })) + 4800;
+        ASSERT_LT (middle, playback.left.size());
+        EXPECT_NEAR (playback.left[middle], c.left, c.tolerance);
+        EXPECT_NEAR (playback.right[middle], c.right, c.tolerance);
+    }
+}
+
+TEST (RavuFilePlayerTest, FadesAndSeeksTakeTheirSamples)
+{
+    PlayingConstant rig (1, 3.0);
+    ASSERT_TRUE (rig.opened);
+    auto& player = rig.player;
+    auto& playback = rig.playback;
+
+    ASSERT_TRUE (playback.until ([&] { return playback.find (0, [] (float x) { return x >= 0.5f; }) >= 0; }));
+    const auto start = playback.find (0, [] (float x) { return x > 0.0f; });
+    const auto full = playback.find (size_t (start), [] (float x) { return x >= 0.5f; });
+    EXPECT_NEAR (full - start + 1, 960, 1) << "20 ms fade-in";
+    EXPECT_NEAR (playback.left[size_t (start + 480)], 0.25f, 0.001f);
+
+    for (int i = 0; i < 20; ++i)
+        playback.block();
+
+    player.seek (10.0);
+    EXPECT_DOUBLE_EQ (player.positionSeconds(), 3.0) << "clamped, and reported until applied";
+    player.seek (1.0);
+    EXPECT_DOUBLE_EQ (player.positionSeconds(), 1.0);
+    const auto seekAt = playback.left.size();
+    ASSERT_TRUE (playback.until ([&] { return playback.find (seekAt + 1000, [] (float x) { return x >= 0.5f; }) >= 0; }));
+
+    const auto silent = playback.find (seekAt, [] (float x) { return x == 0.0f; });
+    EXPECT_NEAR (silent - int (seekAt), 480, 1) << "10 ms fade-out";
+    const auto resumed = playback.find (size_t (silent), [] (float x) { return x > 0.0f; });
+    const auto fullAgain = playback.find (size_t (resumed), [] (float x) { return x >= 0.5f; });
+    EXPECT_NEAR (fullAgain - resumed + 1, 960, 1) << "20 ms fade-in after the seek";
+
+    const auto playedSinceSeek = double (playback.left.size() - size_t (resumed)) / 48000.0;
+    EXPECT_NEAR (player.positionSeconds(), 1.0 + playedSinceSeek, 0.003);
+}
+
+TEST (RavuFilePlayerTest, TheEndStopsAndTheNextStartRewinds)
+{
+    PlayingConstant rig (1, 0.2);
+    ASSERT_TRUE (rig.opened);
+    auto& player = rig.player;
+    auto& playback = rig.playback;
+
+    ASSERT_TRUE (playback.until ([&] { return ! player.isPlaying(); }));
+    EXPECT_NEAR (player.positionSeconds(), 0.2, 0.001);
+    EXPECT_FALSE (playback.block()) << "silent once stopped";
+
+    player.setPlaying (true);
+    EXPECT_DOUBLE_EQ (player.positionSeconds(), 0.0);
+    const auto restart = playback.left.size();
+    ASSERT_TRUE (playback.until ([&] { return playback.find (restart, [] (float x) { return x >= 0.5f; }) >= 0; }));
+    EXPECT_TRUE (player.isPlaying());
+}
+
+TEST (RavuFilePlayerTest, CloseDuringPlaybackFadesOutWhatIsBuffered)
+{
+    PlayingConstant rig (2, 2.0);
+    ASSERT_TRUE (rig.opened);
+    auto& player = rig.player;
+    auto& playback = rig.playback;
+    ASSERT_TRUE (playback.until ([&] { return playback.find (0, [] (float x) { return x >= 0.5f; }) >= 0; }));
+
+    player.close();
+    EXPECT_FALSE (player.isLoaded());
+    EXPECT_EQ (player.lengthSeconds(), 0.0);
+    const auto closedAt = playback.left.size();
+    playback.block (1000);
+    EXPECT_NEAR (playback.find (closedAt, [] (float x) { return x == 0.0f; }) - int (closedAt), 480, 1);
+    EXPECT_FALSE (playback.block());
+}
+
+TEST (RavuFilePlayerTest, UnreadableFilesFailWithALogLine)
+{
+    Fixtures fixtures;
+    juce::WavAudioFormat wav;
+    juce::MemoryBlock noise;
+
+    for (int i = 0; i < 4096; ++i)
+        noise.append ("\x13\x7f\xa2\x55", 4);
+
+    const auto goodWav = fixtures.write ("good.wav", wav, 48000.0, 1, 0.1, dcHalf);
+    auto truncated = juce::MemoryBlock();
+    goodWav.loadFileAsData (truncated);
+    truncated.setSize (30);
+
+    const struct { const char* what; juce::File file; const char* reason; } cases[] = {
+        { "noise as FLAC", fixtures.bytes ("broken.flac", noise), "읽을 수 없는 형식이거나 손상된 파일" },
+        { "noise as MP3", fixtures.bytes ("broken.mp3", noise), "읽을 수 없는 형식이거나 손상된 파일" },
+        { "cut WAV header", fixtures.bytes ("cut.wav", truncated), "읽을 수 없는 형식이거나 손상된 파일" },
+        { "Windows Media", fixtures.bytes ("song.wma", noise), "이 시스템에서 재생하지 않는 형식" },
+        { "missing", fixtures.folder.getChildFile ("missing.wav"), "파일이 없음" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::LogCapture log;
+        RavuFilePlayer player;
+        ASSERT_TRUE (player.open (goodWav));
+        EXPECT_FALSE (player.open (c.file));
+        EXPECT_FALSE (player.isLoaded()) << "the previous file is gone too";
+        EXPECT_TRUE (player.fileName().isEmpty());
+        const auto line = "파일을 열지 못함: " + c.file.getFileName().toStdString() + " (" + c.reason + ")";
+        EXPECT_EQ (log.count ("audio", line.c_str()), 1) << line;
+    }
+}
+
+TEST (RavuFilePlayerTest, EngineWrappersComposeNamesAndIgnoreAnEmptyPlayer)
+{
+    Fixtures fixtures;
+    juce::WavAudioFormat wav;
+    CorvelEngine host (test::offlineOptions());
+
+    host.setFilePlaying (true);
+    host.seekFile (2.0);
+    EXPECT_FALSE (host.isFilePlaying());
+    EXPECT_EQ (host.filePositionSeconds(), 0.0);
+
+    // "노래" as conjoining jamo, the way some file systems store names.
+    const auto decomposed = juce::String (juce::CharPointer_UTF8 ("\xe1\x84\x82\xe1\x85\xa9\xe1\x84\x85\xe1\x85\xa2.wav"));
+    ASSERT_TRUE (host.loadFile (fixtures.write (decomposed, wav, 48000.0, 1, 1.0, dcHalf)));
+    EXPECT_EQ (host.fileName(), juce::String::fromUTF8 ("노래.wav"));
+    EXPECT_NEAR (host.fileLengthSeconds(), 1.0, 1e-9);
+
+    host.seekFile (-3.0);
+    EXPECT_EQ (host.filePositionSeconds(), 0.0);
+    host.seekFile (0.5);
+    EXPECT_EQ (host.filePositionSeconds(), 0.5);
+    host.closeFile();
+    EXPECT_FALSE (host.isFileLoaded());
+}
+
+} // namespace ravu::engine
