@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WakeEvent.h"
+#include "engine/host/WakeEvent.h"
 
 #include "jamnet/Client.h"
 

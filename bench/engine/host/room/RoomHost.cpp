@@ -2,7 +2,7 @@
 
 #include "RoomOptions.h"
 
-#include "engine/CorvelEngine.h"
+#include "engine/host/CorvelEngine.h"
 
 #include "core/base/AppLog.h"
 
