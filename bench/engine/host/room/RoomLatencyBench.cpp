@@ -2,7 +2,10 @@
 // own, in one group on the test jam server on loopback. A probe at A sends a chirp every 250 ms,
 // B's received audio goes straight back, and the probe times each chirp's return. When a
 // `jacktrip` program is installed, JackTrip P2P runs the same loop on the same servers in the
-// same run as the reference. ROOM_SECONDS sets the length of a run (50 s unless set).
+// same run as the reference. Settings from the environment: ROOM_SECONDS, the length of a run
+// (50 s unless set); ROOM_MODE, the hosts' buffer mode (0 adaptive, 1 grow-only, 2 fixed);
+// ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path prefix for each host's run log
+// and its once-a-second jitter figures.
 #include "RoomHost.h"
 #include "RoomJack.h"
 #include "Spawned.h"
