@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstring>
 
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace ravu::bridge
 {
@@ -16,6 +19,7 @@ namespace
 {
     constexpr int64_t streamingNs = 100 * nsPerMs;
     constexpr int64_t monitorPeriodNs = 20 * nsPerMs;
+    constexpr int64_t idleHeartbeatNs = 250 * nsPerMs;
     constexpr int64_t freeRunResyncNs = 50 * nsPerMs;
     constexpr int maxCatchUp = 7;
     constexpr int realtimePriority = 70;
@@ -43,25 +47,19 @@ bool AppEndpoint::attach (const std::string& channel, int programBuild)
         return false;
     }
 
+    monitorWake = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (monitorWake < 0)
+    {
+        error = "eventfd " + std::to_string (errno);
+        mapping.close();
+        return false;
+    }
+
+    // The memory is fresh and this program's alone: no other program can hold it.
     auto& header = mapping.memory->header;
     const int64_t now = monotonicNanos();
     ownerToken = newOwnerToken();
-
-    int64_t held = header.appToken.load();
-    if (held != 0 && now - header.appHeartbeat.load() < programAliveNs)
-    {
-        error = "다른 Ravu 앱이 이미 통로를 쓰고 있음";
-        mapping.close();
-        return false;
-    }
-
-    if (! header.appToken.compare_exchange_strong (held, ownerToken))
-    {
-        error = "다른 Ravu 앱이 동시에 붙음";
-        mapping.close();
-        return false;
-    }
-
+    header.appToken.exchange (ownerToken);
     header.appHeartbeat.exchange (now);
     header.appBuild.exchange (programBuild);
     mapping.resetEvent();
@@ -91,11 +89,14 @@ void AppEndpoint::close()
     if (running.exchange (false))
     {
         mapping.setEvent();
-        monitorWake.release();
+        wakeMonitor();
         worker.join();
         monitor.join();
-        monitorWake.try_acquire();
     }
+
+    if (monitorWake >= 0)
+        ::close (monitorWake);
+    monitorWake = -1;
 
     if (mapping.memory != nullptr)
     {
@@ -113,6 +114,7 @@ void AppEndpoint::setProcessor (Processor* newProcessor)
     preparePending = true;
     processor.store (newProcessor);
     mapping.setEvent();
+    wakeMonitor();
 }
 
 void AppEndpoint::clearProcessor()
@@ -394,11 +396,6 @@ void AppEndpoint::runMonitor() noexcept
     auto& header = mapping.memory->header;
     int64_t next = monotonicNanos();
 
-    auto sleepUntil = [this] (int64_t ns)
-    {
-        monitorWake.try_acquire_until (std::chrono::steady_clock::time_point (std::chrono::nanoseconds (ns)));
-    };
-
     while (running.load())
     {
         const int64_t t = monotonicNanos();
@@ -411,7 +408,7 @@ void AppEndpoint::runMonitor() noexcept
         if (processor.load() == nullptr || (lastDaw != 0 && t - lastDaw < streamingNs))
         {
             next = t;
-            sleepUntil (t + monitorPeriodNs);
+            monitorSleepUntil (t + (processor.load() == nullptr ? idleHeartbeatNs : monitorPeriodNs));
             continue;
         }
 
@@ -423,7 +420,39 @@ void AppEndpoint::runMonitor() noexcept
         if (t - next > freeRunResyncNs)
             next = t;
 
-        sleepUntil (next);
+        monitorSleepUntil (next);
+    }
+}
+
+void AppEndpoint::monitorSleepUntil (int64_t deadline) noexcept
+{
+    pollfd waits[2] = { { mapping.listener(), POLLIN, 0 }, { monitorWake, POLLIN, 0 } };
+
+    for (int64_t left = deadline - monotonicNanos(); left > 0; left = deadline - monotonicNanos())
+    {
+        const timespec timeout { time_t (left / 1000000000), long (left % 1000000000) };
+
+        if (::ppoll (waits, 2, &timeout, nullptr) <= 0)
+            continue;
+
+        if ((waits[0].revents & POLLIN) != 0)
+            mapping.answerConnections();
+
+        if ((waits[1].revents & POLLIN) != 0)
+        {
+            uint64_t count = 0;
+            [[maybe_unused]] const auto drained = ::read (monitorWake, &count, sizeof (count));
+            return;
+        }
+    }
+}
+
+void AppEndpoint::wakeMonitor() noexcept
+{
+    const uint64_t one = 1;
+    if (monitorWake >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write (monitorWake, &one, sizeof (one));
     }
 }
 

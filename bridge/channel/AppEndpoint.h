@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <climits>
-#include <semaphore>
 #include <thread>
 
 namespace ravu::bridge
@@ -12,8 +11,9 @@ namespace ravu::bridge
 
 /** The desktop program's side of the DAW bridge channel. attach() creates the channel, claims
     the program side and starts a real-time worker, which answers every DAW block through the
-    installed Processor, and a monitor, which keeps the heartbeat and, while the DAW pauses,
-    paces free-run blocks at the DAW's block rate.
+    installed Processor, and a monitor, which hands the channel to connecting plug-ins, keeps
+    the heartbeat and, while the DAW pauses, paces free-run blocks at the DAW's block rate.
+    Without a Processor both threads block, the monitor waking four times a second.
 
     attach(), close(), setProcessor(), clearProcessor(), stats() and the header readers belong
     to one controlling thread (the message thread); the Processor runs on the worker only. The
@@ -100,7 +100,7 @@ private:
     std::atomic<bool> running { false };
     std::atomic<bool> realtime { false };
     std::thread worker, monitor;
-    std::binary_semaphore monitorWake { 0 };
+    int monitorWake = -1;   // eventfd: a stop or a new Processor
     int64_t ownerToken = 0;
 
     uint64_t lastSequence = 0;
@@ -122,6 +122,8 @@ private:
 
     void runWorker() noexcept;
     void runMonitor() noexcept;
+    void monitorSleepUntil (int64_t deadline) noexcept;
+    void wakeMonitor() noexcept;
     void applyFormat() noexcept;
     int takeBlocks (uint64_t newest) noexcept;
     bool takeBlock (uint64_t sequence) noexcept;

@@ -36,8 +36,7 @@ inline void beginSlotWrite (BridgeSlot& slot) noexcept
     the channel, comparable between the two processes. Any thread; real-time safe. */
 int64_t monotonicNanos() noexcept;
 
-/** Letters, digits, ".", "_" and "-" only, not empty: a name that is safe inside kernel object
-    names. */
+/** Letters, digits, ".", "_" and "-" only, not empty: a name that is safe as a file name. */
 bool isValidChannelName (std::string_view name) noexcept;
 
 /** The channel name: RAVU_BRIDGE_NAME when set to a valid name, otherwise "ravubrg". */
@@ -56,10 +55,18 @@ double timeHistogramPercentile (const TimeHistogram& histogram, double percent) 
 
 void timeHistogramReset (TimeHistogram& histogram) noexcept;
 
-/** One side's view of the channel: the result of the last create or open, its error text,
-    the mapped memory (null while not mapped) and the event. Both endpoints hold one; it is
-    used from their message thread, except setEvent() and the mapped memory, which the
-    real-time threads use. */
+/** The folder of the channel's socket, this user's alone (0700): "$XDG_RUNTIME_DIR/RAVU",
+    else (unset, or that folder is not ours) "~/.config/RAVU/run", made when missing. Both
+    sides choose it by the same rule. Empty when neither can be made. */
+std::string runtimeFolder();
+
+/** One side's view of the channel. The program makes the memory (a sealed memfd that nobody
+    can shrink or grow) and listens on "<runtime folder>/<name>.sock"; a plug-in connects and
+    receives the memory's descriptor, which the program hands only to a peer of its own user.
+    Holds the result of the last create or open, its error text and the mapped memory (null
+    while not mapped). Both endpoints hold one and use it from their controlling thread,
+    except the event operations and the mapped memory, which their real-time threads use, and
+    answerConnections(), which the program's monitor thread uses. */
 class ChannelMapping
 {
 public:
@@ -69,26 +76,40 @@ public:
     ChannelMapping (const ChannelMapping&) = delete;
     ChannelMapping& operator= (const ChannelMapping&) = delete;
 
-    /** Program side: creates the channel or opens an existing one and initialises it. An
-        incompatible object of the same name is marked abandoned, removed and made afresh. */
+    /** Program side: makes and initialises a fresh channel and listens for plug-ins. Refused
+        while another program answers on the socket; a socket nobody answers on is replaced. */
     bool create (const std::string& name);
 
-    /** Plug-in side: opens the program's channel; never initialises it. */
+    /** Plug-in side: receives the program's channel and maps it; never initialises it. */
     bool open (const std::string& name);
 
-    /** Unmaps and closes; safe when nothing is held. */
+    /** Unmaps and closes; the program also removes its socket file (when it is still its
+        own). Safe when nothing is held. */
     void close() noexcept;
 
-    /** Event operations; each does nothing without an event. setEvent() is real-time safe. */
+    /** Program side: the listening socket (for poll), -1 when not listening. */
+    int listener() const noexcept { return listenFd; }
+
+    /** Program side: takes every waiting connection and hands the memory to those of this
+        user; others are closed unanswered. Never blocks. */
+    void answerConnections() noexcept;
+
+    /** Plug-in side: the socket it received the memory through is still the one at its path
+        (the program has neither quit nor been replaced). */
+    bool isCurrent() const noexcept;
+
+    /** The event: a process-shared semaphore inside the memory; each does nothing while
+        unmapped. setEvent() is real-time safe; resetEvent() drains it. */
     void setEvent() noexcept;
     void resetEvent() noexcept;
     void waitEvent() noexcept;
 
-    /** Removes the channel's names from the system; holders keep their mapping. */
+    /** Removes the channel's socket and start-up lock files; holders keep their mapping.
+        Never while a program may be starting on the channel. */
     static void remove (const std::string& name);
 
-    /** The kernel object name of the channel's ".shm" memory or ".in" event. */
-    static std::string objectName (const std::string& channel, const char* suffix);
+    /** The channel's socket path; empty without a runtime folder. */
+    static std::string socketPath (const std::string& channel);
 
     int result = channelOk;
     std::string error;
@@ -96,13 +117,21 @@ public:
 
 private:
     size_t mappedSize = 0;
-    void* event = nullptr;
+    int memoryFd = -1, listenFd = -1;
+    std::string boundPath;
+    uint64_t socketDevice = 0, socketInode = 0;
 
-    enum class Check { ok, incompatible, systemFailure };
-
-    /** Maps the open object (closing fd) and runs the handshake. */
-    Check mapAndCheck (int fd, bool creator);
+    bool fail (int code, std::string text);
+    bool mapAndCheck (int fd, bool creator);
+    bool listenAt (const std::string& path);
 };
+
+/** Program side: sends one byte carrying fd over a connected socket, without waiting. */
+bool sendDescriptor (int connection, int fd) noexcept;
+
+/** Plug-in side: connects to the channel's socket and receives the memory's descriptor, waiting
+    at most timeoutMs for it. The descriptor (close-on-exec) or -1 with result and error set. */
+int receiveChannel (const std::string& channel, int timeoutMs, int& result, std::string& error);
 
 /** The handshake on a freshly mapped view: as creator it initialises a zeroed header once;
     both sides then check magic, version, size and the abandoned flag. Sets the mapping's

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <semaphore.h>
+
 namespace ravu::bridge
 {
 
 /** The byte layout of the DAW bridge channel: one block of shared memory that the desktop
-    program creates and the plug-in opens. Every field has one writing side; header fields are
+    program creates and hands to the plug-in. Every field has one writing side; header fields are
     atomics, ring samples plain memory published by their slot's sequence, which is stored last.
     Both deliverables compile this file; the offsets below are the format. */
 
@@ -34,7 +36,9 @@ struct BridgeHeader
     std::atomic<uint32_t> version;
     std::atomic<uint32_t> size;
     std::atomic<uint32_t> abandoned;
-    uint8_t reserved0[44];
+    uint32_t reserved0;
+    sem_t wake;                               // process-shared: the plug-in posts, the program's worker waits
+    uint8_t reserved0b[8];
 
     std::atomic<int64_t> pluginToken;
     std::atomic<int64_t> pluginHeartbeat;
@@ -98,6 +102,7 @@ static_assert (sizeof (BridgeHeader) == 656);
 static_assert (sizeof (BridgeSlot) == 32800);
 static_assert (sizeof (BridgeMemory) == channelSize);
 static_assert (offsetof (BridgeHeader, abandoned) == 16);
+static_assert (sizeof (sem_t) == 32 && offsetof (BridgeHeader, wake) == 24);
 static_assert (offsetof (BridgeHeader, pluginToken) == 64);
 static_assert (offsetof (BridgeHeader, appToken) == 128);
 static_assert (offsetof (BridgeHeader, formatSequence) == 192);

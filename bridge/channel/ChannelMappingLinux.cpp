@@ -1,17 +1,22 @@
-// The channel on POSIX: a shared memory object (shm_open, mode 0600) and a named semaphore as
-// the auto-reset event, both named after the channel and the user id; CLOCK_MONOTONIC as clock.
+// The channel on Linux: a memfd sealed against shrinking and growing, handed over a Unix socket
+// in this user's own runtime folder to peers of the same user (SO_PEERCRED, SCM_RIGHTS); the
+// wake-up is a process-shared semaphore inside it; CLOCK_MONOTONIC as clock.
 
 #include "bridge/channel/BridgeChannel.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 #include <fcntl.h>
-#include <semaphore.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,69 +24,175 @@ namespace ravu::bridge
 {
 namespace
 {
+    constexpr unsigned int requiredSeals = F_SEAL_SHRINK | F_SEAL_GROW;
+    constexpr int backlog = 8;
+
     std::string systemError (const char* call, int code)
     {
         return std::string (call) + " " + std::to_string (code);
     }
 
-    /** The size of an open object, waiting a moment for a creator that has not sized it yet. */
-    size_t objectSize (int fd)
+    /** Makes folder (0700) when missing; true when it is a real folder of this user's alone. */
+    bool isOwnFolder (const std::string& folder)
     {
+        if (::mkdir (folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+
         struct stat info {};
+        if (::lstat (folder.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())
+            return false;
 
-        for (int round = 0; round < 1000; ++round)
-        {
-            if (fstat (fd, &info) != 0)
-                return 0;
-
-            if (info.st_size > 0)
-                break;
-
-            std::this_thread::sleep_for (std::chrono::microseconds (100));
-        }
-
-        return size_t (std::max<off_t> (info.st_size, 0));
+        return (info.st_mode & 0077) == 0 || ::chmod (folder.c_str(), 0700) == 0;
     }
 
-    // Anyone may create names in /dev/shm: an object of another user, or one that others may
-    // open, would let them listen to or inject the track's audio, or take its wake-ups.
-    bool isPrivate (const struct stat& info)
+    /** base/parts..., each made when missing; the last must be this user's alone. */
+    bool makeFolders (const std::string& base, std::initializer_list<const char*> parts, std::string& folder)
     {
-        return info.st_uid == geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+        folder = base;
+        for (const char* part : parts)
+        {
+            folder += std::string ("/") + part;
+            if (::mkdir (folder.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+        return isOwnFolder (folder);
     }
 
-    constexpr const char* foreignObjectError = "공유 메모리의 주인이나 권한이 다름";
-
-    /** The channel's named semaphore, created when asked; null with the mapping's result and
-        error set when it cannot be opened or is not this user's alone. */
-    sem_t* openSemaphore (const std::string& objectName, bool create, int& result, std::string& error)
+    bool socketAddress (const std::string& path, sockaddr_un& address)
     {
-        auto* semaphore = create ? sem_open (objectName.c_str(), O_CREAT, 0600, 0) : sem_open (objectName.c_str(), 0);
+        address = {};
+        address.sun_family = AF_UNIX;
+        if (path.empty() || path.size() >= sizeof (address.sun_path))
+            return false;
+        std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+        return true;
+    }
 
-        if (semaphore == SEM_FAILED)
+    bool peerIsThisUser (int fd)
+    {
+        ucred peer {};
+        socklen_t length = sizeof (peer);
+        return ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
+    }
+
+    /** One byte with room for one descriptor beside it. */
+    struct DescriptorMessage
+    {
+        DescriptorMessage()
         {
-            result = create ? channelFailed : channelNoProgram;
-            error = systemError ("sem_open", errno);
-            return nullptr;
+            message.msg_iov = &data;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof (control);
         }
 
-        // The C library keeps a named semaphore as the file "sem.<name>" in /dev/shm.
+        DescriptorMessage (const DescriptorMessage&) = delete;
+        DescriptorMessage& operator= (const DescriptorMessage&) = delete;
+
+        char byte = 1;
+        iovec data { &byte, 1 };
+        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (int))] {};
+        msghdr message {};
+    };
+
+    /** Waits up to timeoutMs for one byte carrying a descriptor; the descriptor or -1. */
+    int receiveDescriptor (int connection, int timeoutMs, int& failure)
+    {
+        pollfd waiting { connection, POLLIN, 0 };
+        const int ready = ::poll (&waiting, 1, timeoutMs);
+        if (ready <= 0)
+        {
+            failure = ready == 0 ? ETIMEDOUT : errno;
+            return -1;
+        }
+
+        DescriptorMessage frame;
+        const ssize_t got = ::recvmsg (connection, &frame.message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+        const cmsghdr* part = got > 0 ? CMSG_FIRSTHDR (&frame.message) : nullptr;
+
+        if (part == nullptr || part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_RIGHTS
+            || part->cmsg_len != CMSG_LEN (sizeof (int)))
+        {
+            failure = got < 0 ? errno : EPERM;   // closed unanswered: the program refused us
+            return -1;
+        }
+
+        int fd = -1;
+        std::memcpy (&fd, CMSG_DATA (part), sizeof (fd));
+        return fd;
+    }
+
+    /** A connection to the channel's socket, -1 with errno set when nobody listens there. */
+    int connectTo (const std::string& path)
+    {
+        sockaddr_un address {};
+        if (! socketAddress (path, address))
+        {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+
+        if (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+        {
+            const int code = errno;
+            ::close (fd);
+            errno = code;
+            return -1;
+        }
+
+        return fd;
+    }
+
+    /** Another program answers on path within its heartbeat's life. */
+    bool programAnswersAt (const std::string& path)
+    {
+        const int connection = connectTo (path);
+        if (connection < 0)
+            return false;
+
+        int failure = 0;
+        const int fd = receiveDescriptor (connection, int (programAliveNs / nsPerMs), failure);
+        ::close (connection);
+        if (fd >= 0)
+            ::close (fd);
+        return fd >= 0;
+    }
+
+    bool fileIdentity (const std::string& path, uint64_t& device, uint64_t& inode)
+    {
         struct stat info {};
-        if (stat (("/dev/shm/sem." + objectName.substr (1)).c_str(), &info) != 0 || ! isPrivate (info))
-        {
-            sem_close (semaphore);
-            result = channelFailed;
-            error = foreignObjectError;
-            return nullptr;
-        }
-
-        return semaphore;
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISSOCK (info.st_mode))
+            return false;
+        device = uint64_t (info.st_dev);
+        inode = uint64_t (info.st_ino);
+        return true;
     }
 }
 
-std::string ChannelMapping::objectName (const std::string& channel, const char* suffix)
+std::string runtimeFolder()
 {
-    return "/" + channel + "-" + std::to_string (getuid()) + suffix;
+    std::string folder;
+    const char* runtime = std::getenv ("XDG_RUNTIME_DIR");
+
+    if (runtime != nullptr && *runtime == '/' && makeFolders (runtime, { "RAVU" }, folder))
+        return folder;
+
+    const char* home = std::getenv ("HOME");
+
+    if (home != nullptr && *home == '/' && makeFolders (home, { ".config", "RAVU", "run" }, folder))
+        return folder;
+
+    return {};
+}
+
+std::string ChannelMapping::socketPath (const std::string& channel)
+{
+    const auto folder = runtimeFolder();
+    return folder.empty() ? std::string() : folder + "/" + channel + ".sock";
 }
 
 int64_t monotonicNanos() noexcept
@@ -96,156 +207,246 @@ ChannelMapping::~ChannelMapping()
     close();
 }
 
+bool ChannelMapping::fail (int code, std::string text)
+{
+    close();
+    result = code;
+    error = std::move (text);
+    return false;
+}
+
 void ChannelMapping::close() noexcept
 {
     if (memory != nullptr || mappedSize > 0)
-        munmap (static_cast<void*> (memory), mappedSize);
+        ::munmap (static_cast<void*> (memory), mappedSize);
 
-    if (event != nullptr)
-        sem_close (static_cast<sem_t*> (event));
+    if (listenFd >= 0)
+    {
+        // A newer program may have replaced a socket it found unanswered: that one stays.
+        uint64_t device = 0, inode = 0;
+        if (fileIdentity (boundPath, device, inode) && device == socketDevice && inode == socketInode)
+            ::unlink (boundPath.c_str());
+        ::close (listenFd);
+    }
+
+    if (memoryFd >= 0)
+        ::close (memoryFd);
 
     memory = nullptr;
     mappedSize = 0;
-    event = nullptr;
+    memoryFd = listenFd = -1;
+    boundPath.clear();
+    socketDevice = socketInode = 0;
 }
 
-ChannelMapping::Check ChannelMapping::mapAndCheck (int fd, bool creator)
+bool ChannelMapping::mapAndCheck (int fd, bool creator)
 {
     struct stat info {};
-    if (fstat (fd, &info) != 0 || ! isPrivate (info))
+    const int seals = ::fcntl (fd, F_GET_SEALS);
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || seals < 0
+        || (unsigned (seals) & requiredSeals) != requiredSeals)
     {
         ::close (fd);
-        result = channelFailed;
-        error = foreignObjectError;
-        return Check::systemFailure;
+        return fail (channelFailed, "공유 메모리가 봉인되지 않음");
     }
 
-    const size_t size = std::min (objectSize (fd), size_t (channelSize));
-    void* view = size > 0 ? mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : nullptr;
+    const auto size = size_t (std::min<off_t> (info.st_size, off_t (channelSize)));
+    void* view = size > 0 ? ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : nullptr;
     const int mapError = errno;
-    ::close (fd);
+
+    if (creator)
+        memoryFd = fd;
+    else
+        ::close (fd);
 
     if (view == MAP_FAILED)
-    {
-        result = channelFailed;
-        error = systemError ("mmap", mapError);
-        return Check::systemFailure;
-    }
+        return fail (channelFailed, systemError ("mmap", mapError));
 
     // Held before the handshake so that close() unmaps it whatever the handshake decides.
     memory = static_cast<BridgeMemory*> (view);
     mappedSize = size;
 
     if (checkHeader (*this, memory, size, creator))
-        return Check::ok;
+        return true;
 
-    if (creator && memory != nullptr && size >= 20 && memory->header.magic.load() == channelMagic)
-        memory->header.abandoned.exchange (1);
+    const int code = result;
+    auto text = std::move (error);
+    return fail (code, std::move (text));
+}
 
-    close();
-    return Check::incompatible;
+bool ChannelMapping::listenAt (const std::string& path)
+{
+    sockaddr_un address {};
+    if (! socketAddress (path, address))
+        return fail (channelFailed, systemError ("bind", ENAMETOOLONG));
+
+    listenFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd < 0)
+        return fail (channelFailed, systemError ("socket", errno));
+
+    ::unlink (path.c_str());   // a socket nobody answers on: left by a program that crashed or hangs
+
+    if (::bind (listenFd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
+        || ::listen (listenFd, backlog) != 0)
+        return fail (channelFailed, systemError ("bind", errno));
+
+    boundPath = path;
+    fileIdentity (path, socketDevice, socketInode);
+    return true;
 }
 
 bool ChannelMapping::create (const std::string& name)
 {
-    const auto shmName = objectName (name, ".shm");
+    close();
 
-    for (int attempt = 0;; ++attempt)
+    const auto folder = runtimeFolder();
+    if (folder.empty())
+        return fail (channelFailed, "실행 폴더를 만들 수 없음");
+
+    // Programs starting together take turns, so that one never replaces the socket another
+    // has just bound.
+    const auto lockPath = folder + "/" + name + ".lock";
+    const int lock = ::open (lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0 || ::flock (lock, LOCK_EX) != 0)
     {
-        close();
-
-        int fd = shm_open (shmName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-        const bool fresh = fd >= 0;
-
-        if (fd < 0 && errno == EEXIST)
-            fd = shm_open (shmName.c_str(), O_RDWR, 0);
-
-        if (fd < 0)
-        {
-            result = channelFailed;
-            error = systemError ("shm_open", errno);
-            return false;
-        }
-
-        if (fresh && ftruncate (fd, channelSize) != 0)
-        {
-            result = channelFailed;
-            error = systemError ("ftruncate", errno);
-            ::close (fd);
-            shm_unlink (shmName.c_str());
-            return false;
-        }
-
-        const auto check = mapAndCheck (fd, true);
-        if (check == Check::ok)
-            break;
-
-        if (check == Check::systemFailure)
-            return false;
-
-        // An incompatible object left by an older program or plug-in: its holders keep their
-        // view (and see it abandoned); the name gets a new object, made once.
-        if (attempt == 0 && ! fresh)
-        {
-            shm_unlink (shmName.c_str());
-            continue;
-        }
-
-        error += " (DAW 에 옛 버전 플러그인이 남아 있음)";
-        return false;
+        const int code = errno;
+        if (lock >= 0)
+            ::close (lock);
+        return fail (channelFailed, systemError ("flock", code));
     }
 
-    event = openSemaphore (objectName (name, ".in"), true, result, error);
-    if (event == nullptr)
-        close();
+    const auto path = folder + "/" + name + ".sock";
+    bool made = false;
 
-    return event != nullptr;
+    if (programAnswersAt (path))
+    {
+        fail (channelFailed, "다른 Ravu 앱이 이미 통로를 쓰고 있음");
+    }
+    else if (const int fd = ::memfd_create ("ravu-bridge", MFD_CLOEXEC | MFD_ALLOW_SEALING); fd < 0)
+    {
+        fail (channelFailed, systemError ("memfd_create", errno));
+    }
+    else if (::ftruncate (fd, channelSize) != 0
+             || ::fcntl (fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+    {
+        const int code = errno;
+        ::close (fd);
+        fail (channelFailed, systemError ("ftruncate", code));
+    }
+    else
+    {
+        made = mapAndCheck (fd, true) && listenAt (path);
+    }
+
+    ::close (lock);
+    return made;
+}
+
+bool sendDescriptor (int connection, int fd) noexcept
+{
+    DescriptorMessage frame;
+    auto* part = CMSG_FIRSTHDR (&frame.message);
+    part->cmsg_level = SOL_SOCKET;
+    part->cmsg_type = SCM_RIGHTS;
+    part->cmsg_len = CMSG_LEN (sizeof (int));
+    std::memcpy (CMSG_DATA (part), &fd, sizeof (fd));
+    return ::sendmsg (connection, &frame.message, MSG_DONTWAIT | MSG_NOSIGNAL) == 1;
+}
+
+int receiveChannel (const std::string& channel, int timeoutMs, int& result, std::string& error)
+{
+    const auto path = ChannelMapping::socketPath (channel);
+    const int connection = path.empty() ? -1 : connectTo (path);
+
+    if (connection < 0)
+    {
+        const int code = path.empty() ? ENOENT : errno;
+        result = code == ENOENT || code == ECONNREFUSED ? channelNoProgram : channelFailed;
+        error = systemError ("connect", code);
+        return -1;
+    }
+
+    int failure = 0;
+    const int fd = peerIsThisUser (connection) ? receiveDescriptor (connection, timeoutMs, failure) : -1;
+    ::close (connection);
+
+    if (fd < 0)
+    {
+        result = failure == ETIMEDOUT ? channelNoProgram : channelFailed;
+        error = failure == 0 ? "공유 메모리의 주인이나 권한이 다름" : systemError ("recvmsg", failure);
+    }
+
+    return fd;
 }
 
 bool ChannelMapping::open (const std::string& name)
 {
     close();
 
-    const int fd = shm_open (objectName (name, ".shm").c_str(), O_RDWR, 0);
+    // The program answers at once from its monitor; a short wait keeps the DAW's message
+    // thread free when it hangs.
+    constexpr int answerWaitMs = 250;
+    const int fd = receiveChannel (name, answerWaitMs, result, error);
     if (fd < 0)
+        return false;
+
+    boundPath = socketPath (name);
+    fileIdentity (boundPath, socketDevice, socketInode);
+    return mapAndCheck (fd, false);
+}
+
+bool ChannelMapping::isCurrent() const noexcept
+{
+    uint64_t device = 0, inode = 0;
+    return memory != nullptr && fileIdentity (boundPath, device, inode) && device == socketDevice && inode == socketInode;
+}
+
+void ChannelMapping::answerConnections() noexcept
+{
+    if (listenFd < 0)
+        return;
+
+    for (;;)
     {
-        result = errno == ENOENT ? channelNoProgram : channelFailed;
-        error = systemError ("shm_open", errno);
-        return false;
+        const int connection = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0)
+        {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+
+        if (peerIsThisUser (connection))
+            sendDescriptor (connection, memoryFd);
+
+        ::close (connection);
     }
-
-    if (mapAndCheck (fd, false) != Check::ok)
-        return false;
-
-    event = openSemaphore (objectName (name, ".in"), false, result, error);
-    if (event == nullptr)
-        close();
-
-    return event != nullptr;
 }
 
 void ChannelMapping::setEvent() noexcept
 {
-    if (event != nullptr)
-        sem_post (static_cast<sem_t*> (event));
+    if (memory != nullptr)
+        ::sem_post (&memory->header.wake);
 }
 
 void ChannelMapping::resetEvent() noexcept
 {
-    if (event != nullptr)
-        while (sem_trywait (static_cast<sem_t*> (event)) == 0) {}
+    if (memory != nullptr)
+        while (::sem_trywait (&memory->header.wake) == 0) {}
 }
 
 void ChannelMapping::waitEvent() noexcept
 {
-    if (event != nullptr)
-        while (sem_wait (static_cast<sem_t*> (event)) != 0 && errno == EINTR) {}
+    if (memory != nullptr)
+        while (::sem_wait (&memory->header.wake) != 0 && errno == EINTR) {}
 }
 
 void ChannelMapping::remove (const std::string& name)
 {
-    shm_unlink (objectName (name, ".shm").c_str());
-    sem_unlink (objectName (name, ".in").c_str());
+    if (const auto folder = runtimeFolder(); ! folder.empty())
+        for (const char* suffix : { ".sock", ".lock" })
+            ::unlink ((folder + "/" + name + suffix).c_str());
 }
 
 } // namespace ravu::bridge

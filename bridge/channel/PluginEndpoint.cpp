@@ -72,6 +72,14 @@ void PluginEndpoint::poll()
 {
     const int64_t now = monotonicNanos();
 
+    // A program that quit, crashed or was replaced leaves its memory behind: let go of it and
+    // look for the program at its socket again at once.
+    if (mapping.memory != nullptr && (! mapping.isCurrent() || ! programAnswers (mapping.memory->header, now)))
+    {
+        disconnect();
+        lastConnectAttempt = 0;
+    }
+
     if (mapping.memory == nullptr)
     {
         if (lastConnectAttempt != 0 && now - lastConnectAttempt < reconnectNs)
@@ -271,7 +279,9 @@ void PluginEndpoint::exchangeChunk (BridgeMemory& memory, const float* const* in
 
     auto finish = [&] { raiseTo (stats.maxBlockNs, monotonicNanos() - t0); };
 
-    if (! connected.load())
+    // The poll notices a takeover only at its next turn: until then the track that took the
+    // channel over would hear this one's blocks between its own.
+    if (header.pluginToken.load() != ownerToken.load (std::memory_order_relaxed))
     {
         zero (outputs, outputChannels, frames);
         stats.withoutChannel.fetch_add (1);

@@ -8,8 +8,8 @@ namespace ravu::bridge
 {
 
 /** The plug-in's side of the DAW bridge channel, one per plug-in instance. On the message
-    thread poll() opens the program's channel at most once a second, claims it while the track
-    is active, keeps the heartbeat, publishes format and host text and derives the status for
+    thread poll() receives the program's channel at most once a second, lets go of it when the
+    program quits or stops answering, claims it while the track is active, keeps the heartbeat, publishes format and host text and derives the status for
     the editor. On the DAW's audio thread process() sends each block and waits a bounded time
     for the program's answer, or outputs silence; it never allocates, locks or logs. */
 class PluginEndpoint
@@ -79,7 +79,7 @@ private:
     ChannelMapping mapping;
     std::atomic<BridgeMemory*> audioView { nullptr };
     std::atomic<int> inProcess { 0 };
-    int64_t ownerToken = 0;
+    std::atomic<int64_t> ownerToken { 0 };   // set before the audio thread can see the memory
     std::atomic<uint64_t> writeSequence { 0 };
     std::atomic<bool> connected { false };
     std::atomic<bool> dawActive { true };

@@ -68,6 +68,8 @@ namespace
             if (newCallback == nullptr || playing)
                 return;
 
+            chainRate = currentRate();
+            chainBlock = getCurrentBufferSizeSamples();
             callback = newCallback;
             newCallback->audioDeviceAboutToStart (this);
             preparedFormat = formatChanges.load();
@@ -103,10 +105,16 @@ namespace
         int getInputLatencyInSamples() override  { return endpoint.lastBlockFrames(); }
 
         //==============================================================================
-        void prepare (double, int) override
+        /** Counts a change only when the rate or block size differ from the chain's: starting
+            the device prepared the chain for the format it had then. */
+        void prepare (double rate, int block) override
         {
-            if (callback.load() != nullptr)
-                formatChanges.fetch_add (1);
+            if (callback.load() == nullptr || (rate == chainRate.load() && block == chainBlock.load()))
+                return;
+
+            chainRate = rate;
+            chainBlock = block;
+            formatChanges.fetch_add (1);
         }
 
         /** Message thread. The worker runs no chain while the counts differ, so the chain's
@@ -168,6 +176,8 @@ namespace
         float monoMix[maxBlockFrames] {};
         std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
         std::atomic<uint64_t> formatChanges { 0 }, preparedFormat { 0 };
+        std::atomic<double> chainRate { 0.0 };
+        std::atomic<int> chainBlock { 0 };
         juce::BigInteger activeInputs, activeOutputs;
         bool opened = false, playing = false;
 

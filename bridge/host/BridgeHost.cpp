@@ -13,6 +13,8 @@ namespace
     constexpr int64_t enterAfterNs = 300 * nsPerMs;
     constexpr int64_t leaveAfterNs = 1000 * nsPerMs;
     constexpr int64_t blockLogIntervalNs = 10000 * nsPerMs;
+    constexpr int busyTimerMs = 10;
+    constexpr int idleTimerMs = 250;   // as often as the plug-in looks at the channel
 
     void log (const juce::String& text)
     {
@@ -67,7 +69,7 @@ bool BridgeHost::start()
     started = true;
     log (utf8 ("플러그인 통로 준비 (") + juce::String (channel) + ")"
          + (endpoint.isRealtime() ? utf8 (", 실시간 우선순위") : juce::String()));
-    startTimer (10);
+    startTimer (idleTimerMs);
     return true;
 }
 
@@ -113,6 +115,10 @@ void BridgeHost::timerCallback()
         if (vstMode && now - inactiveSince >= leaveAfterNs)
             leaveVstMode();
     }
+
+    // Without a DAW the watch wakes the message thread only a few times a second.
+    if (const int wanted = vstMode || activeSince != 0 ? busyTimerMs : idleTimerMs; getTimerInterval() != wanted)
+        startTimer (wanted);
 }
 
 void BridgeHost::enterVstMode()

@@ -11,7 +11,8 @@ namespace ravu::bridge
 {
 
 /** The desktop program's owner of the DAW bridge: registers the "RAVU Bridge" device type,
-    attaches the program endpoint and, every 10 ms, watches whether a DAW track is active.
+    attaches the program endpoint and watches whether a DAW track is active, four times a
+    second while none is and every 10 ms from the first sign of one until VST mode ends.
     After 300 ms of activity it switches the device manager to the bridge device (VST mode);
     after 1 s without it returns to the device it remembered. Everything here runs on the
     message thread; lines the worker would log reach the run log through the timer. */

@@ -236,14 +236,22 @@ TEST_F (AppEndpointTest, ASecondProgramIsRefusedUntilTheFirstStopsItsHeartbeat)
         for (;;)
             std::this_thread::sleep_for (std::chrono::seconds (1));
     });
-    ASSERT_TRUE (eventually ([&] { return daw->header().appToken.load() != 0; }));
+    std::unique_ptr<DawWriter> view;
+    ASSERT_TRUE (eventually ([&]
+    {
+        view = std::make_unique<DawWriter> (channel.name);
+        return view->mapping.memory != nullptr && view->header().appBuild.load() == 1;
+    }));
 
     EXPECT_FALSE (endpoint.attach (channel.name, 7));
     EXPECT_EQ ("다른 Ravu 앱이 이미 통로를 쓰고 있음", endpoint.lastError());
 
-    first.pause();   // alive but no longer refreshing its heartbeat
-    const int64_t stoppedAt = daw->header().appHeartbeat.load();
+    first.pause();   // alive, still listening, but no longer answering nor refreshing its heartbeat
+    const int64_t stoppedAt = view->header().appHeartbeat.load();
     ASSERT_TRUE (eventually ([&] { return endpoint.attach (channel.name, 7); }));
     EXPECT_GE (monotonicNanos() - stoppedAt, 1000000000);
+    DawWriter replaced (channel.name);
+    ASSERT_NE (nullptr, replaced.mapping.memory);
+    EXPECT_EQ (7, replaced.header().appBuild.load());
     first.kill();
 }

@@ -118,7 +118,12 @@ struct DoublingCallback : juce::AudioIODeviceCallback
                 out[c][i] = c < numIn ? in[c][i] * 2.0f : 0.0f;
     }
 
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override { starts.fetch_add (1); noteThread(); }
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+    {
+        preparedBlock = device->getCurrentBufferSizeSamples();
+        starts.fetch_add (1);
+        noteThread();
+    }
     void audioDeviceStopped() override { noteThread(); }
 
     void noteThread()
@@ -127,7 +132,7 @@ struct DoublingCallback : juce::AudioIODeviceCallback
             offThread.fetch_add (1);
     }
 
-    std::atomic<int> starts { 0 }, offThread { 0 };
+    std::atomic<int> starts { 0 }, offThread { 0 }, preparedBlock { 0 };
 };
 
 /** A device manager on the fake "Speakers", a started bridge host on a test clock, and a
@@ -249,7 +254,10 @@ TEST_F (BridgeHostTest, RunsTheProgramsAudioChainOnTheDawsBlocks)
 {
     enterVstMode();
     EXPECT_TRUE (blockComesBack (0.25f, -0.5f, 0.5f, -1.0f));
-    EXPECT_EQ (1, logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"));
+    // Prepared for the DAW's block size: at the device's start when the worker knew it by then,
+    // else once more when the worker learnt it.
+    EXPECT_EQ (2048, chain.preparedBlock.load());
+    EXPECT_LE (logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"), 1);
 
     const auto status = host->statusVar();
     ASSERT_TRUE (status.isObject());
@@ -283,6 +291,45 @@ TEST_F (BridgeHostTest, RunsTheProgramsAudioChainOnTheDawsBlocks)
     EXPECT_EQ (1, logs.count ("bridge", "DAW 형식으로 맞춤: 44100 Hz, 512 샘플"));
     EXPECT_EQ (startsBefore + 1, chain.starts);
     EXPECT_EQ (0, chain.offThread);
+}
+
+TEST_F (BridgeHostTest, EnteringVstModePreparesTheChainOnce)
+{
+    // The track streams before the program switches over: the worker knows its format already.
+    setTrackActive (true);
+    std::vector<float> l (256, 0.1f), r (256, 0.1f);
+    const float* in[2] = { l.data(), r.data() };
+    float* out[2] = { l.data(), r.data() };
+    ASSERT_TRUE (eventually ([&] { plugin.process (in, 2, out, 2, 256); return host->getEndpoint().blockSize() == 2048; }));
+
+    // The switch itself starts the chain (the device manager may open the device twice on the
+    // way); the bridge then adds no start of its own for the format the chain already has.
+    tick (310);
+    ASSERT_TRUE (host->isVstMode());
+    const int startsAfterSwitch = chain.starts;
+    EXPECT_TRUE (blockComesBack (0.25f, -0.5f, 0.5f, -1.0f));
+    tick (50);
+    EXPECT_EQ (startsAfterSwitch, chain.starts);
+    EXPECT_EQ (0, logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"));
+}
+
+TEST_F (BridgeHostTest, ItsWatchRunsFourTimesASecondWithoutADaw)
+{
+    EXPECT_EQ (250, host->getTimerInterval());
+    setTrackActive (false);
+    tick (500);
+    EXPECT_EQ (250, host->getTimerInterval());
+
+    setTrackActive (true);
+    tick (10);
+    EXPECT_EQ (10, host->getTimerInterval());
+    tick (300);
+    ASSERT_TRUE (host->isVstMode());
+
+    setTrackActive (false);
+    tick (1010);
+    ASSERT_FALSE (host->isVstMode());
+    EXPECT_EQ (250, host->getTimerInterval());
 }
 
 TEST_F (BridgeHostTest, StatusIsVoidOutsideVstModeAndStillResetsTheStatistics)

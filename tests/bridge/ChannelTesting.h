@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace ravu::test
@@ -25,7 +26,7 @@ inline bool eventually (const std::function<bool()>& done, int patienceMs = 1000
     return true;
 }
 
-/** A channel name of its own for one test, whose kernel objects are removed afterwards. */
+/** A channel name of its own for one test, whose socket file is removed afterwards. */
 struct TestChannel
 {
     TestChannel()
@@ -39,6 +40,37 @@ struct TestChannel
     static std::atomic<int>& counter() { static std::atomic<int> c { 0 }; return c; }
 
     const std::string name;
+};
+
+/** A channel made by the program side alone, without an endpoint: a thread of the test hands
+    it to whoever connects. */
+struct ServedChannel
+{
+    explicit ServedChannel (const std::string& channel) : made (mapping.create (channel))
+    {
+        if (made)
+            server = std::thread ([this]
+            {
+                while (! stop.load())
+                {
+                    pollfd waiting { mapping.listener(), POLLIN, 0 };
+                    if (::poll (&waiting, 1, 10) > 0)
+                        mapping.answerConnections();
+                }
+            });
+    }
+
+    ~ServedChannel()
+    {
+        stop = true;
+        if (server.joinable())
+            server.join();
+    }
+
+    bridge::ChannelMapping mapping;
+    const bool made;
+    std::atomic<bool> stop { false };
+    std::thread server;
 };
 
 /** Stands in for the plug-in's audio thread at slot level: writes input blocks straight into

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace ravu::bridge;
 using ravu::test::ChildProcess;
@@ -107,7 +111,7 @@ TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
     plugin.endpoint.setDawActive (false);
     plugin.endpoint.poll();
     EXPECT_EQ (PluginEndpoint::programMissing, plugin.endpoint.status());
-    EXPECT_EQ ("shm_open 2", plugin.endpoint.errorText());
+    EXPECT_EQ ("connect 2", plugin.endpoint.errorText());
     EXPECT_EQ (0, plugin.endpoint.appSendChannels());
 
     {
@@ -125,7 +129,7 @@ TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
         afterCrash.run (plugin.endpoint);
         EXPECT_TRUE (afterCrash.silent (0) && afterCrash.silent (1));
         ASSERT_TRUE (plugin.reaches (PluginEndpoint::programMissing));
-        EXPECT_TRUE (plugin.endpoint.isConnected());
+        EXPECT_FALSE (plugin.endpoint.isConnected());   // the crashed program's memory is let go
     }
 
     const auto withoutProgram = plugin.endpoint.statistics().withoutProgram.load();
@@ -135,6 +139,63 @@ TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
     EXPECT_EQ (withoutProgram + 1, plugin.endpoint.statistics().withoutProgram.load());
 
     ChildProcess restarted ([&] { return runProgram (channel.name); });
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    EXPECT_TRUE (plugin.linkCarriesAudio());
+}
+
+TEST (PluginEndpoint, APluginRestartedAfterACrashFindsTheProgramAgain)
+{
+    TestChannel channel;
+    InProcessProgram program (channel.name);
+    ASSERT_TRUE (program.attached);
+
+    for (const int crash : { 1, 0 })
+    {
+        ChildProcess plugin ([&]
+        {
+            PluginSide side (channel.name);
+            if (! side.reaches (PluginEndpoint::linked) || ! side.linkCarriesAudio())
+                return 1;
+            if (crash != 0)
+                ::raise (SIGKILL);   // the DAW crashes holding the channel
+            return 0;
+        });
+        EXPECT_EQ (crash != 0 ? 128 + SIGKILL : 0, plugin.wait());
+    }
+}
+
+TEST (PluginEndpoint, AProgramThatQuitsRemovesItsSocketAndThePluginFindsTheNextOne)
+{
+    TestChannel channel;
+    const auto path = ChannelMapping::socketPath (channel.name);
+    PluginSide plugin (channel.name);
+    auto program = std::make_unique<InProcessProgram> (channel.name);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    ASSERT_TRUE (plugin.linkCarriesAudio());
+
+    program.reset();
+    struct stat info {};
+    EXPECT_NE (0, ::lstat (path.c_str(), &info));
+    plugin.endpoint.poll();
+    EXPECT_FALSE (plugin.endpoint.isConnected());
+    EXPECT_EQ (PluginEndpoint::programMissing, plugin.endpoint.status());
+
+    InProcessProgram next (channel.name);
+    ASSERT_TRUE (next.attached);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    EXPECT_TRUE (plugin.linkCarriesAudio());
+}
+
+TEST (PluginEndpoint, AProgramThatWasReplacedLeavesTheNewSocketAtItsQuit)
+{
+    TestChannel channel;
+    ChannelMapping hung;   // listens but never answers
+    ASSERT_TRUE (hung.create (channel.name));
+    InProcessProgram next (channel.name);
+    ASSERT_TRUE (next.attached);
+    hung.close();
+
+    PluginSide plugin (channel.name);
     ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
     EXPECT_TRUE (plugin.linkCarriesAudio());
 }
@@ -237,6 +298,68 @@ TEST (PluginEndpoint, OneActiveInstanceHoldsTheChannelAndHandsItOver)
     second.endpoint.poll();
     EXPECT_EQ (PluginEndpoint::linked, second.endpoint.status());
     EXPECT_TRUE (second.linkCarriesAudio());
+}
+
+TEST (PluginEndpoint, AnInstanceWhoseChannelWasTakenOverWritesNoMoreBlocks)
+{
+    TestChannel channel;
+
+    // Tells the instances apart by their signal: the first sends 0.25, the second 0.5.
+    struct Recording : AppEndpoint::Processor
+    {
+        void prepare (double, int) override {}
+        void process (const float* const* in, float* const* out, int frames) override
+        {
+            if (in[0][0] == 0.5f)
+                takenOver = true;
+            else if (in[0][0] == 0.25f && takenOver.load())
+                firstAfterTakeover.fetch_add (1);
+            for (int c = 0; c < 2; ++c)
+                std::memcpy (out[c], in[c], size_t (frames) * sizeof (float));
+        }
+        std::atomic<bool> takenOver { false };
+        std::atomic<int64_t> firstAfterTakeover { 0 };
+    } recording;
+
+    AppEndpoint program;
+    ASSERT_TRUE (program.attach (channel.name, 3));
+    program.setProcessor (&recording);
+
+    const auto sendBlocks = [] (PluginEndpoint& endpoint, float value, const std::function<bool()>& more)
+    {
+        std::vector<float> left (256, value), right (256, value), out (256);
+        const float* in[2] = { left.data(), right.data() };
+        float* outs[2] = { out.data(), out.data() };
+        while (more())
+        {
+            endpoint.process (in, 2, outs, 2, 256);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    };
+
+    // The first instance's message thread stalls (no more polls) while its audio thread goes on.
+    PluginSide first (channel.name);
+    ASSERT_TRUE (first.reaches (PluginEndpoint::linked));
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] { sendBlocks (first.endpoint, 0.25f, [&] { return ! stop.load(); }); });
+
+    ChildProcess second ([&]
+    {
+        PluginSide side (channel.name);
+        if (! side.reaches (PluginEndpoint::linked))
+            return 1;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        int blocks = 0;
+        sendBlocks (side.endpoint, 0.5f, [&] { return ++blocks <= 200; });
+        return 0;
+    });
+    EXPECT_EQ (0, second.wait());
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (recording.takenOver.load());
+    EXPECT_EQ (0, recording.firstAfterTakeover.load());
+    EXPECT_GT (first.endpoint.statistics().withoutChannel.load(), 0);
 }
 
 TEST (PluginEndpoint, PublishesFormatHostTextAndReadsTheSendMode)

@@ -1,4 +1,5 @@
 #include "ChannelTesting.h"
+#include "bridge/plugin/PluginCompatibility.h"
 #include "engine/MessagePump.h"
 #include "support/ChildProcess.h"
 #include "ui/toolkit/PictureCheck.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 
@@ -58,24 +60,31 @@ struct RavuVst3Test : ::testing::Test
         ::unsetenv ("RAVU_BRIDGE_NAME");
     }
 
-    /** The DAW's audio thread: one block per block duration; counts blocks that came back as
-        the program's answer (twice the input) and blocks that came back silent. */
-    void startDaw()
+    /** The DAW's audio thread: one block per block duration, on a buffer of channels channels
+        whose first ones are the main buses of mainIn and mainOut channels. Counts blocks that
+        came back as the program's answer (twice the input, mixed down behind a mono output)
+        and blocks that came back silent, each only with every other output channel silent. */
+    void startDaw (int channels = 2)
     {
         running = true;
-        daw = std::thread ([this]
+        daw = std::thread ([this, channels]
         {
-            juce::AudioBuffer<float> buffer (2, blockFrames);
+            juce::AudioBuffer<float> buffer (channels, blockFrames);
             juce::MidiBuffer midi;
             auto next = std::chrono::steady_clock::now();
 
             for (int64_t n = 0; running.load(); ++n)
             {
+                for (int c = mainIn; c < channels; ++c)
+                    buffer.clear (c, 0, blockFrames);
                 for (int i = 0; i < blockFrames; ++i)
                 {
                     const float v = 0.4f * float (std::sin (double (n * blockFrames + i) * 0.01));
                     buffer.setSample (0, i, v);
-                    buffer.setSample (1, i, -v);
+                    if (mainIn > 1)
+                        buffer.setSample (1, i, -0.5f * v);
+                    for (int c = mainIn; c < channels; ++c)
+                        buffer.setSample (c, i, 0.7f);   // the auxiliary inputs
                 }
                 const juce::AudioBuffer<float> input (buffer);
 
@@ -85,14 +94,20 @@ struct RavuVst3Test : ::testing::Test
                 longestBlock = std::max<int64_t> (longestBlock.load(),
                                                   std::chrono::duration_cast<std::chrono::microseconds> (took).count());
 
-                bool doubled = true, silent = true;
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < blockFrames; ++i)
+                bool doubled = true, silent = true, othersSilent = true;
+                for (int i = 0; i < blockFrames; ++i)
+                {
+                    const float left = input.getSample (0, i), right = input.getSample (mainIn > 1 ? 1 : 0, i);
+                    const float expected[2] = { mainOut > 1 ? left * 2.0f : left + right, right * 2.0f };
+                    for (int c = 0; c < mainOut; ++c)
                     {
-                        doubled = doubled && buffer.getSample (c, i) == input.getSample (c, i) * 2.0f;
+                        doubled = doubled && buffer.getSample (c, i) == expected[c];
                         silent = silent && buffer.getSample (c, i) == 0.0f;
                     }
-                (doubled ? answered : silent ? silentBlocks : otherBlocks).fetch_add (1);
+                }
+                for (int c = mainOut; c < plugin->getTotalNumOutputChannels(); ++c)
+                    othersSilent = othersSilent && buffer.findMinMax (c, 0, blockFrames) == juce::Range<float>();
+                (! othersSilent ? otherBlocks : doubled ? answered : silent ? silentBlocks : otherBlocks).fetch_add (1);
 
                 next += std::chrono::microseconds (int64_t (1e6 * blockFrames / sampleRate));
                 std::this_thread::sleep_until (next);
@@ -132,6 +147,7 @@ struct RavuVst3Test : ::testing::Test
     ChannelMapping view;
 
     std::thread daw;
+    int mainIn = 2, mainOut = 2;
     std::atomic<bool> running { false };
     std::atomic<int64_t> answered { 0 }, silentBlocks { 0 }, otherBlocks { 0 }, longestBlock { 0 };
 };
@@ -334,4 +350,133 @@ TEST_F (RavuVst3EditorTest, OpensItsFixedSizePanelShowingTheProgramIsAbsent)
         const auto shown = VirtualDisplay::get().capture (window, 340, 136).getClippedImage (firstLines);
         return ravu::test::differingPixels (shown, expected) * 200 <= firstLines.getWidth() * firstLines.getHeight();
     }));
+}
+
+TEST_F (RavuVst3Test, WorksWithEveryBusTheDawActivates)
+{
+    // Every auxiliary bus active, behind each main layout a track may have.
+    const struct { int in, out; } layouts[] = { { 2, 2 }, { 1, 1 }, { 1, 2 }, { 2, 1 } };
+    ChildProcess program ([&] { return runProgram (channel.name); });
+
+    for (const auto& layout : layouts)
+    {
+        auto buses = plugin->getBusesLayout();
+        for (auto* list : { &buses.inputBuses, &buses.outputBuses })
+            for (auto& set : *list)
+                set = juce::AudioChannelSet::stereo();
+        buses.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (layout.in);
+        buses.outputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (layout.out);
+
+        plugin->releaseResources();
+        ASSERT_TRUE (plugin->setBusesLayout (buses)) << layout.in << "/" << layout.out;
+        plugin->prepareToPlay (sampleRate, blockFrames);
+        ASSERT_EQ (16 + layout.out, plugin->getTotalNumOutputChannels());
+        ASSERT_EQ (16 + layout.in, plugin->getTotalNumInputChannels());
+
+        mainIn = layout.in;
+        mainOut = layout.out;
+        otherBlocks = 0;
+        startDaw (16 + std::max (layout.in, layout.out));
+        EXPECT_TRUE (grows (answered, 30)) << layout.in << "/" << layout.out;
+        stopDaw();
+        EXPECT_EQ (0, otherBlocks.load()) << layout.in << "/" << layout.out;
+    }
+}
+
+namespace
+{
+
+/** A stream into memory, for what the plug-in writes. */
+struct TextStream : Steinberg::IBStream
+{
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override  { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::tresult PLUGIN_API read (void*, Steinberg::int32, Steinberg::int32*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 bytes, Steinberg::int32* written) override
+    {
+        text.append (static_cast<const char*> (buffer), size_t (bytes));
+        if (written != nullptr)
+            *written = bytes;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64, Steinberg::int32, Steinberg::int64*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* position) override
+    {
+        *position = Steinberg::int64 (text.size());
+        return Steinberg::kResultOk;
+    }
+
+    std::string text;
+};
+
+} // namespace
+
+TEST (RavuVst3Factory, ListsTheCompatibilityClassAfterTheAudioModuleAndTheController)
+{
+    using namespace Steinberg;
+
+    void* module = ::dlopen (RAVU_TEST_VST3_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (nullptr, module) << ::dlerror();
+    auto* entry = reinterpret_cast<bool (*) (void*)> (::dlsym (module, "ModuleEntry"));
+    auto* exit = reinterpret_cast<bool (*)()> (::dlsym (module, "ModuleExit"));
+    auto* getFactory = reinterpret_cast<IPluginFactory* (*)()> (::dlsym (module, "GetPluginFactory"));
+    ASSERT_TRUE (entry != nullptr && exit != nullptr && getFactory != nullptr);
+    ASSERT_TRUE (entry (module));
+
+    {
+        IPluginFactory* factory = getFactory();
+        ASSERT_NE (nullptr, factory);
+        IPluginFactory2* factory2 = nullptr;
+        ASSERT_EQ (kResultOk, factory->queryInterface (IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)));
+        ASSERT_EQ (3, factory2->countClasses());
+
+        const char* categories[] = { "Audio Module Class", "Component Controller Class", "Plugin Compatibility Class" };
+        PClassInfo2 classes[3];
+        for (int32 i = 0; i < 3; ++i)
+        {
+            ASSERT_EQ (kResultOk, factory2->getClassInfo2 (i, &classes[i]));
+            EXPECT_STREQ (categories[i], classes[i].category) << i;
+            EXPECT_STREQ ("Ravu", classes[i].name) << i;
+        }
+        EXPECT_STREQ ("", classes[2].subCategories);
+        EXPECT_EQ (0, std::memcmp (classes[2].cid, ravu::bridge::pluginCompatibilityClassId, sizeof (TUID)));
+
+        // The host makes the class and reads its JSON: the audio module replaces nothing older.
+        FUnknown* made = nullptr;
+        ASSERT_EQ (kResultOk, factory->createInstance (reinterpret_cast<FIDString> (classes[2].cid),
+                                                       reinterpret_cast<FIDString> (ravu::bridge::pluginCompatibilityIid),
+                                                       reinterpret_cast<void**> (&made)));
+        auto* compatibility = static_cast<ravu::bridge::PluginCompatibility*> (made);
+        TextStream stream;
+        EXPECT_EQ (kResultTrue, compatibility->getCompatibilityJSON (&stream));
+        compatibility->release();
+
+        juce::String audioModule;
+        for (const auto byte : classes[0].cid)
+            audioModule << juce::String::toHexString (int (uint8_t (byte))).paddedLeft ('0', 2).toUpperCase();
+        const auto json = juce::JSON::parse (juce::String::fromUTF8 (stream.text.c_str()));
+        ASSERT_TRUE (json.isArray()) << stream.text;
+        ASSERT_EQ (1, json.size());
+        EXPECT_EQ (audioModule, json[0]["New"].toString());
+        ASSERT_TRUE (json[0]["Old"].isArray());
+        EXPECT_EQ (0, json[0]["Old"].size());
+
+        // Asked for another interface, it makes nothing.
+        void* other = reinterpret_cast<void*> (1);
+        EXPECT_NE (kResultOk, factory->createInstance (reinterpret_cast<FIDString> (classes[2].cid),
+                                                       reinterpret_cast<FIDString> (IPluginFactory_iid), &other));
+        EXPECT_EQ (nullptr, other);
+
+        factory2->release();
+        factory->release();
+    }
+
+    EXPECT_TRUE (exit());
+    ::dlclose (module);
 }
