@@ -66,6 +66,8 @@ ravu_juce_modules(ravu_juce_core
 ravu_juce_modules(ravu_juce_audio
   MODULES juce_audio_basics juce_audio_formats juce_audio_devices
   DEPENDS ravu_juce_core LIBS PkgConfig::RAVU_JUCE_AUDIO_LIBS)
+# The name other JACK clients see; read only inside the framework's JACK device.
+target_compile_definitions(ravu_juce_audio PRIVATE "JUCE_JACK_CLIENT_NAME=\"Ravu\"")
 # Nothing draws yet: the GUI and plug-in sets wait for their first user.
 ravu_juce_modules(ravu_juce_gui
   MODULES juce_graphics juce_gui_basics juce_gui_extra

@@ -386,10 +386,20 @@ void DeviceWatch::timerCallback()
     if (busy)
         return;
 
+    // A type whose devices belong to a server (JACK) goes on listing them after the server has
+    // gone, until it looks again: then the stopped device is lost, not stalled.
+    if (auto* type = deviceManager.getCurrentDeviceTypeObject())
+        type->scanForDevices();
+
     const auto setup = deviceManager.getAudioDeviceSetup();
-    if ((setup.inputDeviceName.isNotEmpty() && ! isDeviceListed (setup.inputDeviceName, true))
-        || (setup.outputDeviceName.isNotEmpty() && ! isDeviceListed (setup.outputDeviceName, false))
-        || (setup.inputChannels.isZero() && setup.outputChannels.isZero()))
+    if (! currentNamesListed())
+    {
+        deviceManager.closeAudioDevice();
+        handleAsyncUpdate();
+        return;
+    }
+
+    if (setup.inputChannels.isZero() && setup.outputChannels.isZero())
         return;
 
     const auto listText = deviceListText();

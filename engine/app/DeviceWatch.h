@@ -13,8 +13,9 @@ namespace ravu::core::audiosetup
 /** Keeps the program playing through changes of the audio hardware. When the device in use
     leaves the list it opens the defaults (or keeps another listed device that is open), waits
     for the lost device and goes back to it when it returns; meanwhile the setup to save stays
-    the user's, not the substitute. A device that stays listed but stopped is reopened once per
-    device list, 2 s after it was seen stopped. While VST mode uses the bridge type it stands
+    the user's, not the substitute. A device that stopped is looked up again 2 s after it was
+    seen stopped: still listed, it is reopened once per device list; no longer listed (its
+    server went away), it is closed and waited for like an unplugged one. While VST mode uses the bridge type it stands
     aside and remembers that something changed.
 
     Listens to every device type, to the device manager and to udev's "sound" events (which

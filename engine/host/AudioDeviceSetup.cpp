@@ -1,5 +1,7 @@
 #include "engine/host/AudioDeviceSetup.h"
 
+#include "engine/host/JackDeviceType.h"
+
 #include "core/base/AppLog.h"
 
 namespace ravu::core::audiosetup
@@ -206,9 +208,11 @@ juce::String defaultDriver (juce::AudioDeviceManager& manager)
 
 void addDriverTypes (juce::AudioDeviceManager& manager)
 {
-    for (auto* type : { juce::AudioIODeviceType::createAudioIODeviceType_JACK(), juce::AudioIODeviceType::createAudioIODeviceType_ALSA() })
-        if (type != nullptr)
-            manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (type));
+    if (auto jack = engine::JackDeviceType::create())
+        manager.addAudioDeviceType (std::move (jack));
+
+    if (auto* alsa = juce::AudioIODeviceType::createAudioIODeviceType_ALSA())
+        manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (alsa));
 }
 
 RestoreResult restoreAtStart (juce::AudioDeviceManager& manager, juce::PropertySet& deviceSettings, bool inputAllowed)

@@ -371,7 +371,6 @@ bool Transport::start (int wantedPort)
 
     port = socket.localPort();
     started = true;
-    startTimer (timerMs);
     return true;
 }
 
@@ -380,7 +379,6 @@ void Transport::stop()
     if (! started)
         return;
 
-    stopTimer();
     detachEngine();
     forgetPeers();
     wanted = {};
@@ -391,6 +389,7 @@ void Transport::stop()
     serverState = ServerState::idle;
     port = 0;
     started = false;
+    stopTimer();   // last, as the steps above may ask for it
 }
 
 void Transport::teardown()
@@ -426,6 +425,7 @@ bool Transport::connectServer (const juce::String& host, int serverPort, const j
     wanted = { true, host, user, password, serverPort };
     lastUserName = user;
     reconcileServer();
+    keepTimer();
     return true;
 }
 
@@ -437,6 +437,7 @@ void Transport::disconnectServer()
     joiningGroup.clear();
     forgetPeers();
     reconcileServer();
+    keepTimer();
 }
 
 bool Transport::joinGroup (const juce::String& name, const juce::String& password)
@@ -460,6 +461,7 @@ void Transport::leaveGroup (const juce::String& name)
     group.clear();
     joiningGroup.clear();
     forgetPeers();
+    keepTimer();
 }
 
 void Transport::reconcileServer()
@@ -498,12 +500,14 @@ void Transport::setAllowedPeers (const juce::StringArray& names, bool restrict)
 {
     table.setAllowed (names, restrict);
     deliverSlotChanges();
+    keepTimer();
 }
 
 void Transport::closePeer (const juce::String& name)
 {
     table.close (name);
     deliverSlotChanges();
+    keepTimer();
 }
 
 void Transport::attachEngine (CorvelReceiver* receive, CorvelSender* send, CorvelControl* control, SlotOpener opener)
@@ -516,6 +520,7 @@ void Transport::attachEngine (CorvelReceiver* receive, CorvelSender* send, Corve
 
     table.attach (control, std::move (opener));
     deliverSlotChanges();
+    keepTimer();
 }
 
 void Transport::detachEngine()
@@ -528,6 +533,7 @@ void Transport::detachEngine()
         std::this_thread::yield();
 
     shared->handles = {};
+    keepTimer();
 }
 
 void Transport::wake() noexcept
@@ -579,6 +585,20 @@ void Transport::timerCallback()
         table.retry();
         deliverSlotChanges();
     }
+
+    keepTimer();
+}
+
+void Transport::keepTimer()
+{
+    // Nothing can happen without a server wanted or talked to, or a slot change to retry.
+    const bool needed = started && (serverState != ServerState::idle || wanted.valid || table.hasPendingWork()
+                                    || shared->client->eventsPending());
+
+    if (! needed)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (timerMs);
 }
 
 void Transport::handleEvent (const jamnet::Event& event)

@@ -26,7 +26,8 @@ namespace ravu::engine
     receive", "Ravu UDP send", "Ravu AOO client"), the jam-server connection and group, and the
     group's peers turned into engine slots (PeerTable).
 
-    Every operation, the 10 ms timer and every Listener notification run on the message thread,
+    Every operation, the 10 ms timer (running while a server is wanted or talked to, or a slot
+    change waits for a retry) and every Listener notification run on the message thread,
     except wake(), which the audio thread calls after each block. Input from the network that
     is not understood is dropped and counted (counter()). Peers come only from the notices of
     the current or the joining group. */
@@ -162,6 +163,7 @@ private:
     ServerParams wanted, active;
 
     void timerCallback() override;
+    void keepTimer();
     void teardown();
     void reconcileServer();
     void handleEvent (const jamnet::Event& event);

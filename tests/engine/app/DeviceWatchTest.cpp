@@ -1,9 +1,12 @@
 #include "engine/app/DeviceWatch.h"
 
 #include "engine/FakeDeviceType.h"
+#include "engine/JackServer.h"
 #include "engine/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace ravu::core::audiosetup
 {
@@ -60,6 +63,25 @@ namespace
         juce::StringArray lines;
         DeviceWatch watch { manager, [this] (const juce::String& l) { lines.add (l); }, bridgeTypeName };
     };
+
+    /** Counts the device blocks it is given. */
+    class BlockCounter : public juce::AudioIODeviceCallback
+    {
+    public:
+        std::atomic<int> blocks { 0 };
+
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int frames,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int c = 0; c < numOutputs; ++c)
+                juce::FloatVectorOperations::clear (outputs[c], frames);
+
+            blocks.fetch_add (1);
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+    };
 }
 
 TEST (DeviceWatch, UnplugFallsBackAndReplugReturnsWhileTheSavedSetupStaysTheUsers)
@@ -108,6 +130,43 @@ TEST (DeviceWatch, StandsAsideWhileTheBridgeIsTheDevice)
     rig.plug ({ "Speakers" });
     EXPECT_FALSE (rig.watch.isWaiting());
     EXPECT_EQ (bridgeTypeName, rig.manager.getCurrentAudioDeviceType());
+}
+
+TEST (DeviceWatch, AJackServerThatStopsAndStartsAgainIsFoundAgain)
+{
+    RAVU_SKIP_WITH_JACK_UNDER_THREAD_SANITIZER();
+    test::JackServer server;
+    auto* observer = server.connect ("ravu-observer");
+    ASSERT_NE (observer, nullptr) << "jackd did not start";
+    jack_client_close (observer);
+
+    juce::AudioDeviceManager manager;
+    ASSERT_EQ (test::openDefaultDevice (manager), "");
+    ASSERT_EQ (manager.getCurrentAudioDeviceType(), "JACK");
+    juce::StringArray lines;
+    DeviceWatch watch (manager, [&] (const juce::String& line) { lines.add (line); }, bridgeTypeName);
+    watch.start();
+    BlockCounter counter;
+    manager.addAudioCallback (&counter);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return counter.blocks.load() > 10; }));
+
+    server.stop();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return watch.isWaiting(); }, 20000)) << lines.joinIntoString ("\n");
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    server.start();
+    const auto before = counter.blocks.load();
+    EXPECT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->isPlaying() && counter.blocks.load() > before + 10;
+    }, 20000)) << lines.joinIntoString ("\n");
+    EXPECT_FALSE (watch.isWaiting());
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "system");
+
+    manager.removeAudioCallback (&counter);
+    watch.stop();
+    manager.closeAudioDevice();
 }
 
 } // namespace ravu::core::audiosetup

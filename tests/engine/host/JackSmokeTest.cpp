@@ -1,6 +1,8 @@
 #include "engine/host/AudioDeviceSetup.h"
 #include "engine/host/CorvelEngine.h"
+#include "engine/host/JackDeviceType.h"
 
+#include "engine/JackServer.h"
 #include "engine/MessagePump.h"
 #include "support/TempFolder.h"
 
@@ -10,58 +12,58 @@
 
 #include <atomic>
 #include <cmath>
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ravu::engine
 {
 namespace
 {
-    /** A JACK server on the dummy backend (48 kHz, 256 frames) under a name of this process
-        alone, made the default server of this process; stopped with the object. */
-    class JackServer
+    using test::JackServer;
+    using test::openDefaultDevice;
+    using test::uniqueJackServerName;
+
+    /** The ports of every JACK client but the caller's, as "client:port". */
+    juce::StringArray portsOfOthers (jack_client_t* client)
     {
-    public:
-        JackServer() : name ("ravu-test-" + std::to_string (getpid()))
-        {
-            setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
-            setenv ("JACK_NO_START_SERVER", "1", 1);
-            const char* argv[] = { "jackd", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
+        juce::StringArray names;
 
-            if (posix_spawnp (&pid, "jackd", nullptr, nullptr, const_cast<char**> (argv), environ) != 0)
-                pid = -1;
+        if (const char** ports = jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0))
+        {
+            for (int i = 0; ports[i] != nullptr; ++i)
+                if (! juce::String (ports[i]).startsWith (juce::String (jack_get_client_name (client)) + ":"))
+                    names.add (ports[i]);
+
+            jack_free (ports);
         }
 
-        ~JackServer()
+        return names;
+    }
+
+    /** Processes other than this one whose environment names the JACK server. */
+    int processesFor (const std::string& serverName)
+    {
+        const auto wanted = "JACK_DEFAULT_SERVER=" + serverName;
+        int found = 0;
+        std::error_code error;
+
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc", error))
         {
-            if (pid > 0)
-            {
-                kill (pid, SIGTERM);
-                waitpid (pid, nullptr, 0);
-            }
+            const auto pid = entry.path().filename().string();
+
+            if (pid.find_first_not_of ("0123456789") != std::string::npos || pid == std::to_string (getpid()))
+                continue;
+
+            std::ifstream environment (entry.path() / "environ");
+            for (std::string variable; std::getline (environment, variable, '\0');)
+                found += variable == wanted ? 1 : 0;
         }
 
-        /** Waits for the server to take clients; the client it opened is the caller's. */
-        jack_client_t* connect (const char* clientName)
-        {
-            jack_client_t* client = nullptr;
-            test::pumpMessagesUntil ([&]
-            {
-                jack_status_t status {};
-                client = jack_client_open (clientName, JackNoStartServer, &status);
-                return client != nullptr || pid <= 0;
-            });
-            return client;
-        }
-
-    private:
-        std::string name;
-        pid_t pid = -1;
-    };
+        return found;
+    }
 
     /** A JACK client with two input ports that keeps the loudest sample it was given. */
     class Ear
@@ -163,10 +165,7 @@ namespace
 
 TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
 {
-#if defined(__SANITIZE_THREAD__)
-    // libjack shares buffers between clients with synchronisation the sanitizer cannot see.
-    GTEST_SKIP() << "not under ThreadSanitizer";
-#endif
+    RAVU_SKIP_WITH_JACK_UNDER_THREAD_SANITIZER();
     JackServer server;
     auto* earClient = server.connect ("ravu-ear");
     ASSERT_NE (earClient, nullptr) << "jackd did not start";
@@ -187,7 +186,7 @@ TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
     }
 
     juce::AudioDeviceManager manager;
-    manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    manager.addAudioDeviceType (JackDeviceType::create());
     ASSERT_EQ (core::audiosetup::defaultDriver (manager), "JACK");
     const auto restored = core::audiosetup::restoreDeviceSetup (
         manager, 2, 2, nullptr, [&] { manager.setCurrentAudioDeviceType (core::audiosetup::defaultDriver (manager), false); },
@@ -215,6 +214,57 @@ TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
     manager.closeAudioDevice();
     host.closeFile();
     folder.deleteRecursively();
+}
+
+TEST (JackSmokeTest, OtherClientsSeeTheProgramAsRavu)
+{
+    RAVU_SKIP_WITH_JACK_UNDER_THREAD_SANITIZER();
+    JackServer server;
+    auto* observer = server.connect ("ravu-observer");
+    ASSERT_NE (observer, nullptr) << "jackd did not start";
+
+    juce::AudioDeviceManager manager;
+    ASSERT_EQ (openDefaultDevice (manager), "");
+    ASSERT_EQ (manager.getCurrentAudioDeviceType(), "JACK");
+
+    const auto ports = portsOfOthers (observer);
+    EXPECT_TRUE (ports.contains ("Ravu:out_1")) << ports.joinIntoString (" ");
+    for (const auto& port : ports)
+        EXPECT_TRUE (port.startsWith ("Ravu:") || port.startsWith ("system:")) << port;
+
+    manager.closeAudioDevice();
+    jack_client_close (observer);
+}
+
+TEST (JackSmokeTest, WithoutAServerNothingIsPrintedOrStarted)
+{
+    const auto name = uniqueJackServerName();
+    unsetenv ("JACK_NO_START_SERVER");   // the program sets it itself
+    auto* captured = std::tmpfile();
+    ASSERT_NE (captured, nullptr);
+    std::fflush (stderr);
+    const int savedError = dup (STDERR_FILENO);
+    dup2 (fileno (captured), STDERR_FILENO);
+
+    juce::String driver;
+    {
+        juce::AudioDeviceManager manager;
+        core::audiosetup::addDriverTypes (manager);
+        driver = core::audiosetup::defaultDriver (manager);   // looks for a server
+    }
+
+    std::fflush (stderr);
+    dup2 (savedError, STDERR_FILENO);
+    close (savedError);
+    std::string printed (size_t (std::max (0L, std::ftell (captured))), '\0');
+    std::rewind (captured);
+    printed.resize (std::fread (printed.data(), 1, printed.size(), captured));
+    std::fclose (captured);
+
+    EXPECT_EQ (driver, "ALSA");
+    EXPECT_EQ (printed, "");
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));   // a server started would be running by now
+    EXPECT_EQ (processesFor (name), 0);
 }
 
 } // namespace ravu::engine

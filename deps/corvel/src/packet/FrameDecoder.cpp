@@ -7,12 +7,37 @@
 
 #include <opus/opus.h>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace corvel {
 namespace {
 
 constexpr int kEngineRate = 48000;
 constexpr int kFramePairs = int (kFrameSamples);
 constexpr std::size_t kPcmChannelBytes = kFrameSamples * sizeof (std::int16_t);
+
+// out[i] = max (samples[i], -32767) / 32767, eight at a time where the processor has SSE2.
+void samplesToFloat (const std::int16_t* samples, float* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(_M_X64)
+    const __m128i lowest = _mm_set1_epi16 (-32767);
+    const __m128 full = _mm_set1_ps (32767.0f);
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_max_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + i)), lowest);
+        // Each 16-bit sample moved into the top of a 32-bit lane and shifted back down keeps its sign.
+        const __m128i low = _mm_srai_epi32 (_mm_unpacklo_epi16 (v, v), 16);
+        const __m128i high = _mm_srai_epi32 (_mm_unpackhi_epi16 (v, v), 16);
+        _mm_storeu_ps (out + i, _mm_div_ps (_mm_cvtepi32_ps (low), full));
+        _mm_storeu_ps (out + i + 4, _mm_div_ps (_mm_cvtepi32_ps (high), full));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = float (std::max<std::int16_t> (samples[i], -32767)) / 32767.0f;
+}
 
 } // namespace
 
@@ -69,14 +94,15 @@ std::optional<CodecError> FrameDecoder::decode (bool opus, unsigned channels, co
         else
             for (std::size_t i = 0; i < count; ++i)
                 samples[i] = static_cast<std::int16_t> (std::uint16_t (payload[2 * i]) | std::uint16_t (payload[2 * i + 1]) << 8);
-        for (std::size_t i = 0; i < count; ++i)
-            samples[i] = std::max<std::int16_t> (samples[i], -32767);
         if (channels == 2)
-            for (std::size_t i = 0; i < kFrameValues; ++i)
-                out[i] = float (samples[i]) / 32767.0f;
+            samplesToFloat (samples, out, kFrameValues);
         else
+        {
+            float mono[kFrameSamples];
+            samplesToFloat (samples, mono, kFrameSamples);
             for (std::size_t k = 0; k < std::size_t (kFramePairs); ++k)
-                out[2 * k] = out[2 * k + 1] = float (samples[k]) / 32767.0f;
+                out[2 * k] = out[2 * k + 1] = mono[k];
+        }
     }
 
     if (fadeIn)

@@ -242,6 +242,34 @@ TEST_F (SlotPlayoutTest, SurplusLeftByABurstIsDroppedWithinASecond)
     }
 }
 
+TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
+{
+    // Frames alternate between two levels: copied through, a chunk holds those two values and
+    // nothing between them, which any filtering of the step from one to the other would give.
+    const struct { const char* peer; int extraFrameEvery; bool copied; } cases[] = {
+        { "the same clock", 0, true },
+        { "a clock 0.1 % fast", 1000, false },
+    };
+    for (const auto& c : cases)
+        for (const auto mode : { BufferMode::fixed, BufferMode::adaptive })
+        {
+            SCOPED_TRACE (c.peer);
+            open (4, mode);
+            for (int i = 1; i <= 24000; ++i)   // a minute: the factor settles as the queue does
+            {
+                for (int n = c.extraFrameEvery > 0 && i % c.extraFrameEvery == 0 ? 2 : 1; n > 0; --n, ++sent)
+                    offer (sent, sent % 2 == 0 ? 0.25f : 0.5f);
+                play();
+            }
+            EXPECT_EQ (std::abs (slot.driftFactor() - 1.0) <= 0.00005, c.copied) << slot.driftFactor();
+            std::vector<float> levels;
+            for (std::size_t k = 0; k < kChunk; ++k)
+                if (std::find (levels.begin(), levels.end(), mix[2 * k]) == levels.end())
+                    levels.push_back (mix[2 * k]);
+            EXPECT_EQ (levels.size() <= 2, c.copied) << levels.size();
+        }
+}
+
 TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
 {
     // Calm begins 4000 frames after the last reaction; then the depth falls a frame every 200.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <limits>
 #include <vector>
 
@@ -167,6 +168,126 @@ TEST (ResamplerTest, BothKernelsGiveTheSameOutput)
         ASSERT_EQ (narrow.run (b.data(), 1200, 1.0 / ratio * 1.0007), n);
         for (std::size_t i = 0; i < 2 * n; ++i)
             ASSERT_NEAR (a[i], b[i], 1e-6f) << i;
+    }
+}
+
+// A 48 kHz resampler at ratio 1 fed a 1 kHz tone whose every other sample is nearly silent, so
+// that any filtering of a whole sample shows; keeps what it produced.
+struct UnitRun
+{
+    std::shared_ptr<const ResamplerFilter> filter = ResamplerFilter::build (1.0);
+    std::size_t m = filter->halfLength();
+    Resampler resampler { filter, 1024 };
+    std::size_t pushed = 0;
+    std::vector<float> output;
+
+    // Exactly periodic over 48 samples, one cycle.
+    static float sample (std::size_t k, bool right)
+    {
+        const auto tone = float (0.5 * std::sin (kTwoPi * double (k % 48) / 48.0) + 0.01);
+        return (k % 2 == 0 ? 1e-12f : 1.0f) * (right ? -tone : tone);
+    }
+
+    void push (std::size_t n)
+    {
+        std::vector<float> in (2 * n);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            in[2 * k] = sample (pushed + k, false);
+            in[2 * k + 1] = sample (pushed + k, true);
+        }
+        ASSERT_EQ (resampler.push (in.data(), n), n);
+        pushed += n;
+    }
+
+    template <typename Run>
+    void produce (std::size_t n, Run run)
+    {
+        push (n);
+        std::vector<float> out (2 * n);
+        const std::size_t produced = run (out.data(), n);
+        output.insert (output.end(), out.begin(), out.begin() + std::ptrdiff_t (2 * produced));
+    }
+};
+
+TEST (ResamplerTest, WholeSamplesAtStepOnePassThroughUntouched)
+{
+    UnitRun unit;
+    ASSERT_TRUE (unit.filter->passesWholeSamples());
+    EXPECT_FALSE (ResamplerFilter::build (44100.0 / 48000.0)->passesWholeSamples());
+
+    for (int block = 0; block < 20; ++block)
+        unit.produce (120, [&] (float* out, std::size_t n) { return unit.resampler.run (out, n, 1.0); });
+
+    // The position starts on the first pushed sample, behind the history's leading zeros.
+    ASSERT_GT (unit.output.size(), 2 * 2000u);
+    for (std::size_t k = 0; k < unit.output.size() / 2; ++k)
+    {
+        ASSERT_EQ (unit.output[2 * k], UnitRun::sample (k, false)) << k;
+        ASSERT_EQ (unit.output[2 * k + 1], UnitRun::sample (k, true)) << k;
+    }
+}
+
+TEST (ResamplerTest, ADriftingStepLeavesPassThroughWithoutAJump)
+{
+    // A plain 1 kHz tone (no quiet samples) so that the filtered output can be compared with it.
+    const auto filter = ResamplerFilter::build (1.0);
+    const std::size_t m = filter->halfLength();
+    Resampler resampler (filter, 1024);
+    std::size_t pushed = 0;
+    double position = double (m - 1);   // the output position in input samples, with the lead
+    std::vector<float> in (2 * 120), out (2 * 240);
+    const auto tone = [] (double k) { return 0.5 * std::sin (kTwoPi * 1000.0 * k / 48000.0); };
+
+    const struct { const char* what; double step; int blocks; bool exact; } phases[] = {
+        { "step 1", 1.0, 10, true },
+        { "drift correction", 1.0004, 20, false },
+        { "back at step 1 between samples", 1.0, 10, false },
+    };
+    for (const auto& phase : phases)
+        for (int block = 0; block < phase.blocks; ++block)
+        {
+            for (std::size_t k = 0; k < 120; ++k)
+                in[2 * k] = in[2 * k + 1] = float (tone (double (pushed + k)));
+            resampler.push (in.data(), 120);
+            pushed += 120;
+            const std::size_t produced = resampler.run (out.data(), 120, phase.step);
+            for (std::size_t k = 0; k < produced; ++k, position += phase.step)
+            {
+                const auto wanted = float (tone (position - double (m - 1)));
+                if (phase.exact)
+                    ASSERT_EQ (out[2 * k], wanted) << phase.what << " " << k;
+                else
+                    ASSERT_NEAR (out[2 * k], wanted, 2e-4f) << phase.what << " " << k;
+            }
+        }
+
+    EXPECT_NE (resampler.position() % (std::uint64_t (1) << 32), 0u) << "still between whole samples: filtered";
+}
+
+TEST (ResamplerTest, SteeringReachesAWholePositionAndThenPassesThrough)
+{
+    UnitRun unit;
+    unit.produce (200, [&] (float* out, std::size_t n) { return unit.resampler.run (out, n, 1.37); });   // between samples now
+    ASSERT_NE (unit.resampler.position() % (std::uint64_t (1) << 32), 0u);
+
+    for (int block = 0; block < 40; ++block)
+        unit.produce (120, [&] (float* out, std::size_t n) { return unit.resampler.runSteered (out, n, 0.001); });
+
+    EXPECT_EQ (unit.resampler.position() % (std::uint64_t (1) << 32), 0u) << "0.5 sample at most is steered away in 500 outputs";
+    const std::size_t before = unit.output.size();
+    unit.produce (120, [&] (float* out, std::size_t n) { return unit.resampler.runSteered (out, n, 0.001); });
+    ASSERT_GT (unit.output.size(), before);
+
+    // Where the copy starts: two outputs in a row that are input samples (the input repeats every 48).
+    std::size_t k = 0;
+    while (k < 48 && ! (UnitRun::sample (k, false) == unit.output[before] && UnitRun::sample (k + 1, false) == unit.output[before + 2]))
+        ++k;
+    ASSERT_LT (k, 48u) << "whole input samples";
+    for (std::size_t i = 0; before + 2 * i < unit.output.size(); ++i)
+    {
+        ASSERT_EQ (unit.output[before + 2 * i], UnitRun::sample (k + i, false)) << i;
+        ASSERT_EQ (unit.output[before + 2 * i + 1], UnitRun::sample (k + i, true)) << i;
     }
 }
 

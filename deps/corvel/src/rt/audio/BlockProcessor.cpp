@@ -2,6 +2,7 @@
 #include "rt/audio/BlockProcessor.h"
 
 #include "packet/FrameDecoder.h"
+#include "rt/PairKernels.h"
 #include "rt/audio/PanLaw.h"
 
 #include <algorithm>
@@ -21,9 +22,7 @@ void applyRamp (Ramp& ramp, float* pairs, std::size_t n)
 {
     if (! ramp.running())
     {
-        const float g = ramp.value();
-        for (std::size_t i = 0; i < 2 * n; ++i)
-            pairs[i] *= g;
+        scaleValues (pairs, 2 * n, ramp.value());
         return;
     }
     for (std::size_t k = 0; k < n; ++k)

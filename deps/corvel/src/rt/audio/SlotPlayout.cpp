@@ -1,6 +1,7 @@
 // Audio-thread code apart from setUp and reconfigure: no allocation, lock or system call.
 #include "rt/audio/SlotPlayout.h"
 
+#include "rt/PairKernels.h"
 #include "rt/audio/PanLaw.h"
 
 #include <algorithm>
@@ -30,6 +31,10 @@ constexpr std::uint32_t kStandingRun = 400;
 constexpr double kDriftPerFrame = 0.0002;
 constexpr double kDriftLimit = 0.002;
 constexpr double kDriftSmoothing = 0.002;
+// A factor this close to 1 at the engine's own rate is played at step 1, steered onto whole
+// samples and then copied: matching clocks cost no filtering, and the queue settles within a
+// quarter frame of its target instead of on it.
+constexpr double kUnitBand = 0.00005;
 
 int clampDepth (int d) { return std::clamp (d, JitterBuffer::kMinDepth, JitterBuffer::kMaxDepth); }
 
@@ -434,10 +439,12 @@ void SlotPlayout::driftTowards (bool straight)
 
 void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, MixSlot& record)
 {
-    for (std::size_t pulled = 0; pulled < pullLimit && resampler.producible (currentStep()) < n
+    const bool unit = nominalStep == 1.0 && std::abs (drift - 1.0) <= kUnitBand;
+    const double fastest = unit ? 1.0 + kUnitBand : currentStep();
+    for (std::size_t pulled = 0; pulled < pullLimit && resampler.producible (fastest) < n
                                  && resampler.freeRoom() >= kFramePairs; ++pulled)
         pullFrame();
-    const std::size_t produced = resampler.run (scratch, n, currentStep());
+    const std::size_t produced = unit ? resampler.runSteered (scratch, n, kUnitBand) : resampler.run (scratch, n, currentStep());
     std::fill (scratch + 2 * produced, scratch + 2 * n, 0.0f);
 
     gain.setTarget (slotGainTarget (record));
@@ -447,13 +454,7 @@ void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, MixSlot& 
     {
         const auto p = PanPlacement::place (stereo, pan.value());
         const float g = gain.value() * fade.value();
-        const float ll = p.leftToLeft * g, rl = p.rightToLeft * g, lr = p.leftToRight * g, rr = p.rightToRight * g;
-        for (std::size_t k = 0; k < n; ++k)
-        {
-            const float l = scratch[2 * k], r = scratch[2 * k + 1];
-            scratch[2 * k] = ll * l + rl * r;
-            scratch[2 * k + 1] = lr * l + rr * r;
-        }
+        placeAndMix (scratch, mix, n, p.leftToLeft * g, p.rightToLeft * g, p.leftToRight * g, p.rightToRight * g);
     }
     else
         for (std::size_t k = 0; k < n; ++k)
@@ -463,9 +464,9 @@ void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, MixSlot& 
             const float l = scratch[2 * k], r = scratch[2 * k + 1];
             scratch[2 * k] = g * p.leftOf (l, r);
             scratch[2 * k + 1] = g * p.rightOf (l, r);
+            mix[2 * k] += scratch[2 * k];
+            mix[2 * k + 1] += scratch[2 * k + 1];
         }
-    for (std::size_t i = 0; i < 2 * n; ++i)
-        mix[i] += scratch[i];
     meter.add (scratch, n);
 
     if (state == Status::closing && ! fade.running() && fade.value() == 0.0f)

@@ -1,6 +1,8 @@
 // Audio-thread code after setFilter: no allocation, lock or system call.
 #include "rt/resample/Resampler.h"
 
+#include "rt/PairKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,6 +26,7 @@ struct Tap
 };
 
 constexpr std::size_t kBatch = 64;
+constexpr std::size_t kStorageHistories = 4;
 
 // Each output pair: the phase's taps moved towards the next phase by the weight (p + w d),
 // applied to both channels. The padded tap count is a multiple of 8.
@@ -133,10 +136,12 @@ void Resampler::setFilter (std::shared_ptr<const ResamplerFilter> filter, std::s
     shared = std::move (filter);
     wide = processorHasWideKernel();
     capacity = std::max (historyPairs, shared->halfLength());
+    // Room for several histories, so that the held one moves to the front only every few pushes.
     // Padded taps read up to a few pairs past the history; they are multiplied by zero.
+    storage = kStorageHistories * capacity;
     const std::size_t slack = shared->paddedTaps() - shared->taps();
-    left.assign (capacity + slack, 0.0f);
-    right.assign (capacity + slack, 0.0f);
+    left.assign (storage + slack, 0.0f);
+    right.assign (storage + slack, 0.0f);
     reset();
 }
 
@@ -158,19 +163,13 @@ void Resampler::reset()
 std::size_t Resampler::push (const float* pairs, std::size_t count)
 {
     count = std::min (count, freeRoom());
-    if (readOffset + availablePairs + count > capacity)
+    if (readOffset + availablePairs + count > storage)
     {
         std::memmove (left.data(), left.data() + readOffset, availablePairs * sizeof (float));
         std::memmove (right.data(), right.data() + readOffset, availablePairs * sizeof (float));
         readOffset = 0;
     }
-    float* l = left.data() + readOffset + availablePairs;
-    float* r = right.data() + readOffset + availablePairs;
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        l[k] = pairs[2 * k];
-        r[k] = pairs[2 * k + 1];
-    }
+    deinterleavePairs (pairs, left.data() + readOffset + availablePairs, right.data() + readOffset + availablePairs, count);
     availablePairs += count;
     return count;
 }
@@ -193,9 +192,46 @@ std::size_t Resampler::producible (double step) const
     return static_cast<std::size_t> (room / fixedStep (step)) + 1;
 }
 
+bool Resampler::copiesThrough (std::uint64_t stepFixed) const
+{
+    return stepFixed == kOne && (positionFixed & (kOne - 1)) == 0 && shared->passesWholeSamples();
+}
+
 std::size_t Resampler::run (float* out, std::size_t wanted, double step)
 {
     const std::uint64_t stepFixed = fixedStep (step);
+    if (copiesThrough (stepFixed))
+        return copyThrough (out, wanted);
+    return filterThrough (out, wanted, [stepFixed] (std::uint64_t) { return stepFixed; });
+}
+
+std::size_t Resampler::runSteered (float* out, std::size_t wanted, double nudge)
+{
+    if (copiesThrough (kOne))
+        return copyThrough (out, wanted);
+    const auto most = std::max<std::uint64_t> (fixedStep (1.0 + nudge) - kOne, 1);
+    return filterThrough (out, wanted, [most] (std::uint64_t position)
+    {
+        const std::uint64_t fraction = position & (kOne - 1);
+        if (fraction == 0)
+            return kOne;
+        return fraction >= kOne / 2 ? kOne + std::min (kOne - fraction, most) : kOne - std::min (fraction, most);
+    });
+}
+
+std::size_t Resampler::copyThrough (float* out, std::size_t wanted)
+{
+    const std::size_t m = shared->halfLength();
+    const auto i = static_cast<std::size_t> (positionFixed >> 32);
+    const std::size_t count = i + m < availablePairs ? std::min (wanted, availablePairs - m - i) : 0;
+    interleavePairs (left.data() + readOffset + i, right.data() + readOffset + i, out, count);
+    releaseBefore (positionFixed + (std::uint64_t (count) << 32));
+    return count;
+}
+
+template <typename NextStep>
+std::size_t Resampler::filterThrough (float* out, std::size_t wanted, NextStep nextStep)
+{
     const ResamplerFilter& filter = *shared;
     const std::size_t m = filter.halfLength();
     std::uint64_t position = positionFixed;
@@ -206,7 +242,7 @@ std::size_t Resampler::run (float* out, std::size_t wanted, double step)
     while (more && produced < wanted)
     {
         std::size_t count = 0;
-        for (; count < kBatch && produced + count < wanted; ++count, position += stepFixed)
+        for (; count < kBatch && produced + count < wanted; ++count, position += nextStep (position))
         {
             const std::uint64_t i = position >> 32;
             if (i + m >= availablePairs)
@@ -227,12 +263,18 @@ std::size_t Resampler::run (float* out, std::size_t wanted, double step)
         produced += count;
     }
 
+    releaseBefore (position);
+    return produced;
+}
+
+void Resampler::releaseBefore (std::uint64_t position)
+{
+    const std::size_t m = shared->halfLength();
     const std::uint64_t end = position >> 32;
     const std::size_t release = end + 1 > m ? std::min<std::size_t> (end + 1 - m, availablePairs) : 0;
     readOffset += release;
     availablePairs -= release;
     positionFixed = position - (std::uint64_t (release) << 32);
-    return produced;
 }
 
 } // namespace corvel

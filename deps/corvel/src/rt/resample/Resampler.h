@@ -30,7 +30,13 @@ public:
 
     // Produces up to `wanted` pairs into `out` at `step` input samples per output sample and
     // releases the history no later output needs. Returns fewer when the history runs out.
+    // At step 1 from a whole position, with a filter that passes whole samples, the history
+    // is copied straight through: the same output without the filter's work.
     std::size_t run (float* out, std::size_t wanted, double step);
+
+    // As run at step 1, but each output moves the position by at most `nudge` of a sample
+    // more or less, towards the nearest whole position, from which on the history is copied.
+    std::size_t runSteered (float* out, std::size_t wanted, double nudge);
 
     std::size_t available() const { return availablePairs; }
     std::size_t freeRoom() const { return capacity - availablePairs; }
@@ -47,9 +53,16 @@ public:
     static std::uint64_t fixedStep (double step);
 
 private:
+    template <typename NextStep>
+    std::size_t filterThrough (float* out, std::size_t wanted, NextStep nextStep);
+    bool copiesThrough (std::uint64_t stepFixed) const;
+    std::size_t copyThrough (float* out, std::size_t wanted);
+    void releaseBefore (std::uint64_t position);
+
     std::shared_ptr<const ResamplerFilter> shared;
     std::vector<float> left, right; // the history, one array per channel
-    std::size_t capacity = 0;
+    std::size_t capacity = 0;  // pairs held at most
+    std::size_t storage = 0;   // pairs the arrays hold before the history moves to their front
     std::size_t readOffset = 0;
     std::size_t availablePairs = 0;
     std::uint64_t positionFixed = 0;

@@ -43,6 +43,7 @@ ResamplerFilter::ResamplerFilter (double ratio)
 {
     const double cutoff = std::min (ratio, 1.0);
     m = static_cast<std::size_t> (std::ceil (16.0 / cutoff));
+    unitPhaseZero = cutoff == 1.0;
     const std::size_t tapCount = 2 * m;
     stride = (tapCount + 7) / 8 * 8;
     coefficients.assign (kPhases * stride, 0.0f);
@@ -59,7 +60,11 @@ ResamplerFilter::ResamplerFilter (double ratio)
             const double u = t / double (m);
             const double window = std::abs (u) < 1.0 ? besselI0 (kKaiserBeta * std::sqrt (1.0 - u * u)) / i0Beta : 0.0;
             const double y = t * cutoff;
-            const double sinc = std::abs (y) < 1e-12 ? cutoff : cutoff * std::sin (std::numbers::pi * y) / (std::numbers::pi * y);
+            // The full-cutoff sinc is exactly zero at the other whole samples, not sin's rounding of it.
+            const bool zeroCrossing = unitPhaseZero && j == 0 && k != m - 1;
+            const double sinc = std::abs (y) < 1e-12 ? cutoff
+                              : zeroCrossing     ? 0.0
+                                                 : cutoff * std::sin (std::numbers::pi * y) / (std::numbers::pi * y);
             row[k] = window * sinc;
             sum += row[k];
         }

@@ -30,11 +30,16 @@ public:
     const float* phase (std::size_t j) const { return coefficients.data() + j * stride; }
     const float* phaseDelta (std::size_t j) const { return deltas.data() + j * stride; }
 
+    // At the full cutoff (ratio 1 or above) phase 0 is the single unit tap m - 1, so a whole
+    // position at step 1 is the history sample itself.
+    bool passesWholeSamples() const { return unitPhaseZero; }
+
     explicit ResamplerFilter (double ratio);
 
 private:
     std::size_t m;
     std::size_t stride;
+    bool unitPhaseZero;
     std::vector<float> coefficients;
     std::vector<float> deltas;
 };
