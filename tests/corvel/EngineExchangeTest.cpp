@@ -301,14 +301,14 @@ TEST_P (EngineExchangeDelay, AClickReachesThePeerAfterTheDepthAndTheBlocks)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineExchangeDelay, testing::Values (
-    // Two frames and B's next block, less the click's place in A's block (7) and in the frame.
-    DelayCase { "Adaptive128", CORVEL_BUFFER_ADAPTIVE, 128, 2 * 120 + 128 - 7 },
-    DelayCase { "GrowOnly128", CORVEL_BUFFER_GROW_ONLY, 128, 2 * 120 + 128 - 7 },
-    DelayCase { "Fixed128", CORVEL_BUFFER_FIXED, 128, 2 * 120 + 128 - 7 },
+    // The depth, then the whole frames that B's next block reaches for: one at 128, two at 256.
+    DelayCase { "Adaptive128", CORVEL_BUFFER_ADAPTIVE, 128, (2 + 1) * 120 },
+    DelayCase { "GrowOnly128", CORVEL_BUFFER_GROW_ONLY, 128, (2 + 1) * 120 },
+    DelayCase { "Fixed128", CORVEL_BUFFER_FIXED, 128, (2 + 1) * 120 },
     // A 256-sample block needs three frames of depth unless the depth is fixed at two.
-    DelayCase { "Adaptive256", CORVEL_BUFFER_ADAPTIVE, 256, 3 * 120 + 256 - 7 - 11 },
-    DelayCase { "GrowOnly256", CORVEL_BUFFER_GROW_ONLY, 256, 3 * 120 + 256 - 7 - 11 },
-    DelayCase { "Fixed256", CORVEL_BUFFER_FIXED, 256, 2 * 120 + 256 - 7 - 11 }),
+    DelayCase { "Adaptive256", CORVEL_BUFFER_ADAPTIVE, 256, (3 + 2) * 120 },
+    DelayCase { "GrowOnly256", CORVEL_BUFFER_GROW_ONLY, 256, (3 + 2) * 120 },
+    DelayCase { "Fixed256", CORVEL_BUFFER_FIXED, 256, (2 + 2) * 120 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 // A sender whose audio stops for a second without a new-stream mark resumes its sequence where it

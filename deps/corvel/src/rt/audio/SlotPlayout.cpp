@@ -26,7 +26,7 @@ constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
 constexpr double kSurplusSmoothing = 0.0025;
-// A surplus that never fell below a whole frame for a second is dropped at once.
+// A surplus that stayed a whole frame above the last second's for a second is dropped at once.
 constexpr std::uint32_t kStandingRun = 400;
 constexpr double kDriftPerFrame = 0.0002;
 constexpr double kDriftLimit = 0.002;
@@ -91,6 +91,7 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     runLength = 0;
     standingRun = 0;
     standingLeast = kNoSurplusYet;
+    standingBase = 0.0;
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
@@ -122,6 +123,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     runLength = 0;
     standingRun = 0;
     standingLeast = kNoSurplusYet;
+    standingBase = 0.0;
     lastChannels = 0;
     lastFormat = 2;
     gain.rest (slotGainTarget (record));
@@ -206,6 +208,7 @@ void SlotPlayout::emptyBuffer()
     runLength = 0;
     standingRun = 0;
     standingLeast = kNoSurplusYet;
+    standingBase = 0.0;
     decoder.reset();
 }
 
@@ -380,10 +383,15 @@ bool SlotPlayout::skipSurplus()
     standingLeast = std::min (standingLeast, q - target);
     if (++standingRun >= kStandingRun)
     {
-        const double k = std::floor (standingLeast);
+        // Only what rose by a whole frame since the last second is dropped: a burst or a lower
+        // depth. A peer's faster clock raises the surplus by less than that, and the drift
+        // factor needs that surplus to follow it.
+        const double k = std::floor (standingLeast - standingBase);
+        const bool skipped = k >= 1.0 && skipFrames (k);
+        standingBase = skipped ? standingLeast - k : standingLeast;
         standingRun = 0;
         standingLeast = kNoSurplusYet;
-        if (k >= 1.0 && skipFrames (k))
+        if (skipped)
         {
             jitter.toDrop = 0.0;
             runLength = 0;

@@ -122,9 +122,10 @@ private:
     double smoothedSurplus = 0.0;
     double runSum = 0.0;
     std::uint32_t runLength = 0;
-    // The least surplus over the frames of the current second.
+    // The least surplus over the frames of the current second, and what it was the second before.
     static constexpr double kNoSurplusYet = 1.0e9;
     double standingLeast = kNoSurplusYet;
+    double standingBase = 0.0;
     std::uint32_t standingRun = 0;
 
     Ramp gain, pan, fade;
