@@ -1,17 +1,19 @@
 #include "update/Manifest.h"
-#include "update/Utf8.h"
+#include "core/base/Text.h"
 
+#include "core/base/Json.h"
 #include "update/Crypto.h"
-#include "update/StrictJson.h"
 
 namespace ravu::update
 {
+
+using core::text::utf8;
 
 namespace
 {
 bool integerIn (const juce::var& value, int64_t low, int64_t high, int64_t& out)
 {
-    return integerValue (value, out) && out >= low && out <= high;
+    return core::integerValue (value, out) && out >= low && out <= high;
 }
 
 bool isLowerHex (const juce::String& text, int length)
@@ -137,7 +139,7 @@ bool verifyEnvelope (const void* body, size_t size, const Expectation& expected,
         return reason = utf8 ("64 KB 보다 큼"), false;
 
     juce::var envelope;
-    if (! parseJson (body, size, envelope) || ! envelope.isObject())
+    if (! core::parseExactJson (body, size, envelope).wasOk() || ! envelope.isObject())
         return reason = utf8 ("JSON 객체가 아님"), false;
 
     const auto& signedText = member (envelope, "signed");
@@ -158,7 +160,7 @@ bool verifyEnvelope (const void* body, size_t size, const Expectation& expected,
         return reason = utf8 ("믿는 키로 확인되는 서명이 없음 (keyid: ") + noted.joinIntoString (", ") + ")", false;
 
     juce::var payload;
-    if (! parseJson (payloadBytes.getData(), payloadBytes.getSize(), payload))
+    if (! core::parseExactJson (payloadBytes.getData(), payloadBytes.getSize(), payload).wasOk())
         return reason = utf8 ("payload 가 JSON 이 아님"), false;
 
     Manifest manifest;

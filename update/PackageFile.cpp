@@ -1,11 +1,13 @@
 #include "update/PackageFile.h"
-#include "update/Utf8.h"
+#include "core/base/Text.h"
 
 #include "update/Crypto.h"
 #include "update/HttpGet.h"
 
 namespace ravu::update
 {
+
+using core::text::utf8;
 
 juce::String downloadTo (const juce::String& url, const juce::File& file, juce::int64 expectedSize, int connectTimeoutMs,
                          const std::function<bool()>& shouldStop, const std::function<void (juce::int64)>& onProgress)

@@ -1,5 +1,6 @@
 #include "update/RavuUpdater.h"
-#include "update/Utf8.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/Text.h"
 
 #include "core/base/AppLog.h"
 #include "update/LockedFile.h"
@@ -11,7 +12,7 @@
 namespace ravu
 {
 
-using update::utf8;
+using core::text::utf8;
 
 namespace
 {
@@ -175,7 +176,7 @@ juce::String RavuUpdater::readInstallId()
     {
         id = juce::Uuid().toString();
         setup.userFolder.createDirectory();
-        file.replaceWithText (id);
+        core::atomicfile::replace (file, id, 0644);
     }
     return id;
 }
@@ -213,7 +214,7 @@ bool RavuUpdater::check()
         for (const auto& id : result.toRemember)
             text << id << "\r\n";
         setup.userFolder.createDirectory();
-        setup.userFolder.getChildFile ("app-update-revoked-keys.txt").replaceWithText (text);
+        core::atomicfile::replace (setup.userFolder.getChildFile ("app-update-revoked-keys.txt"), text, 0644);
     }
 
     const bool blocked = result.available && ! canInstall();

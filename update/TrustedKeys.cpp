@@ -1,10 +1,12 @@
 #include "update/TrustedKeys.h"
-#include "update/Utf8.h"
+#include "core/base/Text.h"
 
 #include "update/Crypto.h"
 
 namespace ravu::update
 {
+
+using core::text::utf8;
 
 std::vector<TrustedKey> trustedKeys()
 {

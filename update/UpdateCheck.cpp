@@ -1,10 +1,12 @@
 #include "update/UpdateCheck.h"
-#include "update/Utf8.h"
+#include "core/base/Text.h"
 
 #include "update/Crypto.h"
 
 namespace ravu::update
 {
+
+using core::text::utf8;
 
 namespace
 {

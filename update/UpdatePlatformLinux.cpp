@@ -1,5 +1,5 @@
 #include "update/UpdatePlatform.h"
-#include "update/Utf8.h"
+#include "core/base/Text.h"
 
 #include "update/Crypto.h"
 
@@ -15,6 +15,8 @@ extern char** environ;
 
 namespace ravu::update
 {
+
+using core::text::utf8;
 
 namespace
 {

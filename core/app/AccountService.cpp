@@ -1,6 +1,6 @@
 #include "core/app/AccountService.h"
 
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
 
@@ -14,8 +14,7 @@ AccountService::AccountService (ApiClient& a, AppStore& s, AuthController& au, P
 
 AccountService::~AccountService()
 {
-    *alive = false;
-    alive.reset();
+    alive.end();
 }
 
 juce::String AccountService::signedInId() const

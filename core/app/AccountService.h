@@ -4,6 +4,7 @@
 #include "core/app/AuthController.h"
 #include "core/app/PhotoCache.h"
 #include "core/service/ApiClient.h"
+#include "core/base/Liveness.h"
 
 #include <memory>
 #include <optional>
@@ -78,7 +79,7 @@ private:
     juce::String pendingEmailPassword;
     bool socialSaveInFlight = false;
     std::optional<SocialSaveRequest> pendingSocialSave;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
 
     JUCE_DECLARE_NON_COPYABLE (AccountService)
 };

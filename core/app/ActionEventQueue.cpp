@@ -1,5 +1,5 @@
 #include "core/app/ActionEventQueue.h"
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 
 namespace ravu::core
 {
@@ -11,7 +11,7 @@ ActionEventQueue::ActionEventQueue (Scheduler& s, SendFunction sendFunction)
 
 ActionEventQueue::~ActionEventQueue()
 {
-    *alive = false;
+    alive.end();
     scheduler.cancel (flushTask);
 }
 
@@ -30,9 +30,9 @@ void ActionEventQueue::record (const juce::String& type, const juce::String& roo
         pending.pop_front();
 
     if (flushTask == 0)
-        flushTask = scheduler.schedule (flushDelayMs, [this, weak = std::weak_ptr<bool> (alive)]
+        flushTask = scheduler.schedule (flushDelayMs, [this, token = alive.token()]
         {
-            if (isAlive (weak))
+            if (token.alive())
             {
                 flushTask = 0;
                 flush();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service/Scheduler.h"
+#include "core/base/Liveness.h"
 
 #include <deque>
 #include <functional>
@@ -41,7 +42,7 @@ private:
     SendFunction send;
     std::deque<juce::var> pending;
     int flushTask = 0;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
 
     JUCE_DECLARE_NON_COPYABLE (ActionEventQueue)
 };

@@ -1,6 +1,6 @@
 #include "core/app/AuthController.h"
 
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 #include "core/base/AppLog.h"
 #include "core/base/IsoTime.h"
 #include "core/base/Text.h"
@@ -11,7 +11,7 @@ namespace ravu::core
 namespace
 {
 
-juce::String u (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+using text::utf8;
 
 void log (const juce::String& line) { AppLog::write ("auth", line); }
 
@@ -37,9 +37,9 @@ AuthController::AuthController (ApiClient& a, Realtime& r, AppStore& s, TokenSto
     realtime.addListener (this);
     store.addListener (this);
 
-    api.onClientOutdated = [this] { forceUpdate (u ("서버가 426 을 돌려줌")); };
+    api.onClientOutdated = [this] { forceUpdate (utf8 ("서버가 426 을 돌려줌")); };
     api.onTokensChanged = [this] (const Tokens& tokens) { syncTokenStore (tokens); };
-    api.onSessionExpired = [this] { sessionRevoked (u ("요청 중 토큰 갱신 실패")); };
+    api.onSessionExpired = [this] { sessionRevoked (utf8 ("요청 중 토큰 갱신 실패")); };
     api.onSuspended = [this] (const ApiError& error)
     {
         Suspension suspension;
@@ -50,7 +50,7 @@ AuthController::AuthController (ApiClient& a, Realtime& r, AppStore& s, TokenSto
 
 AuthController::~AuthController()
 {
-    *alive = false;
+    alive.end();
     scheduler.cancel (suspensionTimer);
     realtime.removeListener (this);
     store.removeListener (this);
@@ -58,7 +58,6 @@ AuthController::~AuthController()
     api.onTokensChanged = nullptr;
     api.onSessionExpired = nullptr;
     api.onSuspended = nullptr;
-    alive.reset();
 }
 
 juce::String AuthController::stepName (Step s)
@@ -66,7 +65,7 @@ juce::String AuthController::stepName (Step s)
     static const char* const names[] = { "불러오는 중", "로그인", "가입", "이메일 인증", "닉네임", "파트", "디스코드 안내",
                                          "완료", "홈", "강제 업데이트", "다른 곳에서 접속", "약관 다시 동의", "이용 정지" };
     const auto index = static_cast<size_t> (s);
-    return index < std::size (names) ? u (names[index]) : juce::String ("?");
+    return index < std::size (names) ? utf8 (names[index]) : juce::String ("?");
 }
 
 void AuthController::setStep (Step next)
@@ -74,7 +73,7 @@ void AuthController::setStep (Step next)
     if (next == step || step == Step::forcedUpdate)
         return;
 
-    log (u ("화면 단계: ") + stepName (step) + u (" → ") + stepName (next));
+    log (utf8 ("화면 단계: ") + stepName (step) + utf8 (" → ") + stepName (next));
     step = next;
     notifyAgain();
 }
@@ -96,7 +95,7 @@ void AuthController::resumeStoredLogin (Result<Config> config)
 {
     if (! config.ok)
     {
-        log (u ("시작: 설정 받기 실패 (") + nameOf (config.error) + u (") → 오프라인 표시"));
+        log (utf8 ("시작: 설정 받기 실패 (") + nameOf (config.error) + utf8 (") → 오프라인 표시"));
         offline = true;
         notifyAgain();
         return;
@@ -109,30 +108,30 @@ void AuthController::resumeStoredLogin (Result<Config> config)
     const auto token = tokenStore.load();
     if (token.isEmpty())
     {
-        auto line = u ("시작: 저장된 로그인 토큰 없음");
+        auto line = utf8 ("시작: 저장된 로그인 토큰 없음");
         if (tokenStore.lastError().isNotEmpty())
-            line << u (" (읽기 오류: ") << tokenStore.lastError() << ")";
-        log (line + u (" → 로그인 화면"));
+            line << utf8 (" (읽기 오류: ") << tokenStore.lastError() << ")";
+        log (line + utf8 (" → 로그인 화면"));
         setStep (Step::login);
         return;
     }
 
-    log (u ("시작: 저장된 로그인 토큰 있음"));
+    log (utf8 ("시작: 저장된 로그인 토큰 있음"));
     if (! tokenStore.save (token))
     {
-        log (u ("시작: 로그인 토큰을 다시 쓰지 못함 (") + tokenStore.lastError()
-             + u (") → 토큰을 회전하지 않고 로그인 화면"));
+        log (utf8 ("시작: 로그인 토큰을 다시 쓰지 못함 (") + tokenStore.lastError()
+             + utf8 (") → 토큰을 회전하지 않고 로그인 화면"));
         setStep (Step::login);
         return;
     }
 
     api.setTokens ({ {}, token });
-    api.refreshAndRetry ([this, weak = std::weak_ptr<bool> (alive)] (Result<Tokens> r)
+    api.refreshAndRetry ([this, token = alive.token()] (Result<Tokens> r)
                          {
-                             if (isAlive (weak))
+                             if (token.alive())
                                  onStartRefresh (std::move (r));
                          },
-                         u ("앱 시작"));
+                         utf8 ("앱 시작"));
 }
 
 void AuthController::onStartRefresh (Result<Tokens> refreshed)
@@ -147,7 +146,7 @@ void AuthController::onStartRefresh (Result<Tokens> refreshed)
         }
         else if (code != ErrorCode::clientOutdated)
         {
-            log (u ("시작: 저장된 로그인으로 토큰을 받지 못함 (") + nameOf (refreshed.error) + u (") → 로그인 화면"));
+            log (utf8 ("시작: 저장된 로그인으로 토큰을 받지 못함 (") + nameOf (refreshed.error) + utf8 (") → 로그인 화면"));
             api.setTokens ({});
             setStep (Step::login);
         }
@@ -160,7 +159,7 @@ void AuthController::onStartRefresh (Result<Tokens> refreshed)
             enterWithMe (*me.value, false);
         else if (me.error.code != ErrorCode::clientOutdated)
         {
-            log (u ("시작: 내 정보 받기 실패 (") + nameOf (me.error) + u (") → 로그인 화면"));
+            log (utf8 ("시작: 내 정보 받기 실패 (") + nameOf (me.error) + utf8 (") → 로그인 화면"));
             setStep (Step::login);
         }
     }));
@@ -276,7 +275,7 @@ void AuthController::acceptTerms (DoneCallback callback)
     {
         if (r.ok)
         {
-            log (u ("약관에 다시 동의함"));
+            log (utf8 ("약관에 다시 동의함"));
             callIfSet (callback, success);
             enterWithMe (*r.value, viaLogin);
         }
@@ -301,7 +300,7 @@ void AuthController::reconnectHere()
     if (step != Step::replaced)
         return;
 
-    log (u ("여기서 다시 연결 (다른 곳의 연결은 끊긴다)"));
+    log (utf8 ("여기서 다시 연결 (다른 곳의 연결은 끊긴다)"));
     const auto state = realtime.getState();
     if (state == Realtime::Off || state == Realtime::Replaced)
         connectRealtime();
@@ -310,7 +309,7 @@ void AuthController::reconnectHere()
 
 void AuthController::logout()
 {
-    log (u ("로그아웃 (사용자가 누름)"));
+    log (utf8 ("로그아웃 (사용자가 누름)"));
     scheduler.cancel (std::exchange (suspensionTimer, 0));
     api.logout ([] (Result<Done>) {});
     realtime.disconnect();
@@ -343,7 +342,7 @@ void AuthController::enterWithMe (const Me& user, bool enteredViaLogin)
     if (termsNeeded())
     {
         const auto agreed = user.termsVersion.has_value() ? juce::String (*user.termsVersion) : juce::String ("-");
-        log (u ("약관이 바뀜: 동의 화면 (동의한 버전 ") + agreed + u (", 지금 ")
+        log (utf8 ("약관이 바뀜: 동의 화면 (동의한 버전 ") + agreed + utf8 (", 지금 ")
              + juce::String (store.state().termsVersion) + ")");
         setStep (Step::terms);
     }
@@ -380,7 +379,7 @@ void AuthController::checkTermsAndSuspension()
     {
         if (! holdsRoom())
         {
-            log (u ("약관 버전이 오름 → 동의 화면"));
+            log (utf8 ("약관 버전이 오름 → 동의 화면"));
             setStep (Step::terms);
         }
         return;
@@ -396,13 +395,13 @@ void AuthController::checkTermsAndSuspension()
     const bool suspendedNow = store.isSuspendedAt (scheduler.now());
     if (step == Step::home && suspendedNow)
     {
-        log (u ("이용 정지가 시작됨 → 정지 화면"));
+        log (utf8 ("이용 정지가 시작됨 → 정지 화면"));
         setStep (Step::suspended);
         scheduleSuspensionEnd();
     }
     else if (step == Step::suspended && ! suspendedNow)
     {
-        log (u ("이용 정지가 끝남 → 홈"));
+        log (utf8 ("이용 정지가 끝남 → 홈"));
         scheduler.cancel (std::exchange (suspensionTimer, 0));
         setStep (Step::home);
     }
@@ -425,9 +424,9 @@ void AuthController::scheduleSuspensionEnd()
         return;
 
     const auto delay = juce::jlimit<int64_t> (1000, 86400000, endMs + 1000 - scheduler.now());
-    suspensionTimer = scheduler.schedule (static_cast<int> (delay), [this, weak = std::weak_ptr<bool> (alive)]
+    suspensionTimer = scheduler.schedule (static_cast<int> (delay), [this, token = alive.token()]
     {
-        if (! isAlive (weak))
+        if (! token.alive())
             return;
 
         suspensionTimer = 0;
@@ -444,8 +443,8 @@ void AuthController::scheduleSuspensionEnd()
 void AuthController::forceUpdate (const juce::String& reason)
 {
     if (! forcedUpdatePending)
-        log (u ("앱 버전이 낮음: ") + reason
-             + (holdsRoom() ? u (" → 방을 나가면 강제 업데이트 화면") : u (" → 강제 업데이트 화면")));
+        log (utf8 ("앱 버전이 낮음: ") + reason
+             + (holdsRoom() ? utf8 (" → 방을 나가면 강제 업데이트 화면") : utf8 (" → 강제 업데이트 화면")));
 
     forcedUpdatePending = true;
     if (! holdsRoom())
@@ -457,7 +456,7 @@ void AuthController::sessionRevoked (const juce::String& reason)
     if (step == Step::login)
         return;
 
-    log (u ("세션 끊김: ") + reason + u (" → 로그인 화면"));
+    log (utf8 ("세션 끊김: ") + reason + utf8 (" → 로그인 화면"));
     if (api.tokens().refreshToken.isNotEmpty())
         api.setTokens ({});
     realtime.disconnect();
@@ -470,18 +469,18 @@ void AuthController::syncTokenStore (const Tokens& tokens)
     if (tokens.refreshToken.isEmpty())
     {
         tokenStore.clear();
-        log (u ("저장된 로그인 토큰을 지움"));
+        log (utf8 ("저장된 로그인 토큰을 지움"));
     }
     else if (tokenStore.save (tokens.refreshToken))
     {
-        log (u ("로그인 토큰 저장함"));
+        log (utf8 ("로그인 토큰 저장함"));
     }
     else
     {
         const auto error = tokenStore.lastError();
         tokenStore.clear();
-        log (u ("로그인 토큰 저장 실패: ") + error
-             + u (" → 이번 실행만 메모리 토큰, 저장된 토큰은 지움 (다음 실행은 로그인 화면)"));
+        log (utf8 ("로그인 토큰 저장 실패: ") + error
+             + utf8 (" → 이번 실행만 메모리 토큰, 저장된 토큰은 지움 (다음 실행은 로그인 화면)"));
     }
 }
 
@@ -494,27 +493,27 @@ void AuthController::realtimeStateChanged (Realtime::State state)
 
 void AuthController::serverErrorReceived (const juce::String& code)
 {
-    log (u ("실시간 연결이 거절됨: ") + code);
+    log (utf8 ("실시간 연결이 거절됨: ") + code);
     if (code == "client_outdated")
-        forceUpdate (u ("실시간 연결이 client_outdated 로 거절됨"));
+        forceUpdate (utf8 ("실시간 연결이 client_outdated 로 거절됨"));
     else if (code == "email_not_verified")
         setStep (Step::verifyEmail);
     else if (code == "unauthorized")
-        api.refreshAndRetry ([this, weak = std::weak_ptr<bool> (alive)] (Result<Tokens> r)
+        api.refreshAndRetry ([this, token = alive.token()] (Result<Tokens> r)
                              {
-                                 if (! isAlive (weak))
+                                 if (! token.alive())
                                      return;
                                  if (r.ok)
                                      connectRealtime();
                                  else if (! isNetworkFailure (r.error.code))
-                                     sessionRevoked (u ("실시간 연결 거절 뒤 토큰 갱신 실패 (") + nameOf (r.error) + ")");
+                                     sessionRevoked (utf8 ("실시간 연결 거절 뒤 토큰 갱신 실패 (") + nameOf (r.error) + ")");
                              },
-                             u ("실시간 연결 거절"));
+                             utf8 ("실시간 연결 거절"));
 }
 
 void AuthController::sessionRevokedByServer()
 {
-    sessionRevoked (u ("서버가 세션을 폐기함 (닫는 코드 4001)"));
+    sessionRevoked (utf8 ("서버가 세션을 폐기함 (닫는 코드 4001)"));
 }
 
 void AuthController::storeChanged (AppStore::Change what)
@@ -523,7 +522,7 @@ void AuthController::storeChanged (AppStore::Change what)
     if (what == AppStore::config)
     {
         if (build > 0 && build < state.minBuild)
-            forceUpdate (u ("최소 빌드 ") + juce::String (state.minBuild) + u (", 내 빌드 ") + juce::String (build));
+            forceUpdate (utf8 ("최소 빌드 ") + juce::String (state.minBuild) + utf8 (", 내 빌드 ") + juce::String (build));
         checkTermsAndSuspension();
     }
     else if (what == AppStore::currentRoom)

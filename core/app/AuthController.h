@@ -3,6 +3,7 @@
 #include "core/app/AppStore.h"
 #include "core/app/TokenStore.h"
 #include "core/service/ApiClient.h"
+#include "core/base/Liveness.h"
 
 #include <memory>
 
@@ -116,7 +117,7 @@ private:
     bool offline = false;
     bool forcedUpdatePending = false;
     int64_t verificationSentAtMs = 0;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
     bool busy = false;
     int suspensionTimer = 0;
 

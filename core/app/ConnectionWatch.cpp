@@ -15,7 +15,7 @@ ConnectionWatch::ConnectionWatch (Scheduler& s) : scheduler (s) {}
 
 ConnectionWatch::~ConnectionWatch()
 {
-    *alive = false;
+    alive.end();
     cancelTask (lostTask);
     cancelTask (recoverTask);
     cancelTask (reconnectedTask);
@@ -89,9 +89,9 @@ void ConnectionWatch::setState (State next)
 
 int ConnectionWatch::scheduleTask (int delayMs, void (ConnectionWatch::*task)())
 {
-    return scheduler.schedule (delayMs, [this, task, weak = std::weak_ptr<bool> (alive)]
+    return scheduler.schedule (delayMs, [this, task, token = alive.token()]
     {
-        if (const auto flag = weak.lock(); flag && *flag)
+        if (token.alive())
             (this->*task)();
     });
 }

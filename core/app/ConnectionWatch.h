@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service/Scheduler.h"
+#include "core/base/Liveness.h"
 
 #include <juce_events/juce_events.h>
 
@@ -68,7 +69,7 @@ private:
 
     Scheduler& scheduler;
     juce::ListenerList<Listener> listeners;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
     bool troubleSeen = false;
     bool roomLostNoticed = false;
     State shown = normal;

@@ -5,6 +5,7 @@
 
 #include "core/app/PrivateFolder.h"
 #include "core/base/AppLog.h"
+#include "core/base/AtomicFile.h"
 
 #include <libsecret/secret.h>
 
@@ -73,45 +74,12 @@ int readFile (const juce::File& file, juce::String& out)
     return err;
 }
 
-/** Writes a fresh 0600 file beside the target and renames it over it; 0 or errno. */
+/** Replaces the file in its private folder; 0 or errno. */
 int replaceFile (const juce::File& file, const juce::String& text)
 {
     if (const int err = makePrivateFolder (file.getParentDirectory()); err != 0)
         return err;
-
-    const auto temp = file.getSiblingFile (file.getFileName() + ".new-" + juce::String (::getpid()));
-    const auto tempPath = temp.getFullPathName();
-    ::unlink (tempPath.toRawUTF8());
-
-    const int fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-
-    const auto* data = text.toRawUTF8();
-    const auto size = text.getNumBytesAsUTF8();
-    size_t done = 0;
-    int err = 0;
-    while (done < size)
-    {
-        const auto n = ::write (fd, data + done, size - done);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<size_t> (n);
-    }
-    if (err == 0 && ::fsync (fd) != 0)
-        err = errno;
-    ::close (fd);
-
-    if (err == 0 && ::rename (tempPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
-        err = errno;
-    if (err != 0)
-        ::unlink (tempPath.toRawUTF8());
-    return err;
+    return atomicfile::replace (file, text, 0600);
 }
 
 class CredentialTokenStore : public TokenStore
@@ -158,7 +126,7 @@ public:
                                                         "target", target.toRawUTF8(), "user", credentialUser, nullptr);
         if (stored)
         {
-            ::unlink (file.getFullPathName().toRawUTF8()); // the keyring holds the newer one now
+            atomicfile::remove (file); // the keyring holds the newer one now
             error = {};
             return true;
         }
@@ -180,7 +148,7 @@ public:
         Error err;
         secret_password_clear_sync (ravuSchema(), nullptr, &err.e,
                                     "target", target.toRawUTF8(), "user", credentialUser, nullptr);
-        ::unlink (file.getFullPathName().toRawUTF8());
+        atomicfile::remove (file);
     }
 
 private:

@@ -1,5 +1,5 @@
 #include "core/app/HomeController.h"
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 
 #include "core/base/IsoTime.h"
 #include "core/base/Text.h"
@@ -27,8 +27,7 @@ HomeController::HomeController (ApiClient& a, Realtime& r, AppStore& s, Schedule
 
 HomeController::~HomeController()
 {
-    *alive = false;
-    alive.reset();
+    alive.end();
     store.removeListener (this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/AppStore.h"
 #include "core/service/ApiClient.h"
+#include "core/base/Liveness.h"
 
 #include <map>
 #include <memory>
@@ -155,7 +156,7 @@ private:
     std::set<juce::String> cancelWhenAnswered;
     juce::String inviteRoomId;
     std::map<juce::String, int64_t> pendingJoins;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
     juce::String lastRoomId, lastRoomTitle;
     std::optional<ReviewCandidate> reviewCandidate;
     int reviewGeneration = 0;

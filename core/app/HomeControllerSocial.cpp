@@ -1,6 +1,6 @@
 // The friend, invitation, notification and review-prompt operations of the home controller.
 #include "core/app/HomeController.h"
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 
 #include "core/base/Text.h"
 #include "core/model/ReviewItems.h"
@@ -46,9 +46,9 @@ void HomeController::refreshFriendRequests()
 void HomeController::sendFriendRequest (const juce::String& username, Callback<juce::String> callback)
 {
     const auto name = normalisedUsername (username);
-    api.sendFriendRequest (name, [this, weak = std::weak_ptr<bool> (alive), name, callback = std::move (callback)] (Result<juce::String> r)
+    api.sendFriendRequest (name, [this, token = alive.token(), name, callback = std::move (callback)] (Result<juce::String> r)
     {
-        if (isAlive (weak) && r.ok && *r.value == "accepted")
+        if (token.alive() && r.ok && *r.value == "accepted")
         {
             const auto requests = store.state().friendRequests;
             for (const auto& request : requests)
@@ -260,9 +260,9 @@ void HomeController::loadReviewPrompt()
         store.setPendingReviews (AppStore::PendingReviews { candidate.roomId, title, userIds, candidate.leftAtMs });
         scheduler.cancel (reviewExpiryTimer);
         const auto delay = std::max<int64_t> (0, candidate.leftAtMs + reviewLifetimeMs - scheduler.now());
-        reviewExpiryTimer = scheduler.schedule (static_cast<int> (delay), [this, weak = std::weak_ptr<bool> (alive), candidate]
+        reviewExpiryTimer = scheduler.schedule (static_cast<int> (delay), [this, token = alive.token(), candidate]
         {
-            if (! isAlive (weak))
+            if (! token.alive())
                 return;
             const auto& prompt = store.state().pendingReviews;
             if (prompt.has_value() && prompt->roomId == candidate.roomId && prompt->leftAtMs == candidate.leftAtMs)

@@ -1,5 +1,6 @@
 #include "core/app/LeftOnQuitRecord.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/base/Json.h"
 
 namespace ravu::core
@@ -15,9 +16,7 @@ bool LeftOnQuitRecord::write (const juce::String& server, const juce::String& ro
     if (! isEnabled() || ! file.getParentDirectory().createDirectory())
         return false;
     const auto record = jsonObject ({ { "server", server }, { "room", roomId }, { "at", (juce::int64) atMs } });
-    juce::TemporaryFile temp (file);
-    return temp.getFile().replaceWithText (juce::JSON::toString (record, false, 15), false, false, "\r\n")
-           && temp.overwriteTargetFileWithTemporary();
+    return atomicfile::replace (file, juce::JSON::toString (record, false, 15), 0600) == 0;
 }
 
 juce::String LeftOnQuitRecord::take (const juce::String& server, int64_t nowMs) const

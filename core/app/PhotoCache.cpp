@@ -1,5 +1,5 @@
 #include "core/app/PhotoCache.h"
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 
 #include "core/app/MessageThreadPost.h"
 #include "core/app/PhotoDecoder.h"
@@ -32,7 +32,7 @@ PhotoCache::PhotoCache (ApiClient& a, AppStore& s, Scheduler& sch, const juce::F
 
 PhotoCache::~PhotoCache()
 {
-    *alive = false;
+    alive.end();
     store.removeListener (this);
 }
 
@@ -290,9 +290,9 @@ void PhotoCache::decodeFor (const juce::String& userId, const juce::File& file, 
 {
     const auto ticket = ++decodesAsked;
     entries[userId].decoding = ticket;
-    auto done = [this, weak = std::weak_ptr<bool> (alive), userId, ticket, then = std::move (then)] (juce::Image image)
+    auto done = [this, token = alive.token(), userId, ticket, then = std::move (then)] (juce::Image image)
     {
-        if (! isAlive (weak))
+        if (! token.alive())
             return;
         const auto it = entries.find (userId);
         if (it != entries.end() && it->second.decoding == ticket)
@@ -320,9 +320,9 @@ void PhotoCache::fetch()
         ++activeDownloads;
         ++startedDownloads;
         const auto version = *it->second.version;
-        api.getUserPhoto (userId, version, [this, weak = std::weak_ptr<bool> (alive), userId, version] (Result<juce::MemoryBlock> r)
+        api.getUserPhoto (userId, version, [this, token = alive.token(), userId, version] (Result<juce::MemoryBlock> r)
         {
-            if (isAlive (weak))
+            if (token.alive())
                 onPhotoFetched (userId, version, std::move (r));
         });
     }
@@ -429,9 +429,9 @@ void PhotoCache::schedulePrune()
     if (folder == juce::File() || ! pruneArmed || pruneTimer != 0)
         return;
 
-    pruneTimer = scheduler.schedule (pruneHourly ? 3600000 : 60000, [this, weak = std::weak_ptr<bool> (alive)]
+    pruneTimer = scheduler.schedule (pruneHourly ? 3600000 : 60000, [this, token = alive.token()]
     {
-        if (isAlive (weak))
+        if (token.alive())
         {
             pruneTimer = 0;
             pruneHourly = true;

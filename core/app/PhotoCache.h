@@ -3,6 +3,7 @@
 #include "core/app/AppStore.h"
 #include "core/app/PhotoDecodeThread.h"
 #include "core/service/ApiClient.h"
+#include "core/base/Liveness.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -115,7 +116,7 @@ private:
     int startedDownloads = 0;
     int64_t decodesAsked = 0;
     juce::String myId;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
     int pruneTimer = 0;
     bool pruneArmed = false;
     bool pruneHourly = false;

@@ -14,7 +14,7 @@ RefreshLock::RefreshLock (const juce::String& credentialName, TokenStore& s, Sch
 
 RefreshLock::~RefreshLock()
 {
-    *alive = false;
+    alive.end();
     release();
 }
 
@@ -37,9 +37,9 @@ juce::String RefreshLock::storedToken() { return store.load(); }
 
 void RefreshLock::later (int delayMs, std::function<void()> fn)
 {
-    scheduler.schedule (delayMs, [weak = std::weak_ptr<bool> (alive), fn = std::move (fn)]
+    scheduler.schedule (delayMs, [token = alive.token(), fn = std::move (fn)]
     {
-        if (const auto flag = weak.lock(); flag && *flag && fn)
+        if (token.alive() && fn)
             fn();
     });
 }

@@ -3,6 +3,7 @@
 #include "core/app/NamedLock.h"
 #include "core/app/TokenStore.h"
 #include "core/service/Scheduler.h"
+#include "core/base/Liveness.h"
 
 #include <memory>
 
@@ -33,7 +34,7 @@ private:
     TokenStore& store;
     Scheduler& scheduler;
     bool held = false;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
 
     JUCE_DECLARE_NON_COPYABLE (RefreshLock)
 };

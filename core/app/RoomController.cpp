@@ -1,5 +1,5 @@
 #include "core/app/RoomController.h"
-#include "core/app/Liveness.h"
+#include "core/base/Liveness.h"
 
 namespace ravu::core
 {
@@ -12,8 +12,7 @@ RoomController::RoomController (ApiClient& a, AppStore& s) : api (a), store (s)
 
 RoomController::~RoomController()
 {
-    *alive = false;
-    alive.reset();
+    alive.end();
     store.removeListener (this);
 }
 

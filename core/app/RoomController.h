@@ -2,6 +2,7 @@
 
 #include "core/app/AppStore.h"
 #include "core/service/ApiClient.h"
+#include "core/base/Liveness.h"
 
 #include <memory>
 
@@ -49,7 +50,7 @@ private:
     AppStore& store;
     bool wasHost = false;
     juce::String lastRoomId;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
 
     JUCE_DECLARE_NON_COPYABLE (RoomController)
 };

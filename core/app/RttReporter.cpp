@@ -23,7 +23,7 @@ RttReporter::RttReporter (Report r, PostFunction postFunction)
 
 RttReporter::~RttReporter()
 {
-    *alive = false;
+    alive.end();
     signalThreadShouldExit();
     probe.cancel();
     notify();
@@ -60,9 +60,9 @@ void RttReporter::run()
                 best = best < 0.0 ? d : std::min (best, d);
 
         if (best >= 0.0 && ! threadShouldExit() && report)
-            post ([flag = alive, fn = report, value = reportedMs (best)]
+            post ([token = alive.token(), fn = report, value = reportedMs (best)]
             {
-                if (*flag)
+                if (token.alive())
                     fn (value);
             });
 

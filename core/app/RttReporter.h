@@ -2,6 +2,7 @@
 
 #include "core/app/TcpProbe.h"
 #include "core/service/Scheduler.h"
+#include "core/base/Liveness.h"
 
 #include <juce_core/juce_core.h>
 
@@ -46,7 +47,7 @@ private:
     juce::CriticalSection targetLock;
     juce::String host;
     int port = 0;
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    Liveness alive;
     TcpProbe probe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RttReporter)

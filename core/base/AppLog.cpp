@@ -3,6 +3,7 @@
 #include "core/base/Text.h"
 
 #include <atomic>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@ namespace
 {
 
 constexpr juce::int64 rotateAboveBytes = 2 * 1024 * 1024;
+constexpr int earlyLinesKept = 100;
 
 struct LogState
 {
@@ -24,6 +26,8 @@ struct LogState
     int openCount = 0;
     uint32_t startTick = 0;
     bool previousRunUnfinished = false;
+    bool everOpened = false;
+    juce::StringArray earlyLines; // written before the first opening, each with its time and tag
 };
 
 LogState& state()
@@ -72,6 +76,9 @@ void AppLog::open (const juce::File& logFile)
     if (s.openCount++ > 0)
         return;
 
+    const auto early = std::exchange (s.earlyLines, {});
+    s.everOpened = true;
+
     logFile.getParentDirectory().createDirectory();
 
     if (logFile.getSize() > rotateAboveBytes)
@@ -96,6 +103,9 @@ void AppLog::open (const juce::File& logFile)
     if (s.previousRunUnfinished)
         writeLine (timestamp() + text::utf8 (" +0.0s [app] 지난 실행(") + previousRun
                    + text::utf8 (")이 종료 기록 없이 끝났습니다. 앱이 죽었거나 강제로 꺼졌을 수 있습니다"));
+
+    for (const auto& line : early)
+        writeLine (line);
 }
 
 void AppLog::close()
@@ -120,7 +130,11 @@ void AppLog::write (const juce::String& tag, const juce::String& text)
     const juce::ScopedLock sl (s.lock);
 
     if (s.fd.load() < 0)
+    {
+        if (! s.everOpened && s.earlyLines.size() < earlyLinesKept)
+            s.earlyLines.add (timestamp() + " +0.0s [" + tag + "] " + text.replaceCharacter ('\r', ' ').replaceCharacter ('\n', ' '));
         return;
+    }
 
     writeLine (timestamp() + " +" + elapsedSeconds (s.startTick, juce::Time::getMillisecondCounter()) + "s [" + tag
                + "] " + text.replaceCharacter ('\r', ' ').replaceCharacter ('\n', ' '));

@@ -14,7 +14,9 @@ namespace ravu::core
     The core opens it when it is created and closes it when it is destroyed; openings and
     closings are counted, and only the first opening prepares the file (rotation, run marker,
     start line) and only the closing that ends the count writes the end line. Lines written
-    while the log is closed are dropped.
+    before the first opening (the shell's and the command line's) are kept, up to 100, and
+    written with their own times right after the start line; lines written after the log was
+    closed are dropped.
 
     Any thread may call write(); one lock serialises opening, closing and writing, so lines are
     whole. writeRaw() takes no lock and is meant for the crash handler. */

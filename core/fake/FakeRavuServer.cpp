@@ -27,15 +27,15 @@ FakeRavuServer::FakeRavuServer (Scheduler& s, Options o)
 
 FakeRavuServer::~FakeRavuServer()
 {
-    *alive = false;
+    alive.end();
     scheduler.cancel (scriptTaskId);
 }
 
 int FakeRavuServer::later (int delayMs, std::function<void()> task)
 {
-    return scheduler.schedule (delayMs, [weak = std::weak_ptr<bool> (alive), task = std::move (task)]
+    return scheduler.schedule (delayMs, [token = alive.token(), task = std::move (task)]
     {
-        if (auto flag = weak.lock(); flag != nullptr && *flag)
+        if (token.alive())
             task();
     });
 }

@@ -14,6 +14,7 @@
 #include "core/service/RealtimeTransport.h"
 #include "core/service/RestTransport.h"
 #include "core/service/Scheduler.h"
+#include "core/base/Liveness.h"
 
 #include <cstdint>
 #include <map>
@@ -529,7 +530,7 @@ private:
     Scheduler& scheduler;
     Options options;
     juce::Random rng;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
     Config config;
     std::map<juce::String, Account> accounts;
     std::map<juce::String, RoomRecord> rooms;

@@ -1,6 +1,8 @@
 #include "core/fake/FakeServiceBoot.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/DamagedFile.h"
 #include "core/base/Json.h"
 #include "core/base/Text.h"
 #include "core/fake/FakeSeeds.h"
@@ -158,9 +160,9 @@ FakeServiceBoot::FakeServiceBoot (Scheduler& scheduler, const FakeServiceConfig&
         if (! state.isObject())
         {
             // Set aside rather than overwritten by the next save, so nothing in it is lost.
-            const auto aside = fakeStateFile.getSiblingFile ("RAVUFakeServer.damaged.json");
-            aside.deleteFile();
-            fakeStateFile.moveFileTo (aside);
+            const auto aside = damagedfile::setAside (fakeStateFile);
+            if (aside != juce::File())
+                AppLog::write (logTag, text::utf8 ("읽지 못한 가짜 서버 상태 파일을 따로 둠: ") + aside.getFileName());
         }
 
         AppLog::write (logTag, text::utf8 ("가짜 서버 상태 읽음: ") + juce::String (size) + text::utf8 (" 바이트, 수정 ")
@@ -179,10 +181,7 @@ bool FakeServiceBoot::saveFakeState (const juce::var& state)
     if (ok)
     {
         // The file holds password hashes and sign-in tokens: only the user may read it.
-        const juce::TemporaryFile temp (fakeStateFile);
-        ok = temp.getFile().replaceWithText (juce::JSON::toString (state, false, 15), false, false, "\r\n")
-             && ::chmod (temp.getFile().getFullPathName().toRawUTF8(), 0600) == 0
-             && temp.overwriteTargetFileWithTemporary();
+        ok = atomicfile::replace (fakeStateFile, juce::JSON::toString (state, false, 15), 0600) == 0;
     }
 
     if (! ok)

@@ -1,7 +1,9 @@
 #include "core/model/UserPrefs.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/DamagedFile.h"
 #include "core/base/Text.h"
+#include "core/model/SettingsFile.h"
 
 namespace ravu::core
 {
@@ -11,12 +13,22 @@ namespace
 
 constexpr int saveDelayMs = 500;
 
-/** The file as it is on disk now; never saves by itself. */
-std::unique_ptr<juce::PropertiesFile> readFile()
+/** The file as it is on disk now; never saves by itself. A file that cannot be read is set
+    aside first, so that the next save starts from the defaults without overwriting it. */
+std::unique_ptr<SettingsFile> readFile()
 {
     auto options = UserPrefs::options();
     options.millisecondsBeforeSaving = -1;
-    return std::make_unique<juce::PropertiesFile> (UserPrefs::file(), options);
+    auto file = std::make_unique<SettingsFile> (UserPrefs::file(), options);
+    if (file->isValidFile() || ! UserPrefs::file().existsAsFile())
+        return file;
+
+    const auto copy = damagedfile::setAside (UserPrefs::file());
+    auto line = text::utf8 ("사용자 설정 파일을 읽지 못해 처음 상태로 시작함");
+    if (copy != juce::File())
+        line << text::utf8 (" (전 파일: ") << copy.getFileName() << ")";
+    AppLog::write ("prefs", line);
+    return std::make_unique<SettingsFile> (UserPrefs::file(), options);
 }
 
 juce::String onboardingKey (bool isPlugin)

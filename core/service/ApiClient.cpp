@@ -17,12 +17,6 @@ namespace
         return path.upToFirstOccurrenceOf ("?", false, false);
     }
 
-    bool alive (const std::weak_ptr<bool>& token)
-    {
-        const auto flag = token.lock();
-        return flag != nullptr && *flag;
-    }
-
     /** The pair of a token answer; both members must be texts. */
     std::optional<Tokens> tokensOf (const juce::var& body)
     {
@@ -63,8 +57,7 @@ ApiClient::ApiClient (RestTransport& t, int buildNumber) : transport (t), build 
 
 ApiClient::~ApiClient()
 {
-    *aliveToken = false;
-    aliveToken.reset();
+    alive.end();
 }
 
 void ApiClient::setTokens (const Tokens& pair)
@@ -85,12 +78,12 @@ void ApiClient::sendRaw (const juce::String& method, const juce::String& path, c
                          bool auth, bool retryOn401, AnswerHandler handler)
 {
     HttpRequest request { method, path, body, auth ? accessToken : juce::String(), build };
-    std::weak_ptr<bool> token = aliveToken;
+    const auto token = alive.token();
 
     transport.send (request, [this, token, method, path, body, auth, retryOn401,
                               handler = std::move (handler), sentToken = request.accessToken] (HttpResponse response)
     {
-        if (alive (token))
+        if (token.alive())
             onAnswer ({ method, path, body }, auth, retryOn401, handler, sentToken, response);
     });
 }
@@ -98,14 +91,14 @@ void ApiClient::sendRaw (const juce::String& method, const juce::String& path, c
 void ApiClient::onAnswer (const Request& request, bool auth, bool retryOn401, const AnswerHandler& handler,
                           const juce::String& sentToken, const HttpResponse& response)
 {
-    const std::weak_ptr<bool> token = aliveToken;
+    const auto token = alive.token();
 
     if (response.status == 426)
     {
         AppLog::write ("api", text::utf8 ("426 (앱 버전이 낮음) ← ") + request.method + " " + request.path);
         if (onClientOutdated)
             onClientOutdated();
-        if (! alive (token))
+        if (! token.alive())
             return;
     }
 
@@ -116,7 +109,7 @@ void ApiClient::onAnswer (const Request& request, bool auth, bool retryOn401, co
         {
             AppLog::write ("api", text::utf8 ("403 suspended (이용 정지) ← ") + request.method + " " + withoutQuery (request.path));
             onSuspended (error);
-            if (! alive (token))
+            if (! token.alive())
                 return;
         }
     }
@@ -251,10 +244,10 @@ void ApiClient::refreshTokens (int attempt)
             if (attempt == 0)
                 AppLog::write ("auth", text::utf8 ("다른 Ravu(앱·플러그인)이 토큰을 갱신하는 중이라 기다림"));
 
-            std::weak_ptr<bool> token = aliveToken;
+            const auto token = alive.token();
             refreshCoordinator->later (coordinatorWaitMs, [this, token, attempt]
             {
-                if (alive (token))
+                if (token.alive())
                     refreshTokens (attempt + 1);
             });
             return;
@@ -280,7 +273,12 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
 {
     Result<Tokens> outcome { badResponse() };
 
-    if (isSuccess (response))
+    const bool abandoned = std::exchange (refreshAbandoned, false);
+    if (abandoned)
+    {
+        outcome = Result<Tokens> (ApiError (ErrorCode::unauthorized));
+    }
+    else if (isSuccess (response))
     {
         if (const auto pair = tokensOf (response.body))
         {
@@ -301,7 +299,11 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
     const bool joined = std::exchange (requestJoinedRefresh, false);
     auto waiters = std::exchange (refreshWaiters, {});
 
-    if (outcome.ok)
+    if (abandoned)
+    {
+        AppLog::write ("auth", text::utf8 ("로그아웃 뒤에 온 토큰 갱신 답은 버림"));
+    }
+    else if (outcome.ok)
     {
         AppLog::write ("auth", text::utf8 ("토큰 갱신 성공"));
     }
@@ -330,10 +332,10 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
         }
     }
 
-    const std::weak_ptr<bool> token = aliveToken;
+    const auto token = alive.token();
     for (auto& waiter : waiters)
     {
-        if (! alive (token))
+        if (! token.alive())
             return;
         if (waiter)
             waiter (outcome);

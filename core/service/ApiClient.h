@@ -5,6 +5,7 @@
 #include "core/base/Result.h"
 #include "core/service/Scheduler.h"
 #include "core/model/Tokens.h"
+#include "core/base/Liveness.h"
 
 #include <functional>
 #include <memory>
@@ -88,7 +89,8 @@ public:
     void signup (const juce::String& email, const juce::String& username, const juce::String& password,
                  bool agreedTerms, bool is14OrOlder, Callback<AuthResult> callback);
     void login (const juce::String& email, const juce::String& password, Callback<AuthResult> callback);
-    /** Clears the pair whatever the answer, before the callback. */
+    /** Sends the pair's sign-out and clears the pair at once, before any answer; a refresh
+        still on its way then renews nothing. */
     void logout (Callback<Done> callback);
     void verifyEmail (const juce::String& code, Callback<Me> callback);
     void resendVerification (Callback<Done> callback);
@@ -195,11 +197,12 @@ private:
     const int build;
     juce::String accessToken, refreshToken;
     bool refreshInFlight = false;
+    bool refreshAbandoned = false; // signed out while the refresh was on its way
     RefreshCoordinator* refreshCoordinator = nullptr;
     bool holdsRefreshLock = false;
     bool requestJoinedRefresh = false;
     std::vector<RefreshWaiter> refreshWaiters;
-    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
+    Liveness alive;
 };
 
 } // namespace ravu::core

@@ -59,12 +59,12 @@ void ApiClient::login (const juce::String& email, const juce::String& password, 
 
 void ApiClient::logout (Callback<Done> callback)
 {
-    sendDone ("POST", "/auth/logout", jsonObject ({ { "refresh_token", refreshToken } }), true,
-              [this, callback = std::move (callback)] (Result<Done> result)
-              {
-                  clearTokens();
-                  deliver (callback, std::move (result));
-              });
+    // The request leaves with the pair; the pair is forgotten at once, so a sign-out that is never
+    // answered (offline, or the program quits first) still holds at the next start.
+    sendRaw ("POST", "/auth/logout", jsonObject ({ { "refresh_token", refreshToken } }), true, false,
+             answerHandler<Done> (std::move (callback), readDone));
+    refreshAbandoned = refreshInFlight;
+    clearTokens();
 }
 
 void ApiClient::verifyEmail (const juce::String& code, Callback<Me> callback)

@@ -40,11 +40,11 @@ void confirm (ChatChannel::Entry& entry, const juce::String& id)
 
 /** A callback that runs only while the channel lives and is still in the same generation. */
 template <typename Fn>
-auto guarded (const std::shared_ptr<bool>& alive, const int& generation, Fn fn)
+auto guarded (const Liveness& alive, const int& generation, Fn fn)
 {
-    return [weak = std::weak_ptr<bool> (alive), &generation, asked = generation, fn = std::move (fn)] (auto result) mutable
+    return [token = alive.token(), &generation, asked = generation, fn = std::move (fn)] (auto result) mutable
     {
-        if (auto flag = weak.lock(); ! flag || ! *flag || generation != asked)
+        if (! token.alive() || generation != asked)
             return;
         fn (std::move (result));
     };

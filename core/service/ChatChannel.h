@@ -3,6 +3,7 @@
 #include "core/model/ChatMessage.h"
 #include "core/base/Result.h"
 #include "core/service/Scheduler.h"
+#include "core/base/Liveness.h"
 
 #include <functional>
 #include <memory>
@@ -101,7 +102,7 @@ private:
     PostFunction post;
     ListFunction list;
     juce::ListenerList<Listener> listeners;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
 };
 
 } // namespace ravu::core

@@ -186,11 +186,8 @@ juce::var readAnswerBody (const Exchange& x)
     if (findHeader (x, "Content-Type").startsWithIgnoreCase ("image/"))
         return juce::var (x.answer.getMemoryBlock());
 
-    const auto* bytes = static_cast<const char*> (x.answer.getData());
-    const auto size = static_cast<int> (x.answer.getDataSize());
     juce::var parsed;
-    return text::isValidUtf8 (bytes, (size_t) size)
-           && parseJson (juce::String::fromUTF8 (bytes, size), parsed).wasOk() ? parsed : juce::var();
+    return parseJson (x.answer.getData(), x.answer.getDataSize(), parsed).wasOk() ? parsed : juce::var();
 }
 
 /** What goes on the wire besides the URL: the verb, the body bytes and the header lines. */

@@ -112,7 +112,7 @@ Realtime::Realtime (RealtimeTransport& t, Scheduler& s, int buildNumber)
 
 Realtime::~Realtime()
 {
-    *alive = false;
+    alive.end();
     scheduler.cancel (keepaliveTask);
     scheduler.cancel (reconnectTask);
     scheduler.cancel (pongTimeoutTask);
@@ -384,9 +384,9 @@ void Realtime::cancelTask (int& id)
 
 int Realtime::scheduleTask (int delayMs, std::function<void()> task)
 {
-    return scheduler.schedule (delayMs, [weak = std::weak_ptr<bool> (alive), task = std::move (task)]
+    return scheduler.schedule (delayMs, [token = alive.token(), task = std::move (task)]
     {
-        if (auto flag = weak.lock(); flag && *flag)
+        if (token.alive())
             task();
     });
 }

@@ -12,6 +12,7 @@
 #include "core/model/RoomDetail.h"
 #include "core/model/SanctionItem.h"
 #include "core/model/ServerNotification.h"
+#include "core/base/Liveness.h"
 
 #include <functional>
 #include <memory>
@@ -150,7 +151,7 @@ private:
     int pongTimeoutTask = 0;
     int64_t lastReceivedMs = 0;
     int64_t lastPingNowMs = -10000;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
 };
 
 } // namespace ravu::core

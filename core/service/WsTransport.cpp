@@ -422,12 +422,8 @@ private:
 
     void received (const std::string& text) override
     {
-        const auto size = static_cast<int> (text.size());
-        if (! text::isValidUtf8 (text.data(), (size_t) size))
-            return;
-
         juce::var value;
-        if (parseJson (juce::String::fromUTF8 (text.data(), size), value).wasOk()
+        if (parseJson (text.data(), text.size(), value).wasOk()
             && (value.isObject() || value.isArray()))
             deliver ([value] (Connection& c) { c.sink->messageReceived (value); });
     }

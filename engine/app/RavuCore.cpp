@@ -3,6 +3,7 @@
 #include "core/app/MemoryTokenStore.h"
 #include "core/app/MessageThreadPost.h"
 #include "core/base/AppLog.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/ErrorCode.h"
 #include "core/base/Text.h"
 #include "core/service/HttpTransport.h"
@@ -40,6 +41,7 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
         writeEnvironmentLines();
     }
     AppLog::write ("app", utf8 ("서버: ") + ServerPreset::describe (config.server));
+    removeInterruptedWrites();
 
     if (config.server.kind == ServerPreset::Kind::fake && ! config.fakeAooGiven)
     {
@@ -153,6 +155,18 @@ RavuCore::~RavuCore()
 
     if (config.logFile != juce::File())
         AppLog::close();
+}
+
+void RavuCore::removeInterruptedWrites()
+{
+    if (config.settingsFolder == juce::File())
+        return;
+
+    // Files of a write that a crash or a kill interrupted: the file itself was never touched.
+    const int removed = atomicfile::removeInterruptedWrites (config.settingsFolder)
+                      + atomicfile::removeInterruptedWrites (config.settingsFolder.getChildFile ("credentials"));
+    if (removed > 0)
+        AppLog::write ("app", utf8 ("중단된 저장이 남긴 임시 파일을 지움: ") + juce::String (removed) + utf8 ("개"));
 }
 
 void RavuCore::signInTestAccount (MemoryTokenStore& memory)

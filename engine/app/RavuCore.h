@@ -116,6 +116,7 @@ private:
     void linkProblemChanged() override;
 
     void writeEnvironmentLines();
+    void removeInterruptedWrites();
     /** Signs a fresh account up on the fake and puts its refresh token into the memory store,
         so the sign-in resumes it as a stored login. */
     void signInTestAccount (MemoryTokenStore& memory);

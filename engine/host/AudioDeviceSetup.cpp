@@ -3,6 +3,7 @@
 #include "engine/host/JackDeviceType.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/Text.h"
 
 namespace ravu::core::audiosetup
 {
@@ -27,10 +28,7 @@ namespace
     const char* const lowLatencyType = "JACK";
     const char* const sharedType = "ALSA";
 
-    juce::String utf8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
+    using core::text::utf8;
 
     const juce::String dot = utf8 (" · ");
 

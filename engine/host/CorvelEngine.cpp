@@ -6,6 +6,7 @@
 #include "engine/host/MonotonicClock.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/Text.h"
 #include "core/model/Rules.h"
 
 #include <cmath>
@@ -66,10 +67,7 @@ namespace
         return std::max (0.0f, level);
     }
 
-    juce::String utf8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
+    using core::text::utf8;
 
     float peakOf (const float* samples, int count) noexcept
     {

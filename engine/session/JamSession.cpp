@@ -50,7 +50,7 @@ JamSession::JamSession (Engine& e, AppStore& s, Scheduler& sch, Config c)
 
 JamSession::~JamSession()
 {
-    *alive = false;
+    alive.end();
     for (auto* id : { &monitorTimer, &retryTimer, &reconnectTimer, &earGuardTimer })
         cancelTimer (*id);
 
@@ -64,9 +64,9 @@ JamSession::~JamSession()
 
 int JamSession::after (int delayMs, void (JamSession::*fn)())
 {
-    return scheduler.schedule (delayMs, [this, fn, weak = std::weak_ptr<bool> (alive)]
+    return scheduler.schedule (delayMs, [this, fn, token = alive.token()]
     {
-        if (auto flag = weak.lock(); flag && *flag)
+        if (token.alive())
             (this->*fn)();
     });
 }
@@ -222,9 +222,9 @@ void JamSession::groupJoined (bool ok, const juce::String& group, const juce::St
         addReportEvent ("groupJoinFailed", error);
         cancelTimer (retryTimer);
         const bool rejoin = jamState == joined;
-        retryTimer = scheduler.schedule (3000, [this, rejoin, weak = std::weak_ptr<bool> (alive)]
+        retryTimer = scheduler.schedule (3000, [this, rejoin, token = alive.token()]
         {
-            if (auto flag = weak.lock(); ! flag || ! *flag)
+            if (! token.alive())
                 return;
             retryTimer = 0;
             if (rejoin && jamState == joined && engine.isServerConnected())
@@ -520,9 +520,9 @@ void JamSession::reportLinkFailure (int kind, const juce::String& error)
     }
 
     cancelTimer (retryTimer);
-    retryTimer = scheduler.schedule (3000, [this, weak = std::weak_ptr<bool> (alive)]
+    retryTimer = scheduler.schedule (3000, [this, token = alive.token()]
     {
-        if (auto flag = weak.lock(); ! flag || ! *flag)
+        if (! token.alive())
             return;
         retryTimer = 0;
         if (jamState == connecting)
@@ -596,9 +596,9 @@ void JamSession::startReachabilityCheck()
 
     reachabilityInFlight = true;
     config.checkServerReachable (connection.aooHost, connection.aooPort,
-                                 [this, asked = currentRoomId, weak = std::weak_ptr<bool> (alive)] (bool reachable)
+                                 [this, asked = currentRoomId, token = alive.token()] (bool reachable)
                                  {
-                                     if (auto flag = weak.lock(); flag && *flag)
+                                     if (token.alive())
                                          reachabilityAnswered (asked, reachable);
                                  });
 }

@@ -10,6 +10,7 @@
 #include "core/service/Scheduler.h"
 #include "engine/session/JamLatency.h"
 #include "engine/session/LatencyProbe.h"
+#include "core/base/Liveness.h"
 
 #include <map>
 #include <memory>
@@ -252,7 +253,7 @@ private:
     Scheduler& scheduler;
     Config config;
     JamPrefs jamPrefs;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    Liveness alive;
     juce::ListenerList<Listener> listeners;
 
     State jamState = idle;

@@ -51,9 +51,9 @@ const char* stateName (int state)
 void JamSession::scheduleMonitor()
 {
     cancelTimer (monitorTimer);
-    monitorTimer = scheduler.schedule (400, [this, weak = std::weak_ptr<bool> (alive)]
+    monitorTimer = scheduler.schedule (400, [this, token = alive.token()]
     {
-        if (auto flag = weak.lock(); ! flag || ! *flag)
+        if (! token.alive())
             return;
         monitorTimer = 0;
         monitorTick();

@@ -1,6 +1,7 @@
 #include "shell/app/DeviceSettings.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/DamagedFile.h"
 #include "core/base/Text.h"
 #include "engine/host/AudioDeviceSetup.h"
 
@@ -21,11 +22,11 @@ juce::PropertiesFile::Options options()
     return o;
 }
 
-std::unique_ptr<juce::PropertiesFile> open (const juce::File& folder)
+std::unique_ptr<core::SettingsFile> open (const juce::File& folder)
 {
     const auto o = options();
     const auto dir = folder == juce::File() ? core::userFolder() : folder;
-    return std::make_unique<juce::PropertiesFile> (dir.getChildFile (o.applicationName + o.filenameSuffix), o);
+    return std::make_unique<core::SettingsFile> (dir.getChildFile (o.applicationName + o.filenameSuffix), o);
 }
 
 juce::File startMarker (const juce::PropertiesFile& settings)
@@ -33,19 +34,10 @@ juce::File startMarker (const juce::PropertiesFile& settings)
     return settings.getFile().getSiblingFile ("audio-starting");
 }
 
-namespace
+juce::String recover (core::SettingsFile& settings, juce::Time now)
 {
-juce::File backupOf (const juce::File& file, juce::Time now)
-{
-    return file.getSiblingFile (file.getFileNameWithoutExtension() + " " + now.formatted ("%Y%m%d-%H%M%S") + ".bad");
-}
-} // namespace
-
-juce::String recover (juce::PropertiesFile& settings, juce::Time now)
-{
-    const auto file = settings.getFile();
-    const auto backup = backupOf (file, now);
-    const bool copied = file.existsAsFile() && file.copyFileTo (backup);
+    const auto backup = core::damagedfile::keepCopy (settings.getFile(), now);
+    const bool copied = backup != juce::File();
 
     settings.removeValue (core::audiosetup::savedSetupKey);
     settings.saveIfNeeded();
@@ -65,10 +57,10 @@ juce::String setAsideUnreadable (juce::PropertiesFile& settings, juce::Time now)
     if (settings.isValidFile() || ! file.existsAsFile())
         return {};
 
-    const auto backup = backupOf (file, now);
+    const auto backup = core::damagedfile::setAside (file, now);
     auto text = utf8 ("장치 설정 파일을 읽지 못해 처음 상태로 시작함");
 
-    if (file.moveFileTo (backup))
+    if (backup != juce::File())
         text << utf8 (" (전 파일: ") << backup.getFileName() << ")";
 
     return text;

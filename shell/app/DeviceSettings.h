@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/model/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace ravu::shell
@@ -20,15 +22,15 @@ juce::PropertiesFile::Options options();
 
 /** "RAVUDevice.settings" in the given folder (the per-user folder when none is given). A file
     that cannot be read or parsed is treated as empty. */
-std::unique_ptr<juce::PropertiesFile> open (const juce::File& folder = {});
+std::unique_ptr<core::SettingsFile> open (const juce::File& folder = {});
 
 /** "audio-starting" beside the settings file: it exists while start-up opens the device. */
 juce::File startMarker (const juce::PropertiesFile&);
 
 /** After a start that died while opening the device: copies the file to
-    "RAVUDevice <yyyymmdd-hhmmss>.bad" beside it, drops "audioSetup" (the window state stays)
+    "RAVUDevice <yyyymmdd-hhmmss>.bad" beside it (never over an earlier copy; ten kept), drops "audioSetup" (the window state stays)
     and saves at once. Returns the run-log text, naming the backup when the copy worked. */
-juce::String recover (juce::PropertiesFile&, juce::Time now = juce::Time::getCurrentTime());
+juce::String recover (core::SettingsFile&, juce::Time now = juce::Time::getCurrentTime());
 
 /** A file that exists but could not be read is moved to the same backup name, so the first
     save does not overwrite it; returns the run-log text, or an empty text when the file was

@@ -2,6 +2,7 @@
 
 #include "bridge/channel/BridgeChannel.h"
 #include "core/base/AppLog.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/Text.h"
 #include "engine/app/ShellHooks.h"
 #include "engine/host/AudioDeviceSetup.h"
@@ -13,6 +14,8 @@
 #include "shell/app/ShellHooks.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/app/WindowPlacement.h"
+
+#include <iostream>
 
 namespace ravu::shell
 {
@@ -75,6 +78,13 @@ void recordInstallPath()
         record.replaceWithText (self.getFullPathName() + "\n", false, false, "\n");
 }
 
+/** Said once when the per-user folder takes no files: the program runs on with its defaults. */
+juce::String unwritableFolderText()
+{
+    return utf8 ("설정 폴더에 쓸 수 없어요 (") + core::userFolder().getFullPathName()
+         + utf8 ("). 기본 설정으로 실행하며, 바꾼 설정과 로그인과 기록은 저장되지 않아요.");
+}
+
 } // namespace
 
 StandaloneApp::StandaloneApp()
@@ -104,6 +114,9 @@ void StandaloneApp::initialise (const juce::String&)
             app->systemRequestedQuit();
     });
     recordInstallPath();
+    const bool folderWritable = core::atomicfile::canWriteIn (core::userFolder());
+    if (! folderWritable)
+        std::cerr << unwritableFolderText().toStdString() << std::endl;
 
     const int micStatus = micPermissionStatus();
     const bool inputAllowed = micStatus != 3 && micStatus != 4;
@@ -200,6 +213,17 @@ void StandaloneApp::initialise (const juce::String&)
         };
 
     attachMicListener();
+
+    if (! folderWritable)
+    {
+        core::AppLog::write ("app", unwritableFolderText());
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle (utf8 ("설정을 저장할 수 없어요"))
+                                          .withMessage (unwritableFolderText())
+                                          .withButton (utf8 ("확인")),
+                                      nullptr);
+    }
 
     if (recoveryText.isNotEmpty())
         juce::AlertWindow::showAsync (juce::MessageBoxOptions()

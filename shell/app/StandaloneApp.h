@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/host/BridgeHost.h"
+#include "core/model/SettingsFile.h"
 #include "engine/app/DeviceWatch.h"
 #include "engine/app/RavuProcessor.h"
 #include "shell/app/AudioSetupSwitch.h"
@@ -78,7 +79,7 @@ private:
     juce::String stashedInputChannels;
     std::unique_ptr<MicListener> micListener;
     std::shared_ptr<bool> alive;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<core::SettingsFile> settings;
     juce::StringArray pendingLines;
     bool logReady = false;
     DeviceEvents deviceEvents;

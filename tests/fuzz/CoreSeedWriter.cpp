@@ -1,14 +1,15 @@
 // Writes the seed corpora of the core's fuzz targets: core_fuzz_seeds <folder> fills
 // <folder>/json, /realtime and /chat with the JSON the service sends, written by the records'
 // own toJson: every record, a realtime session (hello, each event type in sequence, a gap, the
-// closing codes), a chat session (history, messages, a send and its echo), and /exif with
-// picture headers of each kind.
+// closing codes), a chat session (history, messages, a send and its echo), an update
+// manifest's payload and envelope, and /exif with picture headers of each kind.
 #include "core/base/Json.h"
 #include "core/model/Review.h"
 #include "core/model/UserProfile.h"
 #include "core/service/Realtime.h"
 
 #include "fuzz/SeedFiles.h"
+#include "update/SigningKeys.h"
 
 using namespace ravu::core;
 
@@ -82,6 +83,13 @@ int main (int argc, char** argv)
     int n = 0;
     for (const auto& [name, data] : eventData())
         writeSeed (folder, "json", "event-" + std::to_string (n++), compact (data));
+
+    const auto payload = ravu::test::payloadText ("https://dl.ravu.invalid/", 10200, "stable",
+                                                  ",\"rollout\":50,\"revoked_keys\":[\"old-1\"],\"notes\":\"\\u00e9\"");
+    const unsigned char signature[64] {};
+    writeSeed (folder, "json", "manifest-payload", payload);
+    writeSeed (folder, "json", "manifest-envelope",
+               ravu::update::makeEnvelope (payload.data(), payload.size(), "app-3", signature, sizeof (signature)).toStdString());
 
     std::string session = "!o\n" + compact (Realtime::makeEvent ("hello", 10, toJson (HomeSnapshot {}))) + "\n";
     int seq = 11;

@@ -1,5 +1,8 @@
-// Arbitrary text through the JSON parser and every record reader: parseJson of UTF-8 text, then fromJson of each record type on the value, on each element of an array and on each
-// member of an object, where nested records sit. A record that reads writes JSON that reads again.
+// Arbitrary bytes through the JSON reader and everything that reads its values: parseJson, then
+// fromJson of each record type on the value, on each element of an array and on each member of
+// an object, where nested records sit; a record that reads writes JSON that reads again. The
+// exact form (the update manifest's) accepts no more than parseJson, and the same value; the
+// manifest's envelope and payload rules read it.
 #include "core/base/Json.h"
 #include "core/model/Block.h"
 #include "core/model/ChatMessage.h"
@@ -20,9 +23,12 @@
 #include "core/model/UserProfile.h"
 #include "core/model/UserPublic.h"
 
+#include "update/Manifest.h"
+
 #include "fuzz/FuzzInput.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -52,9 +58,29 @@ void readEveryRecord (const juce::var& value)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = ravu::fuzz::utf8Text ({ reinterpret_cast<const char*> (data), size });
     juce::var value;
-    if (! text || ! parseJson (*text, value).wasOk())
+    const bool read = parseJson (data, size, value).wasOk();
+    const auto text = ravu::fuzz::utf8Text ({ reinterpret_cast<const char*> (data), size });
+    if (text && std::memchr (data, 0, size) == nullptr) // a juce::String ends at a zero byte
+    {
+        juce::var fromText;
+        if (parseJson (*text, fromText).wasOk() != read)
+            std::abort();
+    }
+
+    juce::var exact;
+    if (parseExactJson (data, size, exact).wasOk())
+    {
+        if (! read || juce::JSON::toString (exact, true) != juce::JSON::toString (value, true))
+            std::abort();
+
+        static const auto expected = ravu::update::expectationFor ("linux", "stable");
+        ravu::update::Manifest manifest;
+        juce::String reason;
+        ravu::update::parsePayload (exact, expected, manifest);
+        ravu::update::verifyEnvelope (data, size, expected, {}, {}, manifest, reason);
+    }
+    if (! read)
         return 0;
 
     readEveryRecord (value);

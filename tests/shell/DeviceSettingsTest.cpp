@@ -75,6 +75,13 @@ TEST_F (DeviceSettingsFolder, AnUnreadableFileIsKeptAsideBeforeItCouldBeOverwrit
     EXPECT_TRUE (settings->save());
     EXPECT_EQ (devicesettings::open (folder)->getValue ("windowState"), "1 2 3 4");
     EXPECT_EQ (devicesettings::setAsideUnreadable (*devicesettings::open (folder), crashTime), juce::String());
+
+    // Damaged again within the same second: a second copy, the first one untouched.
+    ASSERT_TRUE (folder.getChildFile ("RAVUDevice.settings").replaceWithText ("damaged again"));
+    EXPECT_EQ (devicesettings::setAsideUnreadable (*devicesettings::open (folder), crashTime),
+               utf8 ("장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice 20260314-090507-2.bad)"));
+    EXPECT_EQ (folder.getChildFile ("RAVUDevice 20260314-090507.bad").loadFileAsString(), "<PROPERTIES><VALUE name=\"audio");
+    EXPECT_EQ (folder.getChildFile ("RAVUDevice 20260314-090507-2.bad").loadFileAsString(), "damaged again");
 }
 
 TEST (WindowPlacement, CentresInTheWorkAreaCutToItButNotBelowTheMinimum)

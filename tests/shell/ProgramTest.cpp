@@ -14,6 +14,7 @@
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -139,11 +140,19 @@ private:
     Atom protocols = 0, deleteWindow = 0;
 };
 
+/** How a test starts the program besides its HOME and display. */
+struct Launch
+{
+    std::vector<std::string> arguments;
+    juce::File standardError; // /dev/null when none is given
+    bool asOtherUser = false;  // as "nobody" when the test runs as root, so file modes hold
+};
+
 /** The built program, started with a temporary HOME on the virtual display. */
 class Program
 {
 public:
-    Program (const juce::File& home, const juce::String& display, const std::string& bridgeName)
+    Program (const juce::File& home, const juce::String& display, const std::string& bridgeName, const Launch& launch = {})
     {
         const auto homeVar = ("HOME=" + home.getFullPathName()).toStdString();
         const auto displayVar = ("DISPLAY=" + display).toStdString();
@@ -151,13 +160,25 @@ public:
         const std::string path = "PATH=/usr/bin:/bin";
         char* const envp[] = { const_cast<char*> (homeVar.c_str()), const_cast<char*> (displayVar.c_str()),
                                const_cast<char*> (bridgeVar.c_str()), const_cast<char*> (path.c_str()), nullptr };
-        char* const argv[] = { const_cast<char*> (RAVU_PROGRAM), nullptr };
+        std::vector<std::string> words;
+        const passwd* nobody = launch.asOtherUser && ::geteuid() == 0 ? ::getpwnam ("nobody") : nullptr;
+        if (nobody != nullptr)
+            words = { "/usr/bin/setpriv", "--reuid=" + std::to_string (nobody->pw_uid),
+                      "--regid=" + std::to_string (nobody->pw_gid), "--clear-groups", "--" };
+        words.push_back (RAVU_PROGRAM);
+        words.insert (words.end(), launch.arguments.begin(), launch.arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back (word.data());
+        argv.push_back (nullptr);
 
+        const auto errorPath = launch.standardError == juce::File() ? std::string ("/dev/null")
+                                                                     : launch.standardError.getFullPathName().toStdString();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn (&pid, RAVU_PROGRAM, &actions, nullptr, argv, envp) != 0)
+        posix_spawn_file_actions_addopen (&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp) != 0)
             pid = 0;
         posix_spawn_file_actions_destroy (&actions);
     }
@@ -173,19 +194,28 @@ public:
 
     void signal (int sig) const { ::kill (pid, sig); }
 
+    /** True once the program has ended, with its exit status. */
+    bool hasExited (int& status)
+    {
+        if (! exited && pid > 0 && ::waitpid (pid, &status, WNOHANG) == pid)
+            exited = true, lastStatus = status;
+        status = lastStatus;
+        return exited;
+    }
+
     /** The exit status once the program has ended, or -1 when it did not end in time. */
     int waitForExit()
     {
         int status = 0;
-        if (pid <= 0 || ! eventually ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }))
+        if (pid <= 0 || ! eventually ([&] { return hasExited (status); }))
             return -1;
-        exited = true;
         return status;
     }
 
 private:
     pid_t pid = 0;
     bool exited = false;
+    int lastStatus = -1;
 };
 
 class ProgramRun : public ::testing::Test
@@ -206,7 +236,10 @@ protected:
     }
 
     /** A program started with this test's home and display and a bridge channel of its own. */
-    std::unique_ptr<Program> start() const { return std::make_unique<Program> (home, display.name, bridgeName); }
+    std::unique_ptr<Program> start (const Launch& launch = {}) const
+    {
+        return std::make_unique<Program> (home, display.name, bridgeName, launch);
+    }
 
     juce::File ravuFolder() const { return home.getChildFile (".config/RAVU"); }
     juce::StringArray logLines() const
@@ -344,3 +377,53 @@ TEST_F (ProgramRun, DamagedSettingsOrALeftMarkerStillComeUp)
 }
 
 } // namespace
+
+TEST_F (ProgramRun, UnknownDeveloperOptionsAreLoggedOnceTheLogIsOpen)
+{
+    const auto program = start ({ { "--no-such-option=1", "--server=fake" } });
+    const auto window = waitForWindow();
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[dev] ") })[0] >= 0; }));
+    const auto at = linesHolding ({ utf8 (" ==== 시작 ===="), utf8 ("[dev] 알 수 없는 개발 옵션 무시: --no-such-option=1") });
+    EXPECT_GE (at[0], 0);
+    EXPECT_GT (at[1], at[0]);
+    EXPECT_EQ (linesHolding ({ utf8 ("--server=fake") })[0], -1) << "a known option is no unknown one";
+
+    display.askToClose (window);
+    const int status = program->waitForExit();
+    ASSERT_TRUE (WIFEXITED (status)) << status;
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+}
+
+TEST_F (ProgramRun, AFolderThatCannotBeWrittenIsSaidOnceAndTheProgramRunsOn)
+{
+    const auto errors = ravu::test::uniqueTempFolder ("ravu-program-stderr");
+    ASSERT_TRUE (home.createDirectory() && errors.createDirectory());
+    ASSERT_EQ (::chmod (home.getFullPathName().toRawUTF8(), 0555), 0);
+    const auto errorFile = errors.getChildFile ("stderr.txt");
+
+    auto program = start ({ {}, errorFile, true });
+    const auto window = waitForWindow();
+    ASSERT_NE (window, 0u);
+    EXPECT_TRUE (eventually ([&] { return display.mappedWindow (utf8 ("설정을 저장할 수 없어요")) != 0; })); // the alert
+
+    int status = -1;
+    eventually ([&] {
+        for (const auto* title : { "설정을 저장할 수 없어요", "Ravu" })
+            if (const auto w = display.mappedWindow (utf8 (title)))
+                display.askToClose (w);
+        return program->hasExited (status);
+    });
+    ASSERT_TRUE (WIFEXITED (status)) << status;
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+
+    const auto said = utf8 ("설정 폴더에 쓸 수 없어요 (") + home.getFullPathName() + "/.config/RAVU)";
+    int times = 0;
+    for (const auto& line : juce::StringArray::fromLines (errorFile.loadFileAsString()))
+        times += line.contains (said) ? 1 : 0;
+    EXPECT_EQ (times, 1) << errorFile.loadFileAsString();
+    EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing was made or lost";
+
+    ::chmod (home.getFullPathName().toRawUTF8(), 0755);
+    errors.deleteRecursively();
+}

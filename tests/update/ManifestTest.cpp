@@ -1,5 +1,5 @@
 #include "update/Manifest.h"
-#include "update/StrictJson.h"
+#include "core/base/Json.h"
 
 #include "update/SigningKeys.h"
 
@@ -192,7 +192,7 @@ TEST (Manifest, PayloadTable)
     for (const auto& [text, reason] : rows)
     {
         juce::var value;
-        ASSERT_TRUE (parseJson (text.data(), text.size(), value)) << text;
+        ASSERT_TRUE (ravu::core::parseExactJson (text.data(), text.size(), value).wasOk()) << text;
         Manifest m;
         EXPECT_EQ (parsePayload (value, expected(), m), u (reason)) << text;
     }
@@ -247,43 +247,6 @@ TEST (Manifest, Revocations)
     const std::vector<TrustedKey> one { current.trusted() };
     EXPECT_TRUE (applyRevocations ({}, { "app-3", "old-1" }, one, message).isEmpty());
     EXPECT_EQ (message, u ("믿는 키가 하나도 남지 않게 되어 폐기를 통째로 버림 (app-3, old-1)"));
-}
-
-TEST (StrictJson, OnlyExactJson)
-{
-    const std::pair<std::string, bool> rows[] {
-        { "{\"a\":[1,-0,2.5e-3,true,false,null,\"\\u00e9\\ud83d\\ude00\"]}", true },
-        { " {\"a\":1}\r\n", true },
-        { "{\"a\":1} x", false },
-        { "{\"a\":01}", false },
-        { "{\"a\":1.}", false },
-        { "{\"a\":+1}", false },
-        { "{'a':1}", false },
-        { "{\"a\":1,}", false },
-        { "{\"a\":1,\"a\":2}", false },
-        { "{\"a\":\"\\ud83d\"}", false },
-        { "{\"a\":\"\\u0000\"}", false },
-        { "{\"a\":\"\\x\"}", false },
-        { "{\"a\":\"tab\there\"}", false },
-        { "{\"a\":\"\xc0\xaf\"}", false },
-        { "{\"a\":\"\xed\xa0\x80\"}", false },
-        { std::string (65, '[') + std::string (65, ']'), false },
-        { std::string (64, '[') + std::string (64, ']'), true },
-    };
-    for (const auto& [text, ok] : rows)
-    {
-        juce::var value;
-        EXPECT_EQ (parseJson (text.data(), text.size(), value), ok) << text;
-    }
-
-    juce::var value;
-    const std::string numbers = "[50,50.0,99999999999999999999]";
-    ASSERT_TRUE (parseJson (numbers.data(), numbers.size(), value));
-    int64_t n = 0;
-    EXPECT_TRUE (integerValue (value[0], n));
-    EXPECT_EQ (n, 50);
-    EXPECT_FALSE (integerValue (value[1], n));
-    EXPECT_FALSE (integerValue (value[2], n)); // beyond 64 bits: no integer, never a wrapped one
 }
 
 } // namespace

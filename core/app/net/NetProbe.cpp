@@ -73,14 +73,13 @@ NetProbe::NetProbe (LinkCallback onLink, BurstCallback onBurst, LinkDetector det
       linkCallback (std::move (onLink)),
       burstCallback (std::move (onBurst)),
       linkDetector (std::move (detector)),
-      post (postFunction ? std::move (postFunction) : messageThreadPost()),
-      alive (std::make_shared<std::atomic<bool>> (true))
+      post (postFunction ? std::move (postFunction) : messageThreadPost())
 {
 }
 
 NetProbe::~NetProbe()
 {
-    *alive = false;
+    alive.end();
     signalThreadShouldExit();
     resolver.cancel();
     notify();
@@ -96,15 +95,15 @@ void NetProbe::start (const juce::String& newHost, int newPort)
     }
     if (isThreadRunning())
         return;
-    alive = std::make_shared<std::atomic<bool>> (true);
+    alive.renew();
     startThread();
 }
 
 void NetProbe::postIfAlive (std::function<void()> fn)
 {
-    post ([flag = alive, fn = std::move (fn)]
+    post ([token = alive.token(), fn = std::move (fn)]
     {
-        if (*flag)
+        if (token.alive())
             fn();
     });
 }

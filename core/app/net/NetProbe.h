@@ -3,6 +3,7 @@
 #include "core/app/net/Bursts.h"
 #include "core/base/NameResolver.h"
 #include "core/service/Scheduler.h"
+#include "core/base/Liveness.h"
 
 #include <juce_core/juce_core.h>
 
@@ -62,7 +63,7 @@ private:
     juce::CriticalSection lock;
     juce::String host;
     int port = 0;
-    std::shared_ptr<std::atomic<bool>> alive;
+    Liveness alive;
     NameResolver resolver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetProbe)

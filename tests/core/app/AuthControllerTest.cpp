@@ -195,3 +195,26 @@ TEST (AuthController, SignupVerificationNicknameAndPartEndInTheGuide)
     ASSERT_TRUE (t.rig.answer ("PATCH", "/me", ServiceRig::ok (toJson (fresh))));
     EXPECT_EQ (t.auth.getStep(), Step::discord);
 }
+
+TEST (AuthController, LogoutHoldsWithoutAnAnswer)
+{
+    juce::String storedAtQuit;
+    {
+        AuthRig t;
+        t.startSignedIn();
+        t.rig.api.refreshThen ([] (bool) {}, "test"); // a refresh still on its way
+        t.auth.logout();
+        EXPECT_EQ (t.rig.rest.sent.back().request.body["refresh_token"].toString(), "r1");
+        EXPECT_TRUE (t.rig.api.tokens().refreshToken.isEmpty());
+        ASSERT_TRUE (t.rig.answer ("POST", "/auth/refresh", AuthRig::tokenPair ("a2", "r2")));
+        EXPECT_TRUE (t.rig.api.tokens().refreshToken.isEmpty());
+        storedAtQuit = t.rig.tokens.token; // the logout itself is never answered
+    }
+
+    AuthRig next;
+    next.rig.tokens.token = storedAtQuit;
+    next.auth.start();
+    ASSERT_TRUE (next.rig.answer ("GET", "/config", AuthRig::configAnswer()));
+    EXPECT_EQ (next.auth.getStep(), Step::login);
+    EXPECT_EQ (next.rig.count ("POST", "/auth/refresh"), 0u);
+}

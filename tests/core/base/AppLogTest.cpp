@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using ravu::core::AppLog;
@@ -131,12 +133,50 @@ TEST_F (AppLogTest, MarkerOfAnUnfinishedRunIsReportedOnce)
     EXPECT_EQ (got[4], "");
 }
 
+TEST_F (AppLogTest, LinesWrittenBeforeTheFirstOpeningFollowTheStartLine)
+{
+    // Only a process that never opened the log queues lines: the check runs in a fresh copy.
+    if (std::getenv ("RAVU_APPLOG_FRESH") == nullptr)
+    {
+        std::string filter = "--gtest_filter=" + std::string (::testing::UnitTest::GetInstance()->current_test_suite()->name())
+                           + "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string self = "/proc/self/exe", fresh = "RAVU_APPLOG_FRESH=1";
+        std::vector<char*> env { fresh.data() };
+        for (char** e = environ; *e != nullptr; ++e)
+            env.push_back (*e);
+        env.push_back (nullptr);
+        char* const argv[] = { self.data(), filter.data(), nullptr };
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, self.c_str(), nullptr, nullptr, argv, env.data()), 0);
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+        return;
+    }
+
+    for (int i = 0; i < 105; ++i)
+        AppLog::write ("dev", "early " + juce::String (i));
+    AppLog::open (log);
+    AppLog::write ("x", "after");
+    AppLog::close();
+    AppLog::write ("x", "dropped after the close");
+    AppLog::open (log);
+    AppLog::close();
+
+    const auto got = lines();
+    ASSERT_EQ (got.size(), 1u + 1u + 100u + 1u + 1u + 2u + 1u);
+    EXPECT_TRUE (std::regex_match (got[2], std::regex (ts + R"( \+0\.0s \[dev\] early 0)")));
+    EXPECT_TRUE (got[101].ends_with ("[dev] early 99")) << "at most 100 are kept";
+    EXPECT_TRUE (got[102].ends_with ("[x] after"));
+    for (const auto& line : got)
+        EXPECT_EQ (line.find ("dropped"), std::string::npos);
+}
+
 TEST_F (AppLogTest, OnlyTheOuterOpeningAndClosingCount)
 {
     AppLog::close(); // without an opening: nothing
     EXPECT_FALSE (log.exists());
 
-    AppLog::write ("x", "dropped while closed");
     AppLog::open (log);
     AppLog::open (folder.getChildFile ("other.log"));
     AppLog::close();

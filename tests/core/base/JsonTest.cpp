@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using ravu::core::text::utf8;
 using ravu::core::jsonObject;
 
@@ -72,6 +74,10 @@ TEST (ParseJson, JoinsEscapedSurrogatePairsAndKeepsOtherEscapes)
         { R"(["\u00e9\n\"x"])", "\xC3\xA9\n\"x" },
         { R"(["\u1100"])", "\xE1\x84\x80" },
         { "[\"\xF0\x9F\x98\x80\"]", "\xF0\x9F\x98\x80" },
+        { R"(["a\ud83cb"])", "a\xEF\xBF\xBD" "b" },                 // half a pair is replaced, the rest kept
+        { R"(["\ude00\ud83d"])", "\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { R"(["\ud83d\u0041"])", "\xEF\xBF\xBD" "A" },
+        { R"(["a\u0000b"])", "a\xEF\xBF\xBD" "b" },                  // a string cannot hold a zero
     };
     for (const auto& c : cases)
     {
@@ -84,25 +90,126 @@ TEST (ParseJson, JoinsEscapedSurrogatePairsAndKeepsOtherEscapes)
     EXPECT_TRUE (ravu::core::parseJson ("{\"a\": ", value).failed());
 }
 
-TEST (ParseJson, RefusesNumbersTheReaderWouldOverflow)
+/** A number as it must read: the type it becomes and its value, or no document at all. */
+enum class Read { error, integer, wide, real };
+
+TEST (ParseJson, ReadsEveryNumberExactlyOrNotAtAll)
 {
-    const struct { const char* json; bool ok; } cases[] = {
-        { "[123456789012345678]", true },              // 18 digits: within 64 bits
-        { "[-123456789012345678]", true },
-        { "[1234567890123456789]", false },            // 19 digits could overflow
-        { "{\"a\": -99999999999999999999}", false },
-        { "[12345678901234567890.5]", false },         // the integer part is read first
-        { "[0.12345678901234567890123]", true },       // fraction digits are read as a double
-        { "[1e123456789]", true },                     // the exponent is gathered in an int
-        { "[1e1234567890]", false },
-        { "[1E-1234567890]", false },
-        { "[0.5e+12345678901]", false },
-        { "[\"12345678901234567890123\"]", true },     // digits in a string are text
-        { "[\"a\\\"12345678901234567890123\"]", true },
+    const struct { const char* json; Read read; double value; } cases[] = {
+        { "-.5", Read::error, 0 },                         // the framework's reader gave 15
+        { "-.9", Read::error, 0 },
+        { "-.1234567890123456789", Read::error, 0 },       // and overflowed on 19 digits after "-."
+        { "-", Read::error, 0 },
+        { "-0", Read::integer, 0 },
+        { "01", Read::error, 0 },
+        { "-01", Read::error, 0 },
+        { "1.", Read::error, 0 },
+        { ".5", Read::error, 0 },
+        { "+1", Read::error, 0 },
+        { "1e", Read::error, 0 },
+        { "1e+", Read::error, 0 },
+        { "0x10", Read::error, 0 },
+        { "1 2", Read::error, 0 },
+        { "1e400", Read::error, 0 },                       // beyond a double: never 0 or infinity
+        { "-1e400", Read::error, 0 },
+        { "1e-400", Read::error, 0 },
+        { "1e123456789", Read::error, 0 },
+        { "1e1234567890", Read::error, 0 },
+        { "1E-1234567890", Read::error, 0 },
+        { "0.5e+12345678901", Read::error, 0 },
+        { "0e1234567890", Read::real, 0 },
+        { "2147483647", Read::integer, 2147483647.0 },
+        { "-2147483648", Read::integer, -2147483648.0 },
+        { "2147483648", Read::wide, 2147483648.0 },
+        { "123456789012345678", Read::wide, 123456789012345678.0 },
+        { "-123456789012345678", Read::wide, -123456789012345678.0 },
+        { "1234567890123456789", Read::wide, 1234567890123456789.0 }, // 19 digits
+        { "-9223372036854775808", Read::wide, -9223372036854775808.0 },
+        { "9223372036854775808", Read::real, 9223372036854775808.0 },  // beyond 64 bits: a double, never wrapped
+        { "-99999999999999999999", Read::real, -1e20 },
+        { "12345678901234567890.5", Read::real, 12345678901234567890.5 },
+        { "0.12345678901234567890123", Read::real, 0.12345678901234567890123 },
+        { "-0.0", Read::real, -0.0 },
+        { "2.5e-3", Read::real, 0.0025 },
+        { "1E+2", Read::real, 100 },
+        { "4.9e-324", Read::real, 4.9e-324 },
     };
     for (const auto& c : cases)
     {
-        juce::var value;
-        EXPECT_EQ (ravu::core::parseJson (c.json, value).wasOk(), c.ok) << c.json;
+        for (const auto& text : { juce::String (c.json), "[" + juce::String (c.json) + "]", "{\"n\": " + juce::String (c.json) + "}" })
+        {
+            juce::var value;
+            const bool ok = ravu::core::parseJson (text, value).wasOk();
+            ASSERT_EQ (ok, c.read != Read::error) << text;
+            if (! ok)
+            {
+                EXPECT_TRUE (value.isVoid()) << text;
+                continue;
+            }
+            const auto& number = value.isArray() ? value[0] : value.isObject() ? value["n"] : value;
+            EXPECT_EQ (number.isInt(), c.read == Read::integer) << text;
+            EXPECT_EQ (number.isInt64(), c.read == Read::wide) << text;
+            EXPECT_EQ (number.isDouble(), c.read == Read::real) << text;
+            if (c.read == Read::wide)
+                EXPECT_EQ (number.toString(), c.json) << text; // every digit, not a double's
+            else
+                EXPECT_EQ ((double) number, c.value) << text;
+        }
     }
+
+    juce::var number;
+    ASSERT_TRUE (ravu::core::parseJson ("-0.0", number).wasOk());
+    EXPECT_TRUE (std::signbit ((double) number));
+}
+
+TEST (ParseJson, OnlyExactJsonAndStricterForCheckedDocuments)
+{
+    enum Verdict { refused, exactOnly = 1, outsideOnly = 2, both = 3 };
+    const std::pair<std::string, int> rows[] {
+        { "{\"a\":[1,-0,2.5e-3,true,false,null,\"\\u00e9\\ud83d\\ude00\"]}", both },
+        { " {\"a\":1}\r\n", both },
+        { "\"text\"", both },
+        { "", refused },
+        { "   ", refused },
+        { "{\"a\":1} x", refused },
+        { "{\"a\":01}", refused },
+        { "{\"a\":1.}", refused },
+        { "{\"a\":+1}", refused },
+        { "{'a':1}", refused },
+        { "{\"a\":1,}", refused },
+        { "[1,]", refused },
+        { "{\"a\":1,\"a\":2}", outsideOnly },
+        { "{\"\":1}", refused },
+        { "{\"a\":\"\\ud83d\"}", outsideOnly },
+        { "{\"a\":\"\\u0000\"}", outsideOnly },
+        { "{\"a\":\"\\x\"}", refused },
+        { "{\"a\":\"\\a\"}", refused },
+        { "{\"a\":\"tab\there\"}", refused },
+        { "{\"a\":\"\xc0\xaf\"}", refused },
+        { "{\"a\":\"\xed\xa0\x80\"}", refused },
+        { std::string ("[\"a\0\"]", 6), refused },
+        { "[nul]", refused },
+        { "[True]", refused },
+        { std::string (65, '[') + std::string (65, ']'), refused },
+        { std::string (64, '[') + std::string (64, ']'), both },
+    };
+    for (const auto& [text, verdict] : rows)
+    {
+        juce::var value;
+        EXPECT_EQ (ravu::core::parseJson (text.data(), text.size(), value).wasOk(), (verdict & outsideOnly) != 0) << text;
+        EXPECT_EQ (ravu::core::parseExactJson (text.data(), text.size(), value).wasOk(), (verdict & exactOnly) != 0) << text;
+    }
+
+    juce::var value;
+    const std::string numbers = "[50,50.0,99999999999999999999]";
+    ASSERT_TRUE (ravu::core::parseExactJson (numbers.data(), numbers.size(), value).wasOk());
+    int64_t n = 0;
+    EXPECT_TRUE (ravu::core::integerValue (value[0], n));
+    EXPECT_EQ (n, 50);
+    EXPECT_FALSE (ravu::core::integerValue (value[1], n));
+    EXPECT_FALSE (ravu::core::integerValue (value[2], n)); // beyond 64 bits: no integer, never a wrapped one
+
+    // Outside documents keep the framework's reading of a repeated key: the last one counts.
+    ASSERT_TRUE (ravu::core::parseJson ("{\"a\":1,\"a\":2}", value).wasOk());
+    EXPECT_EQ (2, (int) value["a"]);
 }

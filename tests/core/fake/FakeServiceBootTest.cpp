@@ -1,6 +1,7 @@
 #include "FakeWorld.h"
 
 #include "core/fake/FakeServiceBoot.h"
+#include "core/base/DamagedFile.h"
 
 #include "support/JsonTesting.h"
 #include "support/LogCapture.h"
@@ -81,8 +82,18 @@ TEST_F (FakeBoot, aDamagedStateFileIsSetAsideAndTheSeedStillServes)
 
     EXPECT_EQ (log.count ("fake", "가짜 서버 상태 읽음: 14 바이트, 수정 "), 1);
     EXPECT_TRUE (log.text().contains (juce::String::fromUTF8 (" (내용을 읽지 못함: 계정 없이 시작)")));
-    EXPECT_EQ (folder.getChildFile ("RAVUFakeServer.damaged.json").loadFileAsString(), "{\"accounts\": [");
+    const auto copies = damagedfile::copiesOf (folder.getChildFile ("RAVUFakeServer.json"));
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), "{\"accounts\": [");
+    EXPECT_EQ (log.count ("fake", (juce::String::fromUTF8 ("읽지 못한 가짜 서버 상태 파일을 따로 둠: ") + copies[0].getFileName()).toRawUTF8()), 1);
     EXPECT_TRUE (b->server().isSeeded ("u_seed_01"));
+
+    // A second damaged file keeps the first copy.
+    b.reset();
+    folder.getChildFile ("RAVUFakeServer.json").replaceWithText ("[");
+    b = boot();
+    EXPECT_EQ (damagedfile::copiesOf (folder.getChildFile ("RAVUFakeServer.json")).size(), 2);
+    EXPECT_EQ (copies[0].loadFileAsString(), "{\"accounts\": [");
 }
 
 TEST_F (FakeBoot, stateFileMergesOverTheSeedWithItsDefaults)

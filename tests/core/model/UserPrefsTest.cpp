@@ -1,5 +1,7 @@
 #include "core/model/UserPrefs.h"
+#include "core/base/DamagedFile.h"
 #include "core/base/Text.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -147,3 +149,25 @@ TEST_F (UserPrefsTest, AFailedSaveReportsFalseAndKeepsTheChangePending)
 }
 
 } // namespace
+
+TEST_F (UserPrefsTest, AnUnreadableFileIsSetAsideWithALogLineAndNeverOverwritten)
+{
+    ravu::test::LogCapture log;
+    ASSERT_TRUE (UserPrefs::folder().createDirectory());
+    const juce::String damaged[] { "<PROPERTIES><VALUE name=\"nick", "not xml at all" };
+    for (const auto& text : damaged)
+    {
+        ASSERT_TRUE (UserPrefs::file().replaceWithText (text));
+        UserPrefs prefs;
+        EXPECT_EQ (prefs.nickname(), "");
+        EXPECT_TRUE (prefs.setNickname ("new"));
+        EXPECT_EQ (stored ("nickname"), "new");
+    }
+
+    // Both damaged files are kept, even when they were set aside in the same second.
+    const auto copies = ravu::core::damagedfile::copiesOf (UserPrefs::file());
+    ASSERT_EQ (copies.size(), 2);
+    EXPECT_EQ (copies[0].loadFileAsString(), damaged[0]);
+    EXPECT_EQ (copies[1].loadFileAsString(), damaged[1]);
+    EXPECT_EQ (log.count ("prefs", "사용자 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUUser "), 2);
+}

@@ -5,6 +5,7 @@
 #include "support/FakeRestTransport.h"
 #include "support/LogCapture.h"
 #include "support/ManualScheduler.h"
+#include "core/base/Liveness.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ namespace
     struct FakeCoordinator : RefreshCoordinator
     {
         explicit FakeCoordinator (test::ManualScheduler& s) : scheduler (s) {}
-        ~FakeCoordinator() override { *alive = false; }
+        ~FakeCoordinator() override { alive.end(); }
 
         bool tryAcquire() override
         {
@@ -54,15 +55,15 @@ namespace
 
         void later (int delayMs, std::function<void()> fn) override
         {
-            scheduler.schedule (delayMs, [a = std::weak_ptr<bool> (alive), fn]
+            scheduler.schedule (delayMs, [token = alive.token(), fn]
             {
-                if (a.lock() != nullptr && *a.lock() && fn)
+                if (token.alive() && fn)
                     fn();
             });
         }
 
         test::ManualScheduler& scheduler;
-        std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+        Liveness alive;
         bool otherHolds = false, held = false;
         int attempts = 0;
         juce::String stored;

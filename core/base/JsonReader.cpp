@@ -1,65 +1,25 @@
-#include "update/StrictJson.h"
+// The one JSON reader for documents from outside: RFC 8259's grammar over checked UTF-8 bytes.
+
+#include "core/base/Json.h"
+#include "core/base/Text.h"
 
 #include <charconv>
+#include <cstring>
+#include <limits>
 
-namespace ravu::update
+namespace ravu::core
 {
 
 namespace
 {
 constexpr int maxDepth = 64;
 
-/** The length of the UTF-8 sequence at p (at most n bytes), or 0 when it is not valid. */
-size_t sequenceLength (const unsigned char* p, size_t n) noexcept
-{
-    const auto b = p[0];
-    if (b < 0x80)
-        return 1;
-
-    size_t length = 0;
-    uint32_t lowest = 0;
-    uint32_t c = 0;
-    if ((b & 0xe0) == 0xc0)      { length = 2; lowest = 0x80;    c = b & 0x1fu; }
-    else if ((b & 0xf0) == 0xe0) { length = 3; lowest = 0x800;   c = b & 0x0fu; }
-    else if ((b & 0xf8) == 0xf0) { length = 4; lowest = 0x10000; c = b & 0x07u; }
-    else
-        return 0;
-
-    if (length > n)
-        return 0;
-
-    for (size_t i = 1; i < length; ++i)
-    {
-        if ((p[i] & 0xc0) != 0x80)
-            return 0;
-        c = (c << 6) | (p[i] & 0x3fu);
-    }
-
-    const bool surrogate = c >= 0xd800 && c <= 0xdfff;
-    return c < lowest || c > 0x10ffff || surrogate ? 0 : length;
-}
-
-bool isStrictUtf8 (const unsigned char* p, size_t n) noexcept
-{
-    for (size_t i = 0; i < n;)
-    {
-        if (p[i] == 0)
-            return false;
-
-        const auto length = sequenceLength (p + i, n - i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 /** A recursive-descent reader over checked UTF-8 bytes; every reader returns false on the
-    first byte that RFC 8259 does not allow there. */
+    first byte that RFC 8259 does not allow there, where offset() then stands. */
 class Reader
 {
 public:
-    Reader (const char* text, size_t size) : p (text), end (text + size) {}
+    Reader (const char* text, size_t size, bool exactText) : start (text), p (text), end (text + size), exact (exactText) {}
 
     bool document (juce::var& out)
     {
@@ -69,6 +29,8 @@ public:
         skipSpace();
         return p == end;
     }
+
+    size_t offset() const noexcept { return (size_t) (p - start); }
 
 private:
     bool value (juce::var& out, int depth)
@@ -105,7 +67,9 @@ private:
                 return false;
 
             const juce::Identifier id (key);
-            if (object->hasProperty (id))
+            // A repeated key is refused where the document is checked; elsewhere the last one
+            // counts, as the framework's reader always took it.
+            if (exact && object->hasProperty (id))
                 return false;
 
             skipSpace();
@@ -197,18 +161,29 @@ private:
         }
 
         uint32_t c = 0;
-        if (! hex4 (c) || c == 0 || (c >= 0xdc00 && c <= 0xdfff))
+        if (! hex4 (c))
             return false;
 
-        if (c >= 0xd800 && c <= 0xdbff)
+        if (c >= 0xd800 && c <= 0xdbff && end - p >= 6 && p[0] == '\\' && p[1] == 'u')
         {
-            uint32_t low = 0;
-            if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
-                return false;
+            const auto* afterHigh = p;
             p += 2;
-            if (! hex4 (low) || low < 0xdc00 || low > 0xdfff)
+            uint32_t low = 0;
+            if (! hex4 (low))
                 return false;
-            c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+            if (low >= 0xdc00 && low <= 0xdfff)
+                c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+            else
+                p = afterHigh; // the next escape stands on its own
+        }
+
+        // A string cannot hold a zero or half a surrogate pair: exact documents are refused,
+        // others keep the rest of the text with a replacement character there.
+        if (c == 0 || (c >= 0xd800 && c <= 0xdfff))
+        {
+            if (exact)
+                return false;
+            c = 0xfffd;
         }
 
         text.appendUTF8Char ((juce::juce_wchar) c);
@@ -263,7 +238,7 @@ private:
 
     bool number (juce::var& out)
     {
-        const auto* start = p;
+        const auto* const start = p;
         if (p != end && *p == '-')
             ++p;
         if (p == end || *p < '0' || *p > '9')
@@ -297,15 +272,18 @@ private:
             const auto [last, error] = std::from_chars (start, p, whole);
             if (error == std::errc() && last == p)
             {
-                out = juce::var (whole);
+                const bool fitsInt = whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max();
+                out = fitsInt ? juce::var ((int) whole) : juce::var (whole);
                 return true;
             }
         }
 
+        // Beyond 64 bits, or with a fraction or exponent: the nearest double, and beyond a
+        // double's range (either way) no number at all rather than a different one.
         double d = 0;
         const auto [last, error] = std::from_chars (start, p, d);
-        if (last != p || (error != std::errc() && error != std::errc::result_out_of_range))
-            return false;
+        if (last != p || error != std::errc())
+            return p = start, false;
         out = juce::var (d);
         return true;
     }
@@ -316,24 +294,44 @@ private:
             ++p;
     }
 
+    const char* const start;
     const char* p;
     const char* const end;
+    const bool exact;
 };
-} // namespace
 
-bool parseJson (const void* bytes, size_t size, juce::var& out)
+juce::Result read (const void* bytes, size_t size, bool exact, juce::var& out)
 {
     out = juce::var();
     const auto* text = static_cast<const unsigned char*> (bytes);
-    if (text == nullptr || size == 0 || ! isStrictUtf8 (text, size))
-        return false;
+    if (text == nullptr || size == 0)
+        return juce::Result::fail ("empty JSON text");
+    if (std::memchr (text, 0, size) != nullptr || ! text::isValidUtf8 (reinterpret_cast<const char*> (text), size))
+        return juce::Result::fail ("JSON text is not UTF-8 without zero bytes");
 
     juce::var parsed;
-    if (! Reader (reinterpret_cast<const char*> (text), size).document (parsed))
-        return false;
+    Reader reader (reinterpret_cast<const char*> (text), size, exact);
+    if (! reader.document (parsed))
+        return juce::Result::fail ("JSON syntax error at byte " + juce::String ((juce::int64) reader.offset()));
 
     out = std::move (parsed);
-    return true;
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::Result parseJson (const void* bytes, size_t size, juce::var& out)
+{
+    return read (bytes, size, false, out);
+}
+
+juce::Result parseJson (const juce::String& text, juce::var& out)
+{
+    return read (text.toRawUTF8(), text.getNumBytesAsUTF8(), false, out);
+}
+
+juce::Result parseExactJson (const void* bytes, size_t size, juce::var& out)
+{
+    return read (bytes, size, true, out);
 }
 
 bool integerValue (const juce::var& value, int64_t& out) noexcept
@@ -344,4 +342,4 @@ bool integerValue (const juce::var& value, int64_t& out) noexcept
     return true;
 }
 
-} // namespace ravu::update
+} // namespace ravu::core

@@ -1,0 +1,114 @@
+#include "core/base/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ravu::core::atomicfile
+{
+
+namespace
+{
+constexpr const char* marker = ".new-";
+
+int writeAll (int fd, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;)
+    {
+        const auto n = ::write (fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        done += static_cast<size_t> (n);
+    }
+    return 0;
+}
+
+int syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync (fd) == 0 ? 0 : errno;
+    ::close (fd);
+    return err;
+}
+
+/** The pid in a temporary file's name ("<name>.new-<pid>-<n>", or "<name>.new-<pid>" as the
+    credential store once wrote them), or 0 when the name is no temporary file of ours. */
+pid_t writerOf (const juce::String& name)
+{
+    if (! name.contains (marker))
+        return 0;
+    const auto tail = name.fromLastOccurrenceOf (marker, false, false);
+    const auto pid = tail.upToFirstOccurrenceOf ("-", false, false);
+    const auto n = tail.fromFirstOccurrenceOf ("-", false, false);
+    const bool numbered = ! tail.contains ("-") || (n.isNotEmpty() && n.containsOnly ("0123456789"));
+    if (pid.isEmpty() || ! pid.containsOnly ("0123456789") || ! numbered)
+        return 0;
+    return static_cast<pid_t> (pid.getLargeIntValue());
+}
+
+int replaceWithBytes (const juce::File& file, const void* data, size_t size, mode_t mode)
+{
+    static std::atomic<unsigned> counter { 0 };
+    const auto temp = file.getSiblingFile (file.getFileName() + marker + juce::String ((int) ::getpid()) + "-"
+                                           + juce::String (++counter));
+    const auto tempPath = temp.getFullPathName();
+
+    const int fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno;
+
+    int err = writeAll (fd, static_cast<const char*> (data), size);
+    if (err == 0 && ::fsync (fd) != 0)
+        err = errno;
+    if (::close (fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename (tempPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        err = errno;
+    if (err != 0)
+    {
+        ::unlink (tempPath.toRawUTF8());
+        return err;
+    }
+    return syncFolder (file.getParentDirectory());
+}
+
+} // namespace
+
+int replace (const juce::File& file, const juce::String& text, mode_t mode)
+{
+    return replaceWithBytes (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), mode);
+}
+
+int remove (const juce::File& file)
+{
+    if (::unlink (file.getFullPathName().toRawUTF8()) != 0)
+        return errno == ENOENT ? 0 : errno;
+    return syncFolder (file.getParentDirectory());
+}
+
+bool canWriteIn (const juce::File& folder)
+{
+    const auto probe = folder.getChildFile (".write-check");
+    return folder.createDirectory().wasOk() && replace (probe, "", 0600) == 0 && remove (probe) == 0;
+}
+
+int removeInterruptedWrites (const juce::File& folder)
+{
+    int removed = 0;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + marker + "*"))
+    {
+        const auto pid = writerOf (entry.getFileName());
+        if (pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH && entry.deleteFile())
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace ravu::core::atomicfile

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+namespace ravu::core
+{
+
+/** Whole-file replacement for the settings, credential and state files: the new contents go
+    to a fresh "<name>.new-<pid>-<n>" beside the file (created with the given mode, never
+    through a link), are flushed to the disk, renamed over the file, and the folder is flushed
+    after the rename, so a crash leaves either the old file or the new one. A write that was
+    interrupted leaves only its temporary file, which removeInterruptedWrites() takes away at
+    the next start. Any thread; writers of one file are serialised by the caller. */
+namespace atomicfile
+{
+
+/** Replaces the file's contents with the text's UTF-8 bytes; 0 or the errno of the step that
+    failed (nothing then changed). */
+int replace (const juce::File& file, const juce::String& text, mode_t mode = 0600);
+
+/** Removes the file and flushes its folder, so the removal outlasts a crash; 0 when the file is
+    gone (also when there was none), else errno. */
+int remove (const juce::File& file);
+
+/** Whether files can be written into the folder (created with its parents when missing): a
+    probe file is written and removed. */
+bool canWriteIn (const juce::File& folder);
+
+/** Removes the temporary files in the folder whose writing process is gone; how many. */
+int removeInterruptedWrites (const juce::File& folder);
+
+} // namespace atomicfile
+
+} // namespace ravu::core
