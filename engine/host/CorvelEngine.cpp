@@ -16,8 +16,9 @@ namespace ravu::engine
 {
 namespace
 {
-    // The interface's buffer modes are the sound engine's: 0 its default, 1 the alternative.
-    static_assert (CORVEL_BUFFER_ADAPTIVE == 0u && CORVEL_BUFFER_GROW_ONLY == 1u);
+    // The interface's buffer modes are the sound engine's: 0 its default, 1 the alternative,
+    // 2 a fixed depth for a host that wants the least delay and takes concealment instead.
+    static_assert (CORVEL_BUFFER_ADAPTIVE == 0u && CORVEL_BUFFER_GROW_ONLY == 1u && CORVEL_BUFFER_FIXED == 2u);
 
     constexpr int pollMs = 20;
     constexpr uint32_t slowTickMs = 1000;
@@ -26,7 +27,8 @@ namespace
     constexpr int largestBlockSize = 16384;
     constexpr double fallbackRate = 48000.0;
     constexpr int fallbackBlock = 2048;
-    constexpr uint32_t sessionLatencyFrames = 4;
+    // The least depth, which slots open with unless the peer's last session taught another.
+    constexpr uint32_t sessionLatencyFrames = 2;
     constexpr uint32_t sessionBitrate = 128000;
     constexpr float frameMs = 2.5f;
     const char* const offlineRoom = "ravu-local";
@@ -55,7 +57,7 @@ namespace
 
     uint32_t bufferModeOf (int mode) noexcept
     {
-        return mode != 0 ? CORVEL_BUFFER_GROW_ONLY : CORVEL_BUFFER_ADAPTIVE;
+        return mode == 2 ? CORVEL_BUFFER_FIXED : mode != 0 ? CORVEL_BUFFER_GROW_ONLY : CORVEL_BUFFER_ADAPTIVE;
     }
 
     /** Channel 0 or 1 of a pair, or the larger for any other index; never below 0. */

@@ -18,7 +18,8 @@ namespace
 
     PeerTable::OpenParams limited (PeerTable::OpenParams params)
     {
-        return { std::clamp (params.latencyFrames, 2, 64), params.bufferMode != 0 ? 1 : 0 };
+        const auto mode = uint32_t (params.bufferMode);
+        return { std::clamp (params.latencyFrames, 2, 64), mode <= CORVEL_BUFFER_FIXED ? int (mode) : int (CORVEL_BUFFER_GROW_ONLY) };
     }
 
     void logEngine (const juce::String& text)

@@ -23,7 +23,7 @@ namespace ravu::engine
 class PeerTable
 {
 public:
-    /** What a slot opens with: latency 2..64 frames, buffer mode 0 (default) or 1. */
+    /** What a slot opens with: latency 2..64 frames, one of the engine's buffer modes. */
     struct OpenParams
     {
         int latencyFrames = 2;

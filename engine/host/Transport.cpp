@@ -308,9 +308,10 @@ bool Transport::Worker::start (bool realtime)
 
 bool Transport::Worker::makeRealtime()
 {
-    const int lowest = sched_get_priority_min (SCHED_RR), highest = sched_get_priority_max (SCHED_RR);
+    // The least real-time priority: ahead of every ordinary thread, never ahead of the audio
+    // thread (JACK's and ALSA's run higher), which must not wait for a datagram to be sealed.
     sched_param param {};
-    param.sched_priority = lowest + (highest - lowest) / 2;
+    param.sched_priority = sched_get_priority_min (SCHED_RR);
     return pthread_setschedparam (thread.native_handle(), SCHED_RR, &param) == 0;
 }
 

@@ -79,22 +79,23 @@ struct Peer
 
     ~Peer() { corvel_engine_destroy (&h); }
 
-    void listenTo (const Peer& other)
+    void listenTo (const Peer& other, uint32_t latencyFrames = 4, uint32_t mode = CORVEL_BUFFER_ADAPTIVE)
     {
         uint32_t generation = 0;
-        ASSERT_EQ (corvel_control_open_slot (h.control, other.id, 4, CORVEL_BUFFER_ADAPTIVE, &slot, &generation), 0);
+        ASSERT_EQ (corvel_control_open_slot (h.control, other.id, latencyFrames, mode, &slot, &generation), 0);
     }
 
-    // One device block; `toneFrom` is the first sample index of the tone (none when negative).
-    void process (uint64_t firstSample, int64_t toneFrom)
+    // One device block; `toneFrom` is the first sample index of the tone (none when negative),
+    // or of a single click when `click` is set.
+    void process (uint64_t firstSample, int64_t toneFrom, bool click = false)
     {
         for (uint32_t i = 0; i < block; ++i)
         {
             const auto n = static_cast<int64_t> (firstSample + i);
             const double phase = 2.0 * kPi * kToneHz * double (n - toneFrom) / rate;
-            const bool on = toneFrom >= 0 && n >= toneFrom;
-            in[0][i] = on ? float (kLeftAmplitude * std::sin (phase)) : 0.0f;
-            in[1][i] = on ? float (kRightAmplitude * std::sin (phase)) : 0.0f;
+            const bool on = toneFrom >= 0 && (click ? n == toneFrom : n >= toneFrom);
+            in[0][i] = on ? float (click ? kLeftAmplitude : kLeftAmplitude * std::sin (phase)) : 0.0f;
+            in[1][i] = on ? float (click ? kRightAmplitude : kRightAmplitude * std::sin (phase)) : 0.0f;
         }
         const float* inputs[2] = { in[0].data(), in[1].data() };
         float* outputs[2] = { out[0].data(), out[1].data() };
@@ -132,15 +133,17 @@ struct Exchange
     uint64_t samples = 0;
     uint64_t lastTickUs = 0;
     int64_t toneFrom = -1;
+    bool click = false;
     bool aPaused = false;
 
-    Exchange (uint32_t format, uint32_t channels, uint32_t rate, uint32_t block, Impairment impairment)
+    Exchange (uint32_t format, uint32_t channels, uint32_t rate, uint32_t block, Impairment impairment,
+              uint32_t latencyFrames = 4, uint32_t mode = CORVEL_BUFFER_ADAPTIVE)
         : a ("alice", format, channels, rate, block), b ("bora", CORVEL_FORMAT_PCM16, 1, rate, block)
     {
         toB.impairment = impairment;
         toA.impairment = impairment;
-        a.listenTo (b);
-        b.listenTo (a);
+        a.listenTo (b, latencyFrames, mode);
+        b.listenTo (a, latencyFrames, mode);
     }
 
     uint64_t nowUs() const { return kStartUs + samples * 1000000 / a.rate; }
@@ -152,7 +155,7 @@ struct Exchange
         {
             const auto now = nowUs();
             if (! aPaused)
-                a.process (samples, toneFrom);
+                a.process (samples, toneFrom, click);
             b.process (samples, -1);
             a.sendAll (toB, now);
             b.sendAll (toA, now);
@@ -262,6 +265,50 @@ INSTANTIATE_TEST_SUITE_P (Formats, EngineExchange, testing::Values (
     Scenario { "PcmMono44kRough", CORVEL_FORMAT_PCM16, 1, 44100, kRough, 0.08 },
     Scenario { "PcmStereo48kRough", CORVEL_FORMAT_PCM16, 2, 48000, kRough, 0.08 },
     Scenario { "OpusStereo44kRough", CORVEL_FORMAT_OPUS, 2, 44100, kRough, 0.12 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// The delay from A's input to B's output on a link without delay, at the depth the host opens
+// slots with: the jitter depth and the blocks at either end, nothing more. A change that holds
+// audio back for one more frame (120 samples) anywhere on the way fails.
+struct DelayCase
+{
+    const char* name;
+    uint32_t mode;
+    uint32_t block;
+    int64_t samples;
+};
+
+class EngineExchangeDelay : public testing::TestWithParam<DelayCase> {};
+
+TEST_P (EngineExchangeDelay, AClickReachesThePeerAfterTheDepthAndTheBlocks)
+{
+    const auto& c = GetParam();
+    Exchange x (CORVEL_FORMAT_PCM16, 1, 48000, c.block, kClean, 2, c.mode);
+    x.toB.baseUs = x.toA.baseUs = 0;
+    x.run (1.0);
+    x.click = true;
+    x.startTone();
+    const auto onset = x.samples + 7;
+    x.toneFrom = int64_t (onset);
+    x.run (0.2);
+
+    int64_t loudest = -1;
+    for (uint64_t i = onset; i < x.b.heard[0].size(); ++i)
+        if (loudest < 0 || std::fabs (x.b.heard[0][i]) > std::fabs (x.b.heard[0][size_t (loudest)]))
+            loudest = int64_t (i);
+    ASSERT_GT (std::fabs (x.b.heard[0][size_t (loudest)]), 0.1);
+    EXPECT_EQ (loudest - int64_t (onset), c.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, EngineExchangeDelay, testing::Values (
+    // The depth, then the whole frames that B's next block reaches for: one at 128, two at 256.
+    DelayCase { "Adaptive128", CORVEL_BUFFER_ADAPTIVE, 128, (2 + 1) * 120 },
+    DelayCase { "GrowOnly128", CORVEL_BUFFER_GROW_ONLY, 128, (2 + 1) * 120 },
+    DelayCase { "Fixed128", CORVEL_BUFFER_FIXED, 128, (2 + 1) * 120 },
+    // A 256-sample block needs three frames of depth unless the depth is fixed at two.
+    DelayCase { "Adaptive256", CORVEL_BUFFER_ADAPTIVE, 256, (3 + 2) * 120 },
+    DelayCase { "GrowOnly256", CORVEL_BUFFER_GROW_ONLY, 256, (3 + 2) * 120 },
+    DelayCase { "Fixed256", CORVEL_BUFFER_FIXED, 256, (2 + 2) * 120 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 // A sender whose audio stops for a second without a new-stream mark resumes its sequence where it

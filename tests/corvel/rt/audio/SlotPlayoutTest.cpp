@@ -218,13 +218,28 @@ TEST_F (SlotPlayoutTest, StandingSurplusIsSkippedOnlyAboveTenFrames)
 TEST_F (SlotPlayoutTest, SteadySurplusSettlesTheDriftFactor)
 {
     open (2, BufferMode::fixed);
-    // Three frames beyond the target remain when a frame is taken: 1 + 3 x 0.0002, plus the
-    // fraction of a frame that the resampler holds.
-    streamWithLead (4000, 2.0 + 4.0);
-    EXPECT_GE (slot.driftFactor(), 1.0006);
-    EXPECT_LT (slot.driftFactor(), 1.0008);
+    // Less than a frame beyond the target stays when a frame is taken (a whole one would be
+    // dropped): the factor settles at 1 + surplus x 0.0002.
+    streamWithLead (4000, 2.0 + 0.5);
+    const double surplus = slot.queuedFrames() - slot.buffer().target;
+    EXPECT_GT (surplus, 0.0);
+    EXPECT_NEAR (slot.driftFactor(), 1.0 + surplus * 0.0002, 0.0001);
     slot.publish (record);
     EXPECT_NEAR (double (relaxedLoad (record.driftPpm)), (slot.driftFactor() - 1.0) * 1e6, 1.0);
+}
+
+TEST_F (SlotPlayoutTest, SurplusLeftByABurstIsDroppedWithinASecond)
+{
+    for (const auto mode : { BufferMode::fixed, BufferMode::adaptive })
+    {
+        open (2, mode);
+        streamWithLead (200, 2.0 + 3.0); // a burst leaves three frames more than the depth
+        const auto skips = slot.counters().skips;
+        stream (500);                     // then the peer sends at the pace of the playout
+        EXPECT_GT (slot.counters().skips, skips) << int (mode);
+        EXPECT_LT (slot.queuedFrames(), slot.buffer().target + 1.0) << int (mode);
+        EXPECT_EQ (slot.counters().concealed, 0u) << int (mode);
+    }
 }
 
 TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
@@ -257,9 +272,10 @@ TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
 
 TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
 {
+    // Calm begins 4000 frames after the last reaction; then the depth falls a frame every 200.
     const struct { BufferMode mode; int grown; int calmed; } cases[] = {
         { BufferMode::fixed, 4, 4 },
-        { BufferMode::adaptive, 5, 4 },
+        { BufferMode::adaptive, 5, 3 },
         { BufferMode::growOnly, 5, 5 },
     };
     for (const auto& c : cases)
@@ -277,6 +293,29 @@ TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
         EXPECT_EQ (slot.depth(), c.calmed) << int (c.mode);
         EXPECT_EQ (slot.counters().late, 2u);
     }
+}
+
+TEST_F (SlotPlayoutTest, CalmAfterLatenessBringsTheDepthBackToTheBlockFloor)
+{
+    open (2, BufferMode::adaptive);
+    stream (100, { 50 });
+    offer (50);
+    stream (300, { 350 });
+    offer (350);
+    ASSERT_EQ (slot.depth(), 3);
+    stream (4100); // calm: back to 2, remembering 3
+    ASSERT_EQ (slot.depth(), 2);
+    const auto late = sent + 10;
+    stream (20, { late });
+    offer (late);  // lateness at the lower depth returns to 3 and learns it as the floor
+    ASSERT_EQ (slot.depth(), 3);
+    ASSERT_EQ (slot.effectiveFloor(), 3);
+    stream (4100); // a calm as long again forgets it
+    EXPECT_EQ (slot.effectiveFloor(), 2);
+    EXPECT_EQ (slot.depth(), 2);
+    EXPECT_EQ (slot.buffer().target, 2);
+    stream (4100);
+    EXPECT_EQ (slot.depth(), 2) << "never below the block floor";
 }
 
 TEST_F (SlotPlayoutTest, LateReactionLongAfterThePreviousOneOnlyRearms)

@@ -20,10 +20,14 @@ constexpr std::size_t kFadeOutStart = kFramePairs - FrameDecoder::kFadePairs;
 constexpr std::uint64_t kReactionHold = 200;
 constexpr std::uint64_t kGrowWindow = 800;
 constexpr std::uint64_t kCalmFrames = 4000;
+// Once calm, the depth steps down as fast as lateness may raise it.
+constexpr std::uint64_t kCalmStep = kReactionHold;
 constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
 constexpr double kSurplusSmoothing = 0.0025;
+// A surplus that stayed a whole frame above the last second's for a second is dropped at once.
+constexpr std::uint32_t kStandingRun = 400;
 constexpr double kDriftPerFrame = 0.0002;
 constexpr double kDriftLimit = 0.002;
 constexpr double kDriftSmoothing = 0.002;
@@ -85,6 +89,9 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     jitter.clear (clampDepth (depthFrames));
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
+    standingRun = 0;
+    standingLeast = kNoSurplusYet;
+    standingBase = 0.0;
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
@@ -114,6 +121,9 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     lastReaction = lateRunStart = consumed = lastDepthChange = 0;
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
+    standingRun = 0;
+    standingLeast = kNoSurplusYet;
+    standingBase = 0.0;
     lastChannels = 0;
     lastFormat = 2;
     gain.rest (slotGainTarget (record));
@@ -196,6 +206,9 @@ void SlotPlayout::emptyBuffer()
     jitter.clear (depthFrames);
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
+    standingRun = 0;
+    standingLeast = kNoSurplusYet;
+    standingBase = 0.0;
     decoder.reset();
 }
 
@@ -286,13 +299,18 @@ void SlotPlayout::latenessReaction()
 void SlotPlayout::reduceDepth()
 {
     const std::uint64_t t = consumed;
-    if (mode != BufferMode::adaptive || depthFrames <= effFloor)
+    // A floor raised by lateness after a reduction is learnt, not fixed: it falls back toward the
+    // block floor through the same calm as the depth, so a burst of lateness is not kept forever.
+    const bool learntFloor = effFloor > floor;
+    if (mode != BufferMode::adaptive || (depthFrames <= effFloor && ! learntFloor))
     {
         lastDepthChange = t;
         return;
     }
-    if ((! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmFrames)
+    if ((! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmStep)
     {
+        if (depthFrames <= effFloor)
+            --effFloor;
         if (savedDepth == 0)
             savedDepth = depthFrames;
         --depthFrames;
@@ -362,6 +380,26 @@ bool SlotPlayout::skipSurplus()
 {
     const double q = queuedFrames();
     const double target = jitter.target;
+    standingLeast = std::min (standingLeast, q - target);
+    if (++standingRun >= kStandingRun)
+    {
+        // Only what rose by a whole frame since the last second is dropped: a burst or a lower
+        // depth. A peer's faster clock raises the surplus by less than that, and the drift
+        // factor needs that surplus to follow it.
+        const double k = std::floor (standingLeast - standingBase);
+        const bool skipped = k >= 1.0 && skipFrames (k);
+        standingBase = skipped ? standingLeast - k : standingLeast;
+        standingRun = 0;
+        standingLeast = kNoSurplusYet;
+        if (skipped)
+        {
+            jitter.toDrop = 0.0;
+            runLength = 0;
+            runSum = 0.0;
+            return true;
+        }
+    }
+
     jitter.toDrop = std::min (jitter.toDrop, std::max (q - target, 0.0));
     const double s = q - target - jitter.toDrop;
     if (s <= kSurplusLimit)
@@ -378,6 +416,11 @@ bool SlotPlayout::skipSurplus()
     const double k = std::floor (runSum / double (kSurplusRun) - smoothedSurplus);
     runLength = 0;
     runSum = 0.0;
+    return skipFrames (k);
+}
+
+bool SlotPlayout::skipFrames (double k)
+{
     if (! jitter.playing || k < 1.0 || jitter.next >= jitter.highest)
         return false;
 

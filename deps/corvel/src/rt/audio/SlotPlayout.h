@@ -92,6 +92,8 @@ private:
     void pullFrame();
     void reduceDepth();
     bool skipSurplus();
+    // Skips up to k frames of the jitter buffer with a fade; false when nothing was skipped.
+    bool skipFrames (double k);
     void driftTowards (bool straight);
     double currentStep() const { return nominalStep * drift; }
 
@@ -120,6 +122,11 @@ private:
     double smoothedSurplus = 0.0;
     double runSum = 0.0;
     std::uint32_t runLength = 0;
+    // The least surplus over the frames of the current second, and what it was the second before.
+    static constexpr double kNoSurplusYet = 1.0e9;
+    double standingLeast = kNoSurplusYet;
+    double standingBase = 0.0;
+    std::uint32_t standingRun = 0;
 
     Ramp gain, pan, fade;
     PeakMeter meter;
