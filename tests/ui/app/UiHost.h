@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RavuCore.h"
+#include "engine/app/RavuCore.h"
 #include "engine/session/ScriptedEngine.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/window/XServer.h"
