@@ -160,6 +160,34 @@ TEST (AppRootPaint, ANewToastRepaintsOnlyItsOwnArea)
     EXPECT_TRUE (toast->getBounds().contains (bounds)) << bounds.toString() << " outside " << toast->getBounds().toString();
 }
 
+TEST (AppRootPaint, AMovingDockMeterRepaintsOnlyItsOwnBox)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.show (root.view, 1280, 800));
+    ASSERT_TRUE (host.enterOwnRoom (u ("미터 시험")));
+    ASSERT_TRUE (host.settle ([&] { return root.view.audioDock() != nullptr && root.view.audioDock()->isVisible(); }));
+    const auto quietUntil = juce::Time::getMillisecondCounter() + 1000;
+    test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > quietUntil; }, 3000);
+
+    juce::RectangleList<int> painted;
+    setPaintRecorder ([&] (juce::Component& c, juce::Rectangle<int> clip, const char*) {
+        painted.add (root.view.getLocalArea (&c, clip));
+    });
+    auto& engine = host.engine();
+    engine.input[0] = engine.input[1] = engine.send[0] = engine.send[1] = engine.output[0] = engine.output[1] = 0.6f;
+    auto& box = root.view.audioDock()->getInputBox();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! box.meter.channels().empty() && box.meter.channels()[0].level > -59.0f; }, 8000));
+    const auto until = juce::Time::getMillisecondCounter() + 300;
+    test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > until; }, 3000);
+    setPaintRecorder ({});
+    // The box is opaque: nothing under it (screen, dock, cards) paints while its bars move.
+    const auto boxArea = root.view.getLocalArea (box.getParentComponent(), box.getBounds());
+    EXPECT_TRUE (painted.isEmpty() || boxArea.contains (painted.getBounds()))
+        << painted.getBounds().toString() << " outside " << boxArea.toString();
+}
+
 TEST (HomeScreenLayout, ColumnsAndCardGeometry)
 {
     struct Case
