@@ -3,7 +3,7 @@
 // idle CPU after 10 s of rest over the next 10 s and the paints in that time. Each figure stands
 // beside a reference measured in the same run: the signed-in core alone (memory, start) and a plain
 // window at rest (CPU). A measuring tool, not a test: nothing here fails on a number.
-#include "../tests/ui/app/UiHost.h"
+#include "ui/app/UiHost.h"
 
 #include "engine/MessagePump.h"
 #include "ui/app/AppRoot.h"
