@@ -1,6 +1,7 @@
 #include "core/app/PhotoCache.h"
 #include "core/app/Liveness.h"
 
+#include "core/app/MessageThreadPost.h"
 #include "core/app/PhotoDecoder.h"
 #include "core/base/AppLog.h"
 
@@ -20,8 +21,8 @@ bool hasSafeForm (const std::optional<juce::String>& keep, const juce::String& l
 } // namespace
 
 //==============================================================================
-PhotoCache::PhotoCache (ApiClient& a, AppStore& s, Scheduler& sch, const juce::File& f)
-    : api (a), store (s), scheduler (sch), folder (f)
+PhotoCache::PhotoCache (ApiClient& a, AppStore& s, Scheduler& sch, const juce::File& f, PostFunction post)
+    : api (a), store (s), scheduler (sch), folder (f), decoder (post ? std::move (post) : messageThreadPost())
 {
     store.addListener (this);
     trimToNewest();
@@ -75,8 +76,7 @@ juce::Image PhotoCache::getImage (const juce::String& userId)
         return {};
 
     loadOrQueue (userId);
-    const auto& after = entries[userId];
-    return after.state == ready ? after.image : juce::Image();
+    return {};
 }
 
 void PhotoCache::noteUser (const UserPublic& user)
@@ -92,11 +92,23 @@ void PhotoCache::putPhoto (const juce::String& userId, const juce::String& versi
 {
     setKnownVersion (userId, version);
     auto& entry = entries[userId];
-    entry.image = PhotoDecoder::decode (bytes);
-    entry.state = entry.image.isValid() ? ready : none;
-
+    entry.image = {};
+    entry.state = none;
+    entry.decoding = 0;
     storeFile (userId, version, bytes);
-    changes.sendChangeMessage();
+    if (! PhotoDecoder::accepts (bytes))
+    {
+        changes.sendChangeMessage();
+        return;
+    }
+
+    entry.state = queued;
+    decodeFor (userId, {}, &bytes, [this] (Entry& e, const juce::Image& image)
+    {
+        e.image = image;
+        e.state = image.isValid() ? ready : none;
+        changes.sendChangeMessage();
+    });
 }
 
 void PhotoCache::forgetUser (const juce::String& userId)
@@ -112,6 +124,7 @@ void PhotoCache::forgetUser (const juce::String& userId)
     entry.state = none;
     entry.retryAt = 0;
     entry.lastTouched = 0;
+    entry.decoding = 0;
     removeCachedFiles (userId, std::nullopt);
 
     if (had)
@@ -138,6 +151,7 @@ bool PhotoCache::setKnownVersion (const juce::String& userId, const std::optiona
     entry.state = none;
     entry.retryAt = 0;
     entry.lastTouched = 0;
+    entry.decoding = 0;
     removeCachedFiles (userId, version);
     return true;
 }
@@ -244,26 +258,53 @@ void PhotoCache::loadOrQueue (const juce::String& userId)
     if (! entry.version.has_value())
         return;
 
-    if (folder != juce::File())
+    entry.state = queued;
+    const auto file = folder != juce::File() ? fileNameFor (userId, *entry.version) : juce::File();
+    if (! file.existsAsFile())
     {
-        const auto file = fileNameFor (userId, *entry.version);
-        if (file.existsAsFile())
-        {
-            juce::MemoryBlock bytes;
-            file.loadFileAsData (bytes);
-            if (auto image = PhotoDecoder::decode (bytes); image.isValid())
-            {
-                entry.image = image;
-                entry.state = ready;
-                return;
-            }
-            file.deleteFile();
-        }
+        queueDownload (userId);
+        return;
     }
 
-    entry.state = queued;
+    decodeFor (userId, file, nullptr, [this, userId, file] (Entry& e, const juce::Image& image)
+    {
+        if (! image.isValid())
+        {
+            file.deleteFile();
+            queueDownload (userId);
+            return;
+        }
+        e.image = image;
+        e.state = ready;
+        changes.sendChangeMessage();
+    });
+}
+
+void PhotoCache::queueDownload (const juce::String& userId)
+{
     queue.push_back (userId);
     fetch();
+}
+
+void PhotoCache::decodeFor (const juce::String& userId, const juce::File& file, const juce::MemoryBlock* bytes, Decoded then)
+{
+    const auto ticket = ++decodesAsked;
+    entries[userId].decoding = ticket;
+    auto done = [this, weak = std::weak_ptr<bool> (alive), userId, ticket, then = std::move (then)] (juce::Image image)
+    {
+        if (! isAlive (weak))
+            return;
+        const auto it = entries.find (userId);
+        if (it != entries.end() && it->second.decoding == ticket)
+        {
+            it->second.decoding = 0;
+            then (it->second, image);
+        }
+    };
+    if (bytes != nullptr)
+        decoder.decode (*bytes, std::move (done));
+    else
+        decoder.decodeFile (file, std::move (done));
 }
 
 void PhotoCache::fetch()
@@ -294,15 +335,26 @@ void PhotoCache::onPhotoFetched (const juce::String& userId, const juce::String&
     if (it != entries.end() && it->second.version == version && it->second.state == queued)
     {
         auto& entry = it->second;
-        const auto image = result.ok ? PhotoDecoder::decode (*result.value) : juce::Image();
-        if (image.isValid())
+        const auto markFailed = [this] (Entry& e)
         {
-            entry.image = image;
-            entry.state = ready;
-            storeFile (userId, version, *result.value);
-            if (startedDownloads % 50 == 0)
-                trimToNewest();
-            changes.sendChangeMessage();
+            // No answer, an error, or a body that is no photo of sane size: never cached.
+            e.state = failed;
+            e.retryAt = scheduler.now() + retryDelayMs;
+        };
+        if (result.ok && PhotoDecoder::accepts (*result.value))
+        {
+            const auto bytes = *result.value;
+            decodeFor (userId, {}, &bytes, [this, userId, version, bytes, markFailed] (Entry& e, const juce::Image& image)
+            {
+                if (! image.isValid())
+                    return markFailed (e);
+                e.image = image;
+                e.state = ready;
+                storeFile (userId, version, bytes);
+                if (startedDownloads % 50 == 0)
+                    trimToNewest();
+                changes.sendChangeMessage();
+            });
         }
         else if (! result.ok && result.error.code == ErrorCode::notFound)
         {
@@ -311,9 +363,7 @@ void PhotoCache::onPhotoFetched (const juce::String& userId, const juce::String&
         }
         else
         {
-            // No answer, an error, or a body that is no photo of sane size: never cached.
-            entry.state = failed;
-            entry.retryAt = scheduler.now() + retryDelayMs;
+            markFailed (entry);
         }
     }
     fetch();

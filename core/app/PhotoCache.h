@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/AppStore.h"
+#include "core/app/PhotoDecodeThread.h"
 #include "core/service/ApiClient.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -18,7 +19,8 @@ namespace ravu::core
     cache files or downloads them (at most 4 at once), and broadcasts when a photo became
     available or changed. Files the service has not mentioned for 7 days are pruned and the
     folder is trimmed to the 400 newest. An empty folder keeps photos in memory only.
-    Message thread only; decoding and file access happen there too. */
+    Message thread only; photos are read and decoded on a thread of the cache's own, and their
+    images come back through the post function (the message thread unless one is given). */
 class PhotoCache : public AppStore::Listener
 {
 public:
@@ -39,6 +41,7 @@ public:
         State state = none;
         int64_t retryAt = 0;     // scheduler clock
         int64_t lastTouched = 0; // wall clock
+        int64_t decoding = 0;    // the pending decode whose image this entry waits for; 0 none
     };
 
     static constexpr int maxDownloads = 4;
@@ -47,10 +50,11 @@ public:
     static constexpr int64_t pruneAgeMs = 604800000;
     static constexpr int64_t touchIntervalMs = 86400000;
 
-    PhotoCache (ApiClient& api, AppStore& store, Scheduler& scheduler, const juce::File& folder);
+    PhotoCache (ApiClient& api, AppStore& store, Scheduler& scheduler, const juce::File& folder, PostFunction post = {});
     ~PhotoCache() override;
 
-    /** The photo when it is ready; may start loading it. Null when there is none (yet). */
+    /** The photo when it is ready; may start loading it, and broadcasts when that brings one.
+        Null when there is none (yet). Never decodes. */
     juce::Image getImage (const juce::String& userId);
     std::optional<juce::String> knownVersion (const juce::String& userId) const;
 
@@ -83,7 +87,12 @@ private:
     bool setKnownVersion (const juce::String& userId, const std::optional<juce::String>& version);
     void syncFromStore();
     void loadOrQueue (const juce::String& userId);
+    void queueDownload (const juce::String& userId);
     void fetch();
+    using Decoded = std::function<void (Entry&, const juce::Image&)>;
+    /** Hands the photo to the decoding thread (a file when bytes is null); `then` gets the image
+        while this cache lives and the entry still waits for this decode. */
+    void decodeFor (const juce::String& userId, const juce::File& file, const juce::MemoryBlock* bytes, Decoded then);
     void onPhotoFetched (const juce::String& userId, const juce::String& version, Result<juce::MemoryBlock> result);
     /** Writes the version's file (indexed when written) and removes the user's other versions. */
     void storeFile (const juce::String& userId, const juce::String& version, const juce::MemoryBlock& bytes);
@@ -104,11 +113,13 @@ private:
     std::deque<juce::String> queue;
     int activeDownloads = 0;
     int startedDownloads = 0;
+    int64_t decodesAsked = 0;
     juce::String myId;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     int pruneTimer = 0;
     bool pruneArmed = false;
     bool pruneHourly = false;
+    PhotoDecodeThread decoder;
 
     JUCE_DECLARE_NON_COPYABLE (PhotoCache)
 };

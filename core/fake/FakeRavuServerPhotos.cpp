@@ -1,6 +1,7 @@
 #include "core/fake/FakeRavuServer.h"
 #include "core/fake/FakeRequestCall.h"
 
+#include "core/base/ImageHeader.h"
 #include "core/base/IsoTime.h"
 #include "core/base/Json.h"
 #include "core/base/Text.h"
@@ -14,40 +15,6 @@ namespace
 {
 constexpr int64_t dayMs = 86400000;
 constexpr size_t maxPhotoBytes = 524288;
-
-/** The frame size a JPEG's start-of-frame header declares, read before anything is decoded so
-    that a small file claiming a huge picture never reaches the decoder. */
-bool jpegFrameSize (const juce::MemoryBlock& bytes, int& width, int& height)
-{
-    const auto* b = static_cast<const uint8_t*> (bytes.getData());
-    const auto size = bytes.getSize();
-    size_t i = 2;
-    while (i + 4 <= size)
-    {
-        if (b[i] != 0xff)
-            return false;
-
-        const auto marker = b[i + 1];
-        if (marker == 0xff)
-        {
-            ++i;
-            continue;
-        }
-
-        const size_t length = (static_cast<size_t> (b[i + 2]) << 8) | b[i + 3];
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (frame && i + 9 <= size)
-        {
-            height = (b[i + 5] << 8) | b[i + 6];
-            width = (b[i + 7] << 8) | b[i + 8];
-            return true;
-        }
-        if (marker == 0xd9 || marker == 0xda || length < 2)
-            return false;
-        i += 2 + length;
-    }
-    return false;
-}
 
 juce::MemoryBlock writeJpeg (const juce::Image& image, float quality)
 {
@@ -285,11 +252,11 @@ std::optional<HttpResponse> FakeRavuServer::handlePhotoRoutes (Call& call)
         return answer (204);
     }
 
+    // The header's size is checked before anything is decoded.
     const auto* upload = call.body.getBinaryData();
-    int width = 0, height = 0;
-    const auto* b = upload != nullptr ? static_cast<const uint8_t*> (upload->getData()) : nullptr;
-    if (upload == nullptr || upload->getSize() == 0 || upload->getSize() > maxPhotoBytes || upload->getSize() < 3
-        || b[0] != 0xff || b[1] != 0xd8 || b[2] != 0xff || ! jpegFrameSize (*upload, width, height) || width != 256 || height != 256)
+    const auto header = upload != nullptr ? readImageHeader (upload->getData(), upload->getSize()) : ImageHeader();
+    if (upload == nullptr || upload->getSize() > maxPhotoBytes || header.type != ImageHeader::jpeg
+        || header.width != 256 || header.height != 256)
         return errorResponse (ErrorCode::invalidRequest, {}, "photo");
 
     const auto image = juce::ImageFileFormat::loadFrom (upload->getData(), upload->getSize());

@@ -1,7 +1,8 @@
 // Writes the seed corpora of the core's fuzz targets: core_fuzz_seeds <folder> fills
 // <folder>/json, /realtime and /chat with the JSON the service sends, written by the records'
 // own toJson: every record, a realtime session (hello, each event type in sequence, a gap, the
-// closing codes) and a chat session (history, messages, a send and its echo).
+// closing codes), a chat session (history, messages, a send and its echo), and /exif with
+// picture headers of each kind.
 #include "core/base/Json.h"
 #include "core/model/Review.h"
 #include "core/model/UserProfile.h"
@@ -99,5 +100,24 @@ int main (int argc, char** argv)
     chat += "shello\np" + compact (toJson (chatMessage ("m4", "me", "hello", "c2"))) + "\n";
     chat += "ssecond\np{\"error\":{\"code\":\"rate_limited\"}}\nR\nr\nh{\"messages\":[]}\nf\nF\nnsomeone joined\n";
     writeSeed (folder, "chat", "session", chat);
+
+    // Picture headers: a JPEG with an EXIF orientation before its frame header, and each kind's size field.
+    writeSeed (folder, "exif", "jpeg", std::vector<uint8_t> {
+        0xFF, 0xD8, 0xFF, 0xE1, 0, 30, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
+        0, 0, 0, 1, 0, 6, 0, 0, 0xFF, 0xFF, 0xC0, 0, 11, 8, 0, 20, 0, 40, 1, 1, 0x11, 0, 0xFF, 0xD9 });
+    writeSeed (folder, "exif", "png", std::vector<uint8_t> {
+        0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 20, 0, 0, 0, 10, 8, 6, 0, 0, 0 });
+    const std::vector<uint8_t> riff = { 'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'E', 'B', 'P' };
+    const std::pair<const char*, std::vector<uint8_t>> webpChunks[] = {
+        { "webp-lossy", { 'V', 'P', '8', ' ', 20, 0, 0, 0, 0, 0, 0, 0x9D, 0x01, 0x2A, 20, 0, 10, 0 } },
+        { "webp-lossless", { 'V', 'P', '8', 'L', 20, 0, 0, 0, 0x2F, 0x13, 0x40, 0x02, 0 } },
+        { "webp-extended", { 'V', 'P', '8', 'X', 10, 0, 0, 0, 0, 0, 0, 0, 19, 0, 0, 9, 0, 0 } },
+    };
+    for (const auto& [name, chunk] : webpChunks)
+    {
+        auto bytes = riff;
+        bytes.insert (bytes.end(), chunk.begin(), chunk.end());
+        writeSeed (folder, "exif", name, bytes);
+    }
     return 0;
 }

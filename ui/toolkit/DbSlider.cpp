@@ -13,7 +13,7 @@ juce::String formatDb (float dB)
 }
 
 DbSlider::DbSlider (float min, float max, bool isPlain)
-    : minDb (min), maxDb (max), plain (isPlain), showBubble (! isPlain)
+    : ValueControl (! isPlain), minDb (min), maxDb (max), plain (isPlain)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -22,19 +22,12 @@ DbSlider::~DbSlider() = default;
 
 float DbSlider::travel() const
 {
-    return maxDb > minDb ? (value - minDb) / (maxDb - minDb) : 0.0f;
+    return maxDb > minDb ? (getValue() - minDb) / (maxDb - minDb) : 0.0f;
 }
 
 void DbSlider::setValue (float dB, bool notify)
 {
-    const auto v = juce::jlimit (minDb, maxDb, dB);
-    if (v == value)
-        return;
-    value = v;
-    repaint();
-    updateBubble();
-    if (notify && onChange)
-        onChange (value);
+    store (juce::jlimit (minDb, maxDb, dB), notify);
 }
 
 void DbSlider::setMuted (bool m)
@@ -57,17 +50,6 @@ float DbSlider::valueAt (float fraction) const
     return juce::jlimit (minDb, maxDb, v);
 }
 
-void DbSlider::store (float v)
-{
-    if (v == value)
-        return;
-    value = v;
-    repaint();
-    updateBubble();
-    if (onChange)
-        onChange (value);
-}
-
 void DbSlider::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
@@ -88,23 +70,21 @@ void DbSlider::mouseDown (const juce::MouseEvent& e)
 {
     if (! isEnabled())
         return;
-    dragging = true;
+    setHeld (true);
     mouseDrag (e);
-    updateBubble();
 }
 
 void DbSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragging)
-        store (valueAt ((e.position.x - 9.5f) / juce::jmax ((float) getWidth() - 19.0f, 1.0f)));
+    if (isHeld())
+        store (valueAt ((e.position.x - 9.5f) / juce::jmax ((float) getWidth() - 19.0f, 1.0f)), true);
 }
 
 void DbSlider::mouseUp (const juce::MouseEvent&)
 {
-    if (! dragging)
+    if (! isHeld())
         return;
-    dragging = false;
-    updateBubble();
+    setHeld (false);
     if (onDragEnd)
         onDragEnd();
 }
@@ -113,20 +93,17 @@ void DbSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (plain || ! isEnabled())
         return;
-    store (juce::jlimit (minDb, maxDb, 0.0f));
+    store (juce::jlimit (minDb, maxDb, 0.0f), true);
 }
 
-void DbSlider::updateBubble()
+juce::Rectangle<int> DbSlider::bubbleArea() const
 {
-    if (! dragging || ! showBubble)
-    {
-        bubble.reset();
-        return;
-    }
-    if (bubble == nullptr)
-        bubble = std::make_unique<TipBubble>();
-    const auto x = (int) std::round (travel() * ((float) getWidth() - 19.0f));
-    bubble->showAt (*this, { x, (getHeight() - 19) / 2, 19, 19 }, formatValue ? formatValue (value) : formatDb (value));
+    return { (int) std::round (travel() * ((float) getWidth() - 19.0f)), (getHeight() - 19) / 2, 19, 19 };
+}
+
+juce::String DbSlider::bubbleText() const
+{
+    return formatValue ? formatValue (getValue()) : formatDb (getValue());
 }
 
 } // namespace ravu::ui

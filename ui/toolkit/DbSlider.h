@@ -1,11 +1,8 @@
 #pragma once
 
-#include "ui/toolkit/TipBubble.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/toolkit/ValueControl.h"
 
 #include <functional>
-#include <memory>
 
 namespace ravu::ui
 {
@@ -16,24 +13,20 @@ juce::String formatDb (float dB);
 /** The horizontal fader in decibels. Unless plain it moves in 0.5 dB steps, snaps to 0 within
     1 dB, resets on a double-click and shows a value bubble while dragged. Setters never call
     back unless asked to; user drags call onChange. Message thread only. */
-class DbSlider : public juce::Component,
+class DbSlider : public ValueControl<float>,
                  public juce::SettableTooltipClient
 {
 public:
     DbSlider (float minDb, float maxDb, bool plain = false);
     ~DbSlider() override;
 
-    std::function<void (float)> onChange;
     std::function<void()> onDragEnd;
     std::function<juce::String (float)> formatValue;
 
     void setValue (float dB, bool notify);
-    float getValue() const { return value; }
     void setMuted (bool muted);
     /** The value for a fraction of the travel, stepped and snapped as a drag would be. */
     float valueAt (float fraction) const;
-    bool isBubbleShown() const { return bubble != nullptr; }
-    const TipBubble* getBubble() const { return bubble.get(); }
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -43,15 +36,12 @@ public:
 
 private:
     float travel() const;
-    void store (float v);
-    void updateBubble();
+    juce::Rectangle<int> bubbleArea() const override;
+    juce::String bubbleText() const override;
 
     const float minDb, maxDb;
     const bool plain;
-    float value = 0.0f;
-    bool muted = false, dragging = false;
-    const bool showBubble;
-    std::unique_ptr<TipBubble> bubble;
+    bool muted = false;
 };
 
 } // namespace ravu::ui

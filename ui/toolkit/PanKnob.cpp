@@ -14,7 +14,7 @@ juce::String panText (int pan)
     return pan < 0 ? "L " + juce::String (-pan) : "R " + juce::String (pan);
 }
 
-PanKnob::PanKnob()
+PanKnob::PanKnob() : ValueControl (true)
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }
@@ -32,17 +32,6 @@ void PanKnob::setValue (int pan, bool notify)
     store (snapped (pan), notify);
 }
 
-void PanKnob::store (int v, bool notify)
-{
-    if (v == value)
-        return;
-    value = v;
-    repaint();
-    updateBubble();
-    if (notify && onChange)
-        onChange (value);
-}
-
 void PanKnob::paint (juce::Graphics& g)
 {
     const auto c = getLocalBounds().toFloat().getCentre();
@@ -54,16 +43,15 @@ void PanKnob::paint (juce::Graphics& g)
 
     juce::Path pointer;
     pointer.addRoundedRectangle (c.x - 1.0f, circle.getY() + 1.0f, 2.0f, 5.0f, 1.0f);
-    pointer.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians ((float) value * 1.35f), c.x, c.y));
+    pointer.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians ((float) getValue() * 1.35f), c.x, c.y));
     g.setColour (palette::inkTertiary);
     g.fillPath (pointer);
 }
 
 void PanKnob::mouseDown (const juce::MouseEvent&)
 {
-    held = true;
-    dragStartValue = value;
-    updateBubble();
+    dragStartValue = getValue();
+    setHeld (true);
 }
 
 void PanKnob::mouseDrag (const juce::MouseEvent& e)
@@ -73,25 +61,12 @@ void PanKnob::mouseDrag (const juce::MouseEvent& e)
 
 void PanKnob::mouseUp (const juce::MouseEvent&)
 {
-    held = false;
-    updateBubble();
+    setHeld (false);
 }
 
 void PanKnob::mouseDoubleClick (const juce::MouseEvent&)
 {
     store (0, true);
-}
-
-void PanKnob::updateBubble()
-{
-    if (! held)
-    {
-        bubble.reset();
-        return;
-    }
-    if (bubble == nullptr)
-        bubble = std::make_unique<TipBubble>();
-    bubble->showAt (*this, getLocalBounds(), panText (value));
 }
 
 } // namespace ravu::ui

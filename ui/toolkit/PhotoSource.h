@@ -15,7 +15,7 @@ class PhotoSource
 public:
     virtual ~PhotoSource() = default;
 
-    /** The user's photo when it is ready, else an empty image (asking may start a download). */
+    /** The user's photo when it is ready, else an empty image (asking may start loading it). */
     virtual juce::Image getImage (const juce::String& userId) = 0;
     virtual std::optional<juce::String> knownVersion (const juce::String& userId) const = 0;
     virtual juce::ChangeBroadcaster& photoChanges() = 0;

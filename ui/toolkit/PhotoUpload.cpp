@@ -4,8 +4,6 @@
 #include "core/base/Text.h"
 #include "ui/toolkit/Palette.h"
 
-#include <cstring>
-
 namespace ravu::ui
 {
 namespace
@@ -33,31 +31,6 @@ PreparedPhoto failed (int code)
     return photo;
 }
 
-/** A PNG's size from its IHDR chunk, which the format puts first. */
-bool readPngSize (const uint8_t* bytes, size_t size, int& width, int& height)
-{
-    if (size < 24 || std::memcmp (bytes + 12, "IHDR", 4) != 0)
-        return false;
-    const auto be32 = [bytes] (size_t at)
-    { return ((uint32_t) bytes[at] << 24) | ((uint32_t) bytes[at + 1] << 16) | ((uint32_t) bytes[at + 2] << 8) | bytes[at + 3]; };
-    if (be32 (16) > (uint32_t) maxPhotoSide || be32 (20) > (uint32_t) maxPhotoSide)
-        return false;
-    width = (int) be32 (16);
-    height = (int) be32 (20);
-    return true;
-}
-
-/** Whether the header names a picture that the decoders may be given. */
-bool headerSizeAcceptable (const juce::String& type, const void* data, size_t size)
-{
-    int width = 0, height = 0;
-    const bool read = type == "jpeg" ? readJpegSize (data, size, width, height)
-                    : type == "png"  ? readPngSize (static_cast<const uint8_t*> (data), size, width, height)
-                                     : true; // the WebP decoder checks its own header
-    return read && width <= maxPhotoSide && height <= maxPhotoSide
-        && (juce::int64) width * height <= maxPhotoPixels && (type == "webp" || (width > 0 && height > 0));
-}
-
 juce::Image halved (const juce::Image& image)
 {
     return image.rescaled (juce::jmax (1, image.getWidth() / 2), juce::jmax (1, image.getHeight() / 2),
@@ -76,16 +49,8 @@ juce::String photoErrorText (int code)
 
 juce::String sniffImageType (const void* data, size_t size)
 {
-    const auto* b = static_cast<const uint8_t*> (data);
-    if (b == nullptr)
-        return {};
-    if (size > 2 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
-        return "jpeg";
-    if (size > 7 && std::memcmp (b, "\x89PNG\r\n\x1a\n", 8) == 0)
-        return "png";
-    if (size >= 12 && std::memcmp (b, "RIFF", 4) == 0 && std::memcmp (b + 8, "WEBP", 4) == 0)
-        return "webp";
-    return {};
+    const char* const names[] = { "", "jpeg", "png", "webp" };
+    return names[core::readImageHeader (data, size).type];
 }
 
 PreparedPhoto preparePhoto (const juce::File& file)
@@ -108,19 +73,19 @@ PreparedPhoto preparePhoto (const juce::File& file)
 
 PreparedPhoto preparePhotoBytes (const void* data, size_t size)
 {
-    const auto type = sniffImageType (data, size);
-    if (type.isEmpty())
+    const auto header = core::readImageHeader (data, size);
+    if (header.type == core::ImageHeader::unknown)
         return failed (PreparedPhoto::wrongType);
-    if (! headerSizeAcceptable (type, data, size))
+    if (! header.acceptable())
         return failed (PreparedPhoto::unreadable);
 
     juce::Image image;
-    if (type == "webp")
+    if (header.type == core::ImageHeader::webp)
         image = decodeWebp (data, size);
     else
     {
         image = juce::ImageFileFormat::loadFrom (data, size);
-        if (type == "jpeg")
+        if (header.type == core::ImageHeader::jpeg)
             image = applyOrientation (image, readExifOrientation (data, size));
     }
     if (! image.isValid() || image.getWidth() < 1 || image.getHeight() < 1)
@@ -128,11 +93,14 @@ PreparedPhoto preparePhotoBytes (const void* data, size_t size)
 
     PreparedPhoto photo;
     photo.image = squarePhoto (image);
-    juce::MemoryOutputStream out (photo.bytes, false);
-    juce::JPEGImageFormat jpeg;
-    jpeg.setQuality (jpegQuality);
-    if (! jpeg.writeImageToStream (photo.image, out))
-        return failed (PreparedPhoto::unreadable);
+    {
+        // The stream trims the block to what was written only when it goes.
+        juce::MemoryOutputStream out (photo.bytes, false);
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (jpegQuality);
+        if (! jpeg.writeImageToStream (photo.image, out))
+            return failed (PreparedPhoto::unreadable);
+    }
     return photo;
 }
 

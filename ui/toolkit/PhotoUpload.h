@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/toolkit/JpegHeader.h"
+#include "core/base/ImageHeader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,10 +26,6 @@ struct PreparedPhoto
 
 /** The largest file accepted for upload: 5 MiB. */
 constexpr juce::int64 maxPhotoFileBytes = 5 * 1024 * 1024;
-/** The largest picture any decoder is given: a side of 16384 pixels and 64 million pixels in all
-    (256 MiB decoded), both read from the file's header before decoding. */
-constexpr int maxPhotoSide = 16384;
-constexpr juce::int64 maxPhotoPixels = 64 * 1024 * 1024;
 
 /** Photo preparation; message thread only. */
 PreparedPhoto preparePhoto (const juce::File& file);
@@ -39,14 +35,17 @@ juce::String photoErrorText (int code);
 /** "jpeg", "png", "webp" from the first bytes, or an empty string. */
 juce::String sniffImageType (const void* data, size_t size);
 
+/** The EXIF orientation 1..8 of a JPEG; 1 without a well-formed EXIF block. */
+using core::readExifOrientation;
+
 /** The image turned upright for its EXIF orientation (1 and unknown values change nothing). */
 juce::Image applyOrientation (const juce::Image& image, int orientation);
 
 /** The centred square of the image on a 256 x 256 white RGB picture. */
 juce::Image squarePhoto (const juce::Image& image);
 
-/** Decodes a WebP picture with libwebp into premultiplied ARGB; empty when it
-    cannot be decoded or its header claims more than maxPhotoSide pixels on a side. */
+/** Decodes a WebP picture with libwebp into premultiplied ARGB; empty when it cannot be decoded
+    or its header claims a size that ImageHeader does not accept. */
 juce::Image decodeWebp (const void* data, size_t size);
 
 /** Removes "profile-photo-<id>.jpg", which older versions kept in the preferences folder, and

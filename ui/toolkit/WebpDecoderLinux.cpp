@@ -17,8 +17,7 @@ juce::Image decodeWebp (const void* data, size_t size)
         || WebPGetFeatures (static_cast<const uint8_t*> (data), size, &config.input) != VP8_STATUS_OK)
         return {};
     const int width = config.input.width, height = config.input.height;
-    if (width < 1 || height < 1 || width > maxPhotoSide || height > maxPhotoSide
-        || (juce::int64) width * height > maxPhotoPixels)
+    if (! core::ImageHeader::sizeAcceptable (width, height))
         return {};
 
     // Straight into the image's own pixels: premultiplied B, G, R, A is the framework's ARGB layout.

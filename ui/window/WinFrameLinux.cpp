@@ -1,7 +1,5 @@
 #include "ui/window/WinFrame.h"
 
-#include "ui/window/PointerPosition.h"
-
 namespace ravu::winframe
 {
 namespace
@@ -89,6 +87,7 @@ public:
 
 private:
     void timerCallback() override { updateState(); }
+    static juce::Point<int> pointerNow();
 
     bool dragging = false;
     juce::Point<int> dragStartMouse, dragStartWindow;
@@ -149,14 +148,21 @@ void FrameWatcher::mouseDown (const juce::MouseEvent& e)
     if (locked || peerMaximised (window))
         return;
     dragging = true;
-    dragStartMouse = pointerPosition(); // the same measure as the moves, whatever the frame offsets
+    dragStartMouse = pointerNow();
     dragStartWindow = window->getPosition();
+}
+
+juce::Point<int> FrameWatcher::pointerNow()
+{
+    // Asked of the display server over the framework's own connection, in the windows' measure:
+    // an event's position is relative to its window, which is stale while the window moves.
+    return juce::Desktop::getMousePosition();
 }
 
 void FrameWatcher::mouseDrag (const juce::MouseEvent&)
 {
     if (dragging && window != nullptr)
-        window->setTopLeftPosition (dragStartWindow + pointerPosition() - dragStartMouse);
+        window->setTopLeftPosition (dragStartWindow + pointerNow() - dragStartMouse);
 }
 
 bool FrameWatcher::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -3,6 +3,7 @@
 
 #include "ServiceRig.h"
 #include "support/LogCapture.h"
+#include "support/PostQueue.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +52,17 @@ struct PhotoCacheTest : ::testing::Test, juce::ChangeListener
     {
         rig.signIn();
         folder.createDirectory();
-        cache = std::make_unique<PhotoCache> (rig.api, rig.store, rig.clock, folder);
+        makeCache();
+    }
+
+    void makeCache()
+    {
+        cache = std::make_unique<PhotoCache> (rig.api, rig.store, rig.clock, folder, decodes.function());
         cache->changes.addChangeListener (this);
     }
+
+    /** Waits for the decoding thread's next image and hands it over. */
+    bool decodeArrives() { return decodes.waitForQueued (1) && (decodes.runQueued(), true); }
 
     ~PhotoCacheTest() override
     {
@@ -75,6 +84,7 @@ struct PhotoCacheTest : ::testing::Test, juce::ChangeListener
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File folder = uniqueTempFolder ("ravu-photos");
     ServiceRig rig;
+    PostQueue decodes;
     std::unique_ptr<PhotoCache> cache;
     int broadcasts = 0;
 };
@@ -119,6 +129,7 @@ TEST_F (PhotoCacheTest, DownloadIsCachedAndAVersionChangeDeletesTheOldFile)
     takeBroadcasts();
     EXPECT_FALSE (cache->getImage ("u1").isValid());
     ASSERT_TRUE (answerPhoto ("u1", "a", jpegFixture()));
+    ASSERT_TRUE (decodeArrives());
 
     EXPECT_EQ (cache->getImage ("u1").getWidth(), 16);
     EXPECT_TRUE (cache->fileNameFor ("u1", "a").existsAsFile());
@@ -135,13 +146,40 @@ TEST_F (PhotoCacheTest, DownloadIsCachedAndAVersionChangeDeletesTheOldFile)
 TEST_F (PhotoCacheTest, CachedFileIsReadBackWithoutADownload)
 {
     cache->putPhoto ("u1", "a", jpegFixture());
+    ASSERT_TRUE (decodeArrives());
     cache.reset();
-    cache = std::make_unique<PhotoCache> (rig.api, rig.store, rig.clock, folder);
-    cache->changes.addChangeListener (this);
+    makeCache();
     rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+    takeBroadcasts();
 
+    // The file is read and decoded on the cache's own thread; the image comes back through the post.
+    EXPECT_FALSE (cache->getImage ("u1").isValid());
+    EXPECT_EQ (cache->entryFor ("u1")->state, PhotoCache::queued);
+    ASSERT_TRUE (decodeArrives());
+    EXPECT_EQ (takeBroadcasts(), 1);
     EXPECT_TRUE (cache->getImage ("u1").isValid());
     EXPECT_TRUE (rig.rest.sent.empty());
+}
+
+TEST_F (PhotoCacheTest, AnImageDecodedForAnOlderStateIsDropped)
+{
+    // The cache goes while its decode is on the way.
+    cache->putPhoto ("u1", "a", jpegFixture());
+    ASSERT_TRUE (decodes.waitForQueued (1));
+    cache->changes.removeChangeListener (this);
+    cache.reset();
+    decodes.runQueued();
+
+    // The version moves on while the old one's file is decoded.
+    makeCache();
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+    cache->getImage ("u1");
+    rig.store.setFriends ({ friendWithPhoto ("u1", "b") });
+    takeBroadcasts();
+    ASSERT_TRUE (decodeArrives());
+    EXPECT_EQ (cache->entryFor ("u1")->state, PhotoCache::none);
+    EXPECT_FALSE (cache->entryFor ("u1")->image.isValid());
+    EXPECT_EQ (takeBroadcasts(), 0);
 }
 
 TEST_F (PhotoCacheTest, FailureIsRetriedAfterSixtySeconds)
@@ -179,19 +217,30 @@ TEST_F (PhotoCacheTest, BodiesThatAreNoSanePhotoAreRefusedAndNeverCached)
     }
 }
 
-TEST (PhotoDecoder, ReadsTheClaimedSizeBeforeDecoding)
+TEST (PhotoDecoder, DecodesWhatTheHeaderLimitsAllowAndNothingElse)
 {
-    const auto huge = withClaimedSize (jpegFixture(), 30000, 30000);
-    const auto claimed = PhotoDecoder::claimedSize (huge.getData(), huge.getSize());
-    ASSERT_TRUE (claimed.has_value());
-    EXPECT_EQ (*claimed, juce::Point<int> (30000, 30000));
-    EXPECT_FALSE (PhotoDecoder::decode (huge).isValid());
-
-    juce::Image image (juce::Image::ARGB, 20, 10, true);
-    juce::MemoryOutputStream png;
-    juce::PNGImageFormat().writeImageToStream (image, png);
-    EXPECT_EQ (PhotoDecoder::claimedSize (png.getData(), png.getDataSize()), std::optional (juce::Point<int> (20, 10)));
-    EXPECT_EQ (PhotoDecoder::decode (png.getMemoryBlock()).getWidth(), 20);
+    const auto pngOf = [] (int w, int h)
+    {
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, w, h, true), out);
+        return out.getMemoryBlock();
+    };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int width; // 0: refused
+    };
+    const Case cases[] = {
+        { "jpeg", jpegFixture(), 16 },
+        { "png", pngOf (20, 10), 20 },
+        { "jpeg 8200 x 4", jpegFixture (8200, 4), 8200 },
+        { "png 16384 x 2", pngOf (16384, 2), 16384 },
+        { "png 16385 x 2", pngOf (16385, 2), 0 },
+        { "jpeg claiming 30000 x 30000", withClaimedSize (jpegFixture(), 30000, 30000), 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PhotoDecoder::decode (c.bytes).getWidth(), c.width) << c.what;
 }
 
 TEST_F (PhotoCacheTest, AtMostFourDownloadsAtOnceInAskingOrder)
@@ -231,8 +280,7 @@ TEST_F (PhotoCacheTest, StartTrimsFourHundredAndOneFilesToTheNewest)
         file.setLastModificationTime (now - juce::RelativeTime::minutes (i));
     }
 
-    cache = std::make_unique<PhotoCache> (rig.api, rig.store, rig.clock, folder);
-    cache->changes.addChangeListener (this);
+    makeCache();
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.jpg"), 400);
     EXPECT_FALSE (folder.getChildFile ("u400-v.jpg").exists());
     EXPECT_TRUE (folder.getChildFile ("u399-v.jpg").exists());

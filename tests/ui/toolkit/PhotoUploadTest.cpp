@@ -113,35 +113,6 @@ TEST (PhotoUploadTest, PortraitTakenSidewaysComesOutUpright)
     EXPECT_FALSE (isRed (photo.image.getPixelAt (10, 128)));
 }
 
-TEST (PhotoUploadTest, MalformedExifBlocksReadAsUpright)
-{
-    auto withTiff = [] (Bytes tiff)
-    {
-        Bytes segment = { 0xFF, 0xE1 };
-        put16 (segment, (int) tiff.size() + 8);
-        segment.insert (segment.end(), { 'E', 'x', 'i', 'f', 0, 0 });
-        segment.insert (segment.end(), tiff.begin(), tiff.end());
-        return withSegment (jpeg (cornerPicture (8, 8)), segment);
-    };
-    const Bytes tiffs[] = {
-        { 'M', 'M', 0, 41, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0 }, // not 42
-        { 'M', 'M', 0, 42, 0x7F, 0xFF, 0xFF, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0 },            // directory far outside
-        { 'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0 },            // offset that wraps
-        { 'M', 'M', 0, 42, 0, 0, 0, 8, 0xFF, 0xFF, 0x01, 0x12, 0, 3, 0, 0 },             // entries past the end
-        { 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 9, 0, 0, 0 }, // value 9
-    };
-    for (const auto& tiff : tiffs)
-    {
-        const auto file = withTiff (tiff);
-        EXPECT_EQ (readExifOrientation (file.data(), file.size()), 1);
-    }
-    // A segment whose length runs past the file.
-    const Bytes cut = { 0xFF, 0xD8, 0xFF, 0xE1, 0x40, 0x00, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42 };
-    EXPECT_EQ (readExifOrientation (cut.data(), cut.size()), 1);
-    const Bytes little = { 0xFF, 0xD8, 0xFF };
-    EXPECT_EQ (readExifOrientation (little.data(), little.size()), 1);
-}
-
 /** A header that claims a picture of 30000 x 30000 pixels in a file of a few dozen bytes. */
 Bytes hugeJpegHeader()
 {
@@ -193,6 +164,9 @@ TEST (PhotoUploadTest, PreparesOrRefusesEachKindOfInput)
         { "truncated jpeg", truncated, PreparedPhoto::unreadable },
         { "jpeg claiming 30000 x 30000", hugeJpegHeader(), PreparedPhoto::unreadable },
         { "png claiming 30000 x 30000", hugePngHeader(), PreparedPhoto::unreadable },
+        { "jpeg 8200 x 4", jpeg (cornerPicture (8200, 4)), PreparedPhoto::ready },
+        { "png 16384 x 2", png (cornerPicture (16384, 2)), PreparedPhoto::ready },
+        { "png 16385 x 2", png (cornerPicture (16385, 2)), PreparedPhoto::unreadable },
         { "webp that is not one", { 'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' ' }, PreparedPhoto::unreadable },
     };
     for (const auto& c : cases)
@@ -211,6 +185,25 @@ TEST (PhotoUploadTest, PreparesOrRefusesEachKindOfInput)
     }
     EXPECT_EQ (photoErrorText (2), juce::String::fromUTF8 ("5MB 이하 이미지만 올릴 수 있어요"));
     EXPECT_EQ (photoErrorText (0), juce::String());
+}
+
+TEST (PhotoUploadTest, UploadBytesAreExactlyTheEncodedPreview)
+{
+    const juce::Point<int> sizes[] = { { 1, 1 }, { 40, 20 }, { 256, 256 }, { 300, 700 }, { 1500, 1000 } };
+    for (const auto size : sizes)
+    {
+        const auto photo = prepare (jpeg (cornerPicture (size.x, size.y)));
+        ASSERT_EQ (photo.error, PreparedPhoto::ready) << size.toString();
+        juce::JPEGImageFormat encoder;
+        encoder.setQuality (0.88f);
+        juce::MemoryOutputStream expected;
+        ASSERT_TRUE (encoder.writeImageToStream (photo.image, expected));
+        const auto* b = static_cast<const uint8_t*> (photo.bytes.getData());
+        ASSERT_GE (photo.bytes.getSize(), 4u) << size.toString();
+        EXPECT_EQ (b[photo.bytes.getSize() - 2], 0xFF) << size.toString();
+        EXPECT_EQ (b[photo.bytes.getSize() - 1], 0xD9) << size.toString();
+        EXPECT_TRUE (photo.bytes.matches (expected.getData(), expected.getDataSize())) << size.toString();
+    }
 }
 
 TEST (PhotoUploadTest, TakesTheCentredSquareOnWhite)

@@ -6,7 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+int displaysOpened = 0;
+}
+
+// Counts the X connections this process opens; the framework's own connection is opened through
+// its own symbol table and is not counted.
+extern "C" Display* XOpenDisplay (_Xconst char* name)
+{
+    using Open = Display* (*) (_Xconst char*);
+    static const auto real = reinterpret_cast<Open> (dlsym (RTLD_NEXT, "XOpenDisplay"));
+    ++displaysOpened;
+    return real (name);
+}
 
 namespace ravu::winframe
 {
@@ -165,15 +183,27 @@ TEST_F (FramelessFixture, ScreenPixelsAndSyntheticClicksReachTheWindow)
 TEST_F (FramelessFixture, CaptionDragMovesTheWindow)
 {
     ASSERT_TRUE (shown) << whereItIs();
+    // Connections opened while the window handles the events, not by the synthetic input itself.
+    int openedByTheWindow = 0;
+    const auto pump = [&] (std::function<bool()> done, int ms)
+    {
+        const int before = displaysOpened;
+        const bool reached = pumpMessagesUntil (std::move (done), ms);
+        openedByTheWindow += displaysOpened - before;
+        return reached;
+    };
     sendMouse (300, 140, true, false);
-    pumpMessagesUntil ([] { return false; }, 100); // the press is taken before the pointer moves on
+    pump ([] { return false; }, 100); // the press is taken before the pointer moves on
     for (int step = 1; step <= 5; ++step) // each step waits for the window, as a hand would
     {
         sendMouse (300 + 30 * step, 140 + 20 * step, false, false);
-        pumpMessagesUntil ([&] { return window.getScreenPosition() == start.getPosition() + juce::Point<int> (30, 20) * step; }, 2000);
+        EXPECT_TRUE (pump ([&] { return window.getScreenPosition() == start.getPosition() + juce::Point<int> (30, 20) * step; }, 2000))
+            << step << ": " << window.getScreenBounds().toString();
     }
     sendMouse (450, 240, false, true);
-    EXPECT_TRUE (settlesAt (start.translated (150, 100))) << window.getScreenBounds().toString();
+    EXPECT_TRUE (pump ([&] { return window.getScreenBounds() == start.translated (150, 100); }, 10000))
+        << window.getScreenBounds().toString();
+    EXPECT_EQ (openedByTheWindow, 0);
 
     // A drag that starts in the client area moves nothing.
     pumpMessagesUntil ([] { return false; }, 200);

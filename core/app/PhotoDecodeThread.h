@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/service/Scheduler.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace ravu::core
+{
+
+/** Decodes photos (PhotoDecoder) on a thread of its own, one at a time in the order asked, and
+    hands each image, null when it does not decode, to the post function's thread. A callback
+    may run after this object is gone: it must check its owner's liveness. The destructor lets
+    the running decode finish, drops what is still queued and joins the thread. Construct, ask
+    and destroy on one thread. */
+class PhotoDecodeThread
+{
+public:
+    using Done = std::function<void (juce::Image)>;
+
+    explicit PhotoDecodeThread (PostFunction post);
+    ~PhotoDecodeThread();
+
+    void decode (juce::MemoryBlock bytes, Done done);
+    /** Reads the file first; one that cannot be read does not decode. */
+    void decodeFile (juce::File file, Done done);
+
+private:
+    struct Job
+    {
+        juce::File file;
+        juce::MemoryBlock bytes;
+        Done done;
+    };
+
+    void add (Job job);
+    void run();
+
+    const PostFunction post;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    bool stopping = false;
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (PhotoDecodeThread)
+};
+
+} // namespace ravu::core
