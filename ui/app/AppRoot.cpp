@@ -168,6 +168,10 @@ void AppRoot::wireJam()
         addPopup (c, modal);
     };
     jam->onDockAreaChanged = [this] { placeDock(); };
+    jam->onDockButtonsChanged = [this] {
+        if (dock != nullptr)
+            dock->updateButtons();
+    };
 }
 
 int AppRoot::chromeKind() const

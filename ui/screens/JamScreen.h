@@ -47,6 +47,11 @@ public:
     std::function<void()> onChildrenChanged, onHeaderPressed, onDockAreaChanged;
 
     bool handleKey (const juce::KeyPress& key);
+    /** A key's character as the room's shortcuts read it: Hangul jamo become the Latin letter on
+        the same key of the two-set layout, then lower case. */
+    static juce::juce_wchar shortcutCharacter (juce::juce_wchar c);
+    /** The dock's buttons follow a shortcut that changed the mix. */
+    std::function<void()> onDockButtonsChanged;
     void setNarrow (bool narrow);
     bool isNarrow() const { return narrow; }
     void setTopInset (int inset);
