@@ -317,7 +317,8 @@ void AppRoot::showProfile (const core::UserPublic& user)
     if (jam != nullptr && jam->isVisible())
     {
         home->closeModals();
-        return; // the room screen's profile dialog arrives with its member views
+        jam->showProfileFor (user);
+        return;
     }
     home->showProfile (user);
 }

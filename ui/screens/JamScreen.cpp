@@ -1,5 +1,6 @@
 #include "ui/screens/JamScreen.h"
 
+#include "core/base/AppLog.h"
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/ContentCard.h"
@@ -66,6 +67,9 @@ JamScreen::JamScreen (core::RavuCore& c)
     };
     settings.onClick = [this] { tip.hide(); if (onOpenSettings) onOpenSettings(); };
     lobby.onClick = [this] { tip.hide(); if (onShowLobby) onShowLobby(); };
+    roomSettings.onClick = [this] { openDialog (dialogs.roomSettings, "room settings"); };
+    joinRequests.onClick = [this] { openDialog (dialogs.joinRequests, "join requests"); };
+    notifications.onClick = [this] { openDialog (dialogs.notifications, "notifications"); };
 
     {
         core::UserPrefs prefs;
@@ -269,6 +273,34 @@ void JamScreen::showModal (std::unique_ptr<juce::Component> made)
         dialog->setBounds (getLocalBounds());
         dialog->toFront (true);
     }
+}
+
+void JamScreen::openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name)
+{
+    if (! maker)
+    {
+        core::AppLog::write ("ui", juce::String (name) + " dialog is not available in this build");
+        return;
+    }
+    juce::Component::SafePointer<JamScreen> weak (this);
+    showModal (maker ([weak] {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak == nullptr)
+                return;
+            weak->closePopups();
+            weak->grabKeyboardFocus();
+        });
+    }));
+}
+
+void JamScreen::showProfileFor (const core::UserPublic& user)
+{
+    if (! dialogs.profile)
+    {
+        core::AppLog::write ("ui", "profile dialog is not available in this build");
+        return;
+    }
+    openDialog ([this, user] (std::function<void()> close) { return dialogs.profile (user, std::move (close)); }, "profile");
 }
 
 int JamScreen::clampPanelWidth (bool isPlugin, int available, int requested)
