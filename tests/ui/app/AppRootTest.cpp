@@ -276,6 +276,8 @@ TEST (AppRootScreens, LobbyPictureAtTheDefaultSize)
     EXPECT_TRUE (root.view.isCaptionPoint ({ 700, 20 }));
     EXPECT_FALSE (root.view.isCaptionPoint (root.view.homeScreen().filterButton().getBounds().getCentre()));
     EXPECT_FALSE (root.view.isCaptionPoint ({ 700, 60 }));
+    EXPECT_EQ (root.view.regionAt ({ 700, 20 }), winframe::Region::caption);
+    EXPECT_EQ (root.view.regionAt ({ 700, 300 }), winframe::Region::client);
     test::expectMatchesPicture (host.picture(), "ui/app/references/lobby");
 }
 
