@@ -50,6 +50,10 @@ JamScreen::JamScreen (core::RavuCore& c)
     addChildComponent (joinRequests);
 
     chatCard.setTitle (u ("채팅"), true, false);
+    chatCard.onToggle = [this] (bool expanded) {
+        chatOpen = expanded;
+        resized();
+    };
     membersCard.addAndMakeVisible (membersContent);
     chatCard.addAndMakeVisible (chatContent);
     addAndMakeVisible (membersCard);
@@ -212,7 +216,8 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey)
     {
-        chatCard.setExpanded (true);
+        if (! chatOpen)
+            togglePanel ("chat");
         chatContent.grabKeyboardFocus();
         return true;
     }
@@ -291,6 +296,17 @@ void JamScreen::openDialog (const std::function<std::unique_ptr<juce::Component>
             weak->grabKeyboardFocus();
         });
     }));
+}
+
+void JamScreen::togglePanel (const juce::String& panel)
+{
+    if (panel == "chat")
+    {
+        chatOpen = ! chatOpen;
+        resized();
+    }
+    else if (onDockPanel)
+        onDockPanel (panel);
 }
 
 void JamScreen::showProfileFor (const core::UserPublic& user)
@@ -385,7 +401,8 @@ void JamScreen::resized()
         filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
         budget = std::max (0, side.getHeight() - fh - 9);
     }
-    chatCard.setBounds (side.getX(), side.getY(), S, budget);
+    chatCard.setBounds (side.getX(), side.getY(), S, chatOpen ? budget : std::min (budget, 48));
+    chatCard.setExpanded (chatOpen);
     chatContent.setBounds (chatCard.contentArea());
 
     const int D = std::min (inner.getHeight(), 92);
