@@ -64,11 +64,13 @@ fuzz-smoke: fuzz-build
 	@$(call run-fuzzers,$(FUZZ_SMOKE))
 
 # make run: installs what is missing, builds the desktop program (a development build, on the
-# embedded fake service, unless RAVU_BUILD_NUMBER was set) and starts it; RUN_ARGS reach its
-# command line as developer options, e.g. RUN_ARGS=--fake-latency=50.
+# embedded fake service, unless RAVU_BUILD_NUMBER was set) and starts it signed in with a fresh
+# test account (RUN_LOGIN= for the sign-in screen and the fake's saved accounts); RUN_ARGS reach
+# its command line as developer options, e.g. RUN_ARGS=--fake-latency=50.
+RUN_LOGIN ?= --fake-login
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target Ravu
-	@$(BUILD)/shell/ravu $(RUN_ARGS)
+	@$(BUILD)/shell/ravu $(RUN_LOGIN) $(RUN_ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -139,4 +139,40 @@ std::vector<SocialLink> FakeRavuServer::socialLinksOf (const juce::String& userI
     return a != nullptr ? a->socialLinks : std::vector<SocialLink> {};
 }
 
+juce::String FakeRavuServer::signUpTestAccount (const juce::String& username, juce::String& failure)
+{
+    // Letters, digits and a symbol from the system's generator: never the seeded one, whose
+    // draws a logged seed would repeat.
+    auto& random = juce::Random::getSystemRandom();
+    const auto password = "Aa1!" + juce::String::toHexString (random.nextInt64()) + juce::String::toHexString (random.nextInt64());
+
+    const auto refused = [&failure] (const char* step, const HttpResponse& r)
+    {
+        failure = juce::String (step) + " " + juce::String (r.status) + " "
+                  + r.body.getProperty ("error", {}).getProperty ("code", {}).toString();
+        return juce::String();
+    };
+
+    const auto signedUp = handle ({ "POST", "/auth/signup",
+                                    jsonObject ({ { "email", username + "@example.com" }, { "username", username },
+                                                  { "password", password }, { "agreed_terms", true },
+                                                  { "is_14_or_older", true } }),
+                                    {}, 0 });
+    if (signedUp.status != 201)
+        return refused ("signup", signedUp);
+
+    const auto access = signedUp.body["access_token"].toString();
+    const auto verified = handle ({ "POST", "/auth/verify-email", jsonObject ({ { "code", lastVerifyCode() } }), access, 0 });
+    if (verified.status != 200)
+        return refused ("verify-email", verified);
+
+    const auto profiled = handle ({ "PATCH", "/me", jsonObject ({ { "nickname", username.substring (0, 12) }, { "part", "guitar" } }),
+                                   access, 0 });
+    if (profiled.status != 200)
+        return refused ("me", profiled);
+
+    failure = {};
+    return signedUp.body["refresh_token"].toString();
+}
+
 } // namespace ravu::core

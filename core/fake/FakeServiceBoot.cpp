@@ -13,6 +13,7 @@ namespace ravu::core
 namespace
 {
 const char* const logTag = "fake";
+const char* const defaultFakeLogin = "uitest";
 
 // The people of the showcase world that its jam and chat scenes leave out of the rooms.
 const juce::StringArray& showcaseFixedPeople()
@@ -21,7 +22,15 @@ const juce::StringArray& showcaseFixedPeople()
     return ids;
 }
 
-FakeRavuServer::Options optionsOf (const FakeServiceConfig& c)
+uint32_t seedOf (const FakeServiceConfig& c)
+{
+    if (c.fakeSeed != 0)
+        return c.fakeSeed;
+    const auto clock = static_cast<uint32_t> (juce::Time::currentTimeMillis());
+    return clock != 0 ? clock : 1u;
+}
+
+FakeRavuServer::Options optionsOf (const FakeServiceConfig& c, uint32_t seed)
 {
     FakeRavuServer::Options o;
     o.latencyMs = c.fakeLatencyMs;
@@ -30,7 +39,7 @@ FakeRavuServer::Options optionsOf (const FakeServiceConfig& c)
     o.script = c.fakeScript;
     o.speed = c.fakeSpeed;
     o.autoAccept = c.fakeAutoAccept;
-    o.seed = c.fakeSeed;
+    o.seed = seed;
     return o;
 }
 
@@ -61,7 +70,8 @@ DevOptions parseDevOptions (const juce::StringArray& arguments, const juce::Stri
 
 const juce::StringArray& fakeDevOptionNames()
 {
-    static const juce::StringArray names { "fake-latency", "fake-speed", "fake-script", "fake-aoo", "fake-reset", "showcase" };
+    static const juce::StringArray names { "fake-latency", "fake-speed", "fake-script", "fake-aoo", "fake-reset",
+                                           "fake-seed", "fake-login", "showcase" };
     return names;
 }
 
@@ -88,12 +98,18 @@ void applyDevOptions (FakeServiceConfig& config, const DevOptions& options)
     }
     if (value ("fake-reset") != nullptr)
         config.fakeReset = true;
+    if (const auto* v = value ("fake-seed"))
+        config.fakeSeed = static_cast<uint32_t> (juce::jlimit<juce::int64> (0, 0xffffffff, v->getLargeIntValue()));
+    if (const auto* v = value ("fake-login"))
+        config.fakeLogin = v->isEmpty() ? juce::String (defaultFakeLogin) : *v;
     if (const auto* v = value ("showcase"))
     {
         config.showcase = v->isEmpty() ? juce::String ("jam") : *v;
         config.fakeScript = false;
         config.fakeAutoAccept = false;
         config.fakeReset = true;
+        if (config.fakeLogin.isEmpty())
+            config.fakeLogin = defaultFakeLogin;
     }
 }
 
@@ -113,10 +129,18 @@ juce::var showcaseSeed (const juce::String& scene)
 }
 
 FakeServiceBoot::FakeServiceBoot (Scheduler& scheduler, const FakeServiceConfig& config, const juce::File& settingsFolder)
-    : fakeServer (std::make_unique<FakeRavuServer> (scheduler, optionsOf (config))),
+    : seed (seedOf (config)),
+      fakeServer (std::make_unique<FakeRavuServer> (scheduler, optionsOf (config, seed))),
       fakeStateFile (settingsFolder.getChildFile ("RAVUFakeServer.json"))
 {
+    AppLog::write (logTag, text::utf8 ("가짜 서버 난수 시드: ") + juce::String (seed));
     fakeServer->loadSeed (config.showcase.isNotEmpty() ? showcaseSeed (config.showcase) : parsed (fakeseeds::defaultSeedText()));
+
+    if (config.fakeLogin.isNotEmpty())
+    {
+        AppLog::write (logTag, text::utf8 ("테스트 계정으로 시작: 가짜 서버 상태 파일을 읽지도 쓰지도 않음"));
+        return;
+    }
 
     if (config.fakeReset)
     {

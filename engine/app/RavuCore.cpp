@@ -72,12 +72,15 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
     realtime->os = "linux";
     realtime->addListener (&store);
 
-    if (config.showcase.isNotEmpty())
+    const bool fakeMode = config.server.kind == ServerPreset::Kind::fake;
+    if (config.showcase.isNotEmpty() || (fakeMode && config.fakeLogin.isNotEmpty()))
         tokenStore = std::make_unique<MemoryTokenStore>();
     else
         tokenStore = makeCredentialTokenStore (config.server.credentialName);
-    if (config.fakeReset && config.server.kind == ServerPreset::Kind::fake)
+    if (config.fakeReset && fakeMode)
         tokenStore->clear();
+    if (fakeMode && config.fakeLogin.isNotEmpty())
+        signInTestAccount (static_cast<MemoryTokenStore&> (*tokenStore));
 
     if (config.server.kind != ServerPreset::Kind::fake)
     {
@@ -150,6 +153,17 @@ RavuCore::~RavuCore()
 
     if (config.logFile != juce::File())
         AppLog::close();
+}
+
+void RavuCore::signInTestAccount (MemoryTokenStore& memory)
+{
+    const auto username = text::toLowerAscii (text::trim (config.fakeLogin));
+    juce::String failure;
+    memory.token = fakeBoot->server().signUpTestAccount (username, failure);
+    if (memory.token.isEmpty())
+        AppLog::write ("fake", utf8 ("테스트 계정을 만들지 못함 (") + failure + utf8 (") → 로그인 화면"));
+    else
+        AppLog::write ("fake", utf8 ("테스트 계정으로 로그인: @") + username);
 }
 
 void RavuCore::writeEnvironmentLines()

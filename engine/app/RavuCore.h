@@ -31,6 +31,8 @@
 namespace ravu::core
 {
 
+class MemoryTokenStore;
+
 /** What the audio processor tells the core at its creation; the fake-service fields (used
     only with the fake preset) and the showcase scene come from the base. */
 struct CoreConfig : FakeServiceConfig
@@ -114,6 +116,9 @@ private:
     void linkProblemChanged() override;
 
     void writeEnvironmentLines();
+    /** Signs a fresh account up on the fake and puts its refresh token into the memory store,
+        so the sign-in resumes it as a stored login. */
+    void signInTestAccount (MemoryTokenStore& memory);
     std::pair<juce::String, int> rttTarget() const;
     void reportRtt (int ms);
     void updateConnectionWatch();

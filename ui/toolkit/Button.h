@@ -64,6 +64,7 @@ public:
     void setVariant (ButtonVariant v);
     ButtonVariant getVariant() const { return variant; }
     void setOn (bool);
+    bool isOn() const { return on; }
     void setPending (bool);
     void setInert (bool);
     bool isArmed() const { return armed; }

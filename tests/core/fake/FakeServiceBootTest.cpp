@@ -17,11 +17,16 @@ struct FakeBoot : ::testing::Test
 {
     ~FakeBoot() override { folder.deleteRecursively(); }
 
-    std::unique_ptr<FakeServiceBoot> boot()
+    std::unique_ptr<FakeServiceBoot> boot (FakeServiceConfig config = quiet())
+    {
+        return std::make_unique<FakeServiceBoot> (scheduler, config, folder);
+    }
+
+    static FakeServiceConfig quiet()
     {
         FakeServiceConfig config;
         config.fakeScript = false;
-        return std::make_unique<FakeServiceBoot> (scheduler, config, folder);
+        return config;
     }
 
     HttpResponse call (FakeServiceBoot& b, const juce::String& method, const juce::String& path, const juce::var& body = {},
@@ -144,7 +149,15 @@ TEST (FakeDevOptions, parseAndApplyAsTheTableSays)
         { { { "fake-aoo", "jam.test" } }, [] (auto& c) { c.fakeAooGiven = true; c.fakeAooHost = "jam.test"; } },
         { { { "fake-reset", "" } }, [] (auto& c) { c.fakeReset = true; } },
         { { { "showcase", "" }, { "fake-script", "1" } },
-          [] (auto& c) { c.showcase = "jam"; c.fakeScript = false; c.fakeAutoAccept = false; c.fakeReset = true; } },
+          [] (auto& c) { c.showcase = "jam"; c.fakeScript = false; c.fakeAutoAccept = false; c.fakeReset = true; c.fakeLogin = "uitest"; } },
+        { { { "showcase", "chat" }, { "fake-login", "anna" } },
+          [] (auto& c) { c.showcase = "chat"; c.fakeScript = false; c.fakeAutoAccept = false; c.fakeReset = true; c.fakeLogin = "anna"; } },
+        { { { "fake-login", "" } }, [] (auto& c) { c.fakeLogin = "uitest"; } },
+        { { { "fake-login", "bora" } }, [] (auto& c) { c.fakeLogin = "bora"; } },
+        { { { "fake-seed", "42" } }, [] (auto& c) { c.fakeSeed = 42; } },
+        { { { "fake-seed", "4294967295" } }, [] (auto& c) { c.fakeSeed = 4294967295u; } },
+        { { { "fake-seed", "-3" } }, [] (auto&) {} },
+        { { { "fake-seed", "x" } }, [] (auto&) {} },
     };
 
     for (const auto& c : cases)
@@ -161,7 +174,100 @@ TEST (FakeDevOptions, parseAndApplyAsTheTableSays)
         EXPECT_EQ (got.fakeReset, want.fakeReset);
         EXPECT_EQ (got.fakeAutoAccept, want.fakeAutoAccept);
         EXPECT_EQ (got.showcase, want.showcase);
+        EXPECT_EQ (got.fakeLogin, want.fakeLogin);
+        EXPECT_EQ (got.fakeSeed, want.fakeSeed);
     }
+}
+
+TEST_F (FakeBoot, theTestAccountIsCompleteAndSignsInWithItsRefreshToken)
+{
+    auto b = boot();
+    juce::String failure;
+    const auto token = b->server().signUpTestAccount ("uitest", failure);
+    ASSERT_TRUE (token.isNotEmpty()) << failure;
+    EXPECT_TRUE (failure.isEmpty());
+
+    const auto refreshed = call (*b, "POST", "/auth/refresh", jsonObject ({ { "refresh_token", token } }));
+    ASSERT_EQ (refreshed.status, 200);
+    const auto me = call (*b, "GET", "/me", {}, refreshed.body["access_token"].toString());
+    ASSERT_EQ (me.status, 200);
+    const auto* account = b->server().accountOf (me.body["id"].toString());
+    ASSERT_NE (account, nullptr);
+    EXPECT_EQ (account->username, "uitest");
+    EXPECT_TRUE (account->emailVerified);
+    EXPECT_EQ (account->nickname.value_or (""), "uitest");
+    EXPECT_EQ (account->part.value_or (""), "guitar");
+    EXPECT_TRUE (account->ageConfirmed);
+    EXPECT_TRUE (account->registered);
+    EXPECT_FALSE (account->seeded) << "no fixture may take it for one of its own people";
+    EXPECT_FALSE (b->server().isSeeded (account->id));
+    EXPECT_EQ (call (*b, "GET", "/friends", {}, refreshed.body["access_token"].toString()).status, 200) << "past every sign-in gate";
+
+    EXPECT_TRUE (b->server().signUpTestAccount ("uitest", failure).isEmpty()) << "the name is taken now";
+    EXPECT_TRUE (failure.startsWith ("signup 409")) << failure;
+    EXPECT_TRUE (b->server().signUpTestAccount ("no", failure).isEmpty());
+    EXPECT_TRUE (failure.startsWith ("signup 400")) << failure;
+}
+
+TEST_F (FakeBoot, aTestLoginNeitherReadsWritesNorDeletesTheStateFile)
+{
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("RAVUFakeServer.json");
+    const juce::String developers = R"({"accounts": [{"id": "u_mine", "username": "mine", "email": "m@example.com"}]})";
+    file.replaceWithText (developers);
+    const auto modified = juce::Time (2026, 0, 2, 3, 4);
+    file.setLastModificationTime (modified);
+
+    auto config = quiet();
+    applyDevOptions (config, { { "showcase", "" } }); // a reset and a test login together
+    {
+        auto b = boot (config);
+        EXPECT_EQ (b->server().accountOf ("u_mine"), nullptr) << "the seed world alone";
+        juce::String failure;
+        EXPECT_TRUE (b->server().signUpTestAccount (config.fakeLogin, failure).isNotEmpty()) << failure;
+    }
+    EXPECT_EQ (file.loadFileAsString(), developers);
+    EXPECT_EQ (file.getLastModificationTime(), modified);
+    EXPECT_EQ (log.count ("fake", "개발 옵션으로 가짜 서버 계정을 지우고 시작"), 0);
+
+    file.deleteFile();
+    config = quiet();
+    config.fakeLogin = "uitest";
+    {
+        auto b = boot (config);
+        juce::String failure;
+        EXPECT_TRUE (b->server().signUpTestAccount (config.fakeLogin, failure).isNotEmpty()) << failure;
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "no state file is created";
+}
+
+TEST_F (FakeBoot, oneSeedDrawsTheSameCodesAndIsLogged)
+{
+    const auto codes = [this] (uint32_t seed)
+    {
+        auto config = quiet();
+        config.fakeSeed = seed;
+        config.fakeLogin = "uitest";
+        auto b = boot (config);
+        EXPECT_EQ (b->randomSeed(), seed);
+        juce::String failure;
+        const auto refreshToken = b->server().signUpTestAccount ("uitest", failure);
+        const auto signupCode = b->server().lastVerifyCode();
+        const auto access = call (*b, "POST", "/auth/refresh", jsonObject ({ { "refresh_token", refreshToken } })).body["access_token"].toString();
+        const auto room = call (*b, "POST", "/rooms", jsonObject ({ { "type", "private" }, { "title", "Codes" }, { "capacity", 4 } }), access);
+        EXPECT_EQ (room.status, 201) << juce::JSON::toString (room.body, true);
+        return signupCode + " " + room.body["invite_code"].toString();
+    };
+
+    const auto first = codes (42);
+    EXPECT_EQ (first, codes (42));
+    EXPECT_NE (first, codes (43));
+    EXPECT_EQ (log.count ("fake", "가짜 서버 난수 시드: 42"), 2);
+
+    auto config = quiet();
+    auto clocked = boot (config);
+    EXPECT_NE (clocked->randomSeed(), 0u) << "a seed from the clock, logged like a given one";
+    EXPECT_EQ (log.count ("fake", (juce::String::fromUTF8 ("가짜 서버 난수 시드: ") + juce::String (clocked->randomSeed())).toRawUTF8()), 1);
 }
 
 TEST (FakeSeeds, bothWorldsHaveTheirShapes)

@@ -229,6 +229,36 @@ TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
     EXPECT_EQ (1, rig.log.count ("app", "서버: fake"));
 }
 
+TEST (RavuCore, AFakeLoginReachesHomeAsAStoredLoginAndLeavesTheStateFileAlone)
+{
+    Rig rig;
+    rig.settings.createDirectory();
+    const auto stateFile = rig.settings.getChildFile ("RAVUFakeServer.json");
+    const juce::String developers = R"({"accounts": []})";
+    stateFile.replaceWithText (developers);
+
+    CoreConfig config;
+    config.server = ServerPreset::fake();
+    config.settingsFolder = rig.settings;
+    applyDevOptions (config, { { "fake-login", "" }, { "fake-script", "0" }, { "fake-latency", "5" }, { "fake-seed", "7" } });
+    juce::String me;
+    {
+        RavuCore core (config);
+        core.start();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return core.authController()->getStep() == AuthController::Step::home; }));
+        ASSERT_TRUE (core.appStore().state().me.has_value());
+        me = core.appStore().state().me->username;
+        EXPECT_EQ (me, "uitest");
+        EXPECT_FALSE (core.authController()->isViaLogin());
+        EXPECT_TRUE (core.fakeServer()->accountOf (core.appStore().state().me->id)->registered);
+    }
+    EXPECT_EQ (1, rig.log.count ("fake", "테스트 계정으로 로그인: @uitest"));
+    EXPECT_EQ (1, rig.log.count ("fake", "가짜 서버 난수 시드: 7"));
+    EXPECT_FALSE (rig.log.text().contains ("rt_")) << "no token reaches the run log";
+    EXPECT_EQ (stateFile.loadFileAsString(), developers);
+    EXPECT_EQ (rig.settings.getChildFile ("RAVUFakeServer.json").getSiblingFile ("RAVUFakeServer.damaged.json").exists(), false);
+}
+
 TEST (RavuCore, JamServerAddressAndVstMode)
 {
     Rig rig;

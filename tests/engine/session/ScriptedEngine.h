@@ -23,6 +23,7 @@ public:
     std::vector<PeerStatus> peerList;
     float input[2] {};
     float send[2] {};
+    float output[2] {};
     int activeChannels = 1;
     int channelCount = 1;
     DeviceInfo device { "ALSA", "mic", "speakers", 48000.0, 256, 256 };
@@ -159,7 +160,7 @@ public:
     juce::String inputChannelsLabel() override { return "1"; }
     float inputLevel (int channel) override { return input[channel & 1]; }
     float sendLevel (int channel) override { return send[channel & 1]; }
-    float outputLevel (int) override { return 0.0f; }
+    float outputLevel (int channel) override { return output[channel & 1]; }
     int inputChannelCount() override { return channelCount; }
     juce::String deviceDescription() override { return "ALSA mic"; }
     DeviceInfo deviceInfo() override { return device; }

@@ -1,0 +1,136 @@
+#include "UiHost.h"
+
+#include "engine/MessagePump.h"
+#include "support/TempFolder.h"
+#include "ui/app/SanctionRow.h"
+#include "ui/toolkit/OpenUrl.h"
+#include "ui/toolkit/PictureCheck.h"
+#include "ui/toolkit/UiTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+struct ListOnHost : ::testing::Test
+{
+    ListOnHost()
+    {
+        host.fake().issueWarning ("noise");
+        host.fake().simulateFriendInvite();
+        const auto& state = host.core().appStore().state();
+        filled = host.settle ([&] { return ! state.sanctionNotices.empty() && ! state.invites.empty() && ! state.friendRequests.empty(); });
+        list->setSize (360, list->contentHeight());
+    }
+
+    NotificationList::SanctionRow* sanctionRow() const
+    {
+        for (const auto& row : list->getRows())
+            if (auto* s = dynamic_cast<NotificationList::SanctionRow*> (row.get()))
+                return s;
+        return nullptr;
+    }
+
+    test::UiHost host;
+    bool filled = false;
+    std::unique_ptr<NotificationList> list = std::make_unique<NotificationList> (host.core());
+};
+
+TEST_F (ListOnHost, ARequestAnInvitationAndASanction)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (filled);
+    const auto rows = list->describeRows();
+    EXPECT_EQ (rows[0], "#sanction");
+    EXPECT_EQ (list->sanctionRowCount(), 1);
+    EXPECT_TRUE (rows[rows.size() - 1].endsWith (u ("님이 초대했어요")));
+    int contentChanges = 0;
+    list->onContentChanged = [&] { ++contentChanges; };
+    ASSERT_TRUE (host.show (*list, 360, list->contentHeight()));
+    test::expectMatchesPicture (host.picture(), "ui/app/references/notifications");
+
+    // The invitation's "거절" dismisses it through the home controller; the store's change rebuilds.
+    auto* invitation = dynamic_cast<NotificationList::Row*> (list->getRows().back().get());
+    ASSERT_NE (invitation, nullptr);
+    invitation->declineButton()->onPress();
+    EXPECT_TRUE (host.settle ([&] { return host.core().appStore().state().invites.empty(); }));
+    EXPECT_GE (contentChanges, 1);
+    EXPECT_FALSE (list->describeRows().joinIntoString ("|").contains (u ("님이 초대했어요")));
+}
+
+TEST_F (ListOnHost, TheAppealLinkGoesToTheHookAndStartsNothing)
+{
+    ASSERT_TRUE (filled);
+    const auto bin = test::uniqueTempFolder ("ravu-open");
+    ASSERT_TRUE (bin.createDirectory().wasOk());
+    const auto record = bin.getChildFile ("opened");
+    ASSERT_TRUE (bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record.getFullPathName() + "'\n",
+                                                                       false, false, "\n"));
+    ::chmod (bin.getChildFile ("xdg-open").getFullPathName().toRawUTF8(), 0755);
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    auto* row = sanctionRow();
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->linkText, u ("이의 신청"));
+    EXPECT_TRUE (row->appealLink.startsWith ("mailto:"));
+    ASSERT_FALSE (row->linkBounds().isEmpty());
+
+    juce::StringArray hooked;
+    urlOpenHook() = [&] (const juce::URL& url) { hooked.add (url.toString (true)); };
+    test::click (*row, row->linkBounds().getCentre().toFloat());
+    urlOpenHook() = nullptr;
+    EXPECT_EQ (hooked, juce::StringArray (row->appealLink));
+    test::pumpMessagesUntil ([] { return false; }, 300);
+    EXPECT_FALSE (record.exists()) << "with the hook set no program starts";
+
+    // Without the hook the address reaches xdg-open as its one argument, unchanged.
+    test::click (*row, row->linkBounds().getCentre().toFloat());
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return record.loadFileAsString().endsWith ("\n"); }, 5000));
+    EXPECT_EQ (record.loadFileAsString(), "1\n" + row->appealLink + "\n");
+
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+    bin.deleteRecursively();
+}
+
+TEST_F (ListOnHost, CancelledNoticesHaveNoAppealAndAPhotoOneOffersAnUpload)
+{
+    core::SanctionItem warning;
+    warning.kind = "warning";
+    warning.status = "voided";
+    warning.reason = "spam";
+    NotificationList::SanctionRow voidedWarning (*list, warning);
+    voidedWarning.setSize (360, voidedWarning.heightFor (360));
+    EXPECT_TRUE (voidedWarning.appealLink.isEmpty());
+    EXPECT_TRUE (voidedWarning.linkBounds().isEmpty());
+    EXPECT_EQ (voidedWarning.heightFor (360), 44);
+
+    core::SanctionItem photo = warning;
+    photo.kind = "photo_removal";
+    NotificationList::SanctionRow voidedPhoto (*list, photo);
+    voidedPhoto.setSize (360, voidedPhoto.heightFor (360));
+    EXPECT_EQ (voidedPhoto.linkText, u ("프로필 사진 올리기"));
+    EXPECT_EQ (voidedPhoto.heightFor (360), juce::jmax (44, voidedPhoto.textHeight (360) + 31));
+    int uploads = 0;
+    list->onUploadPhoto = [&] { ++uploads; };
+    juce::StringArray hooked;
+    urlOpenHook() = [&] (const juce::URL& url) { hooked.add (url.toString (true)); };
+    test::click (voidedPhoto, voidedPhoto.linkBounds().getCentre().toFloat());
+    test::pumpMessagesUntil ([&] { return uploads > 0; }, 2000);
+    urlOpenHook() = nullptr;
+    EXPECT_EQ (uploads, 1);
+    EXPECT_TRUE (hooked.isEmpty());
+}
+
+} // namespace
+} // namespace ravu::ui

@@ -1,0 +1,131 @@
+#include "UiHost.h"
+
+#include "engine/MessagePump.h"
+#include "support/TempFolder.h"
+#include "ui/toolkit/Avatars.h"
+#include "ui/toolkit/PhotoSource.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace ravu::test
+{
+
+/** The core's photo cache as the avatar store's photo source. */
+class UiHost::Photos : public ui::PhotoSource,
+                       private juce::ChangeListener
+{
+public:
+    explicit Photos (core::PhotoCache& c) : cache (c) { cache.changes.addChangeListener (this); }
+    ~Photos() override { cache.changes.removeChangeListener (this); }
+
+    juce::Image getImage (const juce::String& userId) override { return cache.getImage (userId); }
+    std::optional<juce::String> knownVersion (const juce::String& userId) const override { return cache.knownVersion (userId); }
+    juce::ChangeBroadcaster& photoChanges() override { return broadcaster; }
+
+    core::PhotoCache& cache;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { broadcaster.sendChangeMessage(); }
+    juce::ChangeBroadcaster broadcaster;
+};
+
+UiHost::UiHost() : settings (uniqueTempFolder ("ravu-ui-host"))
+{
+    ::setenv ("TZ", "UTC", 1);
+    ::tzset();
+    // Folds jump to their end, so a picture never catches one part-way.
+    ::setenv ("RAVU_REDUCE_MOTION", "1", 1);
+
+    core::CoreConfig config;
+    config.server = core::ServerPreset::fake();
+    config.settingsFolder = settings;
+    core::applyDevOptions (config, { { "fake-login", "" }, { "fake-seed", juce::String (seed) }, { "fake-script", "0" },
+                                     { "fake-latency", "1" } });
+    coreRoot = std::make_unique<core::RavuCore> (config);
+
+    auto engine = std::make_unique<ScriptedEngine>();
+    scripted = engine.get();
+    core::JamSession::Config jamConfig;
+    jamConfig.dataFolder = settings.getChildFile ("logs");
+    coreRoot->attachEngine (std::move (engine), std::move (jamConfig));
+
+    photos = std::make_unique<Photos> (*coreRoot->photoCache());
+    ui::avatars::bindPhotoCache (photos.get());
+
+    coreRoot->start();
+    const auto& state = coreRoot->appStore().state();
+    isReady = manager.ready() && settle ([&]
+    {
+        return coreRoot->authController()->getStep() == core::AuthController::Step::home
+               && state.realtimeState == core::Realtime::Connected && ! state.friends.empty();
+    });
+}
+
+UiHost::~UiHost()
+{
+    if (window != nullptr)
+        window->clearContentComponent();
+    window.reset();
+    ui::avatars::bindPhotoCache (nullptr);
+    photos.reset();
+    coreRoot.reset();
+    settings.deleteRecursively();
+}
+
+bool UiHost::settle (const std::function<bool()>& done, int patienceMs)
+{
+    // Two quiet passes in a row: the fake answers after a millisecond and photos come in fours.
+    int quiet = 0;
+    return pumpMessagesUntil ([&]
+    {
+        const bool idle = photos == nullptr || photos->cache.downloadsRunning() == 0;
+        quiet = idle && done() ? quiet + 1 : 0;
+        return quiet >= 3;
+    }, patienceMs);
+}
+
+bool UiHost::show (juce::Component& component, int width, int height)
+{
+    if (window == nullptr)
+    {
+        window = std::make_unique<juce::ResizableWindow> ("Ravu", juce::Colours::white, false);
+        window->addToDesktop();
+    }
+    shown = &component;
+    component.setSize (width, height);
+    window->setContentNonOwned (&component, true);
+    window->setTopLeftPosition (40, 40);
+    window->setVisible (true);
+    window->toFront (true);
+    return pumpMessagesUntil ([&] { return component.isShowing(); }, 10000) && settle();
+}
+
+juce::Image UiHost::picture()
+{
+    if (shown == nullptr)
+        return {};
+    // Painting asks for the photos it draws: paint until a paint starts no more downloads.
+    juce::Image image;
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        settle();
+        image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
+        if (photos->cache.downloadsRunning() == 0)
+            break;
+    }
+    return image;
+}
+
+bool UiHost::enterOwnRoom (const juce::String& title)
+{
+    core::RoomCreate room;
+    room.type = "private";
+    room.title = title;
+    room.capacity = 4;
+    bool answered = false;
+    coreRoot->homeController()->createRoom (room, [&] (core::Result<core::RoomDetail>) { answered = true; });
+    return settle ([&] { return answered && coreRoot->appStore().state().currentRoom.has_value(); });
+}
+
+} // namespace ravu::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/RavuCore.h"
+#include "engine/session/ScriptedEngine.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/window/XServer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace ravu::test
+{
+
+/** The UI test host: a core root on the fake service, signed in without a person (a fresh
+    "uitest" account, a fixed seed for the fake's draws, its script off), with a scripted engine
+    for the jam session, settings in a temporary folder, local time in UTC and reduced motion; a component under
+    test is shown in a real window under openbox on the test's Xvfb and pictured from there.
+    The settled state is the home step with the seed's friends and the photos loaded. Test
+    thread only (the message thread of the test program). */
+class UiHost
+{
+public:
+    static constexpr uint32_t seed = 20261227;
+
+    UiHost();
+    ~UiHost();
+
+    bool ready() const { return isReady; }
+    core::RavuCore& core() { return *coreRoot; }
+    core::FakeRavuServer& fake() { return *coreRoot->fakeServer(); }
+    ScriptedEngine& engine() { return *scripted; }
+
+    /** Shows the component as the window's content at the size and waits until it is on screen. */
+    bool show (juce::Component& component, int width, int height);
+    /** Runs messages until done() holds (photos still loading count as not done). */
+    bool settle (const std::function<bool()>& done = [] { return true; }, int patienceMs = 10000);
+    /** The shown component drawn as the window draws it. */
+    juce::Image picture();
+    /** Enters a new private room of the user's own and waits until the store has it. */
+    bool enterOwnRoom (const juce::String& title);
+
+private:
+    class Photos;
+
+    WindowManager manager;
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    juce::File settings;
+    std::unique_ptr<core::RavuCore> coreRoot;
+    ScriptedEngine* scripted = nullptr;
+    std::unique_ptr<Photos> photos;
+    std::unique_ptr<juce::ResizableWindow> window;
+    juce::Component* shown = nullptr;
+    bool isReady = false;
+};
+
+} // namespace ravu::test

@@ -1,0 +1,87 @@
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Toast.h"
+
+#include <gtest/gtest.h>
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+struct ToastTest : ::testing::Test
+{
+    juce::SharedResourcePointer<theme::Fonts> fonts;
+    const int m = SurfaceShadow::margin();
+};
+
+TEST_F (ToastTest, HeightsForTheCardWidth)
+{
+    struct Case
+    {
+        const char* title;
+        const char* body;
+        const char* action;
+        int style;
+        bool multiLine;
+        int height;
+    };
+    const Case cases[] = {
+        { "초대를 보냈어요", "", "", 0, false, 41 },
+        { "초대를 보냈어요", "", "보기", 0, false, 60 },
+        { "초대를 보냈어요", "민준님에게", "", 0, false, 60 },
+        { "초대를 보냈어요", "첫째 줄\n둘째 줄\n셋째 줄", "", 0, false, 60 },
+        { "초대를 보냈어요", "첫째 줄\n둘째 줄", "", 0, true, 44 + 32 },
+        { "합주 요청", "첫째 줄\n둘째 줄\n셋째 줄", "수락", 1, false, 44 + 48 },
+        { "합주 요청", "한 줄", "", 1, false, 60 },
+        { "합주 요청", "", "", 1, false, 41 },
+    };
+    for (const auto& c : cases)
+    {
+        Toast toast (u (c.title), u (c.body), u (c.action));
+        toast.style = c.style;
+        toast.multiLine = c.multiLine;
+        EXPECT_EQ (toast.heightFor (Toast::cardWidth), c.height) << c.body << " style " << c.style;
+    }
+}
+
+TEST_F (ToastTest, TextsEndBeforeTheButtonsAndTheCloseButtonSitsAsTheStyleSays)
+{
+    Toast plain (u ("제목"), u ("본문"), {});
+    EXPECT_EQ (plain.getActionButton(), nullptr) << "no action text, no action button";
+    EXPECT_EQ (plain.textRight (280), 240);
+    plain.getCloseButton().setVisible (false);
+    EXPECT_EQ (plain.textRight (280), 259);
+
+    Toast withButtons (u ("제목"), u ("본문"), u ("수락"));
+    withButtons.addSecondaryButton (u ("거절"));
+    withButtons.setBounds (-m, -m, 280 + 2 * m, 60 + 2 * m);
+    const auto* action = withButtons.getActionButton();
+    const auto* second = withButtons.getSecondaryButton();
+    EXPECT_EQ (action->getRight(), m + 280 - 12 - 19 - 9);
+    EXPECT_EQ (second->getRight(), action->getX() - 6);
+    EXPECT_EQ (withButtons.textRight (280), second->getX() - m - 9);
+    EXPECT_EQ (action->getY(), m + (60 - 19) / 2);
+
+    Toast accent (u ("제목"), u ("첫째 줄\n둘째 줄"), {});
+    accent.style = 1;
+    accent.setBounds (-m, -m, 280 + 2 * m, accent.heightFor (280) + 2 * m);
+    EXPECT_EQ (accent.getCloseButton().getY(), m + 11);
+    Toast centred (u ("제목"), u ("본문"), {});
+    centred.setBounds (-m, -m, 280 + 2 * m, 60 + 2 * m);
+    EXPECT_EQ (centred.getCloseButton().getY(), m + (60 - 19) / 2);
+    EXPECT_EQ (centred.getCloseButton().getRight(), m + 280 - 12);
+
+    int closes = 0;
+    centred.getCloseButton().onClick(); // without onClose: nothing
+    centred.onClose = [&] { ++closes; };
+    centred.getCloseButton().onClick();
+    EXPECT_EQ (closes, 1);
+}
+
+} // namespace
+} // namespace ravu::ui
