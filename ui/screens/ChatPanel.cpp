@@ -193,7 +193,7 @@ void ChatPanel::setChatDraft (const juce::String& text)
     input.setText (text, true);
     input.grabFocus();
     input.getEditor().moveCaretToEnd();
-    relayout();
+    inputChanged();
 }
 
 void ChatPanel::Decor::paint (juce::Graphics& g)
