@@ -24,11 +24,16 @@ bool canResend (const Entry& e)
         && (e.failReason == core::ChatChannel::OtherFailure || e.failReason == core::ChatChannel::RateLimited);
 }
 
-/** What an item's look depends on, beyond the width. */
-juce::String keyOf (const Entry& e, const juce::String& shownText)
+/** Which entry an item shows; sameLook tells whether its drawing would change. */
+juce::String keyOf (const Entry& e)
 {
-    return juce::String ((int) e.kind) + "|" + e.id + "|" + e.clientId + "|" + juce::String (e.time) + "|"
-         + juce::String ((int) e.state) + "|" + juce::String ((int) e.failReason) + "|" + e.nickname + "|" + shownText;
+    return juce::String ((int) e.kind) + "|" + e.id + "|" + e.clientId + "|" + juce::String (e.time);
+}
+
+bool sameLook (const Entry& a, const Entry& b)
+{
+    return a.text == b.text && a.state == b.state && a.failReason == b.failReason && a.nickname == b.nickname
+        && a.userId == b.userId;
 }
 
 juce::String normalised (const juce::String& text)
@@ -73,14 +78,16 @@ int ChatView::layoutItems (int width)
                                                              : shown);
 
         Item item;
-        item.key = keyOf (entry, shown);
+        item.key = keyOf (entry);
         const auto found = previous.find (item.key);
-        if (found != previous.end() && items[found->second].width == w)
+        if (found != previous.end() && items[found->second].width == w && items[found->second].shown == shown
+            && sameLook (items[found->second].entry, entry))
             item = std::move (items[found->second]);
         else
         {
             item.entry = entry;
             item.width = w;
+            item.shown = shown;
             switch (entry.kind)
             {
                 case core::ChatChannel::JoinedMarker: break;

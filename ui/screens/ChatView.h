@@ -26,6 +26,7 @@ public:
         juce::Rectangle<int> status;
         juce::Rectangle<float> textArea;
         juce::TextLayout layout;
+        juce::String shown;
         juce::String wrapped;
         std::vector<ChatLink> links;
         int width = -1;
