@@ -1,7 +1,7 @@
 #include "ui/app/AudioDock.h"
 
 #include "core/base/Text.h"
-#include "engine/RavuCore.h"
+#include "engine/app/RavuCore.h"
 #include "ui/toolkit/PaintTrace.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"

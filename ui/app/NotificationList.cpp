@@ -4,7 +4,7 @@
 #include "core/model/DisplayName.h"
 #include "core/model/NotificationFeed.h"
 #include "core/model/ReviewItems.h"
-#include "engine/RavuCore.h"
+#include "engine/app/RavuCore.h"
 #include "ui/app/SanctionRow.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"

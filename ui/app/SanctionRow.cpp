@@ -1,7 +1,7 @@
 #include "ui/app/SanctionRow.h"
 
 #include "core/base/Text.h"
-#include "engine/RavuCore.h"
+#include "engine/app/RavuCore.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OpenUrl.h"
 #include "ui/toolkit/Palette.h"

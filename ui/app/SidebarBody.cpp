@@ -2,7 +2,7 @@
 
 #include "core/base/Text.h"
 #include "core/model/DisplayName.h"
-#include "engine/RavuCore.h"
+#include "engine/app/RavuCore.h"
 #include "ui/toolkit/Avatar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"

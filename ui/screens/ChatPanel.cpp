@@ -24,7 +24,6 @@ juce::String counterText (int bytes)
 ChatPanel::ChatPanel (core::ChatChannel& c, std::function<juce::String (const juce::String&)> memberName)
     : view (c, std::move (memberName)), channel (c)
 {
-    setTitle (juce::String::fromUTF8 ("채팅"), true, false);
     viewport.setViewedComponent (&view, false);
     viewport.setScrollBarsShown (true, false);
     input.setBare (true);
@@ -140,7 +139,7 @@ void ChatPanel::layoutChatCard (int w, int h)
     const int bytes = (int) input.getText().getNumBytesAsUTF8();
     for (int pass = 0; pass < 2; ++pass)
     {
-        const auto area = contentAreaFor (w, h);
+        const juce::Rectangle<int> area (0, 0, w, h);
         const int shownLines = juce::jlimit (1, 3, lines);
         const int box = juce::jmin (area.getHeight(), shownLines * 20 + 24);
         const int listHeight = area.getHeight() - box;
@@ -174,7 +173,6 @@ void ChatPanel::layoutChatCard (int w, int h)
 
 void ChatPanel::resized()
 {
-    Card::resized();
     layoutChatCard (getWidth(), getHeight());
 }
 

@@ -3,7 +3,6 @@
 #include "core/service/ChatChannel.h"
 #include "ui/screens/ChatView.h"
 #include "ui/toolkit/Button.h"
-#include "ui/toolkit/Card.h"
 #include "ui/toolkit/TextInput.h"
 
 #include <functional>
@@ -11,10 +10,11 @@
 namespace ravu::ui
 {
 
-/** The room chat card "채팅": the message list in a viewport, the message input with its send
-    button, and a layer above them that draws the list's bottom rule, the byte counter and short
-    notices. It sends through the room's chat channel and follows its entries. Message thread only. */
-class ChatPanel : public Card,
+/** The content of the room's chat card: the message list in a viewport, the message input with
+    its send button, and a layer above them that draws the list's bottom rule, the byte counter
+    and short notices. It sends through the room's chat channel and follows its entries.
+    Message thread only. */
+class ChatPanel : public juce::Component,
                   private core::ChatChannel::Listener
 {
 public:

@@ -1,10 +1,11 @@
-#include "app/UiHost.h"
+#include "ui/app/UiHost.h"
 
 #include "ui/modals/JoinRequestList.h"
 #include "ui/modals/ManageMemberModal.h"
 #include "ui/modals/RoomSettingsModal.h"
 #include "ui/screens/ChatPanel.h"
 #include "ui/screens/MemberRow.h"
+#include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,15 @@ namespace
 {
 
 juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+
+/** The program's look-and-feel on a shown part for as long as this lives (declare it after the part). */
+struct ProgramLook
+{
+    explicit ProgramLook (juce::Component& c) : part (c) { part.setLookAndFeel (&lnf); }
+    ~ProgramLook() { part.setLookAndFeel (nullptr); }
+    juce::Component& part;
+    LookAndFeel lnf;
+};
 
 /** The user hosts a public room that asks for approval; a requester of the fake is let in. */
 struct HostedRoom : ::testing::Test
@@ -137,7 +147,7 @@ TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
 
     // One message fails on the service's side, so it shows its resend link.
     host.fake().respondOverride = [] (const core::HttpRequest& request) -> std::optional<core::HttpResponse> {
-        if (request.method == "POST" && request.path.contains ("/chat") && request.body["text"].toString().contains ("fails"))
+        if (request.method == "POST" && request.path.endsWith ("/messages") && request.body["text"].toString().contains ("fails"))
         {
             core::HttpResponse answer;
             answer.status = 500;
@@ -147,6 +157,7 @@ TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
         return std::nullopt;
     };
     ChatPanel panel (chat(), [] (const juce::String& id) { return id; });
+    ProgramLook chatLook (panel);
     ASSERT_TRUE (host.show (panel, 340, 560));
     for (const char* text : { "링크: www.example.com/합주 그리고 https://example.org/x(1) 👍🇰🇷", "this one fails 😅" })
     {
@@ -166,6 +177,7 @@ TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
     test::expectMatchesPicture (host.picture(), "ui/screens/references/chat");
 
     MemberList members (host.core());
+    ProgramLook membersLook (members);
     members.setMembers (host.core().jamSession()->members());
     ASSERT_TRUE (host.show (members, 560, 59 * 2));
     members.setMembers (host.core().jamSession()->members());
@@ -175,6 +187,7 @@ TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
     test::expectMatchesPicture (host.picture(), "ui/screens/references/member-rows");
 
     RoomSettingsModal settings (host.core());
+    ProgramLook settingsLook (settings);
     EXPECT_FALSE (settings.hasChanges());
     ASSERT_TRUE (host.show (settings, 520, 720));
     ASSERT_TRUE (host.settle());
