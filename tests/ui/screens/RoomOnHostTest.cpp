@@ -321,3 +321,55 @@ TEST (FilePlayerOnTheEngineHost, RefusedFormatsShowTheirFailureAndWavPlays)
 
 } // namespace
 } // namespace ravu::ui
+
+#include "ui/app/AppRoot.h"
+#include "ui/modals/RoomClosedOverlay.h"
+
+namespace ravu::ui
+{
+namespace
+{
+
+TEST_F (HostedRoom, ClosingTheRoomOnTheSecondPressShowsTheClosedOverlay)
+{
+    ASSERT_TRUE (inRoom);
+    AppRoot root (host.core(), {});
+    ProgramLook look (root);
+    ASSERT_TRUE (host.show (root, 1280, 800));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen() != nullptr; }));
+
+    // The room screen holds the member rows, the chat and the file player, and opens the host's dialogs.
+    auto& screen = *root.jamScreen();
+    const auto own = screen.memberRowBounds (0);
+    ASSERT_NE (own.row, nullptr);
+    EXPECT_TRUE (own.row->getMember().isMe);
+    EXPECT_EQ (own.row->getWidth(), screen.membersArea().getWidth());
+    EXPECT_GE (own.minimumWidth, own.mute->getRight() + 150);
+    EXPECT_EQ (screen.memberRowBounds (1).row, nullptr);
+    EXPECT_EQ (screen.chatPanel().getBounds(), screen.chatArea().getLocalBounds());
+    screen.openRoomSettings();
+    EXPECT_TRUE (screen.hasOpenModal());
+    screen.closePopups();
+    screen.openJoinRequests();
+    screen.closePopups();
+
+    RoomSettingsModal settings (host.core());
+    settings.closeButton.triggerClick();
+    host.settle ([] { return false; }, 200);
+    EXPECT_TRUE (store().currentRoom.has_value());
+    settings.closeButton.triggerClick();
+
+    const auto overlay = [&]() -> RoomClosedOverlay* {
+        for (auto* child : root.getChildren())
+            if (auto* o = dynamic_cast<RoomClosedOverlay*> (child))
+                return o;
+        return nullptr;
+    };
+    ASSERT_TRUE (host.settle ([&] { return ! store().currentRoom.has_value() && overlay() != nullptr; }));
+    EXPECT_EQ (overlay()->getBounds(), root.getLocalBounds());
+    overlay()->homeButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return overlay() == nullptr; }));
+}
+
+} // namespace
+} // namespace ravu::ui
