@@ -144,7 +144,11 @@ void JamScreen::storeChanged (core::AppStore::Change change)
     using C = core::AppStore;
     if (change == C::me || change == C::currentRoom || change == C::joinRequests || change == C::friendRequests
         || change == C::unreadNotifications || change == C::sanctionNotices)
+    {
+        if (change == C::me || change == C::currentRoom)
+            members->setMembers (jam.members());
         syncRoomHeader();
+    }
     else if (change == C::realtimeState)
     {
         resized();
@@ -152,7 +156,11 @@ void JamScreen::storeChanged (core::AppStore::Change change)
     }
 }
 
-void JamScreen::jamStateChanged (core::JamSession::State) { resized(); }
+void JamScreen::jamStateChanged (core::JamSession::State)
+{
+    members->setMembers (jam.members());
+    resized();
+}
 void JamScreen::peersChanged()
 {
     members->setMembers (jam.members());
@@ -381,7 +389,7 @@ void JamScreen::resized()
     filePlayer.setVisible (jam.prefs().filePlayerShown);
     if (filePlayer.isVisible())
     {
-        const int fh = std::min (side.getHeight(), core.engine() != nullptr && core.engine()->isFileLoaded() ? 105 : 46 + 34);
+        const int fh = std::min (side.getHeight(), core.engine() != nullptr && core.engine()->isFileLoaded() ? 105 : player->hintHeight (S) + 46);
         filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
         budget = std::max (0, side.getHeight() - fh - 9);
     }

@@ -182,8 +182,10 @@ TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
     MemberList members (host.core());
     ProgramLook membersLook (members);
     members.setMembers (host.core().jamSession()->members());
+    // Held meters: a live one's peak marker falls on its own clock, which a picture cannot wait for.
+    for (auto* row : members.getRows())
+        row->meterBox.meter.setLive (false);
     ASSERT_TRUE (host.show (members, 560, 59 * 2));
-    members.setMembers (host.core().jamSession()->members());
     ASSERT_TRUE (host.settle());
     ASSERT_EQ (members.getRows().size(), 2);
     EXPECT_FALSE (members.getRows()[0]->manageButton.isVisible() && members.getRows()[0]->getMember().isMe);
