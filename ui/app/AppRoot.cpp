@@ -174,6 +174,10 @@ void AppRoot::wireJam()
         addPopup (c, modal);
     };
     jam->onDockAreaChanged = [this] { placeDock(); };
+    jam->onDockButtonsChanged = [this] {
+        if (dock != nullptr)
+            dock->updateButtons();
+    };
 }
 
 int AppRoot::chromeKind() const
@@ -319,7 +323,8 @@ void AppRoot::showProfile (const core::UserPublic& user)
     if (jam != nullptr && jam->isVisible())
     {
         home->closeModals();
-        return; // the room screen's profile dialog arrives with its member views
+        jam->showProfileFor (user);
+        return;
     }
     home->showProfile (user);
 }

@@ -9,6 +9,7 @@
 #include "ui/screens/HomeScreen.h"
 #include "ui/screens/JamScreen.h"
 #include "ui/toolkit/Toast.h"
+#include "ui/window/WinFrame.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,6 +53,8 @@ public:
 
     bool handleKey (const juce::KeyPress& key);
     bool isCaptionPoint (juce::Point<int> p);
+    /** The frameless window's region at a point of this view: the caption or the program's. */
+    winframe::Region regionAt (juce::Point<int> p) { return isCaptionPoint (p) ? winframe::Region::caption : winframe::Region::client; }
     int chromeKind() const;
     int sidebarTopInset() const;
     void setHeaderRightInset (int inset);

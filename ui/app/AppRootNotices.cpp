@@ -124,9 +124,10 @@ Toast& AppRoot::addToast (std::unique_ptr<Toast> toast, bool atBottom)
         toastList.insert (toastList.begin(), std::move (toast));
     else
         toastList.push_back (std::move (toast));
-    added.resized();
-    added.repaint();
-    addAndMakeVisible (added);
+    // Placed before it shows, so that only its own place is painted.
+    addChildComponent (added);
+    layoutToasts();
+    added.setVisible (true);
     return added;
 }
 

@@ -43,6 +43,14 @@ public:
     class CodeBox;
     class SideResizer;
 
+    /** Makers of the room's dialogs and popovers, filled by whoever links them in; each gets the
+        call that closes it. Without one, the button logs that this build has none. */
+    struct Dialogs
+    {
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests, notifications;
+        std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
+    };
+
     explicit JamScreen (core::RavuCore& core);
     ~JamScreen() override;
 
@@ -52,7 +60,14 @@ public:
     std::function<void (juce::Component&, bool)> hostOverlay;
     std::function<void()> onChildrenChanged, onHeaderPressed, onDockAreaChanged;
 
+    Dialogs dialogs;
+
     bool handleKey (const juce::KeyPress& key);
+    /** A key's character as the room's shortcuts read it: Hangul jamo become the Latin letter on
+        the same key of the two-set layout, then lower case. */
+    static juce::juce_wchar shortcutCharacter (juce::juce_wchar c);
+    /** The dock's buttons follow a shortcut that changed the mix. */
+    std::function<void()> onDockButtonsChanged;
     void setNarrow (bool narrow);
     bool isNarrow() const { return narrow; }
     void setTopInset (int inset);
@@ -65,6 +80,7 @@ public:
     void showModal (std::unique_ptr<juce::Component> dialog);
     bool hasOpenModal() const { return dialog != nullptr; }
     void syncRoomHeader();
+    void showProfileFor (const core::UserPublic& user);
 
     // Side panel.
     int sidePanelWidth() const;
@@ -105,6 +121,7 @@ public:
 
 private:
     void showLeaveHint();
+    void openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name);
     bool isHost() const;
     const char* prefKey() const { return plugin ? "jamPanelWidthPlugin" : "jamPanelWidthApp"; }
 

@@ -3,6 +3,8 @@
 #include "engine/MessagePump.h"
 #include "support/TempFolder.h"
 #include "ui/app/SanctionRow.h"
+#include "core/base/IsoTime.h"
+#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OpenUrl.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/UiTesting.h"
@@ -66,6 +68,18 @@ TEST_F (ListOnHost, ARequestAnInvitationAndASanction)
     EXPECT_TRUE (host.settle ([&] { return host.core().appStore().state().invites.empty(); }));
     EXPECT_GE (contentChanges, 1);
     EXPECT_FALSE (list->describeRows().joinIntoString ("|").contains (u ("님이 초대했어요")));
+
+    // Accepting a request drops it from the store at once; the answer runs after the press
+    // returns, so the rebuild never deletes the button under its own callback.
+    const auto requests = host.core().appStore().state().friendRequests.size();
+    NotificationList::Row* request = nullptr;
+    for (const auto& row : list->getRows())
+        if (auto* r = dynamic_cast<NotificationList::Row*> (row.get()); r != nullptr && r->kind == NotificationList::Row::Kind::friendRequest)
+            request = r;
+    ASSERT_NE (request, nullptr);
+    request->actionButton()->onPress();
+    EXPECT_EQ (host.core().appStore().state().friendRequests.size(), requests) << "posted, not yet run";
+    EXPECT_TRUE (host.settle ([&] { return host.core().appStore().state().friendRequests.size() == requests - 1; }));
 }
 
 TEST_F (ListOnHost, TheAppealLinkGoesToTheHookAndStartsNothing)
@@ -130,6 +144,38 @@ TEST_F (ListOnHost, CancelledNoticesHaveNoAppealAndAPhotoOneOffersAnUpload)
     urlOpenHook() = nullptr;
     EXPECT_EQ (uploads, 1);
     EXPECT_TRUE (hooked.isEmpty());
+}
+
+TEST_F (ListOnHost, ServiceNotificationsJoinTheFeedNewestFirst)
+{
+    ASSERT_TRUE (filled);
+    const auto now = core::formatIsoTime (juce::Time::currentTimeMillis());
+    core::ServerNotification praise, bare, report;
+    praise.id = "n1";
+    praise.type = "praise_milestone";
+    praise.createdAt = now;
+    bare.id = "n2";
+    bare.type = "report_actioned";
+    bare.createdAt = now;
+    report = bare;
+    report.id = "n3";
+    report.user = core::UserPublic { "u_x", "x", juce::String (u ("아주아주긴이름을가진사람이에요정말로길어요")), {}, {} };
+    host.core().appStore().setNotifications ({ praise, bare, report });
+
+    const auto rows = list->describeRows();
+    ASSERT_GE (rows.size(), 3);
+    EXPECT_EQ (rows[1], u ("0명이 좋았던 점을 남겼어요")) << "a praise without a count counts 0, before older requests";
+    EXPECT_TRUE (rows[2].startsWith (u ("신고하신 "))) << "the report without a user is left out";
+    EXPECT_FALSE (rows.joinIntoString ("|").contains (u ("신고하신 x")));
+
+    const auto infos = list->rowInfos();
+    ASSERT_EQ (infos.size(), 1u);
+    const auto& info = infos[0];
+    const auto font = theme::font (600, 13.0f);
+    EXPECT_LT (info.nameWidth, theme::textBlockWidth (info.name, font)) << "the long name is cut";
+    EXPECT_LE (info.suffixX + theme::textBlockWidth (info.suffix, font), info.textEnd + 0.5f) << "the suffix stays whole";
+    EXPECT_EQ (info.prefixX, info.textStart);
+    EXPECT_EQ (info.visibleButtons, 0);
 }
 
 } // namespace

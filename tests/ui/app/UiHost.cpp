@@ -3,6 +3,7 @@
 #include "engine/MessagePump.h"
 #include "engine/host/CorvelEngine.h"
 #include "support/TempFolder.h"
+#include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/Avatars.h"
 #include "ui/toolkit/PhotoSource.h"
 
@@ -119,16 +120,19 @@ juce::Image UiHost::picture()
 {
     if (shown == nullptr)
         return {};
-    // Painting asks for the photos it draws: paint until a paint starts no more downloads.
-    juce::Image image;
-    for (int pass = 0; pass < 4; ++pass)
+    // Painting asks for the photos it draws, which arrive and decode a little later: paint
+    // until two paints a moment apart agree.
+    juce::Image last;
+    for (int pass = 0; pass < 8; ++pass)
     {
         settle();
-        image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
-        if (photos->cache.downloadsRunning() == 0)
-            break;
+        pumpMessagesUntil ([] { return false; }, 60);
+        auto image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
+        if (last.isValid() && differingPixels (image, last) == 0)
+            return image;
+        last = image;
     }
-    return image;
+    return last;
 }
 
 bool UiHost::enterOwnRoom (const juce::String& title)
