@@ -68,6 +68,12 @@ JamScreen::JamScreen (core::RavuCore& c)
         };
         showModal (std::move (modal));
     };
+    members->showMemberProfile = [this] (const juce::String& userId) {
+        if (const auto& room = core.appStore().state().currentRoom)
+            for (const auto& m : room->members)
+                if (m.user.id == userId)
+                    return showProfileFor (m.user);
+    };
     membersContent.addAndMakeVisible (*members);
     chat = std::make_unique<ChatPanel> (jam.chat(), [this] (const juce::String& id) {
         for (const auto& m : jam.members())
@@ -208,6 +214,7 @@ void JamScreen::openJoinRequests()
         requestPopover->setBounds (joinRequests.getRight() - 340 - m, joinRequests.getBottom() + 6 - m, 340 + 2 * m, h + 2 * m);
     };
     requestList->onLayoutChanged = place;
+    requestList->onOpenProfile = [this] (const core::UserPublic& user) { showProfileFor (user); };
     juce::Component::SafePointer<JamScreen> self (this);
     requestPopover->onClose = [self] {
         juce::MessageManager::callAsync ([self] {
