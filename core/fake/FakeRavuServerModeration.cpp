@@ -343,7 +343,7 @@ juce::String FakeRavuServer::addMyReport()
         {
             if (firstSeeded.isEmpty())
                 firstSeeded = id;
-            const bool reported = std::any_of (reports.begin(), reports.end(), [&, &accountId = id] (const ReportRecord& r) { return r.reporter == me && r.target == accountId; });
+            const bool reported = std::any_of (reports.begin(), reports.end(), [&] (const ReportRecord& r) { return r.reporter == me && r.target == id; });
             if (! reported)
             {
                 target = id;
