@@ -174,6 +174,10 @@ void AppRoot::wireJam()
         addPopup (c, modal);
     };
     jam->onDockAreaChanged = [this] { placeDock(); };
+    jam->onDockPanel = [this] (const juce::String& panel) {
+        if (dock != nullptr)
+            dock->togglePanel (panel);
+    };
     jam->onDockButtonsChanged = [this] {
         if (dock != nullptr)
             dock->updateButtons();

@@ -52,6 +52,10 @@ JamScreen::JamScreen (core::RavuCore& c)
     addChildComponent (joinRequests);
 
     chatCard.setTitle (u ("채팅"), true, false);
+    chatCard.onToggle = [this] (bool expanded) {
+        chatOpen = expanded;
+        resized();
+    };
     membersCard.addAndMakeVisible (membersContent);
     chatCard.addAndMakeVisible (chatContent);
     addAndMakeVisible (membersCard);
@@ -308,7 +312,8 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey)
     {
-        chatCard.setExpanded (true);
+        if (! chatOpen)
+            togglePanel ("chat");
         chatContent.grabKeyboardFocus();
         return true;
     }
@@ -389,6 +394,17 @@ void JamScreen::openDialog (const std::function<std::unique_ptr<juce::Component>
             weak->grabKeyboardFocus();
         });
     }));
+}
+
+void JamScreen::togglePanel (const juce::String& panel)
+{
+    if (panel == "chat")
+    {
+        chatOpen = ! chatOpen;
+        resized();
+    }
+    else if (onDockPanel)
+        onDockPanel (panel);
 }
 
 void JamScreen::showProfileFor (const core::UserPublic& user)
@@ -483,7 +499,8 @@ void JamScreen::resized()
         filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
         budget = std::max (0, side.getHeight() - fh - 9);
     }
-    chatCard.setBounds (side.getX(), side.getY(), S, budget);
+    chatCard.setBounds (side.getX(), side.getY(), S, chatOpen ? budget : std::min (budget, 48));
+    chatCard.setExpanded (chatOpen);
     chatContent.setBounds (chatCard.contentArea());
     chat->setBounds (chatContent.getLocalBounds());
     player->setBounds (filePlayer.getLocalBounds());

@@ -81,6 +81,11 @@ public:
     bool hasOpenModal() const { return dialog != nullptr; }
     void syncRoomHeader();
     void showProfileFor (const core::UserPublic& user);
+    /** "chat" folds or unfolds the chat card to its title row; other names go to onDockPanel. */
+    void togglePanel (const juce::String& panel);
+    bool isChatOpen() const { return chatOpen; }
+    std::function<void (const juce::String& panel)> onDockPanel;
+    juce::Rectangle<int> chatCardBounds() const { return chatCard.getBounds(); }
 
     // Side panel.
     int sidePanelWidth() const;
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<Popover> requestPopover;
 
     bool narrow = false;
+    bool chatOpen = true;
     int leftInset = 18, rightInset = 30;
     juce::Rectangle<int> contentCard, dockStrip;
     juce::Component* dock = nullptr;

@@ -180,6 +180,14 @@ TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsO
     EXPECT_TRUE (view.hasOpenPopup());
     EXPECT_TRUE (view.handleKey (escape));
     EXPECT_FALSE (view.jamScreen()->hasOpenModal());
+    // Return unfolds a folded chat to the side panel's height.
+    auto& screen = *view.jamScreen();
+    const int fullChat = screen.chatCardBounds().getHeight();
+    screen.togglePanel ("chat");
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), 48);
+    EXPECT_TRUE (view.handleKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (screen.isChatOpen());
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), fullChat);
     // The profile menu comes before the room screen.
     view.openProfileMenu();
     EXPECT_TRUE (view.handleKey (escape));
