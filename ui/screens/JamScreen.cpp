@@ -314,7 +314,7 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
     {
         if (! chatOpen)
             togglePanel ("chat");
-        chatContent.grabKeyboardFocus();
+        chat->input.grabFocus();
         return true;
     }
     return false;
