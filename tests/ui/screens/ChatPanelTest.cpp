@@ -174,3 +174,34 @@ TEST_F (ChatPanelFixture, RelayoutReusesTheLayoutsOfUnchangedEntries)
 }
 
 } // namespace
+
+#include "engine/MessagePump.h"
+
+namespace
+{
+
+TEST_F (ChatPanelFixture, TheRateNoticeStaysFourSecondsAfterTheLatestRefusal)
+{
+    const auto refuse = [this] {
+        panel.input.setText ("fast", false);
+        panel.sendChat();
+        auto done = std::move (posts.back().second);
+        posts.clear();
+        done (core::ApiError (core::ErrorCode::rateLimited));
+    };
+    refuse();
+    ASSERT_TRUE (panel.noticeText().isNotEmpty());
+    const auto pumpFor = [] (int ms) {
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() >= until; }, ms + 1000);
+    };
+    pumpFor (1000);
+    refuse();
+    const auto second = juce::Time::getMillisecondCounter();
+    pumpFor (3500);
+    EXPECT_TRUE (panel.noticeText().isNotEmpty());
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return panel.noticeText().isEmpty(); }, 3000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - second, 3990u);
+}
+
+} // namespace
