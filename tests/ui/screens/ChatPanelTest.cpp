@@ -205,3 +205,31 @@ TEST_F (ChatPanelFixture, TheRateNoticeStaysFourSecondsAfterTheLatestRefusal)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (ChatPanelFixture, AnInputMethodsEchoOfTheLastSyllableIsRemoved)
+{
+    panel.input.setText (u8 ("안녕하세요"), false);
+    panel.sendChat();
+    ASSERT_EQ (posts.size(), 1u);
+    panel.setChatDraft (u8 ("요"));
+    EXPECT_TRUE (panel.input.getText().isEmpty());
+    panel.setChatDraft (u8 ("요"));
+    EXPECT_EQ (panel.input.getText(), u8 ("요")) << "only the first echo after a send";
+}
+
+TEST_F (ChatPanelFixture, TheInputGrowsByALinePerLineUpToThree)
+{
+    struct Case { const char* text; int lines; };
+    const Case cases[] = { { "a", 1 }, { "a\nb", 2 }, { "a\nb\nc", 3 }, { "a\nb\nc\nd\ne", 3 } };
+    for (const auto& c : cases)
+    {
+        panel.setChatDraft (c.text);
+        EXPECT_EQ (panel.lineCount(), c.lines) << c.text;
+        EXPECT_EQ (panel.input.getHeight() - panel.input.getEditor().getTopIndent(), c.lines * 20) << c.text;
+    }
+}
+
+} // namespace
