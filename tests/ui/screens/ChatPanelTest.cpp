@@ -201,7 +201,8 @@ TEST_F (ChatPanelFixture, TheRateNoticeStaysFourSecondsAfterTheLatestRefusal)
     pumpFor (3500);
     EXPECT_TRUE (panel.noticeText().isNotEmpty());
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return panel.noticeText().isEmpty(); }, 3000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - second, 3990u);
+    // The framework's timer thread may count a first interval from its own last wake-up.
+    EXPECT_GE (juce::Time::getMillisecondCounter() - second, 3900u);
 }
 
 } // namespace
