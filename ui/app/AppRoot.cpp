@@ -2,6 +2,7 @@
 
 #include "core/model/ReviewItems.h"
 #include "engine/app/RavuCore.h"
+#include "ui/modals/RoomClosedOverlay.h"
 #include "ui/toolkit/CubicBezier.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Logo.h"
@@ -32,6 +33,11 @@ AppRoot::AppRoot (core::RavuCore& c, HomeScreen::UpdateHooks&& hooks)
 {
     setOpaque (true);
     playAlert = [this] { getLookAndFeel().playAlertSound(); };
+    dialogs.roomClosed = [] (std::function<void()> home) {
+        auto overlay = std::make_unique<RoomClosedOverlay>();
+        overlay->onHome = std::move (home);
+        return std::unique_ptr<juce::Component> (std::move (overlay));
+    };
 
     side = std::make_unique<Sidebar> (core);
     addAndMakeVisible (*side);
