@@ -28,6 +28,20 @@ ReportEntry reportEntryOf (const core::UserProfile& profile)
     return ReportEntry::unavailable;
 }
 
+FooterAction footerActionFor (const FooterInputs& in)
+{
+    const bool isFriend = in.relation == "friend" && ! in.isMe;
+    if (in.relation == "request_received" && in.hasPendingRequest)
+        return FooterAction::answer;
+    if (isFriend && in.joinState != 0)
+        return FooterAction::join;
+    if (in.inviteAllowed && in.canInvite)
+        return FooterAction::invite;
+    if (in.loaded && (in.relation == "none" || in.relation == "request_sent") && ! in.isMe)
+        return FooterAction::request;
+    return FooterAction::none;
+}
+
 ProfileModal::ProfileModal (core::RavuCore* c, const core::UserPublic& shown, int context)
     : Modal (u ("프로필"), 340), core (c), user (shown), constructedId (shown.id), inRoomContext (context)
 {
@@ -240,20 +254,18 @@ void ProfileModal::refresh()
     if (! reviewShown && reviewPopup == ReviewPopup::pick)
         closeReviewPopup();
 
-    const bool showRequest = loaded && (rel == "none" || rel == "request_sent") && ! me;
     requestButton.setButtonText (rel == "request_sent" ? u ("요청 보냄") : u ("친구 요청"));
     requestButton.setInert (rel == "request_sent" || (loaded && rel == "none" && ! profile->canSendFriendRequest));
     requestButton.setEnabled (rel == "none" && loaded && profile->canSendFriendRequest);
 
     const int js = joinState();
-    const bool showJoin = isFriendNow && js != 0;
     joinButton.setButtonText (joinText (js));
     joinButton.setMouseCursor (js == 3 ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
 
-    const bool showAnswer = rel == "request_received" && pendingRequestId().isNotEmpty();
-    const bool showInvite = inviteAllowed && canInvite() && ! showAnswer && ! showJoin;
+    const auto action = footerActionFor ({ loaded, me, rel, rel == "request_received" && pendingRequestId().isNotEmpty(), js,
+                                           inviteAllowed, canInvite() });
     auto message = footerNote;
-    if (showInvite)
+    if (action == FooterAction::invite)
     {
         using State = core::HomeController::InviteState;
         const auto st = core->homeController()->inviteStateOf (user.id);
@@ -266,23 +278,23 @@ void ProfileModal::refresh()
     }
 
     std::vector<Button*> items;
-    if (showAnswer)
-        items = { &declineButton, &acceptButton };
-    else if (showJoin)
-        items = { &joinButton };
-    else if (showInvite)
-        items = { &inviteButton };
-    else if (showRequest)
-        items = { &requestButton };
+    switch (action)
+    {
+        case FooterAction::answer:  items = { &declineButton, &acceptButton }; break;
+        case FooterAction::join:    items = { &joinButton }; break;
+        case FooterAction::invite:  items = { &inviteButton }; break;
+        case FooterAction::request: items = { &requestButton }; break;
+        case FooterAction::none:    break;
+    }
     if (reviewShown)
         items.push_back (&reviewButton);
     footer.setItems (items);
 
-    requestButton.setVisible (showRequest && ! showAnswer && ! showJoin && ! showInvite);
-    joinButton.setVisible (showJoin && ! showAnswer);
-    declineButton.setVisible (showAnswer);
-    acceptButton.setVisible (showAnswer);
-    inviteButton.setVisible (showInvite);
+    requestButton.setVisible (action == FooterAction::request);
+    joinButton.setVisible (action == FooterAction::join);
+    declineButton.setVisible (action == FooterAction::answer);
+    acceptButton.setVisible (action == FooterAction::answer);
+    inviteButton.setVisible (action == FooterAction::invite);
     reviewButton.setVisible (reviewShown);
 
     footer.setMessage (message, palette::inkSecondary);

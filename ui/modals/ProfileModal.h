@@ -31,6 +31,30 @@ enum class ReportEntry
 
 ReportEntry reportEntryOf (const core::UserProfile& profile);
 
+/** The one primary action a profile's footer offers, by priority: answer a friend request,
+    join the friend's room, invite the friend, send a friend request. */
+enum class FooterAction
+{
+    none = 0,
+    answer = 1,
+    join = 2,
+    invite = 3,
+    request = 4
+};
+
+struct FooterInputs
+{
+    bool loaded = false;
+    bool isMe = false;
+    juce::String relation = "none";
+    bool hasPendingRequest = false; // the store holds the friend request this user sent
+    int joinState = 0;              // HomeController's entry mode of the friend's room, 0 when none
+    bool inviteAllowed = true;
+    bool canInvite = false;
+};
+
+FooterAction footerActionFor (const FooterInputs& in);
+
 /** One user's profile with the relation to the signed-in user and the one action that fits it:
     answer a friend request, join, invite or send a friend request, beside the review button;
     unfriend, block and unblock in the header row; the report entry in the more-menu; the

@@ -233,7 +233,8 @@ void ReviewPickPopover::clearError()
 
 void ReviewPickPopover::toggleTag (const juce::String& key)
 {
-    if (sending)
+    // A key no row offers (the newcomer item where it may not be picked) is never picked.
+    if (sending || ! hasTag (key))
         return;
     review::togglePick (picks, key);
     clearError();
