@@ -300,7 +300,6 @@ void ProfileModal::submitReview (const juce::String& rating, const juce::StringA
 
 void ProfileModal::reviewAnswered (const core::Result<core::ReviewState>& result)
 {
-    using core::ErrorCode;
     if (result.ok)
     {
         if (profile)
@@ -312,9 +311,8 @@ void ProfileModal::reviewAnswered (const core::Result<core::ReviewState>& result
             onReviewed();
         return;
     }
-    const auto code = result.error.code;
-    if (code == ErrorCode::suspended || code == ErrorCode::reviewTooShort || code == ErrorCode::reviewExpired
-        || code == ErrorCode::reviewNotTogether)
+    const auto failure = reviewFailureFor (result.error.code);
+    if (failure.closes)
     {
         closeReviewPopup();
         reload();
@@ -323,8 +321,7 @@ void ProfileModal::reviewAnswered (const core::Result<core::ReviewState>& result
     if (picker == nullptr)
         return;
     picker->setSending (false);
-    picker->setError (code == ErrorCode::rateLimited ? u ("평가를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요")
-                                                     : u ("평가를 남기지 못했어요. 다시 시도해 주세요"));
+    picker->setError (failure.text);
 }
 
 } // namespace ravu::ui

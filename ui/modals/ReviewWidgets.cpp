@@ -424,6 +424,16 @@ void ReviewLayer::mouseDown (const juce::MouseEvent& e)
     juce::MessageManager::callAsync ([dismiss] { if (dismiss) dismiss(); });
 }
 
+ReviewFailure reviewFailureFor (core::ErrorCode code)
+{
+    using core::ErrorCode;
+    if (code == ErrorCode::suspended || code == ErrorCode::reviewTooShort || code == ErrorCode::reviewExpired
+        || code == ErrorCode::reviewNotTogether)
+        return { true, {} };
+    return { false, code == ErrorCode::rateLimited ? juce::String::fromUTF8 ("평가를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요")
+                                                   : juce::String::fromUTF8 ("평가를 남기지 못했어요. 다시 시도해 주세요") };
+}
+
 // Review button ------------------------------------------------------------------------------
 
 bool applyReviewButtonState (Button& button, const core::ReviewState& state, int64_t nowMs, bool active)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ErrorCode.h"
 #include "core/model/Review.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/SurfaceComponent.h"
@@ -134,6 +135,16 @@ public:
 private:
     std::unique_ptr<juce::Component> popover;
 };
+
+/** What an owner does with a refused review: close the picker without a word (the review is no
+    longer possible) or keep it open, no longer sending, with the text. */
+struct ReviewFailure
+{
+    bool closes = false;
+    juce::String text;
+};
+
+ReviewFailure reviewFailureFor (core::ErrorCode code);
 
 /** Sets up an owner's review button from the state: hidden (false returned), "평가하기",
     "평가 수정", or locked with the unlock hint; active while the owner's picker is open. */

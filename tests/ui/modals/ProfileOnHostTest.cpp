@@ -1,5 +1,6 @@
 #include "ui/app/UiHost.h"
 
+#include "core/model/ReviewItems.h"
 #include "core/model/Social.h"
 #include "ui/modals/ProfileLauncher.h"
 #include "ui/modals/ProfileModal.h"
@@ -196,6 +197,76 @@ TEST_F (ProfileHost, LinksOfAnotherUserOpenOnlyAcceptedHandles)
     EXPECT_EQ (opened.size(), 1);
     urlOpenHook() = nullptr;
     fake.respondOverride = nullptr;
+}
+
+TEST_F (ProfileHost, AReviewFromTheProfile)
+{
+    ASSERT_TRUE (host.ready());
+    host.fake().seedReviewFixtureRoom();
+    ASSERT_TRUE (openLoaded (seedUser (core::FakeRavuServer::fixtureWeekendShort)));
+    EXPECT_TRUE (profile()->reviewButton.isVisible());
+    EXPECT_EQ (profile()->reviewButton.getTooltip(), core::review::unlockHint()) << "too short together: locked";
+    profile()->openReviewPicker();
+    EXPECT_EQ (profile()->getReviewPopup(), ProfileModal::ReviewPopup::none);
+
+    int reviewed = 0;
+    launcher.onReviewed = [&] { ++reviewed; };
+    ASSERT_TRUE (openLoaded (seedUser (core::FakeRavuServer::fixtureWeekendUnreviewed)));
+    auto* dialog = profile();
+    ASSERT_TRUE (dialog->reviewButton.isVisible());
+    EXPECT_EQ (dialog->reviewButton.getButtonText(), u ("평가하기"));
+    dialog->openReviewPicker();
+    ASSERT_EQ (dialog->getReviewPopup(), ProfileModal::ReviewPopup::pick);
+    auto* picker = dynamic_cast<ReviewPickPopover*> (dialog->getReviewLayer()->getPopover());
+    ASSERT_NE (picker, nullptr);
+    EXPECT_EQ (picker->countText(), "0 / 3");
+    ASSERT_TRUE (host.settle());
+    test::expectMatchesPicture (host.picture(), "ui/modals/references/profile-review-picker");
+
+    // Refused for too many reviews: the picker stays, with its text.
+    host.fake().respondOverride = [] (const core::HttpRequest& request) -> std::optional<core::HttpResponse>
+    {
+        if (request.method != "PUT" && request.method != "POST")
+            return std::nullopt;
+        auto* inner = new juce::DynamicObject();
+        inner->setProperty ("code", "rate_limited");
+        auto* outer = new juce::DynamicObject();
+        outer->setProperty ("error", juce::var (inner));
+        return core::HttpResponse { 429, juce::var (outer) };
+    };
+    picker->toggleTag ("kind");
+    picker->submit();
+    EXPECT_TRUE (picker->isSending());
+    ASSERT_TRUE (host.settle ([&] { return ! picker->isSending(); }));
+    EXPECT_EQ (picker->getError(), u ("평가를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요"));
+    EXPECT_EQ (dialog->getReviewPopup(), ProfileModal::ReviewPopup::pick);
+
+    host.fake().respondOverride = nullptr;
+    picker->submit();
+    ASSERT_TRUE (host.settle ([&] { return reviewed == 1; }));
+    EXPECT_EQ (dialog->getReviewPopup(), ProfileModal::ReviewPopup::none);
+    ASSERT_TRUE (host.settle ([&] { return dialog->reviewButton.getButtonText() == u ("평가 수정"); }));
+}
+
+TEST_F (ProfileHost, TheReviewSummaryOpensItsDetails)
+{
+    ASSERT_TRUE (host.ready());
+    host.fake().seedReviewFixtureFriends();
+    ASSERT_TRUE (openLoaded (seedUser (core::FakeRavuServer::fixtureManyReviewsUser)));
+    auto* dialog = profile();
+    ASSERT_TRUE (dialog->reviewBox.isVisible());
+    EXPECT_FALSE (dialog->reviewBox.isMuted());
+    ASSERT_TRUE (dialog->reviewBox.hasDetails());
+    dialog->toggleReviewInfo();
+    ASSERT_EQ (dialog->getReviewPopup(), ProfileModal::ReviewPopup::info);
+    auto* info = dynamic_cast<ReviewInfoPopover*> (dialog->getReviewLayer()->getPopover());
+    ASSERT_NE (info, nullptr);
+    EXPECT_FALSE (info->describeRows().isEmpty());
+    EXPECT_FALSE (info->describeRows().joinIntoString ("\n").contains ("#")) << "another user's dislikes stay hidden";
+    ASSERT_TRUE (host.settle());
+    test::expectMatchesPicture (host.picture(), "ui/modals/references/profile-review-details");
+    dialog->toggleReviewInfo();
+    EXPECT_EQ (dialog->getReviewPopup(), ProfileModal::ReviewPopup::none);
 }
 
 TEST_F (ProfileHost, Pictures)
