@@ -29,6 +29,18 @@ juce::String titleFor (const core::UserPublic& user)
     return (user.nickname && user.nickname->isNotEmpty() ? *user.nickname : user.username) + u (" 님 신고하기");
 }
 
+/** A hint wrapped by word with 6 px between lines, as hintTextHeight measures it. */
+void drawHint (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour)
+{
+    juce::AttributedString s;
+    s.append (text, theme::font (400, 12.0f), colour);
+    s.setLineSpacing (6.0f);
+    s.setWordWrap (juce::AttributedString::byWord);
+    juce::TextLayout layout;
+    layout.createLayout (s, area.getWidth());
+    layout.draw (g, area);
+}
+
 juce::String closingSentence() { return u (" 신고한 사실은 상대에게 알리지 않아요."); }
 juce::String photoSentence() { return u ("신고하면 상대의 지금 프로필 사진이 함께 전달돼요."); }
 } // namespace
@@ -247,17 +259,10 @@ void ReportModal::Body::paint (juce::Graphics& g)
     g.setColour (palette::line);
     drawRoundedRectSnapped (g, *this, box, 6.0f);
 
-    const auto hint = theme::font (400, 12.0f);
-    g.setFont (hint);
-    g.setColour (palette::inkSecondary);
-    g.drawFittedText (owner.notice, box.reduced (12.0f).toNearestInt(), juce::Justification::topLeft, 3, 1.0f);
-
+    drawHint (g, owner.notice, box.reduced (12.0f), palette::inkSecondary);
     if (owner.errorText.isNotEmpty())
-    {
-        g.setColour (palette::danger);
-        g.drawFittedText (owner.errorText, { 18, r + gap + 223, a, hintTextHeight (owner.errorText, a) },
-                          juce::Justification::topLeft, 3, 1.0f);
-    }
+        drawHint (g, owner.errorText, juce::Rectangle<int> (18, r + gap + 223, a, hintTextHeight (owner.errorText, a)).toFloat(),
+                  palette::danger);
 }
 
 } // namespace ravu::ui

@@ -49,6 +49,13 @@ SocialLinksEditor::Row::Row (int rowId, social::Platform p) : id (rowId), platfo
     addAndMakeVisible (removeButton);
 }
 
+SocialLinksEditor::Row::~Row()
+{
+    // The field gives its focus away while it goes; nothing of the editor may run then.
+    handleInput.onChange = handleInput.onReturn = handleInput.onFocusLost = nullptr;
+    platformSelect.onChange = nullptr;
+}
+
 void SocialLinksEditor::Row::setPlatform (social::Platform p)
 {
     platform = p;

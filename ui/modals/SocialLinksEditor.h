@@ -26,6 +26,7 @@ public:
     {
     public:
         Row (int id, core::social::Platform platform);
+        ~Row() override;
 
         const int id;
         core::social::Platform platform;

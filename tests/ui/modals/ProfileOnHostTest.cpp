@@ -5,6 +5,8 @@
 #include "ui/modals/ProfileLauncher.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/ReportModal.h"
+#include "ui/modals/SocialLinksEditor.h"
+#include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/OpenUrl.h"
 #include "ui/toolkit/PictureCheck.h"
 
@@ -98,6 +100,8 @@ TEST_F (ProfileHost, AReportThenAReportAgainLeadsBackToTheProfile)
     EXPECT_EQ (report()->getMode(), ReportModal::photoOnly);
     EXPECT_EQ (report()->reasonChoice.getSelectedId(), "photo");
     EXPECT_TRUE (report()->submitButton.isEnabled());
+    ASSERT_TRUE (host.settle());
+    test::expectMatchesPicture (host.picture(), "ui/modals/references/report-photo-only");
 
     // Closing it goes back to the same user's profile.
     report()->cancelButton.triggerClick();
@@ -146,6 +150,8 @@ TEST_F (ProfileHost, AReportRefusedForTheRoomWindowShowsItsText)
     EXPECT_TRUE (report()->reasonChoice.getSelectedId().isEmpty());
     EXPECT_TRUE (report()->roomWindowExpired);
     EXPECT_FALSE (report()->submitButton.isEnabled());
+    ASSERT_TRUE (host.settle());
+    test::expectMatchesPicture (host.picture(), "ui/modals/references/report-window-passed");
 
     int expired = 0;
     launcher.onReportWindowExpired = [&] { ++expired; };
@@ -267,6 +273,24 @@ TEST_F (ProfileHost, TheReviewSummaryOpensItsDetails)
     test::expectMatchesPicture (host.picture(), "ui/modals/references/profile-review-details");
     dialog->toggleReviewInfo();
     EXPECT_EQ (dialog->getReviewPopup(), ProfileModal::ReviewPopup::none);
+}
+
+TEST_F (ProfileHost, TheLinksEditorPicture)
+{
+    ASSERT_TRUE (host.ready());
+    SocialLinksEditor editor (host.core());
+    editor.setLinks ({ { "instagram", "seoyeon.music" }, { "youtube", "SeoyeonMusic" }, { "mastodon", "kept" } });
+    editor.rowHandleInput (0)->setText ("bad..name", true);
+    LookAndFeel look;
+    juce::Component page;
+    page.setLookAndFeel (&look);
+    page.addAndMakeVisible (editor);
+    editor.setBounds (16, 16, 428, editor.preferredHeight());
+    ASSERT_TRUE (host.show (page, 460, 160));
+    ASSERT_TRUE (host.settle());
+    EXPECT_TRUE (editor.getAddButton().isEnabled());
+    test::expectMatchesPicture (host.picture(), "ui/modals/references/links-editor");
+    page.setLookAndFeel (nullptr);
 }
 
 TEST_F (ProfileHost, Pictures)
