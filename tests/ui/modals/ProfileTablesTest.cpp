@@ -88,12 +88,12 @@ TEST (ReportReasons, ByModeAndReportState)
     EXPECT_EQ (ReportModal::reasonsFor (ReportModal::photoOnlyLate, profile (true, sharedRoom)), juce::StringArray { "photo" });
 }
 
-struct ReviewPicks : ::testing::Test
+struct ReviewForms : ::testing::Test
 {
     juce::SharedResourcePointer<theme::Fonts> fonts;
 };
 
-TEST_F (ReviewPicks, TheLimitTheOneSideAndNoPicks)
+TEST_F (ReviewForms, TheLimitTheOneSideAndNoPicks)
 {
     struct Case
     {
@@ -132,7 +132,7 @@ TEST_F (ReviewPicks, TheLimitTheOneSideAndNoPicks)
     }
 }
 
-TEST_F (ReviewPicks, WhileSendingNothingChangesAndAnErrorGrowsTheForm)
+TEST_F (ReviewForms, WhileSendingNothingChangesAndAnErrorGrowsTheForm)
 {
     core::ReviewState state;
     state.mine = core::Review { "dislike", { "latency", "too_loud" } };
@@ -157,7 +157,7 @@ TEST_F (ReviewPicks, WhileSendingNothingChangesAndAnErrorGrowsTheForm)
     EXPECT_EQ (layouts, 2);
 }
 
-TEST_F (ReviewPicks, TheBoxAndTheDetails)
+TEST_F (ReviewForms, TheBoxAndTheDetails)
 {
     core::ReviewSummary summary;
     summary.newcomer = false;
@@ -181,7 +181,7 @@ TEST_F (ReviewPicks, TheBoxAndTheDetails)
     EXPECT_FALSE (box.infoButton().isVisible());
 }
 
-TEST_F (ReviewPicks, PopoversArePlacedInsideTheLayer)
+TEST_F (ReviewForms, PopoversArePlacedInsideTheLayer)
 {
     ReviewLayer layer (std::make_unique<juce::Component>());
     layer.setSize (340, 400);
