@@ -160,6 +160,25 @@ TEST_F (ProfileHost, AReportRefusedForTheRoomWindowShowsItsText)
     EXPECT_EQ (slot, nullptr);
 }
 
+TEST_F (ProfileHost, DialogsClosedBeforeTheirAnswersIgnoreThem)
+{
+    ASSERT_TRUE (host.ready());
+    launcher.openProfile (seedUser ("u_seed_06"));
+    ASSERT_NE (profile(), nullptr);
+    slot.reset();
+    ASSERT_TRUE (openLoaded (seedUser ("u_seed_06")));
+    const auto loaded = *profile()->getProfile();
+
+    launcher.openReport (loaded);
+    ASSERT_NE (report(), nullptr);
+    report()->submit();
+    slot.reset();
+    const auto until = juce::Time::getMillisecondCounter() + 500;
+    host.settle ([&] { return juce::Time::getMillisecondCounter() > until; });
+    EXPECT_EQ (slot, nullptr);
+    EXPECT_EQ (reported, 0);
+}
+
 TEST_F (ProfileHost, LinksOfAnotherUserOpenOnlyAcceptedHandles)
 {
     ASSERT_TRUE (host.ready());

@@ -44,6 +44,34 @@ TEST (ProfileFooter, OneActionByRelationAndPresence)
         EXPECT_EQ (footerActionFor (c.in), c.expected) << c.name;
 }
 
+TEST (ProfileReportEntry, ByReportState)
+{
+    struct Case
+    {
+        const char* name;
+        bool photo;
+        std::optional<core::ReportState> report;
+        ReportEntry expected;
+    };
+    const Case cases[] = {
+        { "no report state", true, std::nullopt, ReportEntry::none },
+        { "a shared room", false, core::ReportState { juce::String ("r1"), false, false }, ReportEntry::sharedRoom },
+        { "the room reported, a photo", true, core::ReportState { juce::String ("r1"), true, false }, ReportEntry::photo },
+        { "no room, a photo", true, core::ReportState { std::nullopt, false, false }, ReportEntry::photo },
+        { "the room reported, no photo", false, core::ReportState { juce::String ("r1"), true, false }, ReportEntry::alreadyReported },
+        { "the photo reported", true, core::ReportState { std::nullopt, false, true }, ReportEntry::alreadyReported },
+        { "nothing to report", false, core::ReportState { std::nullopt, false, false }, ReportEntry::unavailable },
+    };
+    for (const auto& c : cases)
+    {
+        core::UserProfile p;
+        if (c.photo)
+            p.user.photoVersion = "v1";
+        p.report = c.report;
+        EXPECT_EQ (reportEntryOf (p), c.expected) << c.name;
+    }
+}
+
 TEST (ReportReasons, ByModeAndReportState)
 {
     const juce::StringArray all { "abuse", "noise", "sexual", "spam", "photo", "other" };
