@@ -268,6 +268,11 @@ TEST_F (LinksEditor, AnUnknownLinkIsSentBackInItsPlace)
     EXPECT_EQ (editor.getLastSentSummary(), "mastodon:someone,instagram:new.name");
     input->onFocusLost();
     EXPECT_EQ (editor.getSaveCount(), 1) << "the same list while it is on its way is not sent twice";
+
+    // A removed row goes on a later turn, and the list without it is saved.
+    editor.rowRemoveButton (0)->triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return editor.rowCount() == 0 && editor.getSaveCount() == 2; }));
+    EXPECT_EQ (editor.getLastSentSummary(), "mastodon:someone");
 }
 
 TEST_F (LinksEditor, ErrorsPerRowLocalAndFromTheService)
