@@ -24,7 +24,6 @@ juce::String counterText (int bytes)
 ChatPanel::ChatPanel (core::ChatChannel& c, std::function<juce::String (const juce::String&)> memberName)
     : view (c, std::move (memberName)), channel (c)
 {
-    setTitle (juce::String::fromUTF8 ("채팅"), true, false);
     viewport.setViewedComponent (&view, false);
     viewport.setScrollBarsShown (true, false);
     input.setBare (true);
@@ -44,6 +43,7 @@ ChatPanel::ChatPanel (core::ChatChannel& c, std::function<juce::String (const ju
 
 ChatPanel::~ChatPanel()
 {
+    stopTimer();
     channel.removeListener (this);
 }
 
@@ -92,14 +92,14 @@ void ChatPanel::sendFailed (const core::ChatChannel::Entry& entry, const core::A
         return;
     notice = juce::String::fromUTF8 ("너무 빨리 보내고 있어요. 잠시 뒤에 다시 보내 주세요");
     relayout();
-    const int sequence = ++noticeSequence;
-    juce::Component::SafePointer<ChatPanel> self (this);
-    juce::Timer::callAfterDelay (noticeMs, [self, sequence] {
-        if (self == nullptr || self->noticeSequence != sequence)
-            return;
-        self->notice.clear();
-        self->relayout();
-    });
+    startTimer (noticeMs);
+}
+
+void ChatPanel::timerCallback()
+{
+    stopTimer();
+    notice.clear();
+    relayout();
 }
 
 bool ChatPanel::atBottom() const
@@ -140,7 +140,7 @@ void ChatPanel::layoutChatCard (int w, int h)
     const int bytes = (int) input.getText().getNumBytesAsUTF8();
     for (int pass = 0; pass < 2; ++pass)
     {
-        const auto area = contentAreaFor (w, h);
+        const juce::Rectangle<int> area (0, 0, w, h);
         const int shownLines = juce::jlimit (1, 3, lines);
         const int box = juce::jmin (area.getHeight(), shownLines * 20 + 24);
         const int listHeight = area.getHeight() - box;
@@ -174,7 +174,6 @@ void ChatPanel::layoutChatCard (int w, int h)
 
 void ChatPanel::resized()
 {
-    Card::resized();
     layoutChatCard (getWidth(), getHeight());
 }
 

@@ -3,7 +3,6 @@
 #include "core/service/ChatChannel.h"
 #include "ui/screens/ChatView.h"
 #include "ui/toolkit/Button.h"
-#include "ui/toolkit/Card.h"
 #include "ui/toolkit/TextInput.h"
 
 #include <functional>
@@ -11,11 +10,13 @@
 namespace ravu::ui
 {
 
-/** The room chat card "채팅": the message list in a viewport, the message input with its send
-    button, and a layer above them that draws the list's bottom rule, the byte counter and short
-    notices. It sends through the room's chat channel and follows its entries. Message thread only. */
-class ChatPanel : public Card,
-                  private core::ChatChannel::Listener
+/** The content of the room's chat card: the message list in a viewport, the message input with
+    its send button, and a layer above them that draws the list's bottom rule, the byte counter
+    and short notices. It sends through the room's chat channel and follows its entries.
+    Message thread only. */
+class ChatPanel : public juce::Component,
+                  private core::ChatChannel::Listener,
+                  private juce::Timer
 {
 public:
     ChatPanel (core::ChatChannel& channel, std::function<juce::String (const juce::String&)> memberName);
@@ -56,6 +57,8 @@ private:
 
     void chatChanged() override { updateChatLayout(); }
     void sendFailed (const core::ChatChannel::Entry& entry, const core::ApiError& error) override;
+    /** The notice's 4 s are up; a newer notice restarted them. */
+    void timerCallback() override;
     void inputChanged();
     void relayout();
     bool atBottom() const;
@@ -68,7 +71,6 @@ private:
     juce::String lastSent;
     juce::uint32 lastSentAt = 0;
     juce::String notice;
-    int noticeSequence = 0;
     int laidOutHeight = -1;
 
     JUCE_DECLARE_NON_COPYABLE (ChatPanel)

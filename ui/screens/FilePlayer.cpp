@@ -70,6 +70,8 @@ bool FilePlayer::loaded()
 void FilePlayer::refresh()
 {
     const bool isLoaded = loaded();
+    if (isLoaded != isTimerRunning())
+        isLoaded ? startTimer (250) : stopTimer();
     openButton.setButtonText (fromUtf8 (isLoaded ? "파일 변경" : "파일 열기"));
     openButton.setVisible (true);
     for (auto* child : std::initializer_list<juce::Component*> { &playButton, &positionSlider, &closeButton, &levelSlider })

@@ -11,9 +11,10 @@ namespace ravu::ui
 {
 
 /** The room's file player: open a sound file to mix into what the user sends, play or stop it,
-    seek and set its level. It keeps no file state of its own; every refresh reads the engine.
-    Message thread only. */
-class FilePlayer : public juce::Component
+    seek and set its level. It keeps no file state of its own; every refresh reads the engine,
+    every 250 ms while a file is loaded. Message thread only. */
+class FilePlayer : public juce::Component,
+                   private juce::Timer
 {
 public:
     explicit FilePlayer (core::RavuCore& core);
@@ -47,6 +48,7 @@ public:
 
 private:
     bool loaded();
+    void timerCallback() override { refresh(); }
 
     core::RavuCore& core;
     std::unique_ptr<juce::FileChooser> chooser;

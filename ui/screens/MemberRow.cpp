@@ -27,7 +27,7 @@ bool sameMembers (const juce::OwnedArray<MemberRow>& rows, const std::vector<Mem
     if ((size_t) rows.size() != members.size())
         return false;
     for (size_t k = 0; k < members.size(); ++k)
-        if (rows[(int) k]->getMember().userId != members[k].userId)
+        if (rows[(int) k]->getMember().userId != members[k].userId || rows[(int) k]->getMember().isMe != members[k].isMe)
             return false;
     return true;
 }
