@@ -56,10 +56,12 @@ void ProfileLauncher::openReport (const core::UserProfile& profile)
     {
         post ([] (ProfileLauncher& l)
         {
+            // Dismissing may end the host and this launcher with it.
+            auto reportedHook = l.onReported;
             if (l.dismiss)
                 l.dismiss();
-            if (l.onReported)
-                l.onReported();
+            if (reportedHook)
+                reportedHook();
         });
     };
     juce::Component::SafePointer<ReportModal> kept (report);
@@ -73,9 +75,10 @@ void ProfileLauncher::openReport (const core::UserProfile& profile)
         {
             if (expired && l.onReportWindowExpired)
             {
+                auto expiredHook = l.onReportWindowExpired;
                 if (l.dismiss)
                     l.dismiss();
-                l.onReportWindowExpired();
+                expiredHook();
                 return;
             }
             l.openProfile (target);

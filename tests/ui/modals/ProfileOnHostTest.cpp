@@ -2,6 +2,8 @@
 
 #include "core/model/ReviewItems.h"
 #include "core/model/Social.h"
+#include "ui/app/AppRoot.h"
+#include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/ProfileLauncher.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/ReportModal.h"
@@ -177,6 +179,39 @@ TEST_F (ProfileHost, DialogsClosedBeforeTheirAnswersIgnoreThem)
     host.settle ([&] { return juce::Time::getMillisecondCounter() > until; });
     EXPECT_EQ (slot, nullptr);
     EXPECT_EQ (reported, 0);
+}
+
+TEST (ProfileDialogHostTest, TheHomeScreensProfileAndReportShareItsSlot)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    AppRoot root (host.core(), HomeScreen::UpdateHooks {});
+    auto& home = root.homeScreen();
+    int reported = 0, closed = 0;
+    home.onReported = [&] { ++reported; };
+    ASSERT_TRUE (home.dialogs.profile != nullptr);
+
+    core::UserPublic user;
+    user.id = core::FakeRavuServer::fixturePhotoUser;
+    std::unique_ptr<juce::Component> made = home.dialogs.profile (user, [&] { ++closed; });
+    auto* slot = dynamic_cast<ProfileDialogHost*> (made.get());
+    ASSERT_NE (slot, nullptr);
+    ASSERT_TRUE (host.show (*slot, 460, 560));
+    const auto profileShown = [&] { auto* p = dynamic_cast<ProfileModal*> (slot->shown()); return p != nullptr && p->isLoaded() ? p : nullptr; };
+    ASSERT_TRUE (host.settle ([&] { return profileShown() != nullptr; }));
+
+    profileShown()->chooseReportEntry();
+    ASSERT_TRUE (host.settle ([&] { return dynamic_cast<ReportModal*> (slot->shown()) != nullptr; }));
+    auto* report = dynamic_cast<ReportModal*> (slot->shown());
+    report->onClose();
+    ASSERT_TRUE (host.settle ([&] { return profileShown() != nullptr; }));
+    EXPECT_EQ (closed, 0) << "closing the report leads back to the profile, not out of the slot";
+
+    profileShown()->chooseReportEntry();
+    ASSERT_TRUE (host.settle ([&] { return dynamic_cast<ReportModal*> (slot->shown()) != nullptr; }));
+    dynamic_cast<ReportModal*> (slot->shown())->submit();
+    ASSERT_TRUE (host.settle ([&] { return reported == 1; }));
+    EXPECT_EQ (closed, 1) << "an accepted report closes the slot";
 }
 
 TEST_F (ProfileHost, LinksOfAnotherUserOpenOnlyAcceptedHandles)
