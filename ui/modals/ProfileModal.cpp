@@ -265,10 +265,10 @@ void ProfileModal::refresh()
     const auto action = footerActionFor ({ loaded, me, rel, rel == "request_received" && pendingRequestId().isNotEmpty(), js,
                                            inviteAllowed, canInvite() });
     auto message = footerNote;
-    if (action == FooterAction::invite)
+    if (auto* home = core->homeController(); home != nullptr && action == FooterAction::invite)
     {
         using State = core::HomeController::InviteState;
-        const auto st = core->homeController()->inviteStateOf (user.id);
+        const auto st = home->inviteStateOf (user.id);
         inviteButton.setPending (st.state == State::pending);
         inviteButton.setInert (st.state == State::sent);
         inviteButton.setButtonText (st.state == State::pending ? u ("취소") : st.state == State::sent ? u ("초대됨") : u ("방 초대"));
