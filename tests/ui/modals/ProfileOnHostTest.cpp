@@ -214,6 +214,23 @@ TEST (ProfileDialogHostTest, TheHomeScreensProfileAndReportShareItsSlot)
     EXPECT_EQ (closed, 1) << "an accepted report closes the slot";
 }
 
+TEST_F (ProfileHost, AnInviteCanBeTakenBackWhileItWaits)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (host.enterOwnRoom (u ("저녁 합주")));
+    ASSERT_TRUE (openLoaded (seedUser ("u_seed_01")));
+    auto* dialog = profile();
+    ASSERT_TRUE (host.settle ([&] { return dialog->inviteButton.isVisible(); }));
+    EXPECT_EQ (dialog->inviteButton.getButtonText(), u ("방 초대"));
+    EXPECT_EQ (dialog->statusText(), u ("온라인"));
+
+    dialog->inviteButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return dialog->inviteButton.getButtonText() == u ("취소"); }));
+    dialog->inviteButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return dialog->inviteButton.getButtonText() == u ("방 초대"); }));
+    EXPECT_EQ (host.core().homeController()->inviteStateOf ("u_seed_01").state, core::HomeController::InviteState::none);
+}
+
 TEST_F (ProfileHost, LinksOfAnotherUserOpenOnlyAcceptedHandles)
 {
     ASSERT_TRUE (host.ready());
