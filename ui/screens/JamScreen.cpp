@@ -1,0 +1,457 @@
+#include "ui/screens/JamScreen.h"
+
+#include "core/model/UserPrefs.h"
+#include "engine/app/RavuCore.h"
+#include "ui/toolkit/ContentCard.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Logo.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PaintTrace.h"
+#include "ui/toolkit/PixelSnap.h"
+#include "ui/toolkit/SurfaceShadow.h"
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+constexpr int rowHeight = 59;
+
+} // namespace
+
+JamScreen::JamScreen (core::RavuCore& c)
+    : core (c), jam (*c.jamSession()), plugin (c.configuration().isPlugin),
+      titleText ({}, 600, 16.0f, palette::ink), privateTag (u ("비공개"))
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    code = std::make_unique<CodeBox>();
+    code->onLayoutChange = [this] { resized(); };
+    resizer = std::make_unique<SideResizer> (*this);
+
+    leave.setIdleTooltip (u ("방 나가기"));
+    roomSettings.setTooltip (u ("방 설정"));
+    joinRequests.setTooltip (u ("입장 요청"));
+    notifications.setTooltip (u ("알림"));
+    settings.setTooltip (u ("설정"));
+    lobby.setTooltip (u ("로비 보기"));
+    for (juce::Component* child : { (juce::Component*) &titleText, (juce::Component*) &leave, (juce::Component*) &notifications,
+                                    (juce::Component*) &settings, (juce::Component*) &lobby })
+        addAndMakeVisible (child);
+    addChildComponent (privateTag);
+    addChildComponent (*code);
+    addChildComponent (roomSettings);
+    addChildComponent (joinRequests);
+
+    chatCard.setTitle (u ("채팅"), true, false);
+    membersCard.addAndMakeVisible (membersContent);
+    chatCard.addAndMakeVisible (chatContent);
+    addAndMakeVisible (membersCard);
+    addAndMakeVisible (chatCard);
+    addChildComponent (filePlayer);
+    addAndMakeVisible (*resizer);
+
+    juce::Component::SafePointer<JamScreen> weak (this);
+    leave.onArmChange = [this] { showLeaveHint(); };
+    leave.onPress = [weak] {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak != nullptr && weak->core.homeController() != nullptr)
+                weak->core.homeController()->leaveRoom();
+        });
+    };
+    settings.onClick = [this] { tip.hide(); if (onOpenSettings) onOpenSettings(); };
+    lobby.onClick = [this] { tip.hide(); if (onShowLobby) onShowLobby(); };
+
+    {
+        core::UserPrefs prefs;
+        storedPanelWidth = std::max (0, prefs.getIntValue (prefKey(), 0));
+    }
+    titleText.addMouseListener (this, false);
+    core.appStore().addListener (this);
+    jam.addListener (this);
+    syncRoomHeader();
+}
+
+JamScreen::~JamScreen()
+{
+    onChildrenChanged = nullptr;
+    titleText.removeMouseListener (this);
+    jam.removeListener (this);
+    core.appStore().removeListener (this);
+    dialog.reset();
+}
+
+bool JamScreen::isHost() const
+{
+    const auto& s = core.appStore().state();
+    return s.me.has_value() && s.currentRoom.has_value() && s.currentRoom->hostId == s.me->id;
+}
+
+void JamScreen::syncRoomHeader()
+{
+    const auto& s = core.appStore().state();
+    if (! s.currentRoom.has_value())
+        return;
+    const auto& room = *s.currentRoom;
+    const bool host = isHost();
+    roomSettings.setVisible (host);
+    joinRequests.setVisible (host);
+    titleText.setText (room.title);
+    const bool isPrivate = room.type != "public";
+    privateTag.setVisible (isPrivate);
+    const bool showCode = isPrivate && room.inviteCode.has_value() && room.inviteCode->isNotEmpty();
+    code->setCode (showCode ? *room.inviteCode : juce::String());
+    code->setVisible (showCode);
+    resized();
+    repaint();
+}
+
+void JamScreen::storeChanged (core::AppStore::Change change)
+{
+    using C = core::AppStore;
+    if (change == C::me || change == C::currentRoom || change == C::joinRequests || change == C::friendRequests
+        || change == C::unreadNotifications || change == C::sanctionNotices)
+        syncRoomHeader();
+    else if (change == C::realtimeState)
+    {
+        resized();
+        repaint();
+    }
+}
+
+void JamScreen::jamStateChanged (core::JamSession::State) { resized(); }
+void JamScreen::peersChanged() { resized(); }
+
+void JamScreen::showLeaveHint()
+{
+    if (! leave.isArmed())
+    {
+        tip.hide();
+        return;
+    }
+    juce::String body;
+    if (isHost())
+    {
+        const auto& room = *core.appStore().state().currentRoom;
+        body = std::max (room.memberCount, (int) room.members.size()) > 1 ? u ("돌아올 때까지 방장 자리가 비어요")
+                                                                         : u ("나가면 방이 닫혀요");
+    }
+    tip.showTitled (*this, leave, u ("한 번 더 누르면 나가요"), body, 1, 10);
+}
+
+bool JamScreen::handleKey (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        if (dialog != nullptr)
+        {
+            closePopups();
+            return true;
+        }
+        return false;
+    }
+    if (dialog != nullptr)
+        return false;
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() && (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey))
+    {
+        const float step = key.getKeyCode() == juce::KeyPress::upKey ? 1.0f : -1.0f;
+        jam.setMasterVolumeDb (jam.masterVolumeDb() + step);
+        return true;
+    }
+    return false;
+}
+
+void JamScreen::setNarrow (bool on)
+{
+    if (on == narrow)
+        return;
+    narrow = on;
+    for (auto* b : { &settings, &notifications, &lobby })
+        b->setVisible (! on);
+    tip.hide();
+    resized();
+    repaint();
+}
+
+void JamScreen::setTopInset (int inset)
+{
+    if (inset != leftInset)
+    {
+        leftInset = inset;
+        resized();
+    }
+}
+
+void JamScreen::setBottomInset (int inset)
+{
+    if (inset != rightInset)
+    {
+        rightInset = inset;
+        resized();
+    }
+}
+
+void JamScreen::setAudioDock (juce::Component* d)
+{
+    dock = d;
+    resized();
+}
+
+void JamScreen::closePopups()
+{
+    dialog.reset();
+}
+
+void JamScreen::showModal (std::unique_ptr<juce::Component> made)
+{
+    dialog = std::move (made);
+    if (dialog == nullptr)
+        return;
+    if (hostOverlay)
+        hostOverlay (*dialog, true);
+    else
+    {
+        addAndMakeVisible (*dialog);
+        dialog->setBounds (getLocalBounds());
+        dialog->toFront (true);
+    }
+}
+
+int JamScreen::clampPanelWidth (bool isPlugin, int available, int requested)
+{
+    const int minimum = minimumPanelWidth (isPlugin);
+    const int maximum = std::max (minimum, std::min (available - 631, (int) std::lround (available * 0.5)));
+    return requested < minimum ? minimum : std::min (requested, maximum);
+}
+
+int JamScreen::sidePanelWidth() const
+{
+    const int stored = storedPanelWidth >= 1 ? storedPanelWidth : minimumPanelWidth (plugin);
+    return clampPanelWidth (plugin, availableWidth(), stored);
+}
+
+void JamScreen::setSidePanelWidth (int width, bool save)
+{
+    const int clamped = clampPanelWidth (plugin, availableWidth(), width);
+    if (clamped != storedPanelWidth)
+    {
+        storedPanelWidth = clamped;
+        resized();
+    }
+    if (save)
+    {
+        core::UserPrefs prefs;
+        prefs.setValue (prefKey(), storedPanelWidth);
+        prefs.save();
+    }
+}
+
+void JamScreen::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int headerH = narrow ? 51 : 58;
+    int R = W - rightInset;
+    int E = W - rightInset;
+    for (auto* b : std::initializer_list<juce::Component*> { &leave, &lobby, &settings, &notifications, &joinRequests })
+    {
+        if (! b->isVisible())
+            continue;
+        b->setBounds (R - 22, (headerH - 12) / 2 - 10, 32, 32);
+        E = b->getX() + 10;
+        R -= 36;
+    }
+    if (code->isVisible())
+    {
+        const int w = code->preferredWidth();
+        code->setBounds (E - w - 19, (headerH - 32) / 2, w, 32);
+        E = code->getX();
+    }
+    const int x0 = narrow ? leftInset : (int) (18 + theme::logoWidth (31.0f, 0) + 18);
+    const int tagReserve = privateTag.isVisible() ? privateTag.preferredWidth() + 6 : 0;
+    const int iconReserve = roomSettings.isVisible() ? (privateTag.isVisible() ? 23 : 22) : 0;
+    const int room = std::max (40, E - iconReserve - tagReserve - x0 - 18);
+    const int pref = titleText.preferredWidth();
+    const int T = std::min (pref + 2, room);
+    titleText.setBounds (x0, 0, T, headerH);
+    int X = x0 + std::min (pref - 1, T);
+    if (privateTag.isVisible())
+    {
+        privateTag.setBounds (x0 + T + 6, (headerH - 17) / 2, privateTag.preferredWidth(), 17);
+        X = privateTag.getRight();
+    }
+    roomSettings.setBounds (X + (privateTag.isVisible() ? 6 : 5), (headerH - 10) / 2 - 7, 24, 24);
+
+    const int top = std::min (H, narrow ? 52 : 59);
+    contentCard = narrow ? juce::Rectangle<int> (0, top, W - 12, H - top - 12) : juce::Rectangle<int> (12, top, W - 24, H - top - 12);
+    const juce::Rectangle<int> inner (contentCard.getX() + 18, contentCard.getY() + 18, std::max (0, contentCard.getWidth() - 36),
+                                      std::max (0, contentCard.getHeight() - 36));
+
+    const int S = std::min (inner.getWidth(), sidePanelWidth());
+    const juce::Rectangle<int> side (inner.getRight() - S, inner.getY(), S, inner.getHeight());
+    const int mainW = (inner.getWidth() - S) - std::min (inner.getWidth() - S, 18);
+    resizer->setBounds (side.getX() - 18, contentCard.getY() + 1, 18, contentCard.getHeight() - 2);
+
+    int budget = side.getHeight();
+    filePlayer.setVisible (jam.prefs().filePlayerShown);
+    if (filePlayer.isVisible())
+    {
+        const int fh = std::min (side.getHeight(), core.engine() != nullptr && core.engine()->isFileLoaded() ? 105 : 46 + 34);
+        filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
+        budget = std::max (0, side.getHeight() - fh - 9);
+    }
+    chatCard.setBounds (side.getX(), side.getY(), S, budget);
+    chatContent.setBounds (chatCard.contentArea());
+
+    const int D = std::min (inner.getHeight(), 92);
+    const juce::Rectangle<int> strip (inner.getX(), inner.getBottom() - D, mainW, D);
+    if (strip != dockStrip)
+    {
+        dockStrip = strip;
+        if (onDockAreaChanged)
+            onDockAreaChanged();
+    }
+    const int M = (inner.getHeight() - D) - std::min (inner.getHeight() - D, 18);
+    const int rows = (int) jam.members().size();
+    membersCard.setBounds (inner.getX(), inner.getY(), mainW, std::max (0, std::min (M, rows * rowHeight + 2)));
+    membersContent.setBounds (membersCard.getLocalBounds().reduced (1));
+
+    if (dialog != nullptr && ! hostOverlay)
+        dialog->setBounds (getLocalBounds());
+    repaint();
+}
+
+void JamScreen::paint (juce::Graphics& g)
+{
+    paintTrace (*this, g, "JamScreen");
+    g.fillAll (palette::surface);
+    contentcard::paintBackground (g, *this, contentCard.toFloat());
+    if (! narrow)
+        theme::drawLogo (g, { 18.0f, 12.0f, theme::logoWidth (31.0f, 0), 34.0f }, 31.0f, palette::ink,
+                         juce::Justification::centredLeft, 0);
+}
+
+void JamScreen::mouseDown (const juce::MouseEvent& e)
+{
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if ((e.eventComponent == this || e.eventComponent == &titleText) && narrow && dialog == nullptr && p.y < 51 && onHeaderPressed)
+        onHeaderPressed();
+}
+
+void JamScreen::childrenChanged()
+{
+    if (onChildrenChanged)
+        onChildrenChanged();
+}
+
+JamScreen::CodeBox::CodeBox() : copy (ButtonVariant::chip, u ("복사"))
+{
+    addAndMakeVisible (copy);
+    copy.onClick = [this] {
+        juce::SystemClipboard::copyTextToClipboard (codeText);
+        copy.showTemporaryText (u ("복사됨"), 2000);
+    };
+    copy.onLabelChange = [this] {
+        if (onLayoutChange)
+            onLayoutChange();
+    };
+}
+
+void JamScreen::CodeBox::setCode (const juce::String& text)
+{
+    codeText = text;
+    resized();
+    repaint();
+}
+
+int JamScreen::CodeBox::codeWidth() const
+{
+    return (int) std::ceil (theme::stringWidth (theme::font (600, 14.0f), codeText) + 2.0f * (float) codeText.length());
+}
+
+int JamScreen::CodeBox::preferredWidth() const
+{
+    return (int) std::ceil (theme::stringWidth (theme::font (400, 12.0f), u ("입장 코드"))) + copy.preferredWidth() + codeWidth() + 36;
+}
+
+void JamScreen::CodeBox::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (palette::canvas);
+    g.fillRoundedRectangle (bounds, 6.0f);
+    g.setColour (palette::line);
+    drawRoundedRectSnapped (g, *this, bounds, 6.0f);
+    const auto label = u ("입장 코드");
+    const auto labelFont = theme::font (400, 12.0f);
+    const int labelW = (int) std::ceil (theme::stringWidth (labelFont, label));
+    g.setColour (palette::inkSecondary);
+    g.setFont (labelFont);
+    g.drawText (label, 12, 0, labelW + 1, getHeight(), juce::Justification::centredLeft, false);
+    auto codeFont = theme::font (600, 14.0f);
+    codeFont.setExtraKerningFactor (1.0f / 7.0f);
+    g.setColour (palette::ink);
+    g.setFont (codeFont);
+    g.drawText (codeText, labelW + 21, 0, codeWidth() + 2, getHeight(), juce::Justification::centredLeft, false);
+}
+
+void JamScreen::CodeBox::resized()
+{
+    const int w = copy.preferredWidth();
+    copy.setBounds (getWidth() - w - 6, (getHeight() - 19) / 2, w, 19);
+}
+
+JamScreen::SideResizer::SideResizer (JamScreen& s) : screen (s)
+{
+    setTooltip (u ("끌어서 너비 조절 · 더블클릭하면 기본 너비"));
+    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+}
+
+void JamScreen::SideResizer::mouseDown (const juce::MouseEvent& e)
+{
+    pressed = true;
+    moved = false;
+    startWidth = screen.sidePanelWidth();
+    startX = e.getScreenX();
+    repaint();
+}
+
+void JamScreen::SideResizer::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.getScreenX() == startX && ! moved)
+        return;
+    moved = true;
+    const int next = clampPanelWidth (screen.plugin, screen.availableWidth(), startWidth + startX - e.getScreenX());
+    if (next != screen.storedPanelWidth)
+    {
+        screen.storedPanelWidth = next;
+        screen.resized();
+    }
+}
+
+void JamScreen::SideResizer::mouseUp (const juce::MouseEvent&)
+{
+    pressed = false;
+    if (moved)
+        screen.setSidePanelWidth (screen.sidePanelWidth(), true);
+    repaint();
+}
+
+void JamScreen::SideResizer::mouseDoubleClick (const juce::MouseEvent&)
+{
+    screen.setSidePanelWidth (minimumPanelWidth (screen.plugin), true);
+}
+
+void JamScreen::SideResizer::paint (juce::Graphics& g)
+{
+    if (! pressed && ! isMouseOver())
+        return;
+    g.setColour (pressed ? palette::ink : palette::lineStrong);
+    g.fillRoundedRectangle (8.0f, (float) (getHeight() / 2 - 60), 2.0f, 120.0f, 1.0f);
+}
+
+} // namespace ravu::ui
