@@ -1,6 +1,9 @@
 #include "shell/app/CrashHandler.h"
 #include "shell/app/StandaloneApp.h"
 #include "ui/app/RavuEditor.h"
+#if RAVU_SELFTEST
+#include "ui/selftest/UiSelfTest.h"
+#endif
 
 namespace
 {
@@ -14,6 +17,9 @@ public:
     Program()
     {
         RavuProcessor::editorFactory = [] (RavuProcessor& processor) { return new ravu::RavuEditor (processor); };
+#if RAVU_SELFTEST
+        ravu::RavuEditor::selfTestMaker() = ravu::ui::UiSelfTest::maker();
+#endif
     }
 };
 } // namespace

@@ -112,6 +112,7 @@ RavuEditor::~RavuEditor()
         auth->removeListener (this);
     ui::avatars::bindPhotoCache (nullptr);
     photos.reset();
+    uiSelfTest.reset();
     appRoot.reset();
     onboarding.reset();
     settingsModal.reset();
@@ -236,6 +237,14 @@ void RavuEditor::showAppRoot()
     if (settingsModal != nullptr)
         settingsModal->toFront (false);
     refreshWindowChrome();
+    if (ui::devOptions().devCommand.isNotEmpty() && ! devCommandScheduled)
+    {
+        devCommandScheduled = true;
+        juce::Timer::callAfterDelay (500, [safe = SafePointer<RavuEditor> (this)] {
+            if (safe != nullptr)
+                safe->applyDevCommand();
+        });
+    }
 }
 
 void RavuEditor::authStepChanged (Step step)

@@ -37,6 +37,11 @@ public:
     using SettingsMaker = std::function<std::unique_ptr<juce::Component> (core::RavuCore&, ui::SettingsUpdateHooks&&, int page,
                                                                           std::function<void()> close)>;
     static SettingsMaker& settingsMaker();
+    /** Development builds: makes the self-test run for the keyword; it calls finished with its
+        failure count. Filled by the program when the self-test is linked in. */
+    using SelfTestMaker = std::function<std::unique_ptr<juce::Timer> (RavuEditor&, const juce::String& keyword,
+                                                                      std::function<void (int failures)> finished)>;
+    static SelfTestMaker& selfTestMaker();
 
     /** What a key does, first match wins. */
     enum class KeyRoute
@@ -65,6 +70,12 @@ public:
     void showScreenForStep();
     void showAppRoot();
     void openSettings (int page);
+    /** Development builds: applies the developer options and runs the developer command once
+        the signed-in root exists. */
+    void applyDevCommand();
+    /** Ends a developer run: posts setting the program's return value, then a quit request. */
+    static void quitWith (int code);
+    juce::Timer* selfTest() const { return uiSelfTest.get(); }
     void closeSettings();
     ui::SettingsUpdateHooks makeUpdateHooks();
     void startUpdateCheck();
@@ -80,6 +91,7 @@ public:
 
     ui::OnboardingScreen* onboardingScreen() const { return onboarding.get(); }
     ui::AppRoot* appRootView() const { return appRoot.get(); }
+    core::RavuCore& getCore() const { return *core; }
     juce::Component* settingsDialog() const { return settingsModal.get(); }
     ui::WindowChromeView* chrome() const { return chromeView.get(); }
 
@@ -130,6 +142,11 @@ private:
     std::unique_ptr<ui::OnboardingScreen> onboarding;
     std::unique_ptr<ui::AppRoot> appRoot;
     bool latestBuildCheckScheduled = false, updateDeferred = false, previewMode = false;
+    bool devCommandScheduled = false;
+    std::unique_ptr<juce::Timer> uiSelfTest;
+    void runAnimationStep (const juce::String& token);
+    void applyCommand (const juce::String& command);
+    void createDevRoom (const juce::String& command);
     int64_t lastUpdateCheckMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavuEditor)
