@@ -141,7 +141,7 @@ for row in "${rows[@]}"; do
   passed=$((passed + p)); failed=$((failed + f))
   if [ -n "$reason" ]; then
     failed=$((failed + 1))
-    printf '  %s — %s ok / %s bad: %s (build/uitest/%s)\n' "$kw" "$p" "$f" "$reason" "$kw"
+    printf '  %s — %s ok / %s bad: %s (%s)\n' "$kw" "$p" "$f" "$reason" "$out/$kw"
   else
     printf '  %s — %s ok / %s bad\n' "$kw" "$p" "$f"
   fi
