@@ -111,6 +111,14 @@ public:
     static juce::String checkMeterBoxPixels (juce::Component& box, float scale);
     static juce::String checkMeterBoxImage (const juce::Image& image, int width, int height, float scale);
 
+    // Checks of modals and of narrow audio controls that several groups share.
+    void checkModalHeader (juce::Component* modal, const juce::String& what, bool hasClose);
+    void clickModalClose (juce::Component* modal, bool useClose);
+    static juce::String describeChildrenOutside (juce::Component& parent);
+    juce::String describeNarrowAudioControls (JamScreen& screen) const;
+    static void appendNarrowAudioControls (juce::String& text, juce::Component& container, const juce::String& label);
+    int savedCardHeight = 0;
+
     // Window helpers.
     static juce::String rectText (int x, int y, int w, int h);
     static juce::String rectText (juce::Rectangle<int> r) { return rectText (r.getX(), r.getY(), r.getWidth(), r.getHeight()); }

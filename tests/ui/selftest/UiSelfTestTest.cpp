@@ -1,5 +1,7 @@
 #include "ui/selftest/UiSelfTest.h"
 
+#include "ui/toolkit/Modal.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -207,6 +209,48 @@ TEST (UiSelfTest, RectangleTexts)
     EXPECT_EQ (UiSelfTest::boundsText ({ 12, 40, 340, 205 }), "12 40 340 205");
     juce::Label label;
     EXPECT_EQ (UiSelfTest::className (label), "Label");
+}
+
+TEST (UiSelfTest, ChildrenOutside)
+{
+    juce::Component parent;
+    parent.setBounds (0, 0, 100, 50);
+    juce::TextButton enter (juce::String::fromUTF8 ("입장")), cancel (juce::String::fromUTF8 ("취소"));
+    juce::Label hidden, empty;
+    for (auto* c : std::initializer_list<juce::Component*> { &enter, &cancel, &hidden, &empty })
+        parent.addAndMakeVisible (c);
+    enter.setBounds (0, 0, 40, 20);
+    cancel.setBounds (50, 0, 40, 20);
+    hidden.setBounds (-10, 0, 300, 300);
+    hidden.setVisible (false);
+    empty.setBounds (0, 0, 0, 20);
+    EXPECT_EQ (UiSelfTest::describeChildrenOutside (parent), "");
+    cancel.setBounds (30, 0, 71, 20); // overlaps the first and reaches one pixel past the right edge
+    EXPECT_EQ (UiSelfTest::describeChildrenOutside (parent), juce::String::fromUTF8 ("입장×취소; 취소 밖으로; "));
+}
+
+TEST (UiSelfTest, ModalHeader)
+{
+    ManualRunner r;
+    r.test.checkModalHeader (nullptr, "none", true);
+    EXPECT_EQ (r.printed().size(), 1); // the missing element, no check
+    EXPECT_EQ (r.test.failedCount(), 1);
+
+    Modal modal ("title", 340);
+    modal.setBounds (0, 0, 800, 600);
+    modal.createComponentSnapshot (modal.getLocalBounds());
+    r.test.checkModalHeader (&modal, "m", true);
+    EXPECT_EQ (r.test.passedCount(), 2) << r.printed().joinIntoString ("\n");
+
+    // A close button one pixel low fails its place although it stays inside the card.
+    modal.getCloseButton().setTopLeftPosition (modal.getCloseButton().getPosition() + juce::Point<int> (0, 1));
+    r.test.checkModalHeader (&modal, "m", true);
+    EXPECT_EQ (r.test.failedCount(), 2);
+    EXPECT_EQ (r.test.passedCount(), 3);
+    // With a close button shown, the no-close rule fails too; so does a header not repainted yet.
+    modal.setContentHeight (300);
+    r.test.checkModalHeader (&modal, "m", false);
+    EXPECT_EQ (r.test.failedCount(), 4) << r.printed().joinIntoString ("\n");
 }
 
 } // namespace
