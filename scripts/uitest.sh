@@ -77,6 +77,7 @@ runKeyword() {
     "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$kw" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" &
   app=$!
   wait "$app"; local code=$?
+  echo "$code" > "$log/exit-code"
   exec 4>&-
   stopPid "$jam"; stopPid "$wm"; stopPid "$xvfb"
   cp -r "$run/caps" "$run/modallines" "$log/" 2>/dev/null
@@ -97,8 +98,8 @@ runKeyword() {
   elif [ -z "$n" ] || [ "$n" -eq 0 ]; then verdict 0 0 "no steps for the keyword"
   elif [ -z "$p" ]; then verdict 0 0 "no done line (exit $code)"
   elif [ "$p" -eq 0 ] && [ "$expectation" != updatenotice ]; then verdict "$p" "$f" "nothing passed"
+  elif [ "$code" -ne $(( f > 0 ? 1 : 0 )) ]; then verdict "$p" "$f" "exit code $code"
   elif [ "$f" -gt 0 ]; then verdict "$p" "$f" "$f failed"
-  elif [ "$code" -ne 0 ]; then verdict "$p" "$f" "exit code $code"
   elif [ "$crashes" -gt 0 ]; then verdict "$p" "$f" "crash report"
   else verdict "$p" "$f" ""
   fi

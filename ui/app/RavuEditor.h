@@ -147,6 +147,9 @@ private:
     void runAnimationStep (const juce::String& token);
     void applyCommand (const juce::String& command);
     void createDevRoom (const juce::String& command);
+    void runLatencyPreview();
+    void runChatSamples (const juce::String& command);
+    void runFillSamples (int count);
     int64_t lastUpdateCheckMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavuEditor)

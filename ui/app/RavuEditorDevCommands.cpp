@@ -130,6 +130,11 @@ void RavuEditor::applyCommand (const juce::String& command)
     }
     else if (command == "rooms")
         root.showHomeSection (1);
+    else if (command.startsWith ("sidebar="))
+    {
+        const auto f = ui::devcommand::sidebarFold (command);
+        root.sidebar().setFoldPreview (f.open, f.value);
+    }
     else if (command == "notifinv")
     {
         if (fake != nullptr)
@@ -161,7 +166,15 @@ void RavuEditor::applyCommand (const juce::String& command)
     {
         const int i = ui::devcommand::chooseRoom (store.state().publicRooms, false);
         if (i >= 0 && core->homeController() != nullptr)
-            core->homeController()->joinRoom (store.state().publicRooms[(size_t) i].id, [] (auto) {});
+            core->homeController()->joinRoom (store.state().publicRooms[(size_t) i].id,
+                                              [safe = SafePointer<RavuEditor> (this), command] (auto) {
+                                                  if (safe == nullptr)
+                                                      return;
+                                                  if (command == "jam:ping")
+                                                      safe->runLatencyPreview();
+                                                  else
+                                                      later (safe.getComponent(), 800, [command] (RavuEditor& e) { e.runChatSamples (command); });
+                                              });
     }
     else if (command == "jam" || command.startsWith ("jam:"))
         createDevRoom (command);
@@ -188,6 +201,63 @@ void RavuEditor::applyCommand (const juce::String& command)
     }
     else if (command.isNotEmpty())
         core::AppLog::write ("dev", utf8 ("이 빌드에서 하지 않는 개발 명령: ") + command);
+}
+
+void RavuEditor::runLatencyPreview()
+{
+    static const int pairs[6][2] { { 9, 21 }, { 5, 31 }, { 14, 27 }, { 12, 51 }, { 4, 18 }, { 20, 38 } };
+    auto* jam = core->jamSession();
+    const auto& room = core->appStore().state().currentRoom;
+    if (jam == nullptr || ! room.has_value())
+        return;
+    for (size_t k = 0; k < room->members.size(); ++k)
+        jam->setPreviewLatency (room->members[k].user.id, pairs[k % 6][0], pairs[k % 6][1]);
+}
+
+void RavuEditor::runChatSamples (const juce::String& command)
+{
+    auto* jam = core->jamSession();
+    const auto& state = core->appStore().state();
+    if (jam == nullptr || ! state.currentRoom.has_value())
+        return;
+    juce::StringArray others;
+    for (const auto& m : state.currentRoom->members)
+        if (! state.me.has_value() || m.user.id != state.me->id)
+            others.add (m.user.id);
+    if (others.isEmpty())
+        return;
+    auto& chat = jam->chat();
+    auto say = [&chat] (const char* text) { chat.send (utf8 (text)); };
+    if (command == "jam:links")
+    {
+        jam->postMemberNotice (others[0], utf8 ("악보는 여기 있어요 https://example.com/scores/setlist.pdf"));
+        jam->postMemberNotice (others[0], utf8 ("참고 영상 (example.com/watch?v=1) https://example.com/a, https://example.com/b"));
+        say ("녹음본은여기https://example.com/rec");
+        say ("https://example.com/very/long/path/to/a/recording/of/the/whole/jam?session=20261227&part=drums&take=3&format=flac");
+        return;
+    }
+    if (command == "jam:chatwide" && appRoot != nullptr && appRoot->jamScreen() != nullptr)
+        appRoot->jamScreen()->setSidePanelWidth (100000, false);
+    jam->postMemberNotice (others[0], utf8 ("다들 들어오셨네요! 오늘은 셋리스트 순서대로 가 볼게요"));
+    jam->postMemberNotice (others[0], utf8 ("첫 곡 템포 92로 맞춰 주세요"));
+    if (others.size() > 1)
+        jam->postMemberNotice (others[1], utf8 ("넵 좋아요. 브릿지에서 한 번 쉬고 들어가는 거 맞죠? 지난번에 거기서 다들 엇갈려서 이번엔 제가 손으로 신호 드릴게요"));
+    say ("좋아요, 저는 준비됐어요");
+    if (command == "jam:chatwide")
+        say ("패널을 넓히면 내 말풍선도 넓어져요. 목록 안쪽 폭의 75% 까지, 최대 420 이에요. 상대 메시지는 전체 폭을 써요");
+    if (others.size() > 2)
+        jam->postMemberNotice (others[2], utf8 ("드럼 소리 잘 들려요?"));
+    jam->postMemberNotice ("u_left_preview", utf8 ("저는 먼저 나갈게요 (방을 나간 사람: 파트를 몰라 빈 원)"));
+}
+
+void RavuEditor::runFillSamples (int count)
+{
+    auto* jam = core->jamSession();
+    if (jam == nullptr || appRoot == nullptr || appRoot->jamScreen() == nullptr)
+        return;
+    for (int i = 1; i <= count; ++i)
+        jam->chat().send (utf8 ("미리 보기 메시지 ") + juce::String (i)
+                          + (i % 3 == 0 ? utf8 (" · 조금 길게 써서 두 줄로 넘어가는지 보는 문장이에요") : juce::String()));
 }
 
 void RavuEditor::createDevRoom (const juce::String& command)
@@ -222,6 +292,29 @@ void RavuEditor::createDevRoom (const juce::String& command)
             fake->simulateRealtimeOutage (command == "jam:disc" ? 60 : 4);
         else if (command == "jam:host" && fake != nullptr)
             fake->simulateJoinRequest();
+        else if (command.startsWith ("jam:mini"))
+        {
+            const bool approval = safe->core->appStore().state().currentRoom.has_value()
+                               && safe->core->appStore().state().currentRoom->isApprovalRoom();
+            if (approval && fake != nullptr)
+                for (int i = 0; i < (command == "jam:minireqs" ? 2 : 1); ++i)
+                    fake->simulateJoinRequest();
+            later (safe.getComponent(), 800, [approval] (RavuEditor& e) {
+                if (e.appRoot == nullptr)
+                    return;
+                e.appRoot->setJamMinimised (true);
+                if (auto* j = e.core->jamSession(); approval && j != nullptr)
+                    for (int i = 1; i <= 3; ++i)
+                        j->postMemberNotice ("u_left_preview", utf8 ("미리 보기 채팅 ") + juce::String (i));
+            });
+        }
+        else if (command == "jam:headerarm")
+            later (safe.getComponent(), 3500, [] (RavuEditor& e) {
+                if (e.appRoot != nullptr && e.appRoot->jamScreen() != nullptr)
+                    e.appRoot->jamScreen()->leaveButton().triggerClick();
+            });
+        else if (command.startsWith ("jam:fold=") || command == "jam:chatfill")
+            later (safe.getComponent(), 800, [command] (RavuEditor& e) { e.runFillSamples (command == "jam:chatfill" ? 300 : 40); });
         else if (command == "jam:wide")
             later (safe.getComponent(), 300, [] (RavuEditor& e) {
                 if (e.appRoot != nullptr && e.appRoot->jamScreen() != nullptr)
