@@ -235,7 +235,7 @@ void UiSelfTest::winChromeStep2 (WinChrome& s)
            utf8 ("창 버튼은 에디터 맨 위 (툴팁 창만 그 위)"));
     check (h.headerRightInset() == 150, utf8 ("제목 줄 오른쪽 여백 150 (138 + 12): ") + num (h.headerRightInset()));
     auto& icon = h.createRoomIcon();
-    const int x = e->getLocalPoint (&h, icon.getPosition()).x, w = icon.getWidth();
+    const int x = e->getLocalPoint (icon.getParentComponent(), icon.getPosition()).x, w = icon.getWidth();
     const int slotRight = x + 10 + juce::jmax (0, w - 20), boxRight = x + w;
     check (icon.isVisible() && slotRight == bb.getX() - 12 && boxRight < bb.getX(),
            utf8 ("공개 방 + 아이콘: 자리가 창 버튼 왼쪽 12, 호버 상자는 창 버튼에 닿지 않음 (자리 오른쪽 끝 ") + num (slotRight) + " / "
