@@ -115,6 +115,12 @@ public:
     bool closeTopModal();
     void closeModals();
     bool hasOpenOverlay() const { return dialog != nullptr || confirm != nullptr; }
+    /** The open dialog (null when none) and the confirmation above it, for the self-test. */
+    juce::Component* openModal() const { return dialog.get(); }
+    juce::Component* openConfirm() const { return confirm.get(); }
+    /** The header's create-room icon and the width the header keeps free on its right. */
+    juce::Component& createRoomIcon() { return createButton; }
+    int headerRightInset() const { return rightInset; }
 
     RoomList& roomList() { return *list_; }
     std::vector<RoomCard*> roomCards() const;
