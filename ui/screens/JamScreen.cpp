@@ -10,6 +10,8 @@
 #include "ui/toolkit/PaintTrace.h"
 #include "ui/toolkit/PixelSnap.h"
 #include "ui/toolkit/SurfaceShadow.h"
+#include "ui/modals/JoinRequestList.h"
+#include "ui/modals/RoomSettingsModal.h"
 
 namespace ravu::ui
 {
@@ -61,6 +63,39 @@ JamScreen::JamScreen (core::RavuCore& c)
     addChildComponent (filePlayer);
     addAndMakeVisible (*resizer);
 
+    members = std::make_unique<MemberList> (core);
+    members->pluginMode = plugin;
+    members->showModal = [this] (std::unique_ptr<Modal> modal) {
+        juce::Component::SafePointer<JamScreen> self (this);
+        modal->onClose = [self] {
+            juce::MessageManager::callAsync ([self] { if (self != nullptr) self->showModal (nullptr); });
+        };
+        showModal (std::move (modal));
+    };
+    members->showMemberProfile = [this] (const juce::String& userId) {
+        if (const auto& room = core.appStore().state().currentRoom)
+            for (const auto& m : room->members)
+                if (m.user.id == userId)
+                    return showProfileFor (m.user);
+    };
+    membersContent.addAndMakeVisible (*members);
+    chat = std::make_unique<ChatPanel> (jam.chat(), [this] (const juce::String& id) {
+        for (const auto& m : jam.members())
+            if (m.userId == id)
+                return m.displayName;
+        return juce::String();
+    });
+    chat->onLayoutChanged = [this] { chat->repaint(); };
+    chatContent.addAndMakeVisible (*chat);
+    player = std::make_unique<FilePlayer> (core);
+    filePlayer.addAndMakeVisible (*player);
+    dialogs.roomSettings = [this] (std::function<void()> close) {
+        auto modal = std::make_unique<RoomSettingsModal> (core);
+        modal->onClose = std::move (close);
+        return std::unique_ptr<juce::Component> (std::move (modal));
+    };
+    members->setMembers (jam.members());
+
     juce::Component::SafePointer<JamScreen> weak (this);
     leave.onArmChange = [this] { showLeaveHint(); };
     leave.onPress = [weak] {
@@ -72,7 +107,12 @@ JamScreen::JamScreen (core::RavuCore& c)
     settings.onClick = [this] { tip.hide(); if (onOpenSettings) onOpenSettings(); };
     lobby.onClick = [this] { tip.hide(); if (onShowLobby) onShowLobby(); };
     roomSettings.onClick = [this] { openDialog (dialogs.roomSettings, "room settings"); };
-    joinRequests.onClick = [this] { openDialog (dialogs.joinRequests, "join requests"); };
+    joinRequests.onClick = [this] {
+        if (dialogs.joinRequests)
+            openDialog (dialogs.joinRequests, "join requests");
+        else
+            openJoinRequests();
+    };
     notifications.onClick = [this] { openDialog (dialogs.notifications, "notifications"); };
 
     {
@@ -92,6 +132,8 @@ JamScreen::~JamScreen()
     jam.removeListener (this);
     core.appStore().removeListener (this);
     dialog.reset();
+    requestPopover.reset();
+    requestList.reset();
 }
 
 bool JamScreen::isHost() const
@@ -124,7 +166,11 @@ void JamScreen::storeChanged (core::AppStore::Change change)
     using C = core::AppStore;
     if (change == C::me || change == C::currentRoom || change == C::joinRequests || change == C::friendRequests
         || change == C::unreadNotifications || change == C::sanctionNotices)
+    {
+        if (change == C::me || change == C::currentRoom)
+            members->setMembers (jam.members());
         syncRoomHeader();
+    }
     else if (change == C::realtimeState)
     {
         resized();
@@ -132,8 +178,58 @@ void JamScreen::storeChanged (core::AppStore::Change change)
     }
 }
 
-void JamScreen::jamStateChanged (core::JamSession::State) { resized(); }
-void JamScreen::peersChanged() { resized(); }
+void JamScreen::jamStateChanged (core::JamSession::State)
+{
+    members->setMembers (jam.members());
+    resized();
+}
+void JamScreen::peersChanged()
+{
+    members->setMembers (jam.members());
+    resized();
+}
+
+void JamScreen::filePlayerChanged()
+{
+    player->refresh();
+    resized();
+}
+
+MemberRowProbe JamScreen::memberRowBounds (int index)
+{
+    const auto& rows = members->getRows();
+    return index >= 0 && index < rows.size() ? rows[index]->probe() : MemberRowProbe();
+}
+
+void JamScreen::openRoomSettings()
+{
+    openDialog (dialogs.roomSettings, "room settings");
+}
+
+void JamScreen::openJoinRequests()
+{
+    requestPopover.reset();
+    requestList = std::make_unique<JoinRequestList> (core);
+    requestPopover = std::make_unique<Popover> (u ("입장 요청"), 340);
+    const auto place = [this] {
+        const int m = SurfaceShadow::margin();
+        const int h = requestList->preferredHeight() + 45;
+        requestPopover->setContent (requestList.get(), requestList->preferredHeight());
+        requestPopover->setBounds (joinRequests.getRight() - 340 - m, joinRequests.getBottom() + 6 - m, 340 + 2 * m, h + 2 * m);
+    };
+    requestList->onLayoutChanged = place;
+    requestList->onOpenProfile = [this] (const core::UserPublic& user) { showProfileFor (user); };
+    juce::Component::SafePointer<JamScreen> self (this);
+    requestPopover->onClose = [self] {
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                self->requestPopover.reset(), self->requestList.reset();
+        });
+    };
+    addAndMakeVisible (*requestPopover);
+    place();
+    requestPopover->toFront (false);
+}
 
 void JamScreen::showLeaveHint()
 {
@@ -218,7 +314,7 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
     {
         if (! chatOpen)
             togglePanel ("chat");
-        chatContent.grabKeyboardFocus();
+        chat->input.grabFocus();
         return true;
     }
     return false;
@@ -263,6 +359,8 @@ void JamScreen::setAudioDock (juce::Component* d)
 void JamScreen::closePopups()
 {
     dialog.reset();
+    requestPopover.reset();
+    requestList.reset();
 }
 
 void JamScreen::showModal (std::unique_ptr<juce::Component> made)
@@ -397,13 +495,15 @@ void JamScreen::resized()
     filePlayer.setVisible (jam.prefs().filePlayerShown);
     if (filePlayer.isVisible())
     {
-        const int fh = std::min (side.getHeight(), core.engine() != nullptr && core.engine()->isFileLoaded() ? 105 : 46 + 34);
+        const int fh = std::min (side.getHeight(), core.engine() != nullptr && core.engine()->isFileLoaded() ? 105 : player->hintHeight (S) + 46);
         filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
         budget = std::max (0, side.getHeight() - fh - 9);
     }
     chatCard.setBounds (side.getX(), side.getY(), S, chatOpen ? budget : std::min (budget, 48));
     chatCard.setExpanded (chatOpen);
     chatContent.setBounds (chatCard.contentArea());
+    chat->setBounds (chatContent.getLocalBounds());
+    player->setBounds (filePlayer.getLocalBounds());
 
     const int D = std::min (inner.getHeight(), 92);
     const juce::Rectangle<int> strip (inner.getX(), inner.getBottom() - D, mainW, D);
@@ -417,6 +517,7 @@ void JamScreen::resized()
     const int rows = (int) jam.members().size();
     membersCard.setBounds (inner.getX(), inner.getY(), mainW, std::max (0, std::min (M, rows * rowHeight + 2)));
     membersContent.setBounds (membersCard.getLocalBounds().reduced (1));
+    members->setBounds (membersContent.getLocalBounds());
 
     if (dialog != nullptr && ! hostOverlay)
         dialog->setBounds (getLocalBounds());

@@ -3,10 +3,14 @@
 #include "core/app/AppStore.h"
 #include "core/base/ApiError.h"
 #include "engine/session/JamSession.h"
+#include "ui/screens/ChatPanel.h"
+#include "ui/screens/FilePlayer.h"
+#include "ui/screens/MemberRow.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Card.h"
 #include "ui/toolkit/ConfirmIconButton.h"
 #include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/Popover.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/Text.h"
 #include "ui/toolkit/Tip.h"
@@ -23,6 +27,8 @@ class RavuCore;
 
 namespace ravu::ui
 {
+
+class JoinRequestList;
 
 /** The room screen: the room header (title, private tag, invite code, host and window buttons),
     the members card, the chat card and the file player in a rounded content card with a resizable
@@ -95,6 +101,15 @@ public:
     juce::Component& filePlayerArea() { return filePlayer; }
     juce::Rectangle<int> filePlayerBounds() const { return filePlayer.isVisible() ? filePlayer.getBounds() : juce::Rectangle<int>(); }
     juce::Component& titleButton() { return titleText; }
+    MemberList& memberList() { return *members; }
+    ChatPanel& chatPanel() { return *chat; }
+    FilePlayer& filePlayerPanel() { return *player; }
+    /** The parts of member row index (an empty probe past the last row). */
+    MemberRowProbe memberRowBounds (int index);
+    /** Opens the room settings dialog (the host's settings button). */
+    void openRoomSettings();
+    /** Opens the join requests in a popover (the host's join request button). */
+    void openJoinRequests();
     CodeBox& codeBox() { return *code; }
     ConfirmIconButton& leaveButton() { return leave; }
 
@@ -107,7 +122,7 @@ public:
     void jamStateChanged (core::JamSession::State) override;
     void peersChanged() override;
     void audioStateChanged() override {}
-    void filePlayerChanged() override { resized(); }
+    void filePlayerChanged() override;
 
 private:
     void showLeaveHint();
@@ -135,6 +150,11 @@ private:
     std::unique_ptr<SideResizer> resizer;
 
     std::unique_ptr<juce::Component> dialog;
+    std::unique_ptr<MemberList> members;
+    std::unique_ptr<ChatPanel> chat;
+    std::unique_ptr<FilePlayer> player;
+    std::unique_ptr<JoinRequestList> requestList;
+    std::unique_ptr<Popover> requestPopover;
 
     bool narrow = false;
     bool chatOpen = true;

@@ -220,10 +220,14 @@ TEST (AppRootPaint, AMovingDockMeterRepaintsOnlyItsOwnBox)
     const auto until = juce::Time::getMillisecondCounter() + 300;
     test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > until; }, 3000);
     setPaintRecorder ({});
-    // The box is opaque: nothing under it (screen, dock, cards) paints while its bars move.
-    const auto boxArea = root.view.getLocalArea (box.getParentComponent(), box.getBounds());
-    EXPECT_TRUE (painted.isEmpty() || boxArea.contains (painted.getBounds()))
-        << painted.getBounds().toString() << " outside " << boxArea.toString();
+    // The boxes are opaque: nothing under them (screen, dock, cards, rows) paints while their bars
+    // move; the own member row's meter follows the same input.
+    juce::RectangleList<int> boxes (root.view.getLocalArea (box.getParentComponent(), box.getBounds()));
+    if (auto* jam = root.view.jamScreen())
+        for (auto* row : jam->memberList().getRows())
+            boxes.add (root.view.getLocalArea (row, row->meterBox.getBounds()));
+    for (const auto& area : painted)
+        EXPECT_TRUE (boxes.containsRectangle (area)) << area.toString() << " outside " << boxes.getBounds().toString();
 }
 
 TEST (HomeScreenLayout, ColumnsAndCardGeometry)
