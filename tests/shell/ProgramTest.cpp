@@ -143,7 +143,7 @@ private:
 class Program
 {
 public:
-    Program (const juce::File& home, const juce::String& display, const std::string& bridgeName)
+    Program (const juce::File& home, const juce::String& display, const std::string& bridgeName, const std::vector<std::string>& options = {})
     {
         const auto homeVar = ("HOME=" + home.getFullPathName()).toStdString();
         const auto displayVar = ("DISPLAY=" + display).toStdString();
@@ -151,13 +151,16 @@ public:
         const std::string path = "PATH=/usr/bin:/bin";
         char* const envp[] = { const_cast<char*> (homeVar.c_str()), const_cast<char*> (displayVar.c_str()),
                                const_cast<char*> (bridgeVar.c_str()), const_cast<char*> (path.c_str()), nullptr };
-        char* const argv[] = { const_cast<char*> (RAVU_PROGRAM), nullptr };
+        std::vector<char*> argv { const_cast<char*> (RAVU_PROGRAM) };
+        for (const auto& o : options)
+            argv.push_back (const_cast<char*> (o.c_str()));
+        argv.push_back (nullptr);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn (&pid, RAVU_PROGRAM, &actions, nullptr, argv, envp) != 0)
+        if (posix_spawn (&pid, RAVU_PROGRAM, &actions, nullptr, argv.data(), envp) != 0)
             pid = 0;
         posix_spawn_file_actions_destroy (&actions);
     }
@@ -206,7 +209,10 @@ protected:
     }
 
     /** A program started with this test's home and display and a bridge channel of its own. */
-    std::unique_ptr<Program> start() const { return std::make_unique<Program> (home, display.name, bridgeName); }
+    std::unique_ptr<Program> start (const std::vector<std::string>& options = {}) const
+    {
+        return std::make_unique<Program> (home, display.name, bridgeName, options);
+    }
 
     juce::File ravuFolder() const { return home.getChildFile (".config/RAVU"); }
     juce::StringArray logLines() const
@@ -273,6 +279,28 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
     EXPECT_TRUE (ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString().contains ("windowState"));
     EXPECT_EQ (ravuFolder().getChildFile ("install-path").loadFileAsString(),
                juce::File (RAVU_PROGRAM).getLinkedTarget().getFullPathName() + "\n");
+}
+
+TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)
+{
+    const struct
+    {
+        std::vector<std::string> options;
+        const char* step;
+    } cases[] = { { {}, "[auth] 화면 단계: 불러오는 중 → 로그인" }, { { "--fake-login" }, "[auth] 화면 단계: 불러오는 중 → 홈" } };
+    for (const auto& c : cases)
+    {
+        home.deleteRecursively();
+        const auto program = start (c.options);
+        const auto window = waitForWindow();
+        ASSERT_NE (window, 0u);
+        EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 (c.step) })[0] >= 0; })) << c.step;
+        display.askToClose (window);
+        const int status = program->waitForExit();
+        ASSERT_TRUE (WIFEXITED (status)) << status;
+        EXPECT_EQ (WEXITSTATUS (status), 0);
+        EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0);
+    }
 }
 
 TEST_F (ProgramRun, ATerminationSignalShutsDownInOrderToo)

@@ -490,6 +490,9 @@ void RavuEditor::setUpWindowFrame()
                 buttons->setMaximiseButtonState (state);
     };
     winFrameInstalled = winframe::install (w, std::move (hooks));
+    // The caption strip is the editor's own: the framework's drawn title bar goes.
+    if (auto* document = dynamic_cast<juce::DocumentWindow*> (w); document != nullptr && winFrameInstalled)
+        document->setTitleBarHeight (0);
     if (winFrameInstalled && prefs->windowMaximised())
     {
         prefs->setWindowMaximised (false);
