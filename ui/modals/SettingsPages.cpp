@@ -199,6 +199,8 @@ public:
                 const auto current = juce::String (device->getCurrentBufferSizeSamples());
                 bufferSelect.setSelectedIdQuietly (ids.contains (current) ? current : ids[0]);
             }
+            else
+                bufferSelect.setSelectedIdQuietly ({});
             driverPanelButton.setVisible (device != nullptr && device->hasControlPanel());
 
             available = 0;
