@@ -260,13 +260,21 @@ public:
     }
 
 private:
+    static juce::String noDeviceItem() { return utf8 ("장치를 찾을 수 없음"); }
+
+    /** The chosen device name; the placeholder of an empty list names no device. */
+    static juce::String chosenDevice (const Select& select)
+    {
+        const auto id = select.getSelectedId();
+        return id == noDeviceItem() ? juce::String() : id;
+    }
+
     static void fillDevices (Select& select, const juce::StringArray& names, const juce::String& current)
     {
         if (names.isEmpty())
         {
-            const auto none = utf8 ("장치를 찾을 수 없음");
-            select.setOptions ({ none });
-            select.setSelectedIdQuietly (none);
+            select.setOptions ({ noDeviceItem() });
+            select.setSelectedIdQuietly (noDeviceItem());
             return;
         }
         select.setOptions (names);
@@ -284,13 +292,13 @@ private:
         inputSelect.onChange = [this] (const juce::String& id) {
             if (deviceManager == nullptr)
                 return;
-            core::audiosetup::setDevices (*deviceManager, id, outputSelect.getSelectedId());
+            core::audiosetup::setDevices (*deviceManager, id, chosenDevice (outputSelect));
             syncFromDevice();
         };
         outputSelect.onChange = [this] (const juce::String& id) {
             if (deviceManager == nullptr)
                 return;
-            core::audiosetup::setDevices (*deviceManager, inputSelect.getSelectedId(), id);
+            core::audiosetup::setDevices (*deviceManager, chosenDevice (inputSelect), id);
             syncFromDevice();
         };
         bufferSelect.onChange = [this] (const juce::String& id) {
