@@ -95,6 +95,11 @@ const juce::StringArray& SettingsModal::pageKeys()
     return keys;
 }
 
+int SettingsModal::pageForKey (const juce::String& key)
+{
+    return juce::jmax (0, pageKeys().indexOf (key));
+}
+
 juce::String SettingsModal::tabName (int id)
 {
     static const char* const names[] = { "계정", "프로필", "오디오", "합주", "친구 · 개인정보", "알림", "단축키", "정보" };

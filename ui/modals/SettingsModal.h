@@ -91,6 +91,8 @@ public:
     static juce::String tabName (int id);
     /** The page keys in id order ("account" ... "about"), for the developer command. */
     static const juce::StringArray& pageKeys();
+    /** The page a developer command's key names ("audio" gives 2); the account page for any other. */
+    static int pageForKey (const juce::String& key);
     /** The page ids in display order: all eight, without the audio page when it is hidden. */
     static std::vector<int> tabsFor (bool hideAudio);
 

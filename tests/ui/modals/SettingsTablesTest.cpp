@@ -43,7 +43,10 @@ TEST (SettingsTables, TheAudioTabIsHiddenInThePluginAndInVstMode)
     for (int id = 0; id < 8; ++id)
         EXPECT_EQ (SettingsModal::tabName (id), u (names[id]));
     EXPECT_EQ (SettingsModal::tabName (8), juce::String());
-    EXPECT_EQ (SettingsModal::pageKeys().indexOf ("about"), 7);
+    EXPECT_EQ (SettingsModal::pageForKey ("audio"), 2);
+    EXPECT_EQ (SettingsModal::pageForKey ("about"), 7);
+    EXPECT_EQ (SettingsModal::pageForKey ("unknown"), 0);
+    EXPECT_EQ (SettingsModal::pageForKey ({}), 0);
 }
 
 } // namespace
