@@ -117,6 +117,18 @@ TEST_F (SettingsHost, TheAudioPageShowsTheScriptedDevicesAndTheirBufferSizes)
     ASSERT_TRUE (host.settle ([&] { return manager.getCurrentAudioDevice() != nullptr
                                            && manager.getCurrentAudioDevice()->getCurrentBufferSizeSamples() == 256; }));
 
+    juce::Button* test = nullptr;
+    for (auto* child : dialog->rowControl (u ("입력 테스트"))->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child))
+            test = b;
+    ASSERT_NE (test, nullptr);
+    test->triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return test->getButtonText() == u ("중지"); }));
+    EXPECT_EQ (dialog->describeRow (u ("입력 테스트")), u ("악기를 연주하거나 말해 보세요|grey"));
+    test->triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return test->getButtonText() == u ("테스트"); }));
+    EXPECT_EQ (dialog->describeRow (u ("입력 테스트")), u ("선택한 입력 장치로 소리가 들어오는지 확인해요|grey"));
+
     select ("출력 장치").onChange ("USB Out");
     ASSERT_TRUE (host.settle ([&] { return dialog->describeAudioDevices().startsWith ("Mic|USB Out|"); }));
     EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "USB Out");
@@ -235,6 +247,23 @@ TEST_F (SettingsHost, ABlockedUserIsListedAndUnblocked)
                         ++n;
         return n;
     };
+    auto* friends = dynamic_cast<Choice*> (dialog->rowControl (u ("친구 요청 받기")));
+    EXPECT_EQ (friends->getSelectedId(), "everyone");
+    friends->setSelectedId ("none");
+    friends->onChange();
+    ASSERT_TRUE (host.settle ([&] { return host.core().appStore().state().me->settings.friendRequests == "none"; }));
+    dialog->showPage (5);
+    dialog->showPage (4);
+    EXPECT_EQ (dynamic_cast<Choice*> (dialog->rowControl (u ("친구 요청 받기")))->getSelectedId(), "none");
+    page = dialog->getPage();
+    ASSERT_TRUE (host.settle ([&] { return chips() > 0; }));
+    unblock = nullptr;
+    for (auto* row : page->getChildren())
+        for (auto* list : row->getChildren())
+            for (auto* b : list->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (b); button != nullptr && button->getButtonText() == u ("해제"))
+                    unblock = button;
+
     const int before = chips();
     unblock->triggerClick();
     ASSERT_TRUE (host.settle ([&] { return chips() == before - 1; }));
