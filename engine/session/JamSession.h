@@ -160,6 +160,8 @@ public:
     void closeFile();
     void setFilePlaying (bool play);
     void setFilePlayerShown (bool shown);
+    /** Whether the master volume is kept across rooms; stored at once. */
+    void setKeepMasterVolume (bool keep);
     void savePrefs();
     float inputLevel (int channel);
 

@@ -231,6 +231,12 @@ void JamSession::setFilePlaying (bool play)
     notify ([] (Listener& l) { l.filePlayerChanged(); });
 }
 
+void JamSession::setKeepMasterVolume (bool keep)
+{
+    jamPrefs.keepMasterVolume = keep;
+    savePrefs();
+}
+
 void JamSession::setFilePlayerShown (bool shown)
 {
     if (shown == jamPrefs.filePlayerShown)

@@ -399,6 +399,28 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
                juce::File (RAVU_PROGRAM).getLinkedTarget().getFullPathName() + "\n");
 }
 
+TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)
+{
+    const struct
+    {
+        std::vector<std::string> options;
+        const char* step;
+    } cases[] = { { {}, "[auth] 화면 단계: 불러오는 중 → 로그인" }, { { "--fake-login" }, "[auth] 화면 단계: 불러오는 중 → 홈" } };
+    for (const auto& c : cases)
+    {
+        home.deleteRecursively();
+        const auto program = start ({ c.options });
+        const auto window = waitForWindow();
+        ASSERT_NE (window, 0u);
+        EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 (c.step) })[0] >= 0; })) << c.step;
+        display.askToClose (window);
+        const int status = program->waitForExit();
+        ASSERT_TRUE (WIFEXITED (status)) << status;
+        EXPECT_EQ (WEXITSTATUS (status), 0);
+        EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0);
+    }
+}
+
 TEST_F (ProgramRun, ATerminationSignalShutsDownInOrderToo)
 {
     for (const int sig : { SIGTERM, SIGHUP, SIGINT })

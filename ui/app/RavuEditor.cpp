@@ -2,6 +2,8 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
+#include "shell/app/ProcessHooks.h"
+#include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Avatars.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/DevOptions.h"
@@ -35,7 +37,15 @@ int stepForName (const juce::String& name)
 
 RavuEditor::SettingsMaker& RavuEditor::settingsMaker()
 {
-    static SettingsMaker maker;
+    static SettingsMaker maker = [] (core::RavuCore& c, ui::SettingsUpdateHooks&& hooks, int page, std::function<void()> close) {
+        auto modal = std::make_unique<ui::SettingsModal> (c, std::move (hooks), page);
+        modal->onClose = std::move (close);
+        modal->openMicSettings = [] {
+            if (auto& hook = shell::micSettingsHook())
+                hook();
+        };
+        return std::unique_ptr<juce::Component> (std::move (modal));
+    };
     return maker;
 }
 
@@ -276,6 +286,11 @@ void RavuEditor::openSettings (int page)
     });
     if (settingsModal == nullptr)
         return;
+    if (auto* dialog = dynamic_cast<ui::SettingsModal*> (settingsModal.get()))
+        dialog->onJoinError = [safe = SafePointer<RavuEditor> (this)] (const core::ApiError& error) {
+            if (safe != nullptr && safe->appRoot != nullptr)
+                safe->appRoot->showJoinError (error);
+        };
     settingsModal->setBounds (getLocalBounds());
     addAndMakeVisible (*settingsModal);
     settingsModal->toFront (false);
@@ -499,6 +514,9 @@ void RavuEditor::setUpWindowFrame()
                 buttons->setMaximiseButtonState (state);
     };
     winFrameInstalled = winframe::install (w, std::move (hooks));
+    // The caption strip is the editor's own: the framework's drawn title bar goes.
+    if (auto* document = dynamic_cast<juce::DocumentWindow*> (w); document != nullptr && winFrameInstalled)
+        document->setTitleBarHeight (0);
     if (winFrameInstalled && prefs->windowMaximised())
     {
         prefs->setWindowMaximised (false);
