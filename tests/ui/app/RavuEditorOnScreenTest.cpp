@@ -144,7 +144,12 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     EXPECT_TRUE (host.editor->keyPressed (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_EQ (host.editor->settingsDialog(), nullptr);
 
-    EditorOnScreen::click (host.button (u ("회원가입")));
+    // The first click may reach the window before the window manager has settled it.
+    for (int attempt = 0; attempt < 5 && host.step() != Step::signup; ++attempt)
+    {
+        EditorOnScreen::click (host.button (u ("회원가입")));
+        test::pumpMessagesUntil ([&] { return host.step() == Step::signup; }, 1000);
+    }
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::signup && host.all<juce::TextEditor>().size() == 4; }));
     auto fields = host.all<juce::TextEditor>();
     EditorOnScreen::click (fields[0]);
