@@ -75,6 +75,8 @@ AppRoot::~AppRoot()
     if (auto* controller = core.homeController())
         controller->setActive (false);
     menu.reset();
+    closedMenu.reset();
+    toastTimer.stopTimer();
     toastList.clear();
     joinFail.reset();
     dockTicker.stopTimer();
@@ -168,6 +170,14 @@ void AppRoot::wireJam()
         addPopup (c, modal);
     };
     jam->onDockAreaChanged = [this] { placeDock(); };
+    jam->onDockPanel = [this] (const juce::String& panel) {
+        if (dock != nullptr)
+            dock->togglePanel (panel);
+    };
+    jam->onDockButtonsChanged = [this] {
+        if (dock != nullptr)
+            dock->updateButtons();
+    };
 }
 
 int AppRoot::chromeKind() const
@@ -313,7 +323,8 @@ void AppRoot::showProfile (const core::UserPublic& user)
     if (jam != nullptr && jam->isVisible())
     {
         home->closeModals();
-        return; // the room screen's profile dialog arrives with its member views
+        jam->showProfileFor (user);
+        return;
     }
     home->showProfile (user);
 }
@@ -659,8 +670,12 @@ void AppRoot::openProfileMenu()
 void AppRoot::closeProfileMenu()
 {
     // The menu's own click handler may be running: delete it after the call returns.
-    if (auto* open = menu.release())
-        juce::MessageManager::callAsync ([open] { delete open; });
+    if (menu != nullptr)
+    {
+        menu->setVisible (false);
+        closedMenu = std::move (menu);
+        post ([] (AppRoot& root) { root.closedMenu.reset(); });
+    }
     if (side != nullptr)
         side->setProfileMenuOpen (false);
 }

@@ -9,6 +9,7 @@
 #include "ui/screens/HomeScreen.h"
 #include "ui/screens/JamScreen.h"
 #include "ui/toolkit/Toast.h"
+#include "ui/window/WinFrame.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,6 +53,8 @@ public:
 
     bool handleKey (const juce::KeyPress& key);
     bool isCaptionPoint (juce::Point<int> p);
+    /** The frameless window's region at a point of this view: the caption or the program's. */
+    winframe::Region regionAt (juce::Point<int> p) { return isCaptionPoint (p) ? winframe::Region::caption : winframe::Region::client; }
     int chromeKind() const;
     int sidebarTopInset() const;
     void setHeaderRightInset (int inset);
@@ -132,6 +135,7 @@ private:
     }
     /** Closes the toast after the delay unless it or the view is gone by then. */
     void closeAfter (Toast& toast, int ms);
+    void closeDueToasts();
 
     bool inRoom() const;
     bool jamShowing() const;
@@ -193,6 +197,10 @@ private:
     float fadeFrom = 0.0f, fadeTo = 0.0f;
     std::unique_ptr<juce::VBlankAttachment> vblank;
     std::vector<Popup> popups;
+    /** Time limits of toasts, on the monotonic millisecond counter; the timer runs while any is set. */
+    std::vector<std::pair<juce::Component::SafePointer<Toast>, double>> toastDue;
+    Ticker toastTimer;
+    std::unique_ptr<ProfileMenu> closedMenu; // deleted after its own click handler returns
     bool tearingDown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppRoot)

@@ -1,5 +1,6 @@
 #include "ui/screens/JamScreen.h"
 
+#include "core/base/AppLog.h"
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/ContentCard.h"
@@ -49,6 +50,10 @@ JamScreen::JamScreen (core::RavuCore& c)
     addChildComponent (joinRequests);
 
     chatCard.setTitle (u ("채팅"), true, false);
+    chatCard.onToggle = [this] (bool expanded) {
+        chatOpen = expanded;
+        resized();
+    };
     membersCard.addAndMakeVisible (membersContent);
     chatCard.addAndMakeVisible (chatContent);
     addAndMakeVisible (membersCard);
@@ -66,6 +71,9 @@ JamScreen::JamScreen (core::RavuCore& c)
     };
     settings.onClick = [this] { tip.hide(); if (onOpenSettings) onOpenSettings(); };
     lobby.onClick = [this] { tip.hide(); if (onShowLobby) onShowLobby(); };
+    roomSettings.onClick = [this] { openDialog (dialogs.roomSettings, "room settings"); };
+    joinRequests.onClick = [this] { openDialog (dialogs.joinRequests, "join requests"); };
+    notifications.onClick = [this] { openDialog (dialogs.notifications, "notifications"); };
 
     {
         core::UserPrefs prefs;
@@ -144,6 +152,32 @@ void JamScreen::showLeaveHint()
     tip.showTitled (*this, leave, u ("한 번 더 누르면 나가요"), body, 1, 10);
 }
 
+juce::juce_wchar JamScreen::shortcutCharacter (juce::juce_wchar c)
+{
+    // Conjoining jamo to their compatibility forms, then the two-set layout's Latin key.
+    static const juce::juce_wchar initials[] = { 0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139, 0x3141, 0x3142, 0x3143, 0x3145,
+                                                 0x3146, 0x3147, 0x3148, 0x3149, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E };
+    static const juce::juce_wchar finals[] = { 0x3131, 0x3132, 0x3133, 0x3134, 0x3135, 0x3136, 0x3137, 0x3139, 0x313A, 0x313B,
+                                               0x313C, 0x313D, 0x313E, 0x313F, 0x3140, 0x3141, 0x3142, 0x3144, 0x3145, 0x3146,
+                                               0x3147, 0x3148, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E };
+    if (c >= 0x1100 && c <= 0x1112)
+        c = initials[c - 0x1100];
+    else if (c >= 0x1161 && c <= 0x1175)
+        c = 0x314F + (c - 0x1161);
+    else if (c >= 0x11A8 && c <= 0x11C2)
+        c = finals[c - 0x11A8];
+    // U+3131..U+3163 on the keys of the standard two-set layout; 0 for the jamo of two keys.
+    if (c >= 0x3131 && c <= 0x3163)
+    {
+        static const juce::juce_wchar table[] = {
+            'r', 'R', 0, 's', 0, 0, 'e', 'E', 'f', 0, 0, 0, 0, 0, 0, 0, 'a', 'q', 'Q', 0, 't', 'T', 'd', 'w', 'W', 'c', 'z', 'x', 'v', 'g',
+            'k', 'o', 'i', 'O', 'j', 'p', 'u', 'P', 'h', 0, 0, 0, 'y', 'n', 0, 0, 0, 'b', 'm', 0, 'l'
+        };
+        c = table[c - 0x3131];
+    }
+    return juce::CharacterFunctions::toLowerCase (c);
+}
+
 bool JamScreen::handleKey (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
@@ -162,6 +196,29 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
     {
         const float step = key.getKeyCode() == juce::KeyPress::upKey ? 1.0f : -1.0f;
         jam.setMasterVolumeDb (jam.masterVolumeDb() + step);
+        if (onDockButtonsChanged)
+            onDockButtonsChanged();
+        return true;
+    }
+    const bool plain = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
+    if (! plain && ! mods.isShiftDown())
+        return false;
+    const auto c = shortcutCharacter (key.getTextCharacter());
+    if (c == 'm' || c == 'n')
+    {
+        if (c == 'm')
+            jam.setSendMuted (core.engine() == nullptr || ! core.engine()->isSendMuted());
+        else
+            jam.setMonitorMuted (! jam.isMonitorMuted());
+        if (onDockButtonsChanged)
+            onDockButtonsChanged();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        if (! chatOpen)
+            togglePanel ("chat");
+        chatContent.grabKeyboardFocus();
         return true;
     }
     return false;
@@ -221,6 +278,45 @@ void JamScreen::showModal (std::unique_ptr<juce::Component> made)
         dialog->setBounds (getLocalBounds());
         dialog->toFront (true);
     }
+}
+
+void JamScreen::openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name)
+{
+    if (! maker)
+    {
+        core::AppLog::write ("ui", juce::String (name) + " dialog is not available in this build");
+        return;
+    }
+    juce::Component::SafePointer<JamScreen> weak (this);
+    showModal (maker ([weak] {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak == nullptr)
+                return;
+            weak->closePopups();
+            weak->grabKeyboardFocus();
+        });
+    }));
+}
+
+void JamScreen::togglePanel (const juce::String& panel)
+{
+    if (panel == "chat")
+    {
+        chatOpen = ! chatOpen;
+        resized();
+    }
+    else if (onDockPanel)
+        onDockPanel (panel);
+}
+
+void JamScreen::showProfileFor (const core::UserPublic& user)
+{
+    if (! dialogs.profile)
+    {
+        core::AppLog::write ("ui", "profile dialog is not available in this build");
+        return;
+    }
+    openDialog ([this, user] (std::function<void()> close) { return dialogs.profile (user, std::move (close)); }, "profile");
 }
 
 int JamScreen::clampPanelWidth (bool isPlugin, int available, int requested)
@@ -305,7 +401,8 @@ void JamScreen::resized()
         filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
         budget = std::max (0, side.getHeight() - fh - 9);
     }
-    chatCard.setBounds (side.getX(), side.getY(), S, budget);
+    chatCard.setBounds (side.getX(), side.getY(), S, chatOpen ? budget : std::min (budget, 48));
+    chatCard.setExpanded (chatOpen);
     chatContent.setBounds (chatCard.contentArea());
 
     const int D = std::min (inner.getHeight(), 92);

@@ -37,6 +37,14 @@ public:
     class CodeBox;
     class SideResizer;
 
+    /** Makers of the room's dialogs and popovers, filled by whoever links them in; each gets the
+        call that closes it. Without one, the button logs that this build has none. */
+    struct Dialogs
+    {
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests, notifications;
+        std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
+    };
+
     explicit JamScreen (core::RavuCore& core);
     ~JamScreen() override;
 
@@ -46,7 +54,14 @@ public:
     std::function<void (juce::Component&, bool)> hostOverlay;
     std::function<void()> onChildrenChanged, onHeaderPressed, onDockAreaChanged;
 
+    Dialogs dialogs;
+
     bool handleKey (const juce::KeyPress& key);
+    /** A key's character as the room's shortcuts read it: Hangul jamo become the Latin letter on
+        the same key of the two-set layout, then lower case. */
+    static juce::juce_wchar shortcutCharacter (juce::juce_wchar c);
+    /** The dock's buttons follow a shortcut that changed the mix. */
+    std::function<void()> onDockButtonsChanged;
     void setNarrow (bool narrow);
     bool isNarrow() const { return narrow; }
     void setTopInset (int inset);
@@ -59,6 +74,12 @@ public:
     void showModal (std::unique_ptr<juce::Component> dialog);
     bool hasOpenModal() const { return dialog != nullptr; }
     void syncRoomHeader();
+    void showProfileFor (const core::UserPublic& user);
+    /** "chat" folds or unfolds the chat card to its title row; other names go to onDockPanel. */
+    void togglePanel (const juce::String& panel);
+    bool isChatOpen() const { return chatOpen; }
+    std::function<void (const juce::String& panel)> onDockPanel;
+    juce::Rectangle<int> chatCardBounds() const { return chatCard.getBounds(); }
 
     // Side panel.
     int sidePanelWidth() const;
@@ -90,6 +111,7 @@ public:
 
 private:
     void showLeaveHint();
+    void openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name);
     bool isHost() const;
     const char* prefKey() const { return plugin ? "jamPanelWidthPlugin" : "jamPanelWidthApp"; }
 
@@ -115,6 +137,7 @@ private:
     std::unique_ptr<juce::Component> dialog;
 
     bool narrow = false;
+    bool chatOpen = true;
     int leftInset = 18, rightInset = 30;
     juce::Rectangle<int> contentCard, dockStrip;
     juce::Component* dock = nullptr;

@@ -139,6 +139,62 @@ TEST (AppRootKeys, EscapeClosesOneLayerPerPress)
     EXPECT_EQ (made, 2);
 }
 
+TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsOpen)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.enterOwnRoom (u ("단축키 시험")));
+    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
+    auto& jam = *host.core().jamSession();
+    auto& view = root.view;
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const auto n = [] (juce::ModifierKeys mods, juce::juce_wchar c) { return juce::KeyPress (c, mods, c); };
+
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool consumed, toggles;
+    };
+    const Case cases[] = {
+        { "n", n ({}, 'n'), true, true },
+        { "ㅜ on the n key", n ({}, 0x315C), true, true },
+        { "Shift+N", n (juce::ModifierKeys::shiftModifier, 'N'), true, true },
+        { "Ctrl+N", n (juce::ModifierKeys::ctrlModifier, 'n'), false, false },
+        { "Ctrl+Shift+N", n (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'N'), true, true },
+        { "Alt+N", n (juce::ModifierKeys::altModifier, 'n'), false, false },
+        { "Escape with nothing open", escape, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        const bool before = jam.isMonitorMuted();
+        EXPECT_EQ (view.handleKey (c.key), c.consumed) << c.what;
+        EXPECT_EQ (jam.isMonitorMuted() != before, c.toggles) << c.what;
+    }
+    // A dialog on the room screen takes Escape first and stops the shortcuts.
+    view.jamScreen()->showModal (std::make_unique<juce::Component>());
+    const bool muted = jam.isMonitorMuted();
+    EXPECT_FALSE (view.handleKey (n ({}, 'n')));
+    EXPECT_EQ (jam.isMonitorMuted(), muted);
+    EXPECT_TRUE (view.hasOpenPopup());
+    EXPECT_TRUE (view.handleKey (escape));
+    EXPECT_FALSE (view.jamScreen()->hasOpenModal());
+    // Return unfolds a folded chat to the side panel's height.
+    auto& screen = *view.jamScreen();
+    const int fullChat = screen.chatCardBounds().getHeight();
+    screen.togglePanel ("chat");
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), 48);
+    EXPECT_TRUE (view.handleKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (screen.isChatOpen());
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), fullChat);
+    // The profile menu comes before the room screen.
+    view.openProfileMenu();
+    EXPECT_TRUE (view.handleKey (escape));
+    EXPECT_EQ (view.profileMenu(), nullptr);
+    EXPECT_FALSE (view.handleKey (escape));
+}
+
 TEST (AppRootToasts, StackAndPicture)
 {
     test::UiHost host;
@@ -228,6 +284,8 @@ TEST (AppRootScreens, LobbyPictureAtTheDefaultSize)
     EXPECT_TRUE (root.view.isCaptionPoint ({ 700, 20 }));
     EXPECT_FALSE (root.view.isCaptionPoint (root.view.homeScreen().filterButton().getBounds().getCentre()));
     EXPECT_FALSE (root.view.isCaptionPoint ({ 700, 60 }));
+    EXPECT_EQ (root.view.regionAt ({ 700, 20 }), winframe::Region::caption);
+    EXPECT_EQ (root.view.regionAt ({ 700, 300 }), winframe::Region::client);
     test::expectMatchesPicture (host.picture(), "ui/app/references/lobby");
 }
 

@@ -57,5 +57,27 @@ TEST (JamScreenPanel, ClampPanelWidth)
             << (c.plugin ? "plug-in " : "program ") << c.available << " " << c.requested;
 }
 
+TEST (JamScreenKeys, HangulJamoReadAsTheirLatinKeys)
+{
+    struct Case
+    {
+        juce::juce_wchar in, out;
+    };
+    const Case cases[] = {
+        { 0x3161, 'm' }, // ㅡ
+        { 0x315C, 'n' }, // ㅜ
+        { 0x1173, 'm' }, // conjoining ㅡ
+        { 0x116E, 'n' }, // conjoining ㅜ
+        { 0x1100, 'r' }, // conjoining initial ㄱ
+        { 0x11AB, 's' }, // conjoining final ㄴ
+        { 0x3163, 'l' },
+        { 0x3158, 0 },   // ㅘ takes two keys
+        { 'M', 'm' },
+        { 'x', 'x' },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (JamScreen::shortcutCharacter (c.in), c.out) << (int) c.in;
+}
+
 } // namespace
 } // namespace ravu::ui
