@@ -72,8 +72,8 @@ RavuEditor::RavuEditor (RavuProcessor& p) : juce::AudioProcessorEditor (p), proc
     isPlugin = ! RavuUpdater::isAvailable();
     addChildComponent (tooltipWindow);
     core = processor.getOrCreateCore();
-    if (! isPlugin)
-        ui::devOptions() = ui::makeDevOptions (core->configuration().editorOptions);
+    // Empty in a release build and in the plug-in: the processor fills them only for a development program.
+    ui::devOptions() = ui::makeDevOptions (core->configuration().editorOptions);
     simulateMacChrome = ui::devOptions().simulateMacChrome;
     forceWindowsChrome = ui::devOptions().forceWindowsChrome;
     setLookAndFeel (&lookAndFeel);

@@ -1,0 +1,254 @@
+#include "engine/MessagePump.h"
+#include "support/TempFolder.h"
+#include "ui/app/RavuEditor.h"
+#include "ui/toolkit/Checkbox.h"
+#include "ui/toolkit/OtpInput.h"
+#include "ui/toolkit/WinCaptionButtons.h"
+#include "ui/window/WindowProbes.h"
+#include "ui/window/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef KeyPress // an X11 event name; the framework has a class of that name
+
+namespace ravu
+{
+namespace
+{
+
+using Step = core::AuthController::Step;
+
+/** The editor of a processor on the fake service, nobody signed in, in a window of its own
+    under openbox; developer options as given. */
+class EditorOnScreen
+{
+public:
+    explicit EditorOnScreen (juce::StringPairArray editorOptions = {})
+    {
+        // No keyring here: the sign-in's token goes to the file store in the temporary home.
+        ::setenv ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravu-test-bus", 1);
+        RavuProcessor::Setup setup;
+        setup.makeConfig = [this, editorOptions] {
+            core::CoreConfig config;
+            config.server = core::ServerPreset::fake();
+            config.settingsFolder = settings;
+            config.editorOptions = editorOptions;
+            core::applyDevOptions (config, { { "fake-seed", "7" }, { "fake-script", "0" }, { "fake-latency", "1" } });
+            return config;
+        };
+        settings.createDirectory();
+        processor = std::make_unique<RavuProcessor> (std::move (setup));
+        RavuProcessor::editorFactory = [] (RavuProcessor& p) { return new RavuEditor (p); };
+        editor.reset (dynamic_cast<RavuEditor*> (processor->createEditorIfNeeded()));
+        RavuProcessor::editorFactory = nullptr;
+        window = std::make_unique<juce::ResizableWindow> ("Ravu", juce::Colours::white, false);
+        window->addToDesktop();
+        window->setContentNonOwned (editor.get(), true);
+        window->setTopLeftPosition (20, 20);
+        window->setVisible (true);
+        window->toFront (true);
+    }
+
+    ~EditorOnScreen()
+    {
+        window.reset();
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        processor.reset();
+        settings.deleteRecursively();
+    }
+
+    Step step() const { return editor != nullptr ? processor->getOrCreateCore()->authController()->getStep() : Step::loading; }
+
+    /** The editor's showing descendants of a type, in child order. */
+    template <typename T>
+    std::vector<T*> all() const
+    {
+        std::vector<T*> found;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
+            if (auto* t = dynamic_cast<T*> (&c); t != nullptr && c.isShowing())
+                found.push_back (t);
+            for (auto* child : c.getChildren())
+                walk (*child);
+        };
+        walk (*editor);
+        return found;
+    }
+
+    juce::Button* button (const juce::String& text) const
+    {
+        for (auto* b : all<juce::Button>())
+            if (b->getButtonText() == text)
+                return b;
+        return nullptr;
+    }
+
+    static void click (juce::Component* c)
+    {
+        ASSERT_NE (c, nullptr);
+        const auto p = juce::Desktop::getInstance().getDisplays().logicalToPhysical (c->getScreenBounds().getCentre());
+        winframe::sendMouse (p.x, p.y, true, true);
+        test::pumpMessagesUntil ([] { return false; }, 150);
+    }
+
+    /** Types plain text: letters, digits and the unshifted and shifted symbols it holds. */
+    static void type (const juce::String& text)
+    {
+        Display* d = XOpenDisplay (nullptr);
+        ASSERT_NE (d, nullptr);
+        for (auto c : text)
+        {
+            const bool shifted = c == '@' || c == '!' || c == '_';
+            const KeySym sym = c == '@' ? XK_at : c == '!' ? XK_exclam : c == '_' ? XK_underscore : c == '.' ? XK_period : c == '-' ? XK_minus : (KeySym) c;
+            test::pumpMessagesUntil ([] { return false; }, 30);
+            if (! shifted)
+            {
+                winframe::sendKey (sym);
+                continue;
+            }
+            XTestFakeKeyEvent (d, XKeysymToKeycode (d, XK_Shift_L), True, CurrentTime);
+            XTestFakeKeyEvent (d, XKeysymToKeycode (d, sym), True, CurrentTime);
+            XTestFakeKeyEvent (d, XKeysymToKeycode (d, sym), False, CurrentTime);
+            XTestFakeKeyEvent (d, XKeysymToKeycode (d, XK_Shift_L), False, CurrentTime);
+            XSync (d, False);
+        }
+        XCloseDisplay (d);
+        test::pumpMessagesUntil ([] { return false; }, 200);
+    }
+
+    test::WindowManager manager;
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    juce::File settings = test::uniqueTempFolder ("ravu-editor");
+    std::unique_ptr<RavuProcessor> processor;
+    std::unique_ptr<RavuEditor> editor;
+    std::unique_ptr<juce::ResizableWindow> window;
+};
+
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
+{
+    EditorOnScreen host;
+    ASSERT_TRUE (host.manager.ready());
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::login && host.editor->isShowing(); }));
+    ASSERT_NE (host.editor->onboardingScreen(), nullptr);
+    EXPECT_EQ (host.editor->appRootView(), nullptr);
+
+    // Ctrl+, on a sign-in step is consumed and opens nothing.
+    EXPECT_TRUE (host.editor->keyPressed (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (host.editor->settingsDialog(), nullptr);
+
+    // The first click may reach the window before the window manager has settled it.
+    for (int attempt = 0; attempt < 5 && host.step() != Step::signup; ++attempt)
+    {
+        EditorOnScreen::click (host.button (u ("회원가입")));
+        test::pumpMessagesUntil ([&] { return host.step() == Step::signup; }, 1000);
+    }
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::signup && host.all<juce::TextEditor>().size() == 4; }));
+    auto fields = host.all<juce::TextEditor>();
+    EditorOnScreen::click (fields[0]);
+    EditorOnScreen::type ("New_user1");
+    EXPECT_EQ (fields[0]->getText(), "new_user1") << "the user name is lower-cased as typed";
+    EditorOnScreen::click (host.button (u ("중복 확인")));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] {
+        for (auto* t : host.all<ui::Text>())
+            if (t->getText() == u ("쓸 수 있는 아이디예요"))
+                return true;
+        return false;
+    })) << [&] {
+        juce::StringArray texts;
+        for (auto* t : host.all<ui::Text>())
+            texts.add (t->getText());
+        return texts.joinIntoString (" | ") + " / " + fields[0]->getText();
+    }();
+    EditorOnScreen::click (fields[1]);
+    EditorOnScreen::type ("new@example.com");
+    EditorOnScreen::click (fields[2]);
+    EditorOnScreen::type ("abcd1234!");
+    EditorOnScreen::click (fields[3]);
+    EditorOnScreen::type ("abcd1234!");
+    const auto boxes = host.all<ui::Checkbox>();
+    ASSERT_EQ (boxes.size(), 2u);
+    EditorOnScreen::click (boxes[0]);
+    EditorOnScreen::click (boxes[1]);
+    EditorOnScreen::click (host.button (u ("다음")));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::verifyEmail; })) << "the sign-up was sent";
+
+    // The fake sends no mail: the code is in its state file.
+    juce::String code;
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] {
+        const auto state = juce::JSON::parse (host.settings.getChildFile ("RAVUFakeServer.json"));
+        for (const auto& account : *state["accounts"].getArray())
+            if (account["username"].toString() == "new_user1")
+                code = account["verify_code"].toString();
+        return code.length() == 6;
+    }));
+    const auto otp = host.all<ui::OtpInput>();
+    ASSERT_EQ (otp.size(), 1u);
+    const auto first = otp[0]->localPointToGlobal (juce::Point<int> ((otp[0]->getWidth() - otp[0]->preferredWidth()) / 2 + 8, otp[0]->getHeight() / 2));
+    const auto p = juce::Desktop::getInstance().getDisplays().logicalToPhysical (first);
+    winframe::sendMouse (p.x, p.y, true, true);
+    test::pumpMessagesUntil ([] { return false; }, 200);
+    EditorOnScreen::type (code);
+    EXPECT_EQ (otp[0]->getCode(), code);
+    EditorOnScreen::click (host.button (juce::String::fromUTF8 ("인증하기")));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::nickname; }));
+    test::pumpMessagesUntil ([] { return false; }, 300);
+    EditorOnScreen::type ("Juno");
+    winframe::sendKey (XK_Return);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::part; }));
+    EditorOnScreen::click (host.button ("guitar"));
+    EditorOnScreen::click (host.button (u ("시작하기")));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::discord; }));
+    EditorOnScreen::click (host.button (u ("이미 참여해 있어요")));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::done; }));
+    EditorOnScreen::click (host.button (u ("홈으로")));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.editor->appRootView() != nullptr; }));
+    EXPECT_EQ (host.editor->onboardingScreen(), nullptr);
+}
+
+TEST (RavuEditorOnScreen, CaptionHitTest)
+{
+    juce::StringPairArray options;
+    options.set ("chrome", "win");
+    EditorOnScreen host (options);
+    ASSERT_TRUE (host.manager.ready());
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::login && host.editor->isShowing(); }));
+    EXPECT_EQ (host.editor->captionHeight(), 52);
+    host.editor->refreshWindowChrome(); // without an application object the frame is never set up
+    auto* buttons = dynamic_cast<ui::WinCaptionButtons*> (host.editor->chrome());
+    ASSERT_NE (buttons, nullptr);
+    ASSERT_TRUE (buttons->isVisible());
+
+    const auto at = [&] (juce::Component& c, juce::Point<int> local) {
+        const auto p = juce::Desktop::getInstance().getDisplays().logicalToPhysical (c.localPointToGlobal (local));
+        return host.editor->hitTestCaption (p.x, p.y);
+    };
+    using R = winframe::Region;
+    const int w = host.editor->getWidth();
+    const struct
+    {
+        juce::Component* in;
+        juce::Point<int> point;
+        R region;
+        const char* what;
+    } cases[] = { { host.editor.get(), { 40, 51 }, R::caption, "the last row of the strip drags" },
+                  { host.editor.get(), { 40, 52 }, R::client, "the first row below it does not" },
+                  { host.editor.get(), { 40, 0 }, R::caption, "the top row" },
+                  { host.editor.get(), { w / 2, 300 }, R::client, "the card" },
+                  { buttons, buttons->getLocalBounds().getCentre().withX (46 + 23), R::maximiseButton, "the maximise button" },
+                  { buttons, buttons->getLocalBounds().getCentre().withX (23), R::client, "the minimise button" },
+                  { buttons, buttons->getLocalBounds().getCentre().withX (92 + 23), R::client, "the close button" },
+                  { host.editor.get(), { -5, 10 }, R::client, "outside the editor" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (at (*c.in, c.point), c.region) << c.what;
+}
+
+} // namespace
+} // namespace ravu
