@@ -1,9 +1,10 @@
 #!/bin/bash
 # The program's idle cost: started on the fake service with a temporary home, its own virtual
-# display and window manager and no audio device, left alone for REST seconds, then watched for
-# WATCH seconds: its CPU time (all threads, /proc/PID/stat) as % of one core and the voluntary
-# context switches of all its threads (/proc/PID/task/*/status) per second, against the goals
-# for a program with no room and no DAW. Usage: idle-cost.sh [program] (build/main/shell/ravu).
+# display and window manager and no audio device, signed in with --fake-login; the seconds from
+# start to the home step, then, left alone for REST seconds and watched for WATCH seconds, its CPU
+# time (all threads, /proc/PID/stat) as % of one core, the voluntary context switches of all its
+# threads (/proc/PID/task/*/status) per second and its resident memory, against the goals for a
+# program with no room and no DAW. Usage: idle-cost.sh [program] (build/main/shell/ravu).
 set -eu
 
 program=$(realpath "${1:-build/main/shell/ravu}")
@@ -34,9 +35,13 @@ display=":$(tr -d '\n' < "$work/display")"
 environment=(PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DISPLAY="$display")
 env -i "${environment[@]}" openbox > /dev/null 2>&1 &
 pids+=($!)
+started=$(date +%s.%N)
 env -i "${environment[@]}" "$program" --server=fake --fake-login > /dev/null 2>&1 &
 pid=$!
 pids+=($pid)
+log="$work/home/.config/RAVU/logs/app.log"
+for _ in $(seq 1500); do grep -q "→ 홈" "$log" 2> /dev/null && break; sleep 0.02; done
+home=$(date +%s.%N)
 
 # CPU ticks of the whole process, and the voluntary switches per thread as "tid name count".
 cpuTicks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
@@ -56,14 +61,17 @@ switches > "$work/before"
 sleep "$watch"
 ticks1=$(cpuTicks)
 switches > "$work/after"
+rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
 
 hz=$(getconf CLK_TCK)
-awk -v t0="$ticks0" -v t1="$ticks1" -v hz="$hz" -v s="$watch" -v cg="$cpuGoal" -v wg="$wakeGoal" '
+awk -v t0="$ticks0" -v t1="$ticks1" -v hz="$hz" -v s="$watch" -v cg="$cpuGoal" -v wg="$wakeGoal" \
+    -v started="$started" -v home="$home" -v rss="$rss" '
     FNR == NR { before[$1] = $3; next }
     { d = $3 - ($1 in before ? before[$1] : 0); total += d; byName[$2] += d }
     END {
         cpu = (t1 - t0) / hz / s * 100
         printf "idle cost of ravu (no room, no DAW, %d s):\n", s
+        printf "  start to the home step %.2f s; resident memory %d MB\n", home - started, rss / 1024
         printf "  CPU       %6.2f %% of one core   (goal <= %.1f %%: %.1fx the goal)\n", cpu, cg, cpu / cg
         printf "  wake-ups  %6.0f /s in all threads (goal <= %d /s: %.1fx the goal)\n", total / s, wg, total / s / wg
         for (n in byName) if (byName[n] > 0) printf "    %-16s %6.1f /s\n", n, byName[n] / s | "sort -k2 -nr"
