@@ -103,10 +103,7 @@ RavuEditor::RavuEditor (RavuProcessor& p) : juce::AudioProcessorEditor (p), proc
 
     if (! isPlugin)
     {
-        juce::Timer::callAfterDelay (3000, [safe = SafePointer<RavuEditor> (this)] {
-            if (safe != nullptr)
-                safe->startUpdateCheck();
-        });
+        delayedCalls.after (3000, [this] { startUpdateCheck(); });
         startTimer (updatePollMs);
     }
 }
@@ -250,10 +247,7 @@ void RavuEditor::showAppRoot()
     if (ui::devOptions().devCommand.isNotEmpty() && ! devCommandScheduled)
     {
         devCommandScheduled = true;
-        juce::Timer::callAfterDelay (500, [safe = SafePointer<RavuEditor> (this)] {
-            if (safe != nullptr)
-                safe->applyDevCommand();
-        });
+        delayedCalls.after (500, [this] { applyDevCommand(); });
     }
 }
 
@@ -377,11 +371,9 @@ void RavuEditor::storeChanged (core::AppStore::Change change)
         && ! latestBuildCheckScheduled)
     {
         latestBuildCheckScheduled = true;
-        juce::Timer::callAfterDelay (juce::Random::getSystemRandom().nextInt (60000), [safe = SafePointer<RavuEditor> (this)] {
-            if (safe == nullptr)
-                return;
-            safe->latestBuildCheckScheduled = false;
-            safe->startUpdateCheck();
+        delayedCalls.after (juce::Random::getSystemRandom().nextInt (60000), [this] {
+            latestBuildCheckScheduled = false;
+            startUpdateCheck();
         });
     }
 }

@@ -6,6 +6,7 @@
 #include "ui/app/AppRoot.h"
 #include "ui/app/CorePhotoSource.h"
 #include "ui/screens/OnboardingScreen.h"
+#include "ui/toolkit/DelayedCalls.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/UpdateHooks.h"
@@ -138,6 +139,7 @@ private:
     bool captionRevealed = false;
     juce::TooltipWindow tooltipWindow { this, 500 };
     std::unique_ptr<juce::Component> settingsModal;
+    ui::DelayedCalls delayedCalls;
     ui::LookAndFeel lookAndFeel;
     std::unique_ptr<ui::OnboardingScreen> onboarding;
     std::unique_ptr<ui::AppRoot> appRoot;

@@ -389,9 +389,9 @@ void SettingsModal::showToast (const juce::String& title, const juce::String& bo
     };
     addAndMakeVisible (*toast);
     positionToast();
-    juce::Timer::callAfterDelay (durationMs, [self, weakToast] {
-        if (self != nullptr && weakToast != nullptr && self->toast.get() == weakToast.getComponent())
-            self->toast.reset();
+    delayedCalls.after (durationMs, [this, weakToast] {
+        if (weakToast != nullptr && toast.get() == weakToast.getComponent())
+            toast.reset();
     });
 }
 

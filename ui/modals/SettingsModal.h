@@ -2,6 +2,7 @@
 
 #include "core/app/AppStore.h"
 #include "core/base/ApiError.h"
+#include "ui/toolkit/DelayedCalls.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<ProfileLauncher> launcher;
     juce::String lastRoomId;
     bool scrollPending = false;
+    DelayedCalls delayedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsModal)
 };
