@@ -33,10 +33,28 @@ long residentKb()
     return -1;
 }
 
+} // namespace
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+
+/** Runs the message loop as the program does, sleeping until a message comes (the test pump polls
+    every millisecond, which would be measured instead); one wake-up a second ends the rest on time. */
 void rest (int ms)
 {
+    struct Wake : juce::Timer
+    {
+        void timerCallback() override {}
+    } wake;
+    wake.startTimer (1000);
     const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
-    ravu::test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounterHiRes() > until; }, ms + 5000);
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 /** CPU share of one core over the period and the traced paints in it. */

@@ -81,6 +81,8 @@ AppRoot::~AppRoot()
     if (auto* controller = core.homeController())
         controller->setActive (false);
     menu.reset();
+    closedMenu.reset();
+    toastTimer.stopTimer();
     toastList.clear();
     joinFail.reset();
     dockTicker.stopTimer();
@@ -674,8 +676,12 @@ void AppRoot::openProfileMenu()
 void AppRoot::closeProfileMenu()
 {
     // The menu's own click handler may be running: delete it after the call returns.
-    if (auto* open = menu.release())
-        juce::MessageManager::callAsync ([open] { delete open; });
+    if (menu != nullptr)
+    {
+        menu->setVisible (false);
+        closedMenu = std::move (menu);
+        post ([] (AppRoot& root) { root.closedMenu.reset(); });
+    }
     if (side != nullptr)
         side->setProfileMenuOpen (false);
 }

@@ -135,6 +135,7 @@ private:
     }
     /** Closes the toast after the delay unless it or the view is gone by then. */
     void closeAfter (Toast& toast, int ms);
+    void closeDueToasts();
 
     bool inRoom() const;
     bool jamShowing() const;
@@ -196,6 +197,10 @@ private:
     float fadeFrom = 0.0f, fadeTo = 0.0f;
     std::unique_ptr<juce::VBlankAttachment> vblank;
     std::vector<Popup> popups;
+    /** Time limits of toasts, on the monotonic millisecond counter; the timer runs while any is set. */
+    std::vector<std::pair<juce::Component::SafePointer<Toast>, double>> toastDue;
+    Ticker toastTimer;
+    std::unique_ptr<ProfileMenu> closedMenu; // deleted after its own click handler returns
     bool tearingDown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppRoot)

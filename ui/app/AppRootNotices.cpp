@@ -150,12 +150,31 @@ Toast* AppRoot::showToast (const juce::String& title, const juce::String& body, 
 
 void AppRoot::closeAfter (Toast& toast, int ms)
 {
-    juce::Component::SafePointer<AppRoot> weak (this);
-    juce::Component::SafePointer<Toast> weakToast (&toast);
-    juce::Timer::callAfterDelay (ms, [weak, weakToast] {
-        if (weak != nullptr && weakToast != nullptr)
-            weak->closeToast (weakToast.getComponent());
-    });
+    toastDue.emplace_back (&toast, juce::Time::getMillisecondCounterHiRes() + ms);
+    if (! toastTimer.isTimerRunning())
+    {
+        toastTimer.tick = [this] { closeDueToasts(); };
+        toastTimer.startTimer (100);
+    }
+}
+
+void AppRoot::closeDueToasts()
+{
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    for (auto it = toastDue.begin(); it != toastDue.end();)
+    {
+        if (it->first == nullptr)
+            it = toastDue.erase (it);
+        else if (it->second <= now)
+        {
+            closeToast (it->first.getComponent());
+            it = toastDue.erase (it);
+        }
+        else
+            ++it;
+    }
+    if (toastDue.empty())
+        toastTimer.stopTimer();
 }
 
 void AppRoot::closeToast (Toast* toast)

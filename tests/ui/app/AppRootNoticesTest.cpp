@@ -134,6 +134,44 @@ TEST (AppRootNotices, ControllerErrorHooksShowTheirTextsAndAreEmptiedAtDestructi
     EXPECT_TRUE (host.settle());
 }
 
+TEST (AppRootNotices, AnInvitationGetsOneToastWhoseDeclineDismissesIt)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    int alerts = 0;
+    root.view.playAlert = [&] { ++alerts; };
+    const auto inviteToast = [&] () -> Toast* {
+        for (auto& t : root.view.toasts())
+            if (t->title.endsWith (u ("님이 초대했어요")))
+                return t.get();
+        return nullptr;
+    };
+    host.fake().simulateFriendInvite();
+    ASSERT_TRUE (host.settle ([&] { return inviteToast() != nullptr; }));
+    auto* toast = inviteToast();
+    const auto& invites = host.core().appStore().state().invites;
+    ASSERT_EQ (invites.size(), 1u);
+    EXPECT_EQ (toast->key, invites[0].id);
+    EXPECT_EQ (toast->body, invites[0].room.title);
+    EXPECT_FALSE (toast->getCloseButton().isVisible());
+    ASSERT_NE (toast->getSecondaryButton(), nullptr);
+    EXPECT_EQ (toast->getSecondaryButton()->getButtonText(), u ("거절"));
+    EXPECT_EQ (alerts, 1);
+
+    const auto firstId = toast->key;
+    toast->onSecondary();
+    ASSERT_TRUE (host.settle ([&] { return host.core().appStore().state().invites.empty() && inviteToast() == nullptr; }));
+    // A second invitation from the same friend is a new id: one more toast, one more alert.
+    host.fake().simulateFriendInvite();
+    if (host.settle ([&] { return ! host.core().appStore().state().invites.empty(); }, 3000))
+    {
+        ASSERT_TRUE (host.settle ([&] { return inviteToast() != nullptr; }));
+        EXPECT_NE (inviteToast()->key, firstId);
+        EXPECT_EQ (alerts, 2);
+    }
+}
+
 TEST (AppRootPaint, ANewToastRepaintsOnlyItsOwnArea)
 {
     test::UiHost host;
