@@ -2,6 +2,7 @@
 
 #include "core/model/ReviewItems.h"
 #include "engine/app/RavuCore.h"
+#include "ui/app/LobbyDialogs.h"
 #include "ui/modals/RoomClosedOverlay.h"
 #include "ui/toolkit/CubicBezier.h"
 #include "ui/toolkit/Icons.h"
@@ -48,6 +49,7 @@ AppRoot::AppRoot (core::RavuCore& c, HomeScreen::UpdateHooks&& hooks)
     home->setHeaderLayout (side->currentWidth(), u (lobbyTitle), 18, headerRightInset);
     wireHome();
     addChildComponent (*home);
+    installLobbyDialogs (*this, core);
 
     toggle = std::make_unique<SidebarToggle>();
     toggle->onClick = [this] {
