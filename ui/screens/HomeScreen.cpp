@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "engine/app/RavuCore.h"
+#include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintTrace.h"
@@ -33,6 +34,9 @@ HomeScreen::HomeScreen (core::RavuCore& c, UpdateHooks&& hooks)
     viewport.setBottomPadding (25);
     list_ = std::make_unique<RoomList> (*this);
     viewport.setViewedComponent (list_.get(), false);
+    notice = std::make_unique<UpdateNotice> (core, updateHooks, core.configuration().build);
+    notice->onLayoutChanged = [this] { resized(); };
+    addChildComponent (*notice);
     core.appStore().addListener (this);
     rebuildRoomList();
     refreshHeader();
@@ -107,7 +111,16 @@ void HomeScreen::resized()
     list = { x, hh, S + std::max (w, 36) - 12 - x, std::max (rest, 36) - 12 };
     const juce::Rectangle<int> inner (list.getX() + 1, list.getY() + 1, std::max (0, list.getWidth() - 2),
                                       std::max (0, list.getHeight() - 2));
-    viewport.setBounds (inner);
+    auto rooms = inner;
+    notice->refreshButtons();
+    noticeHeight = embedded && list.getWidth() > 38 ? notice->heightFor (list.getWidth() - 38) : 0;
+    notice->setVisible (noticeHeight > 0);
+    if (noticeHeight > 0)
+    {
+        notice->setBounds (list.getX() + 19, hh + 19, inner.getWidth() - 36, noticeHeight);
+        rooms.removeFromTop (std::min (inner.getHeight(), noticeHeight + 18));
+    }
+    viewport.setBounds (rooms);
     corners.layout (list);
     layoutRoomCards();
 
@@ -192,6 +205,12 @@ void HomeScreen::timerCallback()
             card->setRoom (room);
     }
     refreshHeader();
+    notice->refreshButtons();
+    const int n = embedded && list.getWidth() > 38 ? notice->heightFor (list.getWidth() - 38) : 0;
+    if (n != noticeHeight || notice->isVisible() != (n > 0))
+        resized();
+    else if (n > 0)
+        notice->repaint();
 }
 
 void HomeScreen::refreshHeader()

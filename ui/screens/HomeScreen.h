@@ -23,6 +23,7 @@ class RavuCore;
 
 namespace ravu::ui
 {
+class UpdateNotice;
 
 /** The lobby of the signed-in window: the title, the filter and create-room buttons and the
     public rooms as cards in two to four masonry columns. It covers its owner's whole area and
@@ -117,6 +118,7 @@ public:
     bool hasOpenOverlay() const { return dialog != nullptr || confirm != nullptr; }
 
     RoomList& roomList() { return *list_; }
+    UpdateNotice& updateNotice() { return *notice; }
     std::vector<RoomCard*> roomCards() const;
     FilterButton& filterButton() { return *filterButton_; }
     core::RavuCore& getCore() { return core; }
@@ -151,6 +153,8 @@ private:
     contentcard::Viewport viewport;
     contentcard::Corners corners;
     std::unique_ptr<RoomList> list_;
+    std::unique_ptr<UpdateNotice> notice;
+    int noticeHeight = 0;
 
     core::RoomFilter roomFilter;
     CardColumns columns;
