@@ -418,7 +418,7 @@ void AppRoot::applyLayoutState()
             jam->closePopups();
             jam->setVisible (false);
         }
-        home->setRoomBarShown (false);
+        home->setRoomBarShown (true);
         home->setVisible (true);
         if (controller != nullptr)
             controller->setActive (true);

@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "engine/app/RavuCore.h"
+#include "ui/screens/RoomBar.h"
 #include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -49,6 +50,7 @@ HomeScreen::~HomeScreen()
     core.appStore().removeListener (this);
     confirm.reset();
     dialog.reset();
+    bar.reset();
     viewport.setViewedComponent (nullptr, false);
 }
 
@@ -91,6 +93,16 @@ void HomeScreen::setRoomBarShown (bool shown)
     if (shown == roomBarShown)
         return;
     roomBarShown = shown;
+    if (shown)
+    {
+        bar = std::make_unique<RoomBar> (*this);
+        addAndMakeVisible (*bar);
+    }
+    else
+    {
+        closeSlot (confirm);
+        bar.reset();
+    }
     resized();
     repaint();
 }
@@ -100,7 +112,13 @@ void HomeScreen::resized()
     const int W = getWidth(), H = getHeight(), S = sidebarW;
     const int w = std::max (0, W - S);
     const int hh = std::min (H, 52);
-    const int rest = H - hh;
+    int rest = H - hh;
+    if (bar != nullptr)
+    {
+        const int b = std::min (rest, 57);
+        bar->setBounds (S, hh + rest - b, w, b);
+        rest -= b;
+    }
 
     const int t = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), title));
     filterButton_->setBounds (S + titleInset + t + 5, 13, 24, 24);
@@ -177,12 +195,20 @@ void HomeScreen::storeChanged (core::AppStore::Change change)
     switch (change)
     {
         case C::me: case C::config: case C::publicRooms: case C::myRtt:
+            if (bar != nullptr)
+                bar->repaint();
             rebuildRoomList();
+            break;
+        case C::joinRequests:
+            if (bar != nullptr)
+                bar->resized(), bar->repaint();
             break;
         case C::friendRequests: case C::unreadNotifications: case C::sanctionNotices:
             refreshHeader();
             break;
         case C::currentRoom:
+            if (bar != nullptr)
+                bar->repaint();
             resized();
             break;
         case C::realtimeState:

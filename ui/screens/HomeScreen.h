@@ -8,6 +8,7 @@
 #include "ui/toolkit/ContentCard.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/PingBadge.h"
+#include "ui/toolkit/Tip.h"
 #include "ui/toolkit/Tween.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,6 +70,7 @@ public:
     class RoomList;
     class RoomCard;
     class FilterButton;
+    class RoomBar;
 
     HomeScreen (core::RavuCore& core, UpdateHooks&& hooks);
     ~HomeScreen() override;
@@ -119,6 +121,7 @@ public:
 
     RoomList& roomList() { return *list_; }
     UpdateNotice& updateNotice() { return *notice; }
+    RoomBar* roomBar() const { return bar.get(); }
     std::vector<RoomCard*> roomCards() const;
     FilterButton& filterButton() { return *filterButton_; }
     core::RavuCore& getCore() { return core; }
@@ -154,6 +157,8 @@ private:
     contentcard::Corners corners;
     std::unique_ptr<RoomList> list_;
     std::unique_ptr<UpdateNotice> notice;
+    Tip tip;
+    std::unique_ptr<RoomBar> bar;
     int noticeHeight = 0;
 
     core::RoomFilter roomFilter;
