@@ -5,6 +5,7 @@
 #include "ui/screens/RoomBar.h"
 #include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintTrace.h"
 
@@ -497,7 +498,14 @@ void HomeScreen::hostDialog (std::unique_ptr<juce::Component>& slot, std::unique
 
 void HomeScreen::closeSlot (std::unique_ptr<juce::Component>& slot)
 {
+    if (auto* modal = dynamic_cast<ModalBase*> (slot.get()))
+        ModalBase::closeAnimated (*modal);
     slot.reset();
+}
+
+bool HomeScreen::keyPressed (const juce::KeyPress& key)
+{
+    return key == juce::KeyPress::escapeKey && closeTopModal();
 }
 
 bool HomeScreen::closeTopModal()

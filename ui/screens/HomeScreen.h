@@ -127,6 +127,8 @@ public:
     core::RavuCore& getCore() { return core; }
 
     void mouseDown (const juce::MouseEvent& e) override;
+    /** Escape closes the top-most dialog (closeTopModal) and is passed on when none was open. */
+    bool keyPressed (const juce::KeyPress& key) override;
     void childrenChanged() override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;

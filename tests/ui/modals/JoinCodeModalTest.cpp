@@ -153,6 +153,24 @@ TEST (JoinCodeModal, JoiningAnotherRoomAsksToLeaveFirst)
     ASSERT_NE (leave, nullptr);
     EXPECT_FALSE (modal->isBusy());
     EXPECT_EQ (leave->confirmButton.getButtonText(), u ("나가고 들어가기"));
+
+    // Escape closes the question first, then the dialog, then passes the key on.
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    auto& home = root.view.homeScreen();
+    EXPECT_TRUE (home.keyPressed (escape));
+    EXPECT_EQ (root.open<LeaveConfirmModal>(), nullptr);
+    EXPECT_NE (root.open<JoinCodeModal>(), nullptr);
+    EXPECT_TRUE (home.keyPressed (escape));
+    EXPECT_EQ (root.open<JoinCodeModal>(), nullptr);
+    EXPECT_FALSE (home.keyPressed (escape));
+
+    home.openJoinCodeModal();
+    modal = root.open<JoinCodeModal>();
+    ASSERT_NE (modal, nullptr);
+    type (modal->codeInput, "FULL23");
+    modal->submit();
+    leave = root.open<LeaveConfirmModal>();
+    ASSERT_NE (leave, nullptr);
     leave->confirmButton.triggerClick();
     leave->confirmButton.triggerClick(); // one leave only
     ASSERT_TRUE (host.settle ([&] { return root.view.joinFailDialog() != nullptr; }));
