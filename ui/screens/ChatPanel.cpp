@@ -43,6 +43,7 @@ ChatPanel::ChatPanel (core::ChatChannel& c, std::function<juce::String (const ju
 
 ChatPanel::~ChatPanel()
 {
+    stopTimer();
     channel.removeListener (this);
 }
 
@@ -91,14 +92,14 @@ void ChatPanel::sendFailed (const core::ChatChannel::Entry& entry, const core::A
         return;
     notice = juce::String::fromUTF8 ("너무 빨리 보내고 있어요. 잠시 뒤에 다시 보내 주세요");
     relayout();
-    const int sequence = ++noticeSequence;
-    juce::Component::SafePointer<ChatPanel> self (this);
-    juce::Timer::callAfterDelay (noticeMs, [self, sequence] {
-        if (self == nullptr || self->noticeSequence != sequence)
-            return;
-        self->notice.clear();
-        self->relayout();
-    });
+    startTimer (noticeMs);
+}
+
+void ChatPanel::timerCallback()
+{
+    stopTimer();
+    notice.clear();
+    relayout();
 }
 
 bool ChatPanel::atBottom() const

@@ -15,7 +15,8 @@ namespace ravu::ui
     and short notices. It sends through the room's chat channel and follows its entries.
     Message thread only. */
 class ChatPanel : public juce::Component,
-                  private core::ChatChannel::Listener
+                  private core::ChatChannel::Listener,
+                  private juce::Timer
 {
 public:
     ChatPanel (core::ChatChannel& channel, std::function<juce::String (const juce::String&)> memberName);
@@ -56,6 +57,8 @@ private:
 
     void chatChanged() override { updateChatLayout(); }
     void sendFailed (const core::ChatChannel::Entry& entry, const core::ApiError& error) override;
+    /** The notice's 4 s are up; a newer notice restarted them. */
+    void timerCallback() override;
     void inputChanged();
     void relayout();
     bool atBottom() const;
@@ -68,7 +71,6 @@ private:
     juce::String lastSent;
     juce::uint32 lastSentAt = 0;
     juce::String notice;
-    int noticeSequence = 0;
     int laidOutHeight = -1;
 
     JUCE_DECLARE_NON_COPYABLE (ChatPanel)

@@ -174,3 +174,63 @@ TEST_F (ChatPanelFixture, RelayoutReusesTheLayoutsOfUnchangedEntries)
 }
 
 } // namespace
+
+#include "engine/MessagePump.h"
+
+namespace
+{
+
+TEST_F (ChatPanelFixture, TheRateNoticeStaysFourSecondsAfterTheLatestRefusal)
+{
+    const auto refuse = [this] {
+        panel.input.setText ("fast", false);
+        panel.sendChat();
+        auto done = std::move (posts.back().second);
+        posts.clear();
+        done (core::ApiError (core::ErrorCode::rateLimited));
+    };
+    refuse();
+    ASSERT_TRUE (panel.noticeText().isNotEmpty());
+    const auto pumpFor = [] (int ms) {
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() >= until; }, ms + 1000);
+    };
+    pumpFor (1000);
+    refuse();
+    const auto second = juce::Time::getMillisecondCounter();
+    pumpFor (3500);
+    EXPECT_TRUE (panel.noticeText().isNotEmpty());
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return panel.noticeText().isEmpty(); }, 3000));
+    // The framework's timer thread may count a first interval from its own last wake-up.
+    EXPECT_GE (juce::Time::getMillisecondCounter() - second, 3900u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F (ChatPanelFixture, AnInputMethodsEchoOfTheLastSyllableIsRemoved)
+{
+    panel.input.setText (u8 ("안녕하세요"), false);
+    panel.sendChat();
+    ASSERT_EQ (posts.size(), 1u);
+    panel.setChatDraft (u8 ("요"));
+    EXPECT_TRUE (panel.input.getText().isEmpty());
+    panel.setChatDraft (u8 ("요"));
+    EXPECT_EQ (panel.input.getText(), u8 ("요")) << "only the first echo after a send";
+}
+
+TEST_F (ChatPanelFixture, TheInputGrowsByALinePerLineUpToThree)
+{
+    struct Case { const char* text; int lines; };
+    const Case cases[] = { { "a", 1 }, { "a\nb", 2 }, { "a\nb\nc", 3 }, { "a\nb\nc\nd\ne", 3 } };
+    for (const auto& c : cases)
+    {
+        panel.setChatDraft (c.text);
+        EXPECT_EQ (panel.lineCount(), c.lines) << c.text;
+        EXPECT_EQ (panel.input.getHeight() - panel.input.getEditor().getTopIndent(), c.lines * 20) << c.text;
+    }
+}
+
+} // namespace
