@@ -3,6 +3,7 @@
 #include "core/model/ReviewItems.h"
 #include "engine/app/RavuCore.h"
 #include "ui/app/LobbyDialogs.h"
+#include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/RoomClosedOverlay.h"
 #include "ui/toolkit/CubicBezier.h"
 #include "ui/toolkit/Icons.h"
@@ -26,6 +27,29 @@ juce::String u (const char* text)
 const char* const lobbyTitle = "공개 방";
 constexpr double dockMoveMs = 320.0;
 constexpr double logoFadeMs = 120.0;
+
+/** The screen's profile maker: profiles and reports through a launcher in the screen's slot,
+    answered through the screen's own hooks. */
+template <typename Screen>
+void makeProfilesOf (Screen& screen, core::RavuCore& core, int inRoom)
+{
+    juce::Component::SafePointer<Screen> weak (&screen);
+    screen.dialogs.profile = [weak, &core, inRoom] (const core::UserPublic& user, std::function<void()> close)
+    {
+        ProfileDialogHost::Hooks hooks;
+        hooks.onReported = [weak] { if (weak != nullptr && weak->onReported) weak->onReported(); };
+        hooks.onReviewed = [weak] { if (weak != nullptr && weak->onReviewSubmitted) weak->onReviewSubmitted(); };
+        hooks.onJoinFailed = [weak] (const core::ApiError& e) { if (weak != nullptr && weak->onJoinError) weak->onJoinError (e); };
+        if constexpr (std::is_same_v<Screen, HomeScreen>)
+            hooks.joinHook = [weak] (bool creating, const juce::String& roomId, std::function<void()> then)
+            {
+                if (weak != nullptr)
+                    weak->confirmLeaveThen (creating, roomId, std::move (then));
+            };
+        return std::unique_ptr<juce::Component> (
+            std::make_unique<ProfileDialogHost> (core, user, inRoom, std::move (hooks), std::move (close)));
+    };
+}
 
 } // namespace
 
@@ -134,6 +158,7 @@ void AppRoot::wireSidebar()
 
 void AppRoot::wireHome()
 {
+    makeProfilesOf (*home, core, 0);
     home->onChildrenChanged = [this] { placeToggle(); };
     home->onAcceptInvite = [this] (const juce::String& id) { acceptInviteLater (id); };
     home->onOpenProfileSettings = [this] {
@@ -159,6 +184,7 @@ void AppRoot::wireHome()
 
 void AppRoot::wireJam()
 {
+    makeProfilesOf (*jam, core, 1);
     jam->onOpenSettings = [this] {
         if (onOpenSettings)
             onOpenSettings (0);
