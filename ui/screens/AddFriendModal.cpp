@@ -20,13 +20,6 @@ int roundEven (double v) { return (int) std::nearbyint (v); }
 
 } // namespace
 
-juce::String friendRequestErrorText (const core::ApiError& error)
-{
-    if (error.code == core::ErrorCode::blockedByMe)
-        return fromUtf8 ("차단한 사람이에요. 설정 › 친구 · 개인정보에서 차단을 풀 수 있어요");
-    return errorText (error.code);
-}
-
 int wrappedLinesHeight (const juce::String& text, const juce::Font& font, int width, float lineHeight)
 {
     const float leading = std::max (0.0f, lineHeight - font.getHeight());
@@ -131,7 +124,7 @@ void AddFriendModal::requestFinished (const juce::String& id, core::Result<juce:
 {
     if (! r.ok)
     {
-        const auto text = friendRequestErrorText (r.error);
+        const auto text = friendRequestErrorText (r.error.code);
         status.setText (text);
         status.setStyle (400, 12.0f, palette::danger);
         status.setVisible (text.isNotEmpty());

@@ -17,9 +17,6 @@
 namespace ravu::ui
 {
 
-/** The status text for a failed friend request. */
-juce::String friendRequestErrorText (const core::ApiError& error);
-
 /** The height of the text wrapped at the width, counted in whole lines of lineHeight. */
 int wrappedLinesHeight (const juce::String& text, const juce::Font& font, int width, float lineHeight);
 

@@ -2,6 +2,7 @@
 
 #include "engine/MessagePump.h"
 
+#include "ui/modals/DialogTexts.h"
 #include "ui/screens/AddFriendModal.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST (AddFriendModal, ErrorTexts)
         { core::ErrorCode::internal, "문제가 생겼어요. 다시 시도해 주세요" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (friendRequestErrorText (core::ApiError (c.code)), u (c.text));
+        EXPECT_EQ (friendRequestErrorText (c.code), u (c.text));
 }
 
 /** A request by id on the fake, the same id again, an unknown id and the received requests' rows. */
