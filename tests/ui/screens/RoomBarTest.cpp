@@ -3,6 +3,7 @@
 #include "ui/screens/RoomBar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ TEST (RoomBar, MinimisedRoomShowsItsBarAndLeavesOnTheSecondPress)
     EXPECT_EQ (bar->leaveButton.getRight(), bar->getWidth() - 18);
     EXPECT_LE (bar->titleWidth(), 240);
     EXPECT_EQ (bar->chatCount(), 0);
+
+    ASSERT_TRUE (host.settle());
+    test::expectMatchesPicture (host.picture().getClippedImage (bar->getBounds() + home.getPosition()), "ui/screens/references/room-bar");
 
     // A narrow bar gives up the title first, down to nothing.
     const auto wide = bar->getBounds();

@@ -3,6 +3,7 @@
 #include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OpenUrl.h"
+#include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/TrackedDigits.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,10 @@ TEST (UpdateNotice, OutsideAnAppImageOffersTheDownloadPageOnly)
     updater.relocation = true; // the updater cannot install from where the program runs
     const auto hooks = updater.hooks();
     UpdateNotice notice (host.core(), hooks, 10100);
-    notice.setSize (640, notice.heightFor (640));
     notice.refreshButtons();
+    ASSERT_TRUE (host.show (notice, 640, notice.heightFor (640)));
+    ASSERT_TRUE (host.settle());
+    test::expectMatchesPicture (host.picture(), "ui/screens/references/update-notice-cannot-install");
     EXPECT_EQ (notice.title(), u ("새 버전을 받지 못했어요"));
     EXPECT_EQ (notice.detail(), u ("Ravu를 응용 프로그램 폴더로 옮긴 뒤 다시 켜 주세요"));
     ASSERT_EQ (notice.visibleButtons().size(), 1u);
