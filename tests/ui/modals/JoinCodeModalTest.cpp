@@ -117,6 +117,25 @@ TEST (JoinCodeModal, SeedCodesGiveTheirFailures)
     EXPECT_EQ (root.view.joinFailDialog(), nullptr);
 }
 
+TEST (JoinCodeModal, AnOutdatedBuildGetsTheCardWithTheUpdateAction)
+{
+    test::UiHost host;
+    int updates = 0;
+    HomeScreen::UpdateHooks hooks;
+    hooks.proceed = [&] { ++updates; };
+    test::LobbyRoot root (host, std::move (hooks));
+    ASSERT_TRUE (root.shown);
+    root.view.showJoinError (core::ApiError (core::ErrorCode::clientOutdated));
+    auto* fail = dynamic_cast<JoinFailDialog*> (root.view.joinFailDialog());
+    ASSERT_NE (fail, nullptr);
+    EXPECT_EQ (fail->getTitle(), u ("앱 버전이 달라요"));
+    ASSERT_TRUE (fail->updateAppButton.isVisible());
+    EXPECT_EQ (fail->getHeight(), fail->bodyHeight() + 104);
+    fail->updateAppButton.clicked();
+    EXPECT_EQ (updates, 1);
+    ASSERT_TRUE (host.settle ([&] { return root.view.joinFailDialog() == nullptr; }));
+}
+
 TEST (JoinCodeModal, JoiningAnotherRoomAsksToLeaveFirst)
 {
     test::UiHost host;

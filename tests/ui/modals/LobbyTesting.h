@@ -26,7 +26,7 @@ struct LobbyRoot
 {
     static constexpr int width = 1280, height = 800;
 
-    explicit LobbyRoot (UiHost& h) : host (h), view (h.core(), {})
+    explicit LobbyRoot (UiHost& h, ui::HomeScreen::UpdateHooks hooks = {}) : host (h), view (h.core(), std::move (hooks))
     {
         view.setLookAndFeel (&lnf);
         shown = host.ready() && host.show (view, width, height);
