@@ -2,12 +2,15 @@
 
 #include "core/base/AppLog.h"
 #include "engine/app/RavuCore.h"
+#include "ui/screens/AddFriendModal.h"
 #include "ui/screens/RoomBar.h"
 #include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintTrace.h"
+
+#include <iostream>
 
 namespace ravu::ui
 {
@@ -460,6 +463,44 @@ void HomeScreen::openDialog (const std::function<std::unique_ptr<juce::Component
 void HomeScreen::openJoinCodeModal() { openDialog (dialogs.joinCode, "join-by-code"); }
 void HomeScreen::openAddFriendModal() { openDialog (dialogs.addFriend, "add-friend"); }
 void HomeScreen::toggleNotifications() { openDialog (dialogs.notifications, "notifications"); }
+
+void HomeScreen::openAddFriendWith (const juce::String& key)
+{
+    if (core.configuration().build >= 1)
+        return;
+    juce::Component::SafePointer<HomeScreen> weak (this);
+    const auto declineAll = [weak] {
+        if (weak == nullptr || weak->core.homeController() == nullptr)
+            return;
+        for (const auto& request : weak->core.appStore().state().friendRequests)
+            weak->core.homeController()->declineFriendRequest (request.id, {});
+    };
+    if (key != "requests")
+    {
+        declineAll();
+        juce::Timer::callAfterDelay (1200, declineAll);
+    }
+    juce::Timer::callAfterDelay (1600, [weak, key] {
+        if (weak == nullptr)
+            return;
+        weak->openAddFriendModal();
+        auto* modal = dynamic_cast<AddFriendModal*> (weak->dialog.get());
+        if (modal == nullptr)
+            return;
+        if (key == "typing" || key == "sent")
+            modal->idInput.setText ("minjun01", true);
+        if (key == "sent" || key == "error")
+            modal->requestButton.clicked();
+        juce::Component::SafePointer<AddFriendModal> shown (modal);
+        juce::Timer::callAfterDelay (500, [shown] {
+            if (shown == nullptr)
+                return;
+            const auto box = shown->layoutCard() + shown->getScreenPosition();
+            std::cerr << "RAVU dev: addfriend box " << box.getX() << " " << box.getY() << " " << box.getWidth() << " "
+                      << box.getHeight() << std::endl;
+        });
+    });
+}
 
 void HomeScreen::openCreateRoom()
 {

@@ -112,6 +112,9 @@ public:
     void openJoinCodeModal();
     void openCreateRoom();
     void openAddFriendModal();
+    /** Development builds: the add-friend dialog in a preview state ("requests", "typing", "sent"
+        or "error"), its card's screen box written to standard error for the previews. */
+    void openAddFriendWith (const juce::String& key);
     void toggleNotifications();
     void showProfile (const core::UserPublic& user);
     /** Closes the dialog and the confirmation; true when one was open. */

@@ -4,6 +4,7 @@
 
 #include "ui/modals/DialogTexts.h"
 #include "ui/screens/AddFriendModal.h"
+#include "ui/screens/HomeScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,29 @@ TEST (AddFriendModal, SendsByIdAndAnswersReceivedRequests)
         EXPECT_EQ (before - modal.contentHeight(), rows == 1 ? 97 : (int) std::nearbyint (47 + 49.5 * (double) rows)
                                                                      - (int) std::nearbyint (47 + 49.5 * (double) (rows - 1)));
     }
+}
+
+TEST (AddFriendModal, DevelopmentPreviewPressesRequestWithoutAnId)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    HomeScreen home (host.core(), {});
+    ASSERT_TRUE (host.show (home, 900, 700));
+    home.dialogs.addFriend = [&] (std::function<void()> close) {
+        auto modal = std::make_unique<AddFriendModal> (host.core());
+        modal->onClose = std::move (close);
+        return std::unique_ptr<juce::Component> (std::move (modal));
+    };
+    home.openAddFriendWith ("error");
+    AddFriendModal* modal = nullptr;
+    ASSERT_TRUE (host.settle ([&] {
+        for (auto* c : home.getChildren())
+            if ((modal = dynamic_cast<AddFriendModal*> (c)) != nullptr)
+                return true;
+        return false;
+    }, 5000));
+    EXPECT_EQ (modal->status.getText(), u ("아이디를 입력해 주세요"));
+    EXPECT_TRUE (host.core().appStore().state().friendRequests.empty()) << "the preview declines the received requests";
 }
 
 } // namespace
