@@ -1,5 +1,6 @@
 #include "ui/modals/LeaveConfirmModal.h"
 
+#include "core/base/AppLog.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -59,7 +60,10 @@ void LeaveConfirmModal::confirm()
         return;
     auto* home = core.homeController();
     if (home == nullptr)
+    {
+        core::AppLog::write ("ui", "leave room: no home controller");
         return;
+    }
     busy = true;
     confirmButton.setInert (true);
     footer.setMessage ({}, palette::danger);
