@@ -88,8 +88,13 @@ juce::String AddFriendModal::normaliseId (const juce::String& typed)
 
 void AddFriendModal::storeChanged (core::AppStore::Change change)
 {
-    if (change == core::AppStore::friendRequests)
-        rebuildRequests();
+    if (change != core::AppStore::friendRequests)
+        return;
+    // Later: an answer button's own click changes the store, and its row must outlive that click.
+    juce::MessageManager::callAsync ([this, token = alive.token()] {
+        if (token.alive())
+            rebuildRequests();
+    });
 }
 
 void AddFriendModal::refreshRequestButton()

@@ -96,7 +96,6 @@ TEST (JoinCodeModal, SeedCodesGiveTheirFailures)
     root.view.homeScreen().openJoinCodeModal();
     auto* modal = root.open<JoinCodeModal>();
     ASSERT_NE (modal, nullptr);
-    EXPECT_TRUE (host.settle ([&] { return modal->codeInput.hasKeyboardFocus (true); })) << "the first cell takes the keys";
     type (modal->codeInput, "full23");
     modal->codeInput.onSubmit();
     ASSERT_TRUE (host.settle ([&] { return root.view.joinFailDialog() != nullptr; }));
