@@ -2,6 +2,7 @@
 
 #include "core/model/ReviewItems.h"
 #include "engine/app/RavuCore.h"
+#include "ui/app/LobbyDialogs.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/RoomClosedOverlay.h"
 #include "ui/toolkit/CubicBezier.h"
@@ -72,6 +73,7 @@ AppRoot::AppRoot (core::RavuCore& c, HomeScreen::UpdateHooks&& hooks)
     home->setHeaderLayout (side->currentWidth(), u (lobbyTitle), 18, headerRightInset);
     wireHome();
     addChildComponent (*home);
+    installLobbyDialogs (*this, core);
 
     toggle = std::make_unique<SidebarToggle>();
     toggle->onClick = [this] {
@@ -442,7 +444,7 @@ void AppRoot::applyLayoutState()
             jam->closePopups();
             jam->setVisible (false);
         }
-        home->setRoomBarShown (false);
+        home->setRoomBarShown (true);
         home->setVisible (true);
         if (controller != nullptr)
             controller->setActive (true);

@@ -217,8 +217,7 @@ void AppRoot::showJoinError (const core::ApiError& error)
 void AppRoot::showJoinFailure (int kind)
 {
     using K = core::HomeController::JoinFailureKind;
-    if (kind == (int) K::outdated)
-        return;
+    // An outdated build gets the card too: it carries the update action.
     if (kind == (int) K::roomGone)
     {
         showToast (u ("이미 닫힌 방이에요"), {}, 0, toastMs);

@@ -69,6 +69,13 @@ juce::String friendRequestResultText (const juce::String& result, const juce::St
     return {};
 }
 
+juce::String friendRequestErrorText (core::ErrorCode code)
+{
+    if (code == core::ErrorCode::blockedByMe)
+        return juce::String::fromUTF8 ("차단한 사람이에요. 설정 › 친구 · 개인정보에서 차단을 풀 수 있어요");
+    return errorText (code);
+}
+
 juce::String errorText (core::ErrorCode code)
 {
     using core::ErrorCode;

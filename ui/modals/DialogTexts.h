@@ -20,6 +20,9 @@ juce::String relativeTimeText (int64_t thenMs, int64_t nowMs);
 /** The line shown after a friend request by user name; empty for an unknown result. */
 juce::String friendRequestResultText (const juce::String& result, const juce::String& username);
 
+/** The status text for a failed friend request: errorText, or the way out of one's own block. */
+juce::String friendRequestErrorText (core::ErrorCode code);
+
 /** The one-line text a form shows for a failed request. */
 juce::String errorText (core::ErrorCode code);
 

@@ -11,19 +11,6 @@ namespace
 {
 juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
 
-juce::String friendRequestErrorText (core::ErrorCode code)
-{
-    using core::ErrorCode;
-    switch (code)
-    {
-        case ErrorCode::clientOutdated: return u ("앱을 업데이트해 주세요");
-        case ErrorCode::rateLimited:    return u ("잠시 뒤 다시 시도해 주세요");
-        case ErrorCode::blockedByMe:    return u ("차단한 사람이에요. 설정 › 친구 · 개인정보에서 차단을 풀 수 있어요");
-        case ErrorCode::network:
-        case ErrorCode::timeout:        return u ("서버에 연결하지 못했어요. 인터넷 연결을 확인해 주세요");
-        default:                        return u ("문제가 생겼어요. 다시 시도해 주세요");
-    }
-}
 } // namespace
 
 void ProfileModal::friendRequestAnswered (const core::Result<juce::String>& result)

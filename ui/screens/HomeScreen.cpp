@@ -2,9 +2,15 @@
 
 #include "core/base/AppLog.h"
 #include "engine/app/RavuCore.h"
+#include "ui/screens/AddFriendModal.h"
+#include "ui/screens/RoomBar.h"
+#include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintTrace.h"
+
+#include <iostream>
 
 namespace ravu::ui
 {
@@ -33,6 +39,9 @@ HomeScreen::HomeScreen (core::RavuCore& c, UpdateHooks&& hooks)
     viewport.setBottomPadding (25);
     list_ = std::make_unique<RoomList> (*this);
     viewport.setViewedComponent (list_.get(), false);
+    notice = std::make_unique<UpdateNotice> (core, updateHooks, core.configuration().build);
+    notice->onLayoutChanged = [this] { resized(); };
+    addChildComponent (*notice);
     core.appStore().addListener (this);
     rebuildRoomList();
     refreshHeader();
@@ -45,6 +54,7 @@ HomeScreen::~HomeScreen()
     core.appStore().removeListener (this);
     confirm.reset();
     dialog.reset();
+    bar.reset();
     viewport.setViewedComponent (nullptr, false);
 }
 
@@ -87,6 +97,16 @@ void HomeScreen::setRoomBarShown (bool shown)
     if (shown == roomBarShown)
         return;
     roomBarShown = shown;
+    if (shown)
+    {
+        bar = std::make_unique<RoomBar> (*this);
+        addAndMakeVisible (*bar);
+    }
+    else
+    {
+        closeSlot (confirm);
+        bar.reset();
+    }
     resized();
     repaint();
 }
@@ -96,7 +116,13 @@ void HomeScreen::resized()
     const int W = getWidth(), H = getHeight(), S = sidebarW;
     const int w = std::max (0, W - S);
     const int hh = std::min (H, 52);
-    const int rest = H - hh;
+    int rest = H - hh;
+    if (bar != nullptr)
+    {
+        const int b = std::min (rest, 57);
+        bar->setBounds (S, hh + rest - b, w, b);
+        rest -= b;
+    }
 
     const int t = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), title));
     filterButton_->setBounds (S + titleInset + t + 5, 13, 24, 24);
@@ -107,7 +133,16 @@ void HomeScreen::resized()
     list = { x, hh, S + std::max (w, 36) - 12 - x, std::max (rest, 36) - 12 };
     const juce::Rectangle<int> inner (list.getX() + 1, list.getY() + 1, std::max (0, list.getWidth() - 2),
                                       std::max (0, list.getHeight() - 2));
-    viewport.setBounds (inner);
+    auto rooms = inner;
+    notice->refreshButtons();
+    noticeHeight = embedded && list.getWidth() > 38 ? notice->heightFor (list.getWidth() - 38) : 0;
+    notice->setVisible (noticeHeight > 0);
+    if (noticeHeight > 0)
+    {
+        notice->setBounds (list.getX() + 19, hh + 19, inner.getWidth() - 36, noticeHeight);
+        rooms.removeFromTop (std::min (inner.getHeight(), noticeHeight + 18));
+    }
+    viewport.setBounds (rooms);
     corners.layout (list);
     layoutRoomCards();
 
@@ -164,12 +199,20 @@ void HomeScreen::storeChanged (core::AppStore::Change change)
     switch (change)
     {
         case C::me: case C::config: case C::publicRooms: case C::myRtt:
+            if (bar != nullptr)
+                bar->repaint();
             rebuildRoomList();
+            break;
+        case C::joinRequests:
+            if (bar != nullptr)
+                bar->resized(), bar->repaint();
             break;
         case C::friendRequests: case C::unreadNotifications: case C::sanctionNotices:
             refreshHeader();
             break;
         case C::currentRoom:
+            if (bar != nullptr)
+                bar->repaint();
             resized();
             break;
         case C::realtimeState:
@@ -192,6 +235,12 @@ void HomeScreen::timerCallback()
             card->setRoom (room);
     }
     refreshHeader();
+    notice->refreshButtons();
+    const int n = embedded && list.getWidth() > 38 ? notice->heightFor (list.getWidth() - 38) : 0;
+    if (n != noticeHeight || notice->isVisible() != (n > 0))
+        resized();
+    else if (n > 0)
+        notice->repaint();
 }
 
 void HomeScreen::refreshHeader()
@@ -415,6 +464,44 @@ void HomeScreen::openJoinCodeModal() { openDialog (dialogs.joinCode, "join-by-co
 void HomeScreen::openAddFriendModal() { openDialog (dialogs.addFriend, "add-friend"); }
 void HomeScreen::toggleNotifications() { openDialog (dialogs.notifications, "notifications"); }
 
+void HomeScreen::openAddFriendWith (const juce::String& key)
+{
+    if (core.configuration().build >= 1)
+        return;
+    juce::Component::SafePointer<HomeScreen> weak (this);
+    const auto declineAll = [weak] {
+        if (weak == nullptr || weak->core.homeController() == nullptr)
+            return;
+        for (const auto& request : weak->core.appStore().state().friendRequests)
+            weak->core.homeController()->declineFriendRequest (request.id, {});
+    };
+    if (key != "requests")
+    {
+        declineAll();
+        juce::Timer::callAfterDelay (1200, declineAll);
+    }
+    juce::Timer::callAfterDelay (1600, [weak, key] {
+        if (weak == nullptr)
+            return;
+        weak->openAddFriendModal();
+        auto* modal = dynamic_cast<AddFriendModal*> (weak->dialog.get());
+        if (modal == nullptr)
+            return;
+        if (key == "typing" || key == "sent")
+            modal->idInput.setText ("minjun01", true);
+        if (key == "sent" || key == "error")
+            modal->requestButton.clicked();
+        juce::Component::SafePointer<AddFriendModal> shown (modal);
+        juce::Timer::callAfterDelay (500, [shown] {
+            if (shown == nullptr)
+                return;
+            const auto box = shown->layoutCard() + shown->getScreenPosition();
+            std::cerr << "RAVU dev: addfriend box " << box.getX() << " " << box.getY() << " " << box.getWidth() << " "
+                      << box.getHeight() << std::endl;
+        });
+    });
+}
+
 void HomeScreen::openCreateRoom()
 {
     juce::Component::SafePointer<HomeScreen> weak (this);
@@ -452,7 +539,14 @@ void HomeScreen::hostDialog (std::unique_ptr<juce::Component>& slot, std::unique
 
 void HomeScreen::closeSlot (std::unique_ptr<juce::Component>& slot)
 {
+    if (auto* modal = dynamic_cast<ModalBase*> (slot.get()))
+        ModalBase::closeAnimated (*modal);
     slot.reset();
+}
+
+bool HomeScreen::keyPressed (const juce::KeyPress& key)
+{
+    return key == juce::KeyPress::escapeKey && closeTopModal();
 }
 
 bool HomeScreen::closeTopModal()

@@ -8,6 +8,7 @@
 #include "ui/toolkit/ContentCard.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/PingBadge.h"
+#include "ui/toolkit/Tip.h"
 #include "ui/toolkit/Tween.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +24,7 @@ class RavuCore;
 
 namespace ravu::ui
 {
+class UpdateNotice;
 
 /** The lobby of the signed-in window: the title, the filter and create-room buttons and the
     public rooms as cards in two to four masonry columns. It covers its owner's whole area and
@@ -68,6 +70,7 @@ public:
     class RoomList;
     class RoomCard;
     class FilterButton;
+    class RoomBar;
 
     HomeScreen (core::RavuCore& core, UpdateHooks&& hooks);
     ~HomeScreen() override;
@@ -109,6 +112,9 @@ public:
     void openJoinCodeModal();
     void openCreateRoom();
     void openAddFriendModal();
+    /** Development builds: the add-friend dialog in a preview state ("requests", "typing", "sent"
+        or "error"), its card's screen box written to standard error for the previews. */
+    void openAddFriendWith (const juce::String& key);
     void toggleNotifications();
     void showProfile (const core::UserPublic& user);
     /** Closes the dialog and the confirmation; true when one was open. */
@@ -123,11 +129,15 @@ public:
     int headerRightInset() const { return rightInset; }
 
     RoomList& roomList() { return *list_; }
+    UpdateNotice& updateNotice() { return *notice; }
+    RoomBar* roomBar() const { return bar.get(); }
     std::vector<RoomCard*> roomCards() const;
     FilterButton& filterButton() { return *filterButton_; }
     core::RavuCore& getCore() { return core; }
 
     void mouseDown (const juce::MouseEvent& e) override;
+    /** Escape closes the top-most dialog (closeTopModal) and is passed on when none was open. */
+    bool keyPressed (const juce::KeyPress& key) override;
     void childrenChanged() override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
@@ -157,6 +167,10 @@ private:
     contentcard::Viewport viewport;
     contentcard::Corners corners;
     std::unique_ptr<RoomList> list_;
+    std::unique_ptr<UpdateNotice> notice;
+    Tip tip;
+    std::unique_ptr<RoomBar> bar;
+    int noticeHeight = 0;
 
     core::RoomFilter roomFilter;
     CardColumns columns;

@@ -127,16 +127,18 @@ TEST (AppRootKeys, EscapeClosesOneLayerPerPress)
     // The dialog is centred and 380 px wide.
     view.showJoinFailure ((int) core::HomeController::JoinFailureKind::roomFull);
     EXPECT_EQ (view.joinFailDialog()->getBounds(), juce::Rectangle<int> (windowWidth / 2 - 190, windowHeight / 2 - 100, 380, 200));
-    // Kind 4 shows nothing; kind 1 a toast and no dialog.
+    // Kind 4 gets the card with its update action; kind 1 a toast and no dialog.
     view.handleKey (escape);
     view.showJoinFailure ((int) core::HomeController::JoinFailureKind::outdated);
     EXPECT_TRUE (view.toasts().empty());
+    EXPECT_NE (view.joinFailDialog(), nullptr);
+    view.handleKey (escape);
     EXPECT_EQ (view.joinFailDialog(), nullptr);
     view.showJoinFailure ((int) core::HomeController::JoinFailureKind::roomGone);
     ASSERT_EQ (view.toasts().size(), 1u);
     EXPECT_EQ (view.toasts()[0]->title, u ("이미 닫힌 방이에요"));
     EXPECT_EQ (view.joinFailDialog(), nullptr);
-    EXPECT_EQ (made, 2);
+    EXPECT_EQ (made, 3);
 }
 
 TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsOpen)

@@ -1,0 +1,147 @@
+#include "LobbyTesting.h"
+
+#include "ui/modals/CreateRoomModal.h"
+#include "ui/modals/DialogTexts.h"
+#include "ui/modals/LeaveConfirmModal.h"
+#include "ui/modals/RoomSettingsModal.h"
+
+#include <gtest/gtest.h>
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+
+TEST (CreateRoomModal, CapacityOptions)
+{
+    struct Case
+    {
+        int capacity;
+        const char* labels;
+        const char* disabled;
+    };
+    const Case cases[] = {
+        { 0, "2명 3명 4명 5명 6명", "" },
+        { 6, "2명 3명 4명 5명 6명", "" },
+        { 8, "2명 3명 4명 5명 6명 8명", "8명" },
+    };
+    for (const auto& c : cases)
+    {
+        Select select;
+        select.setOptions ({ "9" }); // replaced, not kept
+        fillCapacityOptions (select, c.capacity);
+        juce::StringArray labels, disabled;
+        for (int i = 0; i < select.getNumItems(); ++i)
+        {
+            labels.add (select.getItemText (i));
+            if (! select.isItemEnabled (select.getItemId (i)))
+                disabled.add (select.getItemText (i));
+        }
+        EXPECT_EQ (labels.joinIntoString (" "), u (c.labels)) << c.capacity;
+        EXPECT_EQ (disabled.joinIntoString (" "), u (c.disabled)) << c.capacity;
+    }
+}
+
+TEST (CreateRoomModal, FormRules)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    CreateRoomModal modal (host.core());
+    ASSERT_TRUE (host.show (modal, 600, 700));
+    EXPECT_EQ (modal.capacitySelect.getSelectedId(), "6");
+
+    // A blank title sends nothing, by the button or by Enter.
+    modal.titleInput.setText ("   ", true);
+    modal.createButton.clicked();
+    modal.titleInput.onReturn();
+    EXPECT_FALSE (modal.isBusy());
+
+    // Counters count characters; "비공개" drops the entry block and its 95 px.
+    modal.titleInput.setText (u ("금요일합주"), true);
+    EXPECT_EQ (modal.titleInput.getText().length(), 5);
+    const int publicHeight = modal.contentHeight();
+    modal.visibilityChoice.setSelectedId ("private");
+    modal.updateSubmitButton();
+    EXPECT_FALSE (modal.entryChoice.isVisible());
+    EXPECT_EQ (publicHeight - modal.contentHeight(),
+               95 + hintTextHeight (u ("공개 방 목록에 보이고 누구나 들어올 수 있어요"), 424)
+                   - hintTextHeight (modal.visibilityHint(), 424));
+    EXPECT_EQ (modal.record().type, "private");
+    EXPECT_FALSE (modal.record().entryMode.has_value());
+    modal.visibilityChoice.setSelectedId ("public");
+    modal.updateSubmitButton();
+    EXPECT_EQ (modal.record().entryMode, juce::String ("instant"));
+}
+
+/** Both rooms on the fake: a private one, then (after leaving it through the question) one that
+    asks for approval; the second attempt while still in a room fails in the footer. */
+TEST (CreateRoomModal, CreatesPrivateAndApprovalRooms)
+{
+    test::UiHost host;
+    test::LobbyRoot root (host);
+    ASSERT_TRUE (root.shown);
+    const auto& state = host.core().appStore().state();
+
+    root.view.homeScreen().openCreateRoom();
+    ASSERT_TRUE (host.settle ([&] { return root.open<CreateRoomModal>() != nullptr; }));
+    auto* modal = root.open<CreateRoomModal>();
+    modal->titleInput.setText (u ("  비밀 합주  "), true);
+    modal->introInput.setText (u ("조용히 연습해요"), true);
+    modal->visibilityChoice.setSelectedId ("private");
+    modal->updateSubmitButton();
+    modal->capacitySelect.setSelectedId ("3", true);
+    modal->createButton.clicked();
+    EXPECT_EQ (modal->createButton.getButtonText(), u ("만드는 중…"));
+    ASSERT_TRUE (host.settle ([&] { return state.currentRoom.has_value(); }));
+    EXPECT_EQ (state.currentRoom->title, u ("비밀 합주"));
+    EXPECT_EQ (state.currentRoom->description, u ("조용히 연습해요"));
+    EXPECT_EQ (state.currentRoom->type, "private");
+    EXPECT_EQ (state.currentRoom->capacity, 3);
+    EXPECT_TRUE (state.currentRoom->inviteCode.has_value());
+    ASSERT_TRUE (host.settle ([&] { return root.open<CreateRoomModal>() == nullptr; })); // the room screen took over
+
+    root.view.setJamMinimised (true);
+    ASSERT_TRUE (host.settle ([&] { return root.view.homeScreen().isVisible(); }));
+    root.view.homeScreen().openCreateRoom();
+    auto* leave = root.open<LeaveConfirmModal>();
+    ASSERT_NE (leave, nullptr);
+    EXPECT_EQ (leave->confirmButton.getButtonText(), u ("나가고 만들기"));
+    leave->confirmButton.clicked();
+    ASSERT_TRUE (host.settle ([&] { return root.open<CreateRoomModal>() != nullptr; }));
+    EXPECT_FALSE (state.currentRoom.has_value());
+    modal = root.open<CreateRoomModal>();
+    modal->titleInput.setText (u ("승인 합주"), true);
+    modal->entryChoice.setSelectedId ("approval");
+    modal->updateSubmitButton();
+    modal->titleInput.onReturn();
+    ASSERT_TRUE (host.settle ([&] { return state.currentRoom.has_value(); }));
+    EXPECT_EQ (state.currentRoom->type, "public");
+    EXPECT_EQ (state.currentRoom->entryMode, juce::String ("approval"));
+    EXPECT_EQ (state.currentRoom->capacity, 6);
+}
+
+TEST (CreateRoomModal, AlreadyInARoomShowsInTheFooterUntilTyping)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (host.enterOwnRoom (u ("있던 방")));
+    CreateRoomModal modal (host.core());
+    ASSERT_TRUE (host.show (modal, 600, 700));
+    modal.titleInput.setText (u ("두 번째 방"), true);
+    modal.submit();
+    ASSERT_TRUE (host.settle ([&] { return ! modal.isBusy(); }));
+    EXPECT_EQ (host.core().appStore().state().currentRoom->title, u ("있던 방"));
+    EXPECT_EQ (modal.footer.getMessage(), u ("이미 다른 방에 있어요"));
+    modal.createButton.clicked(); // pressing again keeps the message until the answer
+    EXPECT_EQ (modal.footer.getMessage(), u ("이미 다른 방에 있어요"));
+    ASSERT_TRUE (host.settle ([&] { return ! modal.isBusy(); }));
+    modal.introInput.setText ("x", true);
+    ASSERT_TRUE (host.settle ([&] { return modal.footer.getMessage().isEmpty(); }));
+    EXPECT_TRUE (modal.footer.getMessage().isEmpty());
+    EXPECT_EQ (modal.createButton.getButtonText(), u ("방 만들기"));
+}
+
+} // namespace
+} // namespace ravu::ui
