@@ -21,14 +21,18 @@ bool isLowerHex (const juce::String& text, int length)
     return text.length() == length && text.containsOnly ("0123456789abcdef");
 }
 
+// A value that is no object has no members, whatever reads it.
 const juce::var& member (const juce::var& object, const char* key)
 {
-    return object.getDynamicObject()->getProperty (key);
+    static const juce::var none;
+    auto* o = object.getDynamicObject();
+    return o != nullptr ? o->getProperty (key) : none;
 }
 
 bool has (const juce::var& object, const char* key)
 {
-    return object.getDynamicObject()->hasProperty (key);
+    auto* o = object.getDynamicObject();
+    return o != nullptr && o->hasProperty (key);
 }
 
 /** The optional string members, in the order they are checked, and where each goes. */
