@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke run
+.PHONY: deps configure build test bench clean fuzz fuzz-build fuzz-smoke run uitest uitest-all
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,13 +34,22 @@ test: build
 	  cmake --build $$d -j $(JOBS); \
 	  (cd $$d && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600); done
 	@$(MAKE) --no-print-directory fuzz-smoke
+	@$(MAKE) --no-print-directory uitest
+
+# The program's built-in UI self-test, one private Xvfb per keyword of scripts/uitest-keywords;
+# its last line is "uitest: N passed, M failed". uitest-all runs every group as one process.
+uitest:
+	@UITEST_PROGRAM=$(CURDIR)/$(BUILD)/shell/ravu bash scripts/uitest.sh
+
+uitest-all: build
+	@UITEST_PROGRAM=$(CURDIR)/$(BUILD)/shell/ravu bash scripts/uitest.sh all
 
 # The libFuzzer targets (clang build): `make fuzz` runs each for FUZZ_TIME seconds on a corpus that
 # grows in $(FUZZ_BUILD)/corpus, `make test` for FUZZ_SMOKE seconds. The program of target t is
 # tests/fuzz/<library>_fuzz_<t>. Crashing inputs land in $(FUZZ_BUILD)/crashes, each target's
 # output in $(FUZZ_BUILD)/logs.
 FUZZ_BUILD   ?= build/fuzz
-FUZZ_TARGETS ?= classify ingest osc slip client json realtime chat exif
+FUZZ_TARGETS ?= classify ingest osc slip client json realtime chat exif chat_text
 FUZZ_TIME    ?= 60
 FUZZ_SMOKE   ?= 10
 

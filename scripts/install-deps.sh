@@ -14,8 +14,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   python3 python3-websockets
-  xvfb xauth openbox x11-apps libxtst-dev libwebp-dev libunwind-dev
-  xdg-utils
+  xvfb xauth openbox x11-apps x11-utils libxtst-dev libwebp-dev libunwind-dev
+  xdg-utils libcanberra-dev xclip
 )
 
 missing=()

@@ -33,6 +33,8 @@ public:
     void setFriendRequestPolicy (const juce::String& policy, Callback<Me> callback);
     void setRoomInvitePolicy (const juce::String& policy, Callback<Me> callback);
     void saveSocialLinks (std::vector<SocialLink> links, Callback<Me> callback);
+    /** A social-links save is on its way or waits for the one before it. */
+    bool socialSaveBusy() const { return socialSaveInFlight || pendingSocialSave.has_value(); }
     void refreshMe (Callback<Me> callback);
 
     void changePassword (const juce::String& currentPassword, const juce::String& newPassword, Callback<Done> callback);

@@ -58,6 +58,9 @@ struct Room
     std::optional<juce::String> myJoinRequestUntil; // time text of the user's own pending request
     juce::String createdAt;
 
+    /** A public room that takes join requests instead of entries. */
+    bool isApprovalRoom() const { return type == "public" && entryMode == juce::String ("approval"); }
+
     bool operator== (const Room&) const = default;
 };
 

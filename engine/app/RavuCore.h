@@ -42,6 +42,7 @@ struct CoreConfig : FakeServiceConfig
     ServerPreset server;
     juce::File settingsFolder; // empty: no photo folder, no left-on-quit record
     juce::File logFile;        // empty: no run log
+    juce::StringPairArray editorOptions; // the interface's developer options, by name
 };
 
 /** The root of the desktop program's core: owns the scheduler, the connection watch, the

@@ -118,12 +118,20 @@ ravu::core::CoreConfig RavuProcessor::programConfig (bool isPlugin)
     if (RAVU_BUILD_NUMBER < 1 && ! isPlugin)
     {
         // A development build takes its developer options from its command line.
+        // The editor's options travel in the record; the engine never reads them.
+        static const juce::StringArray editorNames { "uitest", "command", "screen", "dev-jam", "chrome", "sidebar", "anim-seq", "pick-photo", "showcase" };
         auto names = ravu::core::fakeDevOptionNames();
         names.add ("server");
+        names.addArray (editorNames);
+        names.removeDuplicates (false);
         const auto options = ravu::core::parseDevOptions (juce::JUCEApplicationBase::getCommandLineParameterArray(), names);
         juce::StringPairArray presetOptions;
         for (const auto& [name, value] : options)
+        {
             presetOptions.set (name, value);
+            if (editorNames.contains (name))
+                config.editorOptions.set (name, value);
+        }
         config.server = ravu::core::ServerPreset::select (RAVU_BUILD_NUMBER, presetOptions);
         ravu::core::applyDevOptions (config, options);
     }

@@ -67,6 +67,10 @@ public:
         without parameters. Message thread. */
     static std::function<juce::AudioProcessorEditor* (RavuProcessor&)> editorFactory;
 
+    /** The editor's last bounds, kept in memory so a new editor opens at the same size; empty
+        until an editor was laid out. Message thread. */
+    juce::Rectangle<int> editorBounds;
+
     /** The core, created with the engine host on the first call. */
     ravu::core::RavuCore* getOrCreateCore();
     /** Prepares the engine with the device's last rate and block size, publishes it, and returns

@@ -21,6 +21,10 @@ public:
 
     /** Asked before the program quits; false keeps it running. */
     virtual bool quitRequested() = 0;
+
+    /** Development builds: shows the screen the options name ("screen"), for previews and
+        pictures; unknown names are logged and ignored. */
+    virtual void showScreenByName (const juce::StringPairArray& options) = 0;
 };
 
 } // namespace ravu

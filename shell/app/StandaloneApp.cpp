@@ -208,6 +208,16 @@ void StandaloneApp::initialise (const juce::String&)
     mainWindow->setVisible (true);
     mainWindow->toFront (true);
 
+    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()); hooks != nullptr && RAVU_BUILD_NUMBER < 1)
+    {
+        juce::StringPairArray options;
+        for (const auto& argument : getCommandLineParameterArray())
+            if (argument.startsWith ("--"))
+                options.set (argument.substring (2).upToFirstOccurrenceOf ("=", false, false), argument.fromFirstOccurrenceOf ("=", false, false));
+        if (options.containsKey ("screen"))
+            hooks->showScreenByName (options);
+    }
+
     marker.deleteFile();
     juce::Desktop::setScreenSaverEnabled (false);
 

@@ -1,5 +1,7 @@
 #include "ui/toolkit/LookAndFeel.h"
 
+#include "ui/toolkit/AlertSound.h"
+
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Palette.h"
@@ -69,6 +71,11 @@ juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& font)
             if (auto face = fonts->typefaceFor (font.isBold() ? theme::weightBold : theme::weightRegular))
                 return face;
     return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+void LookAndFeel::playAlertSound()
+{
+    alertsound::play();
 }
 
 juce::MouseCursor LookAndFeel::getMouseCursorFor (juce::Component& component)

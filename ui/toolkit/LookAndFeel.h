@@ -27,6 +27,8 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
     juce::MouseCursor getMouseCursorFor (juce::Component& component) override;
+    /** The desktop's event sound instead of the framework's BEL on standard output. */
+    void playAlertSound() override;
 
     bool areScrollbarButtonsVisible() override { return false; }
     int getDefaultScrollbarWidth() override { return 8; }

@@ -58,6 +58,8 @@ juce::Rectangle<int> Modal::layoutCard() const
 void Modal::paintCard (juce::Graphics& g)
 {
     const auto card = layoutCard();
+    if (g.getClipBounds().contains (card.withSize (42, 12)))
+        headerPainted = card;
     g.setColour (palette::surface);
     g.fillRoundedRectangle (card.toFloat(), 6.0f);
     if (! showTitle)

@@ -28,6 +28,9 @@ public:
     juce::Button& getCloseButton() { return closeButton; }
 
     juce::Rectangle<int> layoutCard() const;
+    /** The card the title row was last painted for (a paint that covered the card's top-left
+        corner); equal to layoutCard() once the header has caught up with a change of height. */
+    juce::Rectangle<int> headerPaintedFor() const { return headerPainted; }
     juce::Rectangle<int> cardBounds() const override { return layoutCard(); }
     juce::Rectangle<int> backdropBounds() const override { return insets.subtractedFrom (getLocalBounds()); }
     void paintCard (juce::Graphics& g) override;
@@ -43,7 +46,7 @@ private:
     juce::Component* content = nullptr;
     juce::Component* accessory = nullptr;
     int accessoryGap = 9;
-    juce::Rectangle<int> laidOutCard;
+    juce::Rectangle<int> laidOutCard, headerPainted;
     IconButton closeButton { Icon::close, IconButtonStyle::plain, 14.0f };
 };
 

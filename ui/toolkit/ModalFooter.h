@@ -15,6 +15,7 @@ public:
     void setButtons (std::initializer_list<Button*> buttons);
     void setItems (std::vector<Button*> buttons);
     void setMessage (const juce::String& text, juce::Colour colour);
+    const juce::String& getMessage() const { return message; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;

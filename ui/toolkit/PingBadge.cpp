@@ -18,6 +18,14 @@ void PingBadge::setPing (std::optional<int> ms)
     repaint();
 }
 
+void PingBadge::setText (const juce::String& word)
+{
+    if (word == text)
+        return;
+    text = word;
+    repaint();
+}
+
 void PingBadge::setTooltip (const juce::String& tip)
 {
     if (tip == getTooltip())

@@ -18,6 +18,8 @@ public:
     int level = 0;
 
     void setPing (std::optional<int> ms);
+    /** A word in place of the figure (the own row's "나"). */
+    void setText (const juce::String& word);
     const juce::String& getText() const { return text; }
     void setTooltip (const juce::String& tip) override;
 

@@ -39,6 +39,9 @@ public:
     int buttonAt (juce::Point<int> point) const;
     /** The button's current background (transparent white when it has none). */
     juce::Colour glyphColourFor (int button) const;
+    /** The state last set: the restore glyph shows while maximised; inactive glyphs are grey. */
+    bool showsMaximised() const { return maximised; }
+    bool showsActive() const { return active; }
 
     juce::String getTooltip() override;
     void paint (juce::Graphics& g) override;

@@ -169,10 +169,16 @@ TEST_F (SidebarOnHost, EnteringARoomReplacesTheEmptyRoomRowAndOffersInvitations)
     EXPECT_TRUE (sidebar->itemBounds (u ("코드로 입장")).isEmpty());
     EXPECT_FALSE (rows[(size_t) roomsHeader()].hasSecondary) << "no plus while in a room";
 
+    // Who may be invited follows the room's entry, which the friends' next answer brings.
     const core::Friend* online = nullptr;
-    for (const auto& f : host.core().appStore().state().friends)
-        if (f.status == "online" && f.canInvite)
-            online = &f;
+    EXPECT_TRUE (host.settle ([&]
+    {
+        online = nullptr;
+        for (const auto& f : host.core().appStore().state().friends)
+            if (f.status == "online" && f.canInvite)
+                online = &f;
+        return online != nullptr;
+    }));
     ASSERT_NE (online, nullptr) << "the seed has an online friend to invite";
     auto* button = dynamic_cast<Button*> (sidebar->itemComponent (online->user.id));
     ASSERT_NE (button, nullptr);

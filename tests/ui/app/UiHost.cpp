@@ -1,6 +1,7 @@
 #include "UiHost.h"
 
 #include "engine/MessagePump.h"
+#include "engine/host/CorvelEngine.h"
 #include "support/TempFolder.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/Avatars.h"
@@ -31,7 +32,7 @@ private:
     juce::ChangeBroadcaster broadcaster;
 };
 
-UiHost::UiHost() : settings (uniqueTempFolder ("ravu-ui-host"))
+UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
 {
     ::setenv ("TZ", "UTC", 1);
     ::tzset();
@@ -41,15 +42,27 @@ UiHost::UiHost() : settings (uniqueTempFolder ("ravu-ui-host"))
     core::CoreConfig config;
     config.server = core::ServerPreset::fake();
     config.settingsFolder = settings;
-    core::applyDevOptions (config, { { "fake-login", "" }, { "fake-seed", juce::String (seed) }, { "fake-script", "0" },
-                                     { "fake-latency", "1" } });
+    config.isPlugin = options.plugin;
+    core::DevOptions dev { { "fake-login", "" }, { "fake-seed", juce::String (seed) }, { "fake-script", "0" },
+                           { "fake-latency", "1" } };
+    if (options.corvel)
+    {
+        jamServer = std::make_unique<jamnet::test::JamServerProcess>();
+        dev["fake-aoo"] = "127.0.0.1:" + juce::String (jamServer->port());
+    }
+    core::applyDevOptions (config, dev);
     coreRoot = std::make_unique<core::RavuCore> (config);
 
-    auto engine = std::make_unique<ScriptedEngine>();
-    scripted = engine.get();
     core::JamSession::Config jamConfig;
     jamConfig.dataFolder = settings.getChildFile ("logs");
-    coreRoot->attachEngine (std::move (engine), std::move (jamConfig));
+    if (options.corvel)
+        coreRoot->attachEngine (std::make_unique<engine::CorvelEngine> (engine::CorvelEngine::Options {}), std::move (jamConfig));
+    else
+    {
+        auto engine = std::make_unique<ScriptedEngine>();
+        scripted = engine.get();
+        coreRoot->attachEngine (std::move (engine), std::move (jamConfig));
+    }
 
     photos = std::make_unique<Photos> (*coreRoot->photoCache());
     ui::avatars::bindPhotoCache (photos.get());
@@ -71,6 +84,7 @@ UiHost::~UiHost()
     ui::avatars::bindPhotoCache (nullptr);
     photos.reset();
     coreRoot.reset();
+    jamServer.reset();
     settings.deleteRecursively();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/app/RavuCore.h"
 #include "engine/session/ScriptedEngine.h"
+#include "jamnet/JamServerProcess.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/window/XServer.h"
 
@@ -24,13 +25,20 @@ class UiHost
 public:
     static constexpr uint32_t seed = 20261227;
 
-    UiHost();
+    struct Options
+    {
+        bool plugin = false; // the core runs as in the plug-in
+        bool corvel = false; // the real engine host on the test jam server instead of the scripted one
+    };
+
+    UiHost() : UiHost (Options {}) {}
+    explicit UiHost (Options options);
     ~UiHost();
 
     bool ready() const { return isReady; }
     core::RavuCore& core() { return *coreRoot; }
     core::FakeRavuServer& fake() { return *coreRoot->fakeServer(); }
-    ScriptedEngine& engine() { return *scripted; }
+    ScriptedEngine& engine() { return *scripted; } // only without the real engine host
 
     /** Shows the component as the window's content at the size and waits until it is on screen. */
     bool show (juce::Component& component, int width, int height);
@@ -45,6 +53,7 @@ private:
     class Photos;
 
     WindowManager manager;
+    std::unique_ptr<jamnet::test::JamServerProcess> jamServer;
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
     juce::File settings;
     std::unique_ptr<core::RavuCore> coreRoot;

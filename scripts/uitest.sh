@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The uitest stage: runs the program's built-in UI self-test once per keyword of
+# scripts/uitest-keywords (or the keywords given), each on a private Xvfb with openbox, in a fresh
+# run folder, against the fake service and the test jam server, and sums the verdicts. The
+# self-test moves the real pointer and sends real keys: it only ever runs on its own Xvfb.
+#
+#   UITEST_PROGRAM  the program (build/main/shell/ravu)
+#   UITEST_OUT      where each keyword's logs stay (build/uitest)
+#   UITEST_BUDGET   seconds for the whole stage (2400); keywords left then count as broken
+#   UITEST_TIMEOUT  seconds a keyword may take (300)
+#   UITEST_LANES    keywords run at once as root, each in its own network namespace (4)
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+program=${UITEST_PROGRAM:-$here/build/main/shell/ravu}
+out=${UITEST_OUT:-$here/build/uitest}
+budget=${UITEST_BUDGET:-2400}
+perKeyword=${UITEST_TIMEOUT:-300}
+lanes=${UITEST_LANES:-4}
+table=${UITEST_KEYWORDS:-$here/scripts/uitest-keywords}
+started=$(date +%s)
+
+# One keyword's row: keyword, expectation, extras.
+rows=()
+if [ $# -gt 0 ]; then
+  for k in "$@"; do rows+=("$k normal"); done
+else
+  while IFS= read -r line; do
+    line=${line%%#*}
+    [ -n "${line// /}" ] && rows+=("$line")
+  done < "$table"
+fi
+
+# Starts Xvfb and openbox for one keyword; sets display, xvfb, wm.
+startLane() {
+  local dir=$1
+  exec 3> "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp > "$dir/xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  display=:$(head -n1 "$dir/display")
+  DISPLAY=$display openbox --sm-disable > "$dir/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    DISPLAY=$display xprop -root 2>/dev/null | grep -q _NET_SUPPORTING_WM_CHECK && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+stopPid() { [ -n "${1:-}" ] && kill "$1" 2>/dev/null; [ -n "${1:-}" ] && wait "$1" 2>/dev/null; return 0; }
+
+# Runs one keyword; writes "p f broken-reason" into its verdict file.
+runKeyword() {
+  local kw=$1 expectation=$2; shift 2
+  local log=$out/$kw run
+  rm -rf "$log"; mkdir -p "$log"
+  run=$(mktemp -d "${TMPDIR:-/tmp}/ravu-uitest-$kw.XXXXXX")
+  mkdir -p "$run/home" "$run/config" "$run/cache" "$run/runtime" "$run/tmp" "$run/caps" "$run/modallines"
+  chmod 700 "$run/runtime"
+  local xvfb="" wm="" jam="" app="" display="" env=() opts=()
+  for x in "$@"; do case $x in --*) opts+=("$x") ;; *=*) env+=("$x") ;; esac; done
+  verdict() { echo "$1 $2 $3" > "$log/verdict"; }
+  if ! startLane "$log"; then
+    stopPid "$wm"; stopPid "$xvfb"; verdict 0 0 "no display"; return
+  fi
+  mkfifo "$run/jam.in"
+  python3 "$here/tests/jamnet/jam_server.py" < "$run/jam.in" > "$log/jam.log" 2>&1 &
+  jam=$!
+  exec 4> "$run/jam.in"
+  local port=""
+  for _ in $(seq 100); do port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log/jam.log" | head -n1); [ -n "$port" ] && break; sleep 0.1; done
+  HOME=$run/home XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache XDG_RUNTIME_DIR=$run/runtime TMPDIR=$run/tmp \
+    RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display \
+    env ${env[@]+"${env[@]}"} timeout "$perKeyword" "$program" --server=fake --fake-login --fake-seed=1 \
+    "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$kw" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" &
+  app=$!
+  wait "$app"; local code=$?
+  echo "$code" > "$log/exit-code"
+  exec 4>&-
+  stopPid "$jam"; stopPid "$wm"; stopPid "$xvfb"
+  cp -r "$run/caps" "$run/modallines" "$log/" 2>/dev/null
+  local perUser
+  for perUser in "$run/config/RAVU" "$run/home/.config/RAVU"; do
+    [ -d "$perUser" ] && cp -r "$perUser" "$log/RAVU" 2>/dev/null
+  done
+  local crashes; crashes=$(find "$run/config/RAVU/crashes" "$run/home/.config/RAVU/crashes" -name '*.crash' 2>/dev/null | wc -l)
+  rm -rf "$run"
+
+  local start done p f n
+  start=$(grep -a "^UITEST START $kw (" "$log/stderr.log" | head -n1)
+  n=$(sed -n 's/^UITEST START .* (\([0-9]*\) steps)$/\1/p' <<< "$start")
+  done=$(grep -a '^UITEST DONE ' "$log/stderr.log" | tail -n1)
+  p=$(sed -n 's/^UITEST DONE \([0-9]*\) passed, \([0-9]*\) failed$/\1/p' <<< "$done")
+  f=$(sed -n 's/^UITEST DONE \([0-9]*\) passed, \([0-9]*\) failed$/\2/p' <<< "$done")
+  if [ "$code" -eq 124 ]; then verdict "${p:-0}" "${f:-0}" "timed out after ${perKeyword} s"
+  elif [ -z "$n" ] || [ "$n" -eq 0 ]; then verdict 0 0 "no steps for the keyword"
+  elif [ -z "$p" ]; then verdict 0 0 "no done line (exit $code)"
+  elif [ "$p" -eq 0 ] && [ "$expectation" != updatenotice ]; then verdict "$p" "$f" "nothing passed"
+  elif [ "$code" -ne $(( f > 0 ? 1 : 0 )) ]; then verdict "$p" "$f" "exit code $code"
+  elif [ "$f" -gt 0 ]; then verdict "$p" "$f" "$f failed"
+  elif [ "$crashes" -gt 0 ]; then verdict "$p" "$f" "crash report"
+  else verdict "$p" "$f" ""
+  fi
+}
+
+mkdir -p "$out"
+lane() { # keyword expectation extras...: the lane of one keyword, alone in its network as root
+  if [ "$(id -u)" -eq 0 ] && command -v unshare > /dev/null; then
+    UITEST_SELF=1 unshare -n bash -c 'ip link set lo up; source "$0"; runKeyword "$@"' "$here/scripts/uitest.sh" "$@"
+  else
+    runKeyword "$@"
+  fi
+}
+[ "${UITEST_SELF:-}" = 1 ] && return 0 2>/dev/null
+
+jobs=()
+for row in "${rows[@]}"; do
+  read -r kw expectation extras <<< "$row"
+  [ "$expectation" = gated ] && continue
+  if [ $(( $(date +%s) - started )) -ge "$budget" ]; then
+    mkdir -p "$out/$kw"; echo "0 0 not run: budget" > "$out/$kw/verdict"; continue
+  fi
+  # shellcheck disable=SC2086
+  if [ "$(id -u)" -eq 0 ]; then
+    lane "$kw" "$expectation" $extras &
+    jobs+=($!)
+    while [ "$(jobs -rp | wc -l)" -ge "$lanes" ]; do wait -n; done
+  else
+    rm -f "$out/$kw/verdict"; lane "$kw" "$expectation" $extras
+  fi
+done
+for j in ${jobs[@]+"${jobs[@]}"}; do wait "$j"; done
+
+passed=0; failed=0
+for row in "${rows[@]}"; do
+  read -r kw expectation _ <<< "$row"
+  if [ "$expectation" = gated ]; then printf '  %s — gated (%s)\n' "$kw" "$(grep -E "^$kw[[:space:]]" "$table" | sed -n 's/.*# *//p')"; continue; fi
+  if [ ! -f "$out/$kw/verdict" ]; then echo "0 0 no verdict" > "$out/$kw/verdict"; fi
+  read -r p f reason < "$out/$kw/verdict"
+  passed=$((passed + p)); failed=$((failed + f))
+  if [ -n "$reason" ]; then
+    failed=$((failed + 1))
+    printf '  %s — %s ok / %s bad: %s (%s)\n' "$kw" "$p" "$f" "$reason" "$out/$kw"
+  else
+    printf '  %s — %s ok / %s bad\n' "$kw" "$p" "$f"
+  fi
+done
+echo "uitest: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

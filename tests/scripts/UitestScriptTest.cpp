@@ -1,0 +1,114 @@
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+namespace
+{
+
+/** The uitest stage run on a stub program that prints, for each keyword it is started with,
+    the lines and exit code the table gives it. */
+class UitestScript : public ::testing::Test
+{
+protected:
+    juce::File folder = ravu::test::uniqueTempFolder ("ravu-uitest-script");
+
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory().wasOk()); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    /** Runs the stage over the keyword rows with the stub's shell body; returns its output and
+        exit code. */
+    std::pair<juce::StringArray, int> run (const juce::String& keywordRows, const juce::String& stubBody, int budget = 600)
+    {
+        const auto stub = folder.getChildFile ("stub");
+        stub.replaceWithText ("#!/bin/bash\nkw=\"\"\nfor a in \"$@\"; do case $a in --uitest=*) kw=${a#--uitest=} ;; esac; done\n" + stubBody, false, false, "\n");
+        stub.setExecutePermission (true);
+        const auto table = folder.getChildFile ("keywords");
+        table.replaceWithText (keywordRows, false, false, "\n");
+        juce::ChildProcess p;
+        juce::StringArray args { "env", "UITEST_PROGRAM=" + stub.getFullPathName(), "UITEST_KEYWORDS=" + table.getFullPathName(),
+                                 "UITEST_OUT=" + folder.getChildFile ("out").getFullPathName(), "UITEST_BUDGET=" + juce::String (budget),
+                                 "UITEST_TIMEOUT=20", "bash", RAVU_UITEST_SCRIPT };
+        if (! p.start (args))
+            return { {}, -1 };
+        const auto output = p.readAllProcessOutput();
+        p.waitForProcessToFinish (120000);
+        return { juce::StringArray::fromLines (output.trimEnd()), (int) p.getExitCode() };
+    }
+};
+
+const char* const verdicts = R"sh(case $kw in
+  good)    echo "UITEST START good (3 steps)" >&2; echo "UITEST DONE 5 passed, 0 failed" >&2; exit 0 ;;
+  nomatch) echo "UITEST START nomatch (0 steps)" >&2; echo "UITEST DONE 0 passed, 0 failed" >&2; exit 0 ;;
+  killed)  echo "UITEST START killed (4 steps)" >&2; kill -9 $$ ;;
+  fail)    echo "UITEST START fail (4 steps)" >&2; echo "UITEST DONE 2 passed, 1 failed" >&2; exit 1 ;;
+  crash)   echo "UITEST START crash (4 steps)" >&2; mkdir -p "$XDG_CONFIG_HOME/RAVU/crashes";
+           touch "$XDG_CONFIG_HOME/RAVU/crashes/Ravu-20261227-000000-1.crash"; echo "UITEST DONE 3 passed, 0 failed" >&2; exit 0 ;;
+  badexit) echo "UITEST START badexit (4 steps)" >&2; echo "UITEST DONE 4 passed, 0 failed" >&2; exit 1 ;;
+  notice)  echo "UITEST START notice (1 steps)" >&2; echo "UITEST DONE 0 passed, 0 failed" >&2; exit 0 ;;
+esac
+)sh";
+
+TEST_F (UitestScript, VerdictsAndSums)
+{
+    const auto [lines, code] = run ("good normal\nnomatch normal\nkilled normal\nfail normal\ncrash normal\nbadexit normal\n"
+                                    "notice updatenotice\nlater gated # waits for the dialogs\n",
+                                    verdicts);
+    ASSERT_GE (lines.size(), 9) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 14 passed, 6 failed"); // 5+3+4+2, 1 + five broken
+    EXPECT_EQ (code, 1);
+    auto lineFor = [&lines] (const char* kw) {
+        for (auto& l : lines)
+            if (l.startsWith ("  " + juce::String (kw) + " "))
+                return l;
+        return juce::String();
+    };
+    EXPECT_EQ (lineFor ("good"), juce::String::fromUTF8 ("  good — 5 ok / 0 bad"));
+    EXPECT_TRUE (lineFor ("nomatch").contains ("no steps")) << lineFor ("nomatch");
+    EXPECT_TRUE (lineFor ("killed").contains ("no done line")) << lineFor ("killed");
+    EXPECT_TRUE (lineFor ("fail").startsWith (juce::String::fromUTF8 ("  fail — 2 ok / 1 bad"))) << lineFor ("fail");
+    EXPECT_TRUE (lineFor ("crash").contains ("crash report")) << lineFor ("crash");
+    EXPECT_TRUE (lineFor ("badexit").contains ("exit code 1")) << lineFor ("badexit");
+    EXPECT_EQ (lineFor ("notice"), juce::String::fromUTF8 ("  notice — 0 ok / 0 bad"));
+    EXPECT_EQ (lineFor ("later"), juce::String::fromUTF8 ("  later — gated (waits for the dialogs)"));
+    EXPECT_TRUE (folder.getChildFile ("out/fail/stderr.log").existsAsFile());
+}
+
+TEST_F (UitestScript, NothingPassedFails)
+{
+    const auto [lines, code] = run ("later gated # not yet\n", verdicts);
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 0 passed, 0 failed");
+    EXPECT_EQ (code, 1);
+    const auto good = run ("good normal\n", verdicts);
+    EXPECT_EQ (good.first[good.first.size() - 1], "uitest: 5 passed, 0 failed");
+    EXPECT_EQ (good.second, 0);
+}
+
+TEST_F (UitestScript, RunFolderAndOptions)
+{
+    // The stub reports what it was given as its done line's counts: 1 passed when every check held.
+    const auto [lines, code] = run ("look normal RAVU_REDUCE_MOTION=1 --fake-script=0\n", R"sh(
+ok=1
+[ "$RAVU_REDUCE_MOTION" = 1 ] || ok=0
+[ "$TZ" = UTC ] && [ "$LC_ALL" = C.UTF-8 ] || ok=0
+[ -d "$RAVU_UICAPS" ] && [ -d "$RAVU_MODALLINES_DIR" ] && [ -d "$HOME" ] && [ -d "$TMPDIR" ] || ok=0
+[ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] || ok=0
+case " $* " in *" --fake-script=0 "*) ;; *) ok=0 ;; esac
+case " $* " in *" --server=fake --fake-login --fake-seed=1 --fake-aoo=127.0.0.1:"[0-9]*) ;; *) ok=0 ;; esac
+xprop -root > /dev/null 2>&1 || ok=0
+echo "UITEST START look (1 steps)" >&2; echo "UITEST DONE $ok passed, $((1 - ok)) failed" >&2; exit $((1 - ok))
+)sh");
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 1 passed, 0 failed") << lines.joinIntoString ("\n");
+    EXPECT_EQ (code, 0);
+}
+
+TEST_F (UitestScript, BudgetSpent)
+{
+    const auto [lines, code] = run ("good normal\n", verdicts, 0);
+    EXPECT_TRUE (lines.joinIntoString ("\n").contains ("not run: budget")) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 0 passed, 1 failed");
+    EXPECT_EQ (code, 1);
+}
+
+} // namespace

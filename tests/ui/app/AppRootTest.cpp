@@ -1,0 +1,370 @@
+#include "UiHost.h"
+
+#include "engine/MessagePump.h"
+#include "ui/app/AppRoot.h"
+#include "ui/toolkit/AlertSound.h"
+#include "ui/toolkit/LookAndFeel.h"
+#include "ui/toolkit/PictureCheck.h"
+#include "ui/toolkit/SurfaceShadow.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+constexpr int windowWidth = 1280, windowHeight = 800;
+
+/** A root on the host's core with the program's look-and-feel, sized like the default window. */
+struct Root
+{
+    explicit Root (test::UiHost& host) : view (host.core(), {})
+    {
+        view.setLookAndFeel (&lnf);
+        view.setSize (windowWidth, windowHeight);
+    }
+    ~Root() { view.setLookAndFeel (nullptr); }
+
+    LookAndFeel lnf;
+    AppRoot view;
+};
+
+bool inRoomScreen (AppRoot& root)
+{
+    return root.jamScreen() != nullptr && root.jamScreen()->isVisible() && ! root.homeScreen().isVisible();
+}
+
+TEST (AppRootFold, ThresholdsInTheProgramAndThePlugin)
+{
+    struct Case
+    {
+        bool plugin;
+        int width;
+        bool folded, hidden;
+    };
+    const Case cases[] = {
+        { false, 1190, true, false }, { false, 1191, false, false }, { false, 700, true, false },
+        { true, 1110, true, false },  { true, 1111, false, false },  { true, 927, true, false },
+        { true, 926, true, true },
+    };
+    for (const bool plugin : { false, true })
+    {
+        test::UiHost host (test::UiHost::Options { plugin, false });
+        ASSERT_TRUE (host.ready());
+        Root root (host);
+        // Without a showing room screen the sidebar never folds by itself.
+        root.view.setSize (600, windowHeight);
+        EXPECT_FALSE (root.view.sidebar().isForcedCollapsed());
+        ASSERT_TRUE (host.enterOwnRoom (u ("접기 시험")));
+        ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
+        for (const auto& c : cases)
+        {
+            if (c.plugin != plugin)
+                continue;
+            root.view.setSize (c.width, windowHeight);
+            const auto what = juce::String (plugin ? "plug-in " : "program ") + juce::String (c.width);
+            EXPECT_EQ (root.view.sidebar().isForcedCollapsed(), c.folded) << what;
+            EXPECT_EQ (! root.view.sidebar().isVisible(), c.hidden) << what;
+            EXPECT_EQ (root.view.jamScreen()->getX(), c.hidden ? 0 : root.view.sidebar().currentWidth() - 1) << what;
+            EXPECT_EQ (root.view.jamScreen()->isNarrow(), ! c.hidden) << what;
+        }
+        // Minimised to the lobby, nothing folds or hides.
+        root.view.setSize (900, windowHeight);
+        root.view.setJamMinimised (true);
+        EXPECT_FALSE (root.view.sidebar().isForcedCollapsed());
+        EXPECT_TRUE (root.view.sidebar().isVisible());
+    }
+}
+
+TEST (AppRootKeys, EscapeClosesOneLayerPerPress)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    int made = 0;
+    root.view.dialogs.joinFail = [&] (int, std::function<void()>, std::function<void()>) {
+        ++made;
+        auto d = std::make_unique<juce::Component>();
+        d->setSize (380, 200);
+        return d;
+    };
+    root.view.homeScreen().dialogs.joinCode = [] (std::function<void()>) { return std::make_unique<juce::Component>(); };
+
+    root.view.homeScreen().openJoinCodeModal();
+    root.view.showJoinFailure ((int) core::HomeController::JoinFailureKind::roomFull);
+    root.view.openProfileMenu();
+    ASSERT_EQ (made, 1);
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+
+    struct Step
+    {
+        const char* closes;
+        std::function<bool()> open;
+    };
+    auto& view = root.view;
+    const Step steps[] = {
+        { "profile menu", [&] { return view.profileMenu() != nullptr; } },
+        { "join-failure dialog", [&] { return view.joinFailDialog() != nullptr; } },
+        { "lobby modal", [&] { return view.homeScreen().hasOpenOverlay(); } },
+    };
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        EXPECT_TRUE (view.handleKey (escape)) << steps[i].closes;
+        for (size_t j = 0; j < std::size (steps); ++j)
+            EXPECT_EQ (steps[j].open(), j > i) << "after closing the " << steps[i].closes << ": " << steps[j].closes;
+    }
+    EXPECT_FALSE (view.handleKey (escape)) << "nothing left to close and no room screen";
+    EXPECT_FALSE (view.handleKey (juce::KeyPress ('m'))) << "no visible room screen";
+    // The dialog is centred and 380 px wide.
+    view.showJoinFailure ((int) core::HomeController::JoinFailureKind::roomFull);
+    EXPECT_EQ (view.joinFailDialog()->getBounds(), juce::Rectangle<int> (windowWidth / 2 - 190, windowHeight / 2 - 100, 380, 200));
+    // Kind 4 shows nothing; kind 1 a toast and no dialog.
+    view.handleKey (escape);
+    view.showJoinFailure ((int) core::HomeController::JoinFailureKind::outdated);
+    EXPECT_TRUE (view.toasts().empty());
+    EXPECT_EQ (view.joinFailDialog(), nullptr);
+    view.showJoinFailure ((int) core::HomeController::JoinFailureKind::roomGone);
+    ASSERT_EQ (view.toasts().size(), 1u);
+    EXPECT_EQ (view.toasts()[0]->title, u ("이미 닫힌 방이에요"));
+    EXPECT_EQ (view.joinFailDialog(), nullptr);
+    EXPECT_EQ (made, 2);
+}
+
+TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsOpen)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.enterOwnRoom (u ("단축키 시험")));
+    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
+    auto& jam = *host.core().jamSession();
+    auto& view = root.view;
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const auto n = [] (juce::ModifierKeys mods, juce::juce_wchar c) { return juce::KeyPress (c, mods, c); };
+
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool consumed, toggles;
+    };
+    const Case cases[] = {
+        { "n", n ({}, 'n'), true, true },
+        { "ㅜ on the n key", n ({}, 0x315C), true, true },
+        { "Shift+N", n (juce::ModifierKeys::shiftModifier, 'N'), true, true },
+        { "Ctrl+N", n (juce::ModifierKeys::ctrlModifier, 'n'), false, false },
+        { "Ctrl+Shift+N", n (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'N'), true, true },
+        { "Alt+N", n (juce::ModifierKeys::altModifier, 'n'), false, false },
+        { "Escape with nothing open", escape, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        const bool before = jam.isMonitorMuted();
+        EXPECT_EQ (view.handleKey (c.key), c.consumed) << c.what;
+        EXPECT_EQ (jam.isMonitorMuted() != before, c.toggles) << c.what;
+    }
+    // A dialog on the room screen takes Escape first and stops the shortcuts.
+    view.jamScreen()->showModal (std::make_unique<juce::Component>());
+    const bool muted = jam.isMonitorMuted();
+    EXPECT_FALSE (view.handleKey (n ({}, 'n')));
+    EXPECT_EQ (jam.isMonitorMuted(), muted);
+    EXPECT_TRUE (view.hasOpenPopup());
+    EXPECT_TRUE (view.handleKey (escape));
+    EXPECT_FALSE (view.jamScreen()->hasOpenModal());
+    // Return unfolds a folded chat to the side panel's height.
+    auto& screen = *view.jamScreen();
+    const int fullChat = screen.chatCardBounds().getHeight();
+    screen.togglePanel ("chat");
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), 48);
+    EXPECT_TRUE (view.handleKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (screen.isChatOpen());
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), fullChat);
+    // The profile menu comes before the room screen.
+    view.openProfileMenu();
+    EXPECT_TRUE (view.handleKey (escape));
+    EXPECT_EQ (view.profileMenu(), nullptr);
+    EXPECT_FALSE (view.handleKey (escape));
+}
+
+TEST (AppRootToasts, StackAndPicture)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.show (root.view, windowWidth, windowHeight));
+    auto* first = root.view.showToast (u ("방장이 방을 닫았어요"), u ("금요일 밤 재즈 잼 🎷"), 0, 60000);
+    auto* second = root.view.showToast (u ("방에서 나왔어요"), u ("연결이 오래 끊겨서 방에서 나왔어요"), 1, 60000);
+    const int m = SurfaceShadow::margin();
+    EXPECT_EQ (second->getBottom() - m, windowHeight - 12) << "the newest toast sits lowest";
+    EXPECT_EQ (first->getBottom() - m, second->getY() + m - 9);
+    EXPECT_EQ (second->getRight() - m, windowWidth - 12);
+    ASSERT_TRUE (host.settle());
+    const auto area = first->getBounds().getUnion (second->getBounds()).reduced (m - 12);
+    test::expectMatchesPicture (host.picture().getClippedImage (area), "ui/app/references/stacked-toasts");
+
+    // Closing is posted, and a toast closed twice goes once.
+    root.view.closeToast (first);
+    root.view.closeToast (first);
+    ASSERT_TRUE (host.settle ([&] { return root.view.toasts().size() == 1; }));
+    EXPECT_EQ (root.view.toasts()[0].get(), second);
+}
+
+/** Standard output into a pipe while alive. */
+struct StdoutCapture
+{
+    StdoutCapture()
+    {
+        fflush (stdout);
+        saved = dup (1);
+        if (pipe2 (fds, O_NONBLOCK) == 0)
+            dup2 (fds[1], 1);
+    }
+    std::string take()
+    {
+        fflush (stdout);
+        dup2 (saved, 1);
+        close (saved);
+        close (fds[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = read (fds[0], buffer, sizeof (buffer))) > 0;)
+            text.append (buffer, (size_t) n);
+        close (fds[0]);
+        return text;
+    }
+    int saved = -1;
+    int fds[2] = { -1, -1 };
+};
+
+TEST (AppRootToasts, InviteToastPlaysTheDesktopAlertOnceAndWritesNothingToStandardOutput)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    std::vector<std::string> played;
+    alertsound::setPlayer ([&] (const char* id) {
+        played.emplace_back (id);
+        return 0;
+    });
+    {
+        StdoutCapture out;
+        Root root (host);
+        host.fake().simulateFriendInvite();
+        const bool toast = host.settle ([&] {
+            return std::any_of (root.view.toasts().begin(), root.view.toasts().end(),
+                                [] (auto& t) { return t->title.endsWith (u ("님이 초대했어요")); });
+        });
+        // The real sound system as well: without a sound server it fails quietly.
+        alertsound::setPlayer ({});
+        root.lnf.playAlertSound();
+        EXPECT_EQ (out.take(), "");
+        EXPECT_TRUE (toast);
+    }
+    EXPECT_EQ (played, std::vector<std::string> { "message-new-instant" });
+}
+
+TEST (AppRootScreens, LobbyPictureAtTheDefaultSize)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.show (root.view, windowWidth, windowHeight));
+    ASSERT_TRUE (host.settle ([&] { return ! root.view.homeScreen().roomCards().empty(); }));
+    EXPECT_TRUE (root.view.homeScreen().isVisible());
+    EXPECT_EQ (root.view.sidebar().getActiveSection(), 1);
+    // The caption: the lobby's free header strip, never a button.
+    EXPECT_TRUE (root.view.isCaptionPoint ({ 700, 20 }));
+    EXPECT_FALSE (root.view.isCaptionPoint (root.view.homeScreen().filterButton().getBounds().getCentre()));
+    EXPECT_FALSE (root.view.isCaptionPoint ({ 700, 60 }));
+    EXPECT_EQ (root.view.regionAt ({ 700, 20 }), winframe::Region::caption);
+    EXPECT_EQ (root.view.regionAt ({ 700, 300 }), winframe::Region::client);
+    test::expectMatchesPicture (host.picture(), "ui/app/references/lobby");
+}
+
+TEST (AppRootScreens, OwnPrivateRoomPictureAndItsCodeOnTheClipboard)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.show (root.view, windowWidth, windowHeight));
+    ASSERT_TRUE (host.enterOwnRoom (u ("우리끼리 합주 🎸")));
+    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view) && root.view.audioDock() != nullptr
+                                         && root.view.audioDock()->isVisible(); }));
+    auto& jam = *root.view.jamScreen();
+    EXPECT_EQ (root.view.sidebar().getActiveSection(), 2);
+    ASSERT_TRUE (jam.codeBox().isVisible());
+    const auto code = jam.codeBox().getCode();
+    EXPECT_TRUE (code.isNotEmpty());
+    test::expectMatchesPicture (host.picture(), "ui/app/references/own-private-room");
+
+    jam.codeBox().copyButton().triggerClick();
+    ASSERT_TRUE (host.settle());
+    juce::ChildProcess xclip;
+    ASSERT_TRUE (xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }));
+    // The clipboard's owner is this process: answer the request while xclip waits.
+    juce::String read;
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! xclip.isRunning(); }, 10000));
+    read = xclip.readAllProcessOutput();
+    EXPECT_EQ (read, code);
+}
+
+TEST (AppRootScreens, JoinASeededRoomFromItsCardOnTheJamServerLeaveAndAClosedRoomGivesOnlyItsToast)
+{
+    test::UiHost host (test::UiHost::Options { false, true });
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.show (root.view, windowWidth, windowHeight));
+    auto& home = root.view.homeScreen();
+    ASSERT_TRUE (host.settle ([&] { return ! home.roomCards().empty(); }));
+
+    HomeScreen::RoomCard* open = nullptr;
+    for (auto* card : home.roomCards())
+        if (! card->isFull() && ! core::isApprovalRoom (card->getRoom()))
+            open = card;
+    ASSERT_NE (open, nullptr);
+    const auto roomId = open->getRoom().id;
+    open->getActionButton().triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
+    EXPECT_EQ (host.core().appStore().state().currentRoom->id, roomId);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.core().jamSession()->state() == core::JamSession::joined; }));
+
+    root.view.jamScreen()->leaveButton().triggerClick();
+    root.view.jamScreen()->leaveButton().triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return root.view.jamScreen() == nullptr && home.isVisible(); }));
+    EXPECT_EQ (root.view.audioDock(), nullptr);
+    EXPECT_FALSE (host.core().appStore().state().currentRoom.has_value());
+
+    // A card whose room closed before the press: one toast, no dialog, still in the lobby.
+    int dialogs = 0;
+    root.view.dialogs.joinFail = [&] (int, std::function<void()>, std::function<void()>) {
+        ++dialogs;
+        return std::make_unique<juce::Component>();
+    };
+    ASSERT_TRUE (host.settle ([&] { return ! home.roomCards().empty(); }));
+    auto* card = home.roomCards().front();
+    auto closed = card->getRoom();
+    closed.id = "closed-room";
+    closed.hostId = "someone";
+    closed.memberCount = 1;
+    closed.capacity = 6;
+    closed.entryMode = juce::String ("instant");
+    card->setRoom (closed);
+    const auto before = root.view.toasts().size();
+    card->getActionButton().triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return root.view.toasts().size() > before; }));
+    EXPECT_EQ (root.view.toasts()[0]->title, u ("이미 닫힌 방이에요"));
+    EXPECT_EQ (dialogs, 0);
+    EXPECT_TRUE (home.isVisible());
+    EXPECT_EQ (root.view.jamScreen(), nullptr);
+}
+
+} // namespace
+} // namespace ravu::ui

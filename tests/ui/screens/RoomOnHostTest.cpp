@@ -1,0 +1,377 @@
+#include "ui/app/UiHost.h"
+
+#include "ui/modals/JoinRequestList.h"
+#include "ui/modals/ManageMemberModal.h"
+#include "ui/modals/RoomSettingsModal.h"
+#include "ui/screens/ChatPanel.h"
+#include "ui/screens/FilePlayer.h"
+#include "ui/screens/MemberRow.h"
+#include "ui/toolkit/LookAndFeel.h"
+#include "ui/toolkit/PictureCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+
+/** The program's look-and-feel on a shown part for as long as this lives (declare it after the part). */
+struct ProgramLook
+{
+    explicit ProgramLook (juce::Component& c) : part (c) { part.setLookAndFeel (&lnf); }
+    ~ProgramLook() { part.setLookAndFeel (nullptr); }
+    juce::Component& part;
+    LookAndFeel lnf;
+};
+
+/** The user hosts a public room that asks for approval; a requester of the fake is let in. */
+struct HostedRoom : ::testing::Test
+{
+    HostedRoom()
+    {
+        core::RoomCreate create;
+        create.type = "public";
+        create.entryMode = "approval";
+        create.title = u ("저녁 합주");
+        create.capacity = 4;
+        bool answered = false;
+        host.core().homeController()->createRoom (create, [&] (core::Result<core::RoomDetail>) { answered = true; });
+        inRoom = host.ready() && host.settle ([&] { return answered && store().currentRoom.has_value(); })
+              && host.core().jamSession() != nullptr;
+    }
+
+    const core::AppStore::State& store() { return host.core().appStore().state(); }
+    core::ChatChannel& chat() { return host.core().jamSession()->chat(); }
+
+    /** A join request arrives and the host accepts it from the list; true once the member is in. */
+    bool admitRequester (JoinRequestList& list)
+    {
+        host.fake().simulateJoinRequest();
+        if (! host.settle ([&] { return list.getRows().size() == 1; }))
+            return false;
+        list.getRows()[0]->acceptButton.triggerClick();
+        return host.settle ([&] { return store().currentRoom->memberCount == 2 && list.getRows().isEmpty(); });
+    }
+
+    juce::String otherMemberId()
+    {
+        for (const auto& m : store().currentRoom->members)
+            if (m.user.id != store().me->id)
+                return m.user.id;
+        return {};
+    }
+
+    test::UiHost host;
+    bool inRoom = false;
+};
+
+TEST_F (HostedRoom, AJoinRequestIsAcceptedFromTheList)
+{
+    ASSERT_TRUE (inRoom);
+    JoinRequestList list (host.core());
+    int layouts = 0;
+    list.onLayoutChanged = [&] { ++layouts; };
+    ASSERT_TRUE (host.show (list, 360, 200));
+    EXPECT_EQ (list.preferredHeight(), 91);
+
+    host.fake().simulateJoinRequest();
+    ASSERT_TRUE (host.settle ([&] { return list.getRows().size() == 1; }));
+    EXPECT_EQ (list.preferredHeight(), 94);
+    EXPECT_GT (layouts, 0);
+    EXPECT_TRUE (list.getRows()[0]->acceptButton.isEnabled());
+    list.getRows()[0]->acceptButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return store().currentRoom->memberCount == 2 && list.getRows().isEmpty(); }));
+    EXPECT_TRUE (store().joinRequests.empty());
+}
+
+TEST_F (HostedRoom, ChatMessagesGoOutAndArrive)
+{
+    ASSERT_TRUE (inRoom);
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+
+    ChatPanel panel (chat(), [] (const juce::String& id) { return id; });
+    ASSERT_TRUE (host.show (panel, 340, 520));
+    panel.input.setText (u ("안녕하세요 https://example.com/a 🎸"), true);
+    panel.sendChat();
+    ASSERT_TRUE (host.settle ([&] {
+        const auto& e = chat().entries;
+        return std::any_of (e.begin(), e.end(), [] (const auto& x) { return x.kind == core::ChatChannel::Own && x.state == core::ChatChannel::Sent; });
+    }));
+
+    host.fake().simulateIncomingChat (1);
+    ASSERT_TRUE (host.settle ([&] {
+        const auto& items = panel.view.getItems();
+        return std::any_of (items.begin(), items.end(), [] (const auto& i) { return i.entry.kind == core::ChatChannel::Other; });
+    }));
+    EXPECT_TRUE (panel.isStuckToBottom());
+}
+
+TEST_F (HostedRoom, TheHostRoleGoesOverOnTheSecondPress)
+{
+    ASSERT_TRUE (inRoom);
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+    const auto other = otherMemberId();
+    ASSERT_TRUE (other.isNotEmpty());
+
+    core::JamSession::Member member;
+    for (const auto& m : host.core().jamSession()->members())
+        if (m.userId == other)
+            member = m;
+    ASSERT_EQ (member.userId, other);
+
+    ManageMemberModal modal (host.core(), member);
+    int closes = 0;
+    modal.onClose = [&] { ++closes; };
+    ASSERT_TRUE (host.show (modal, 480, 360));
+
+    modal.transferButton.triggerClick();
+    host.settle ([] { return false; }, 300);
+    EXPECT_TRUE (modal.transferButton.isArmed());
+    EXPECT_EQ (store().currentRoom->hostId, store().me->id);
+    EXPECT_EQ (closes, 0);
+
+    modal.transferButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return store().currentRoom->hostId == other && closes == 1; }));
+}
+
+TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
+{
+    ASSERT_TRUE (inRoom);
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+    host.fake().simulateIncomingChat (1);
+
+    // One message fails on the service's side, so it shows its resend link.
+    host.fake().respondOverride = [] (const core::HttpRequest& request) -> std::optional<core::HttpResponse> {
+        if (request.method == "POST" && request.path.endsWith ("/messages") && request.body["text"].toString().contains ("fails"))
+        {
+            core::HttpResponse answer;
+            answer.status = 500;
+            answer.body = juce::JSON::parse (R"({"error":{"code":"internal","message":"x"}})");
+            return answer;
+        }
+        return std::nullopt;
+    };
+    ChatPanel panel (chat(), [] (const juce::String& id) { return id; });
+    ProgramLook chatLook (panel);
+    ASSERT_TRUE (host.show (panel, 340, 560));
+    for (const char* text : { "링크: www.example.com/합주 그리고 https://example.org/x(1) 👍🇰🇷", "this one fails 😅" })
+    {
+        panel.input.setText (u (text), true);
+        panel.sendChat();
+    }
+    ASSERT_TRUE (host.settle ([&] {
+        const auto& e = chat().entries;
+        const auto failed = std::count_if (e.begin(), e.end(), [] (const auto& x) { return x.state == core::ChatChannel::Failed; });
+        const auto sent = std::count_if (e.begin(), e.end(), [] (const auto& x) { return x.state == core::ChatChannel::Sent; });
+        const auto others = std::count_if (e.begin(), e.end(), [] (const auto& x) { return x.kind == core::ChatChannel::Other; });
+        return failed == 1 && sent == 1 && others == 1;
+    }));
+    host.fake().respondOverride = nullptr;
+    // The history page's times and the join notice's clock vary with the run: picture the messages only.
+    panel.updateChatLayout();
+    test::expectMatchesPicture (host.picture(), "ui/screens/references/chat");
+
+    MemberList members (host.core());
+    ProgramLook membersLook (members);
+    members.setMembers (host.core().jamSession()->members());
+    // Held meters: a live one's peak marker falls on its own clock, which a picture cannot wait for.
+    for (auto* row : members.getRows())
+        row->meterBox.meter.setLive (false);
+    ASSERT_TRUE (host.show (members, 560, 59 * 2));
+    ASSERT_TRUE (host.settle());
+    ASSERT_EQ (members.getRows().size(), 2);
+    EXPECT_FALSE (members.getRows()[0]->manageButton.isVisible() && members.getRows()[0]->getMember().isMe);
+    test::expectMatchesPicture (host.picture(), "ui/screens/references/member-rows");
+
+    RoomSettingsModal settings (host.core());
+    ProgramLook settingsLook (settings);
+    EXPECT_FALSE (settings.hasChanges());
+    ASSERT_TRUE (host.show (settings, 520, 720));
+    ASSERT_TRUE (host.settle());
+    test::expectMatchesPicture (host.picture(), "ui/modals/references/room-settings");
+}
+
+} // namespace
+} // namespace ravu::ui
+
+namespace ravu::ui
+{
+namespace
+{
+
+TEST_F (HostedRoom, RoomSettingsSendOnlyWhatChanged)
+{
+    ASSERT_TRUE (inRoom);
+    std::vector<juce::var> patches;
+    host.fake().onRequest = [&] (const core::HttpRequest& request) {
+        if (request.method == "PATCH")
+            patches.push_back (request.body);
+    };
+    RoomSettingsModal settings (host.core());
+    ASSERT_TRUE (host.show (settings, 520, 720));
+    EXPECT_FALSE (settings.hasChanges());
+
+    settings.nameInput.setText (settings.nameInput.getText() + "   ", false);
+    EXPECT_FALSE (settings.hasChanges());
+    settings.nameInput.setText ("   ", false);
+    settings.refresh();
+    settings.save();
+    host.settle ([] { return false; }, 200);
+    EXPECT_TRUE (patches.empty());
+
+    settings.nameInput.setText (u ("새 이름 "), false);
+    settings.visibilityChoice.setSelectedId ("private");
+    settings.refresh();
+    EXPECT_FALSE (settings.entryChoice.isVisible());
+    int closes = 0;
+    settings.onClose = [&] { ++closes; };
+    settings.save();
+    ASSERT_TRUE (host.settle ([&] { return closes == 1; }));
+    ASSERT_EQ (patches.size(), 1u);
+    EXPECT_EQ (patches[0]["title"].toString(), u ("새 이름"));
+    EXPECT_EQ (patches[0]["type"].toString(), "private");
+    EXPECT_TRUE (patches[0].hasProperty ("entry_mode"));
+    EXPECT_TRUE (patches[0]["entry_mode"].isVoid());
+    EXPECT_FALSE (patches[0].hasProperty ("capacity"));
+    EXPECT_EQ (store().currentRoom->type, "private");
+}
+
+TEST_F (HostedRoom, CapacityBelowTheMembersIsRefusedWithItsText)
+{
+    ASSERT_TRUE (inRoom);
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+    host.fake().respondOverride = [] (const core::HttpRequest& request) -> std::optional<core::HttpResponse> {
+        if (request.method != "PATCH")
+            return std::nullopt;
+        core::HttpResponse answer;
+        answer.status = 409;
+        answer.body = juce::JSON::parse (R"({"error":{"code":"capacity_below_members","message":"x"}})");
+        return answer;
+    };
+    RoomSettingsModal settings (host.core());
+    ASSERT_TRUE (host.show (settings, 520, 720));
+    settings.capacitySelect.setSelectedId ("3", false);
+    settings.refresh();
+    ASSERT_TRUE (settings.hasChanges());
+    settings.save();
+    ASSERT_TRUE (host.settle ([&] { return settings.footer.getMessage().isNotEmpty(); }));
+    EXPECT_EQ (settings.footer.getMessage(), u ("지금 인원보다 적게는 줄일 수 없어요"));
+    host.fake().respondOverride = nullptr;
+}
+
+TEST_F (HostedRoom, KickGoesAtTheFirstPress)
+{
+    ASSERT_TRUE (inRoom);
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+    const auto other = otherMemberId();
+    core::JamSession::Member member;
+    member.userId = other;
+    member.displayName = juce::String::repeatedString (u ("아주긴이름"), 12);
+    ManageMemberModal modal (host.core(), member);
+    int closes = 0;
+    modal.onClose = [&] { ++closes; };
+    ASSERT_TRUE (host.show (modal, 480, 360));
+    EXPECT_EQ (modal.transferButton.getX(), 204);
+    modal.kickButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return store().currentRoom->memberCount == 1 && closes == 1; }));
+}
+
+TEST (FilePlayerOnTheEngineHost, RefusedFormatsShowTheirFailureAndWavPlays)
+{
+    test::UiHost host (test::UiHost::Options { false, true });
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (host.enterOwnRoom (u ("파일 재생")));
+    FilePlayer player (host.core());
+    ASSERT_TRUE (host.show (player, 340, 105));
+
+    const auto folder = juce::File::createTempFile ("ravu-files");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto wma = folder.getChildFile ("song.wma");
+    ASSERT_TRUE (wma.replaceWithText ("not audio"));
+    EXPECT_FALSE (player.load (wma));
+    EXPECT_EQ (player.failureText(), u ("이 파일은 재생할 수 없어요"));
+    EXPECT_FALSE (player.playButton.isVisible());
+
+    const auto wav = folder.getChildFile ("tone.wav");
+    {
+        juce::AudioBuffer<float> tone (1, 48000 * 3);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.1f * std::sin ((float) i * 0.05f));
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::FileOutputStream (wav), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+    EXPECT_TRUE (player.load (wav));
+    EXPECT_TRUE (player.failureText().isEmpty());
+    EXPECT_TRUE (player.playButton.isVisible());
+    EXPECT_EQ (player.openButton.getButtonText(), u ("파일 변경"));
+    player.closeButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return ! player.playButton.isVisible(); }));
+    folder.deleteRecursively();
+}
+
+} // namespace
+} // namespace ravu::ui
+
+#include "ui/app/AppRoot.h"
+#include "ui/modals/RoomClosedOverlay.h"
+
+namespace ravu::ui
+{
+namespace
+{
+
+TEST_F (HostedRoom, ClosingTheRoomOnTheSecondPressShowsTheClosedOverlay)
+{
+    ASSERT_TRUE (inRoom);
+    AppRoot root (host.core(), {});
+    ProgramLook look (root);
+    ASSERT_TRUE (host.show (root, 1280, 800));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen() != nullptr; }));
+
+    // The room screen holds the member rows, the chat and the file player, and opens the host's dialogs.
+    auto& screen = *root.jamScreen();
+    const auto own = screen.memberRowBounds (0);
+    ASSERT_NE (own.row, nullptr);
+    EXPECT_TRUE (own.row->getMember().isMe);
+    EXPECT_EQ (own.row->getWidth(), screen.membersArea().getWidth());
+    EXPECT_GE (own.minimumWidth, own.mute->getRight() + 150);
+    EXPECT_EQ (screen.memberRowBounds (1).row, nullptr);
+    EXPECT_EQ (screen.chatPanel().getBounds(), screen.chatArea().getLocalBounds());
+    screen.openRoomSettings();
+    EXPECT_TRUE (screen.hasOpenModal());
+    screen.closePopups();
+    screen.openJoinRequests();
+    screen.closePopups();
+
+    RoomSettingsModal settings (host.core());
+    settings.closeButton.triggerClick();
+    host.settle ([] { return false; }, 200);
+    EXPECT_TRUE (store().currentRoom.has_value());
+    settings.closeButton.triggerClick();
+
+    const auto overlay = [&]() -> RoomClosedOverlay* {
+        for (auto* child : root.getChildren())
+            if (auto* o = dynamic_cast<RoomClosedOverlay*> (child))
+                return o;
+        return nullptr;
+    };
+    ASSERT_TRUE (host.settle ([&] { return ! store().currentRoom.has_value() && overlay() != nullptr; }));
+    EXPECT_EQ (overlay()->getBounds(), root.getLocalBounds());
+    overlay()->homeButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return overlay() == nullptr; }));
+}
+
+} // namespace
+} // namespace ravu::ui

@@ -1,0 +1,257 @@
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/toolkit/Modal.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace ravu::ui
+{
+namespace
+{
+
+/** A runner on a core over the in-process fake, without an editor, on a clock the test moves. */
+struct ManualRunner
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    core::RavuCore core { [] {
+        core::CoreConfig c;
+        c.server.kind = core::ServerPreset::Kind::fake;
+        return c;
+    }() };
+    UiSelfTest test { core, nullptr, "none" };
+    juce::int64 now = 1000;
+    std::ostringstream lines;
+    int finishedWith = -1;
+
+    ManualRunner()
+    {
+        test.clock = [this] { return now; };
+        test.out = &lines;
+        test.onFinished = [this] (int f) { finishedWith = f; };
+    }
+    /** One tick, ms after the last one. */
+    void tick (int ms = 20)
+    {
+        now += ms;
+        test.timerCallback();
+    }
+    juce::StringArray printed() const { return juce::StringArray::fromLines (juce::String (lines.str()).trimEnd()); }
+};
+
+TEST (UiSelfTest, TickRules)
+{
+    struct Case
+    {
+        const char* rule;
+        std::function<void (UiSelfTest&, juce::StringArray& log)> build;
+        int ticksToEnd;          // ticks of 20 ms until the done line
+        int failed;
+        const char* lastResult;  // the line before the done line, "" for none
+    };
+    const Case cases[] {
+        { "an action with delay 0 takes one tick",
+          [] (UiSelfTest& t, juce::StringArray& log) { t.addStep ([&log] { log.add ("a"); }, 0); t.addStep ([&log] { log.add ("b"); }, 0); },
+          3, 0, "" },
+        { "a wait already true takes one tick and counts nothing",
+          [] (UiSelfTest& t, juce::StringArray&) { t.addWait ("w", [] { return true; }, 4000); }, 2, 0, "" },
+        { "a wait times out on the first tick past its limit",
+          [] (UiSelfTest& t, juce::StringArray&) { t.addSection ("S"); t.addWait ("never", [] { return false; }, 100); },
+          // section, then first tick at +0 and ticks up to +100 stay, +120 fails
+          1 + 7 + 1, 1, "UITEST FAIL S \xc2\xb7 \xec\x8b\x9c\xea\xb0\x84 \xec\xb4\x88\xea\xb3\xbc: never" },
+        { "a fallback runs once and prints nothing",
+          [] (UiSelfTest& t, juce::StringArray& log) { t.addWaitOr ("w", [] { return false; }, 0, [&log] { log.add ("fallback"); }); },
+          3, 0, "" },
+        { "an action's delay is kept after it ran",
+          [] (UiSelfTest& t, juce::StringArray&) { t.addStep ({}, 100); }, 1 + 4 + 1 + 1, 0, "" }, // runs, stays 80 ms, leaves at 100
+        { "appended steps run last, in order, after the action's own delay",
+          [] (UiSelfTest& t, juce::StringArray& log) {
+              t.addStep ([&t, &log] {
+                  t.addStep ([&log] { log.add ("x"); }, 0);
+                  t.addStep ([&log] { log.add ("y"); }, 0);
+              }, 40);
+              t.addStep ([&log] { log.add ("second"); }, 0);
+          },
+          3 + 1 + 1 + 1 + 1, 0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        ManualRunner r;
+        juce::StringArray log;
+        c.build (r.test, log);
+        int ticks = 0;
+        while (r.finishedWith < 0 && ticks < 1000)
+        {
+            r.tick();
+            ++ticks;
+        }
+        SCOPED_TRACE (c.rule);
+        EXPECT_EQ (ticks, c.ticksToEnd);
+        EXPECT_EQ (r.finishedWith, c.failed);
+        const auto lines = r.printed();
+        EXPECT_EQ (lines[lines.size() - 1], "UITEST DONE 0 passed, " + juce::String (c.failed) + " failed");
+        if (*c.lastResult != 0)
+            EXPECT_EQ (lines[lines.size() - 2], juce::String::fromUTF8 (c.lastResult));
+        if (log.contains ("fallback"))
+            EXPECT_EQ (lines.size(), 1);
+        if (log.contains ("second"))
+            EXPECT_EQ (log.joinIntoString (","), "second,x,y");
+        if (log.contains ("a"))
+            EXPECT_EQ (log.joinIntoString (","), "a,b");
+    }
+}
+
+TEST (UiSelfTest, ChecksAndExpectCountAndPrint)
+{
+    ManualRunner r;
+    r.test.check (true, "before");
+    EXPECT_TRUE (r.test.expect (true, "there"));
+    EXPECT_FALSE (r.test.expect (false, "gone"));
+    r.test.check (false, "bad");
+    EXPECT_EQ (r.test.passedCount(), 1);
+    EXPECT_EQ (r.test.failedCount(), 2);
+    const auto lines = r.printed();
+    ASSERT_EQ (lines.size(), 3);
+    EXPECT_EQ (lines[0], juce::String::fromUTF8 ("UITEST PASS  \xc2\xb7 before")); // no section yet
+    EXPECT_EQ (lines[1], juce::String::fromUTF8 ("UITEST FAIL  \xc2\xb7 없음 (앞 단계 시간 초과?): gone"));
+}
+
+TEST (UiSelfTest, NoStepsEndsOnTheFirstTickWithoutFailure)
+{
+    ManualRunner r;
+    r.tick();
+    EXPECT_EQ (r.finishedWith, 0);
+    EXPECT_EQ (r.printed().joinIntoString ("|"), "UITEST DONE 0 passed, 0 failed");
+}
+
+TEST (UiSelfTest, Keywords)
+{
+    auto rows = [] (const char* keyword) {
+        juce::StringArray names;
+        for (auto i : UiSelfTest::groupsFor (keyword))
+            names.add (juce::String (UiSelfTest::groups()[i].keywords[0]) + (UiSelfTest::groups()[i].keywords[1] != nullptr ? "+" : ""));
+        return names.joinIntoString (",");
+    };
+    EXPECT_EQ (rows ("sidebar"), "sidebar+,sidebar");
+    EXPECT_EQ (rows ("roomsidebar"), "sidebar+");
+    EXPECT_EQ (rows ("Chrome"), "");
+    EXPECT_EQ (rows ("nothing"), "");
+    const auto all = juce::StringArray::fromTokens (rows ("all"), ",", "");
+    EXPECT_EQ (all.size(), 37);
+    for (auto* namedOnly : { "sidebarreal", "winedge", "fullscreen", "winstates", "reducedmotion" })
+    {
+        EXPECT_FALSE (all.contains (namedOnly)) << namedOnly;
+        EXPECT_EQ (rows (namedOnly), namedOnly);
+    }
+    EXPECT_EQ (all[0], "leave");
+    EXPECT_EQ (all[all.size() - 1], "moderation");
+    EXPECT_LT (all.indexOf ("friendadd"), all.indexOf ("modalheader"));
+    EXPECT_LT (all.indexOf ("modalheader"), all.indexOf ("capacity"));
+}
+
+/** A meter box as the program draws it, at a scale, with an optional fault painted in. */
+juce::Image meterBox (int width, int scale, const std::function<void (juce::Graphics&)>& fault = {})
+{
+    juce::Image image (juce::Image::ARGB, width * scale, 19 * scale, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    g.fillAll (juce::Colour (0xFFFCFCFCu));
+    g.setColour (juce::Colour (0xFFEBEBEBu));
+    g.fillRect (0, 0, width, 1);
+    g.setColour (juce::Colour (0xFF2E90FAu));
+    g.fillRect (9, 6, width - 18, 3);
+    if (fault)
+        fault (g);
+    return image;
+}
+
+TEST (UiSelfTest, MeterBoxRule)
+{
+    struct Case
+    {
+        int width, height;
+        std::function<void (juce::Graphics&)> fault;
+        const char* expected; // start of the fault text, "" when clean
+    };
+    const Case cases[] {
+        { 240, 19, {}, "" },
+        { 240, 18, {}, "상자 높이 18 (19 여야 함)" },
+        { 59, 19, {}, "상자 폭 59" },
+        { 240, 19, [] (juce::Graphics& g) { g.setColour (juce::Colours::black); g.fillRect (4, 7, 1, 1); }, "왼쪽 여백 x=" },
+        { 240, 19, [] (juce::Graphics& g) { g.setColour (juce::Colours::black); g.fillRect (234, 7, 1, 1); }, "오른쪽 여백 x=" },
+        { 240, 19, [] (juce::Graphics& g) { g.setColour (juce::Colour (0xFFFCFCFCu)); g.fillRect (9, 6, 3, 3); }, "막대가 여백 바로 뒤부터가 아님" },
+        { 240, 19, [] (juce::Graphics& g) { g.setColour (juce::Colour (0xFFFCFCFCu)); g.fillRect (225, 6, 6, 3); }, "막대가 오른쪽 여백 바로 앞까지가 아님" },
+        { 240, 19, [] (juce::Graphics& g) { g.setColour (juce::Colours::black); g.fillRect (100, 0, 40, 1); }, "위 테두리 000000" },
+        { 240, 19, [] (juce::Graphics& g) { g.setColour (juce::Colours::red); g.fillRect (100, 2, 40, 2); }, "면 FF0000" },
+    };
+    for (int scale : { 1, 2 })
+        for (const auto& c : cases)
+        {
+            const auto text = UiSelfTest::checkMeterBoxImage (meterBox (c.width, scale, c.fault), c.width, c.height, (float) scale);
+            const auto expected = juce::String::fromUTF8 (c.expected);
+            SCOPED_TRACE (juce::String (scale) + ": " + expected);
+            if (expected.isEmpty())
+                EXPECT_EQ (text, "");
+            else
+                EXPECT_TRUE (text.startsWith (expected)) << text;
+        }
+    // At scale 2 the margins are 18 image pixels: a mark at image x 17 is inside the left margin.
+    const auto marked = meterBox (240, 2);
+    auto copy = marked.createCopy();
+    copy.setPixelAt (17, 15, juce::Colours::black);
+    EXPECT_EQ (UiSelfTest::checkMeterBoxImage (copy, 240, 19, 2.0f), juce::String::fromUTF8 ("왼쪽 여백 x=17 이 000000 (면 FCFCFC 여야 함)"));
+}
+
+TEST (UiSelfTest, RectangleTexts)
+{
+    EXPECT_EQ (UiSelfTest::rectText (12, 40, 340, 205), "12,40 340x205");
+    EXPECT_EQ (UiSelfTest::boundsText ({ 12, 40, 340, 205 }), "12 40 340 205");
+    juce::Label label;
+    EXPECT_EQ (UiSelfTest::className (label), "Label");
+}
+
+TEST (UiSelfTest, ChildrenOutside)
+{
+    juce::Component parent;
+    parent.setBounds (0, 0, 100, 50);
+    juce::TextButton enter (juce::String::fromUTF8 ("입장")), cancel (juce::String::fromUTF8 ("취소"));
+    juce::Label hidden, empty;
+    for (auto* c : std::initializer_list<juce::Component*> { &enter, &cancel, &hidden, &empty })
+        parent.addAndMakeVisible (c);
+    enter.setBounds (0, 0, 40, 20);
+    cancel.setBounds (50, 0, 40, 20);
+    hidden.setBounds (-10, 0, 300, 300);
+    hidden.setVisible (false);
+    empty.setBounds (0, 0, 0, 20);
+    EXPECT_EQ (UiSelfTest::describeChildrenOutside (parent), "");
+    cancel.setBounds (30, 0, 71, 20); // overlaps the first and reaches one pixel past the right edge
+    EXPECT_EQ (UiSelfTest::describeChildrenOutside (parent), juce::String::fromUTF8 ("입장×취소; 취소 밖으로; "));
+}
+
+TEST (UiSelfTest, ModalHeader)
+{
+    ManualRunner r;
+    r.test.checkModalHeader (nullptr, "none", true);
+    EXPECT_EQ (r.printed().size(), 1); // the missing element, no check
+    EXPECT_EQ (r.test.failedCount(), 1);
+
+    Modal modal ("title", 340);
+    modal.setBounds (0, 0, 800, 600);
+    modal.createComponentSnapshot (modal.getLocalBounds());
+    r.test.checkModalHeader (&modal, "m", true);
+    EXPECT_EQ (r.test.passedCount(), 2) << r.printed().joinIntoString ("\n");
+
+    // A close button one pixel low fails its place although it stays inside the card.
+    modal.getCloseButton().setTopLeftPosition (modal.getCloseButton().getPosition() + juce::Point<int> (0, 1));
+    r.test.checkModalHeader (&modal, "m", true);
+    EXPECT_EQ (r.test.failedCount(), 2);
+    EXPECT_EQ (r.test.passedCount(), 3);
+    // With a close button shown, the no-close rule fails too; so does a header not repainted yet.
+    modal.setContentHeight (300);
+    r.test.checkModalHeader (&modal, "m", false);
+    EXPECT_EQ (r.test.failedCount(), 4) << r.printed().joinIntoString ("\n");
+}
+
+} // namespace
+} // namespace ravu::ui

@@ -1,0 +1,675 @@
+#include "ui/app/RavuEditor.h"
+
+#include "core/base/AppLog.h"
+#include "core/base/Text.h"
+#include "ui/toolkit/Avatars.h"
+#include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/DevOptions.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/WinCaptionButtons.h"
+
+namespace ravu
+{
+
+using core::text::utf8;
+using Step = core::AuthController::Step;
+
+namespace
+{
+constexpr int updatePollMs = 60000;
+constexpr int64_t checkIntervalMs = 6 * 60 * 60 * 1000;
+
+/** The onboarding steps a preview can show by name. */
+int stepForName (const juce::String& name)
+{
+    static const std::pair<const char*, Step> names[] = { { "login", Step::login },       { "signup", Step::signup },     { "verify", Step::verifyEmail },
+                                                          { "nickname", Step::nickname }, { "part", Step::part },         { "discord", Step::discord },
+                                                          { "done", Step::done },         { "outdated", Step::forcedUpdate }, { "replaced", Step::replaced },
+                                                          { "terms", Step::terms },       { "suspended", Step::suspended } };
+    for (const auto& [n, step] : names)
+        if (name == n)
+            return (int) step;
+    return -1;
+}
+} // namespace
+
+RavuEditor::SettingsMaker& RavuEditor::settingsMaker()
+{
+    static SettingsMaker maker;
+    return maker;
+}
+
+RavuEditor::KeyRoute RavuEditor::routeKey (const KeyState& k)
+{
+    if (k.ctrl && k.comma)
+        return KeyRoute::toggleSettings;
+    if (k.textFieldFocused && ! k.ctrl)
+        return KeyRoute::toTextField;
+    if (k.dialogOpen)
+        return k.escape ? KeyRoute::closeSettings : KeyRoute::notConsumed;
+    return k.hasAppRoot ? KeyRoute::toAppRoot : KeyRoute::notConsumed;
+}
+
+juce::Rectangle<int> RavuEditor::initialSize (juce::Rectangle<int> stored, bool plugin)
+{
+    const int defaultW = plugin ? 900 : 1280, defaultH = plugin ? 600 : 800;
+    const int minW = plugin ? 900 : 1024, minH = plugin ? 600 : 680;
+    return { stored.getWidth() >= minW ? stored.getWidth() : defaultW, stored.getHeight() >= minH ? stored.getHeight() : defaultH };
+}
+
+RavuEditor::RavuEditor (RavuProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
+{
+    isPlugin = ! RavuUpdater::isAvailable();
+    addChildComponent (tooltipWindow);
+    core = processor.getOrCreateCore();
+    if (! isPlugin)
+        ui::devOptions() = ui::makeDevOptions (core->configuration().editorOptions);
+    simulateMacChrome = ui::devOptions().simulateMacChrome;
+    forceWindowsChrome = ui::devOptions().forceWindowsChrome;
+    setLookAndFeel (&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    prefs = std::make_unique<core::UserPrefs>();
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
+
+    const auto size = initialSize (processor.editorBounds, isPlugin);
+    setResizable (true, isPlugin);
+    setResizeLimits (isPlugin ? 900 : 1024, isPlugin ? 600 : 680, isPlugin ? 4000 : 10000, isPlugin ? 4000 : 10000);
+    setSize (size.getWidth(), size.getHeight());
+
+    updater = std::make_unique<RavuUpdater>();
+    updater->onReady = [this] { installUpdateNow(); };
+    if (auto* cache = core->photoCache())
+    {
+        photos = std::make_unique<ui::CorePhotoSource> (*cache);
+        ui::avatars::bindPhotoCache (photos.get());
+    }
+    if (auto* auth = core->authController())
+        auth->addListener (this);
+    core->appStore().addListener (this);
+    core->start();
+    showScreenForStep();
+
+    if (! isPlugin)
+    {
+        juce::Timer::callAfterDelay (3000, [safe = SafePointer<RavuEditor> (this)] {
+            if (safe != nullptr)
+                safe->startUpdateCheck();
+        });
+        startTimer (updatePollMs);
+    }
+}
+
+RavuEditor::~RavuEditor()
+{
+    getProperties().set ("ravuNoCloseAnimation", true);
+    stopTimer();
+    if (winFrameInstalled)
+        winframe::uninstall();
+    core->appStore().removeListener (this);
+    if (auto* auth = core->authController())
+        auth->removeListener (this);
+    ui::avatars::bindPhotoCache (nullptr);
+    photos.reset();
+    uiSelfTest.reset();
+    appRoot.reset();
+    onboarding.reset();
+    settingsModal.reset();
+    updater.reset();
+    prefs.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+    revealTimer.tick = nullptr;
+    chromeView.reset();
+}
+
+//==============================================================================
+void RavuEditor::createOnboarding()
+{
+    onboarding = std::make_unique<ui::OnboardingScreen> (*core, makeUpdateHooks());
+    onboarding->setLookAndFeel (&lookAndFeel);
+    onboarding->setCaptionHeight (captionHeight());
+    onboarding->nativeWindow = [this]() -> void* {
+        auto* w = window();
+        return captionHeight() > 0 && w != nullptr && w->getPeer() != nullptr ? w->getPeer()->getNativeHandle() : nullptr;
+    };
+    addAndMakeVisible (*onboarding);
+    onboarding->setBounds (getLocalBounds());
+}
+
+void RavuEditor::showScreenForStep()
+{
+    auto* auth = core->authController();
+    const auto step = auth != nullptr ? auth->getStep() : Step::loading;
+    if (step != Step::home)
+    {
+        appRoot.reset();
+        settingsModal.reset();
+        if (onboarding == nullptr)
+            createOnboarding();
+        onboarding->toFront (true);
+        childrenChanged();
+        return;
+    }
+    if (ui::devOptions().devJam)
+        core::AppLog::write ("dev", utf8 ("개발용 합주 화면은 이 빌드에 없음"));
+    if (const auto& me = core->appStore().state().me)
+    {
+        if (me->nickname.has_value())
+            prefs->setNickname (*me->nickname);
+        if (me->part.has_value())
+            prefs->setPart (*me->part);
+        prefs->setOnboardingDone (isPlugin, true);
+        prefs->save();
+    }
+    onboarding.reset();
+    showAppRoot();
+}
+
+ui::HomeScreen::UpdateHooks RavuEditor::makeHomeHooks()
+{
+    ui::HomeScreen::UpdateHooks h;
+    if (isPlugin || ! RavuUpdater::isAvailable())
+        return h;
+    using HS = ui::HomeScreen::UpdateHooks;
+    h.state = [this] {
+        switch (updater->state())
+        {
+            case RavuUpdater::State::available: return HS::available;
+            case RavuUpdater::State::downloading: return HS::downloading;
+            case RavuUpdater::State::ready: return updateDeferred ? HS::downloaded : HS::installing;
+            case RavuUpdater::State::failed: return updater->downloadAttempted.load() ? HS::failed : HS::none;
+            default: return HS::none;
+        }
+    };
+    h.progress = [this] { return updater->progress.load(); };
+    h.latestBuild = [this] { return (int) updater->latestBuild.load(); };
+    h.needsRelocation = [this] { return updater->blockReason.load() == 1; };
+    h.proceed = [this] { applyUpdate(); };
+    h.dawPluginActive = [this] { return isBridgeConnected && isBridgeConnected(); };
+    return h;
+}
+
+ui::SettingsUpdateHooks RavuEditor::makeUpdateHooks()
+{
+    ui::SettingsUpdateHooks h;
+    if (isPlugin || ! RavuUpdater::isAvailable())
+        return h;
+    using SH = ui::SettingsUpdateHooks;
+    h.state = [this] {
+        switch (updater->state())
+        {
+            case RavuUpdater::State::checking: return SH::checking;
+            case RavuUpdater::State::upToDate: return SH::upToDate;
+            case RavuUpdater::State::available: return SH::available;
+            case RavuUpdater::State::downloading: return SH::downloading;
+            case RavuUpdater::State::ready: return updateDeferred ? SH::downloaded : SH::installing;
+            case RavuUpdater::State::failed: return SH::failed;
+            default: return SH::idle;
+        }
+    };
+    h.progress = [this] { return updater->progress.load(); };
+    h.latestBuild = [this] { return (int) updater->latestBuild.load(); };
+    h.problem = [this] {
+        const int reason = updater->blockReason.load();
+        return reason == 1 ? SH::cannotReplace : reason == 2 ? SH::unsupportedSystem : SH::none;
+    };
+    h.checkNow = [this] { startUpdateCheck(); };
+    h.proceed = [this] { applyUpdate(); };
+    h.dawPluginActive = [this] { return isBridgeConnected && isBridgeConnected(); };
+    return h;
+}
+
+void RavuEditor::showAppRoot()
+{
+    if (appRoot != nullptr)
+        return;
+    appRoot = std::make_unique<ui::AppRoot> (*core, makeHomeHooks());
+    appRoot->setLookAndFeel (&lookAndFeel);
+    appRoot->onOpenSettings = [this] (int page) { openSettings (page); };
+    appRoot->onShowAccountPage = [this] {
+        if (settingsModal == nullptr)
+            openSettings (0);
+    };
+    addAndMakeVisible (*appRoot);
+    appRoot->setBounds (getLocalBounds());
+    if (settingsModal != nullptr)
+        settingsModal->toFront (false);
+    refreshWindowChrome();
+    if (ui::devOptions().devCommand.isNotEmpty() && ! devCommandScheduled)
+    {
+        devCommandScheduled = true;
+        juce::Timer::callAfterDelay (500, [safe = SafePointer<RavuEditor> (this)] {
+            if (safe != nullptr)
+                safe->applyDevCommand();
+        });
+    }
+}
+
+void RavuEditor::authStepChanged (Step step)
+{
+    if (previewMode)
+        return;
+    updater->setForced (step == Step::forcedUpdate);
+    if (step == Step::forcedUpdate)
+        startUpdateCheck();
+    showScreenForStep();
+}
+
+//==============================================================================
+void RavuEditor::openSettings (int page)
+{
+    auto* auth = core->authController();
+    if (settingsModal != nullptr || auth == nullptr || auth->getStep() != Step::home)
+        return;
+    if (! settingsMaker())
+    {
+        core::AppLog::write ("app", utf8 ("설정 창을 열지 못함: 이 빌드에 설정 창이 없음"));
+        return;
+    }
+    settingsModal = settingsMaker() (*core, makeUpdateHooks(), page, [safe = SafePointer<RavuEditor> (this)] {
+        juce::MessageManager::callAsync ([safe] {
+            if (safe != nullptr)
+                safe->closeSettings();
+        });
+    });
+    if (settingsModal == nullptr)
+        return;
+    settingsModal->setBounds (getLocalBounds());
+    addAndMakeVisible (*settingsModal);
+    settingsModal->toFront (false);
+    childrenChanged();
+    grabKeyboardFocus();
+}
+
+void RavuEditor::closeSettings()
+{
+    if (settingsModal == nullptr)
+        return;
+    if (auto* modal = dynamic_cast<ui::ModalBase*> (settingsModal.get()))
+    {
+        settingsModal.release();
+        ui::ModalBase::closeAnimated (*modal);
+    }
+    else
+        settingsModal.reset();
+    prefs->save();
+    if (saveDeviceSettings)
+        saveDeviceSettings();
+    grabKeyboardFocus();
+}
+
+bool RavuEditor::keyPressed (const juce::KeyPress& key)
+{
+    KeyState k;
+    k.ctrl = key.getModifiers().isCtrlDown();
+    k.comma = key.getKeyCode() == ',' || key.getTextCharacter() == ',';
+    k.escape = key == juce::KeyPress::escapeKey;
+    k.textFieldFocused = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+    k.dialogOpen = settingsModal != nullptr;
+    k.hasAppRoot = appRoot != nullptr;
+    switch (routeKey (k))
+    {
+        case KeyRoute::toggleSettings:
+            if (settingsModal != nullptr)
+                closeSettings();
+            else
+                openSettings (0);
+            return true;
+        case KeyRoute::closeSettings: closeSettings(); return true;
+        case KeyRoute::toAppRoot: return appRoot->handleKey (key);
+        default: return false;
+    }
+}
+
+void RavuEditor::mouseDown (const juce::MouseEvent& e)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* pressed = e.eventComponent;
+    if (focused == nullptr || focused == this || pressed == focused || focused->isParentOf (pressed))
+        return;
+    for (auto* c = pressed; c != nullptr && c != this; c = c->getParentComponent())
+        if (c->getWantsKeyboardFocus() && c->isEnabled() && dynamic_cast<juce::Viewport*> (c) == nullptr)
+            return;
+    grabKeyboardFocus();
+}
+
+//==============================================================================
+void RavuEditor::startUpdateCheck()
+{
+    if (! RavuUpdater::isAvailable() || isPlugin)
+        return;
+    const auto s = updater->state();
+    if (s == RavuUpdater::State::checking || s == RavuUpdater::State::downloading || s == RavuUpdater::State::ready)
+        return;
+    lastUpdateCheckMs = juce::Time::currentTimeMillis();
+    updater->ensureChecked();
+}
+
+void RavuEditor::timerCallback()
+{
+    if (juce::Time::currentTimeMillis() - lastUpdateCheckMs >= checkIntervalMs)
+        startUpdateCheck();
+}
+
+void RavuEditor::storeChanged (core::AppStore::Change change)
+{
+    if (change != core::AppStore::config || isPlugin)
+        return;
+    const int own = RavuUpdater::buildNumber();
+    if (core->appStore().state().latestBuild > own && own > 0 && updater->state() != RavuUpdater::State::available
+        && ! latestBuildCheckScheduled)
+    {
+        latestBuildCheckScheduled = true;
+        juce::Timer::callAfterDelay (juce::Random::getSystemRandom().nextInt (60000), [safe = SafePointer<RavuEditor> (this)] {
+            if (safe == nullptr)
+                return;
+            safe->latestBuildCheckScheduled = false;
+            safe->startUpdateCheck();
+        });
+    }
+}
+
+void RavuEditor::applyUpdate()
+{
+    if (core->appStore().state().currentRoom.has_value() || (isBridgeConnected && isBridgeConnected()))
+        return;
+    if (updater->state() == RavuUpdater::State::ready)
+        installUpdateNow();
+    else
+        updater->acknowledge();
+}
+
+void RavuEditor::installUpdateNow()
+{
+    if (core->appStore().state().currentRoom.has_value() || (isBridgeConnected && isBridgeConnected()))
+    {
+        updateDeferred = true;
+        return;
+    }
+    updateDeferred = false;
+    if (! updater->launchInstaller())
+    {
+        updateDeferred = updater->state() == RavuUpdater::State::ready;
+        return;
+    }
+    prefs->save();
+    if (saveDeviceSettings)
+        saveDeviceSettings();
+    updater->prepareForExit();
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+//==============================================================================
+bool RavuEditor::quitRequested()
+{
+    if (auto* w = window(); w != nullptr && ! isPlugin && winFrameInstalled)
+    {
+        if (winframe::isFullscreen (w))
+            winframe::setFullscreen (w, false);
+        prefs->setWindowMaximised (winframe::restoreFromMaximised (w));
+    }
+    prefs->save();
+    if (saveDeviceSettings)
+        saveDeviceSettings();
+    return true;
+}
+
+void RavuEditor::showScreenByName (const juce::StringPairArray& options)
+{
+    const auto name = options["screen"];
+    const int step = stepForName (name);
+    if (step < 0)
+    {
+        core::AppLog::write ("dev", utf8 ("모르는 화면 이름: ") + name);
+        return;
+    }
+    if (onboarding == nullptr)
+        createOnboarding();
+    previewMode = true;
+    if (step == (int) Step::forcedUpdate && ! isPlugin)
+    {
+        auto& hooks = onboarding->previewUpdateHooks();
+        hooks.state = [] { return ui::SettingsUpdateHooks::available; };
+        hooks.proceed = [] {};
+    }
+    onboarding->previewStep (step);
+    onboarding->toFront (true);
+    childrenChanged();
+}
+
+//==============================================================================
+void RavuEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (ui::palette::surface);
+}
+
+void RavuEditor::resized()
+{
+    for (auto* c : std::initializer_list<juce::Component*> { settingsModal.get(), appRoot.get(), onboarding.get() })
+        if (c != nullptr)
+            c->setBounds (getLocalBounds());
+    if (chromeView != nullptr)
+    {
+        chromeView->placeWithin (getLocalBounds());
+        updateCaptionButtonState();
+    }
+    processor.editorBounds = getLocalBounds();
+}
+
+juce::Component* RavuEditor::window() const
+{
+    auto* top = getTopLevelComponent();
+    return top != this && top->getPeer() != nullptr ? top : nullptr;
+}
+
+int RavuEditor::captionHeight() const
+{
+    return simulateMacChrome || forceWindowsChrome || winFrameInstalled ? captionStrip : 0;
+}
+
+void RavuEditor::parentHierarchyChanged()
+{
+    setUpWindowFrame();
+    if (! frameSetUp && ! isPlugin)
+        juce::MessageManager::callAsync ([safe = SafePointer<RavuEditor> (this)] {
+            if (safe != nullptr)
+                safe->setUpWindowFrame();
+        });
+}
+
+void RavuEditor::setUpWindowFrame()
+{
+    auto* w = window();
+    if (frameSetUp || isPlugin || w == nullptr)
+        return;
+    frameSetUp = true;
+    winframe::Hooks hooks;
+    const SafePointer<RavuEditor> safe (this);
+    hooks.hitTest = [safe] (int x, int y) { return safe != nullptr ? safe->hitTestCaption (x, y) : winframe::Region::client; };
+    hooks.onFrameChanged = [safe] {
+        if (safe != nullptr)
+            safe->refreshWindowChrome();
+    };
+    hooks.onMaximiseButtonState = [safe] (int state) {
+        if (safe != nullptr)
+            if (auto* buttons = dynamic_cast<ui::WinCaptionButtons*> (safe->chromeView.get()))
+                buttons->setMaximiseButtonState (state);
+    };
+    winFrameInstalled = winframe::install (w, std::move (hooks));
+    if (winFrameInstalled && prefs->windowMaximised())
+    {
+        prefs->setWindowMaximised (false);
+        winframe::toggleMaximise (w);
+    }
+    refreshWindowChrome();
+}
+
+void RavuEditor::refreshWindowChrome()
+{
+    updateChromeView();
+    if (onboarding != nullptr)
+        onboarding->setCaptionHeight (captionHeight());
+    if (appRoot != nullptr)
+    {
+        auto* w = window();
+        const bool fullscreen = winFrameInstalled && w != nullptr && winframe::isFullscreen (w);
+        appRoot->setHeaderRightInset (chromeView != nullptr && ! fullscreen ? juce::jmax (30, chromeView->captionReserve()) : 30);
+        appRoot->resized();
+        appRoot->repaint();
+    }
+    repaint();
+}
+
+void RavuEditor::updateChromeView()
+{
+    const int style = winFrameInstalled || forceWindowsChrome ? 1 : simulateMacChrome ? 2 : 0;
+    if (style == 0)
+    {
+        chromeView.reset();
+        return;
+    }
+    if (chromeView == nullptr || chromeView->isWindowsStyle() != (style == 1))
+    {
+        chromeView = ui::WindowChromeView::create (style);
+        chromeView->setSimulated (simulateMacChrome);
+        if (auto* buttons = dynamic_cast<ui::WinCaptionButtons*> (chromeView.get()))
+        {
+            const SafePointer<RavuEditor> safe (this);
+            buttons->onMinimise = [safe] {
+                if (auto* w = safe != nullptr ? safe->window() : nullptr)
+                {
+                    if (safe->winFrameInstalled)
+                        winframe::minimise (w);
+                    else
+                        w->getPeer()->setMinimised (true);
+                }
+            };
+            buttons->onMaximise = [safe] {
+                if (auto* w = safe != nullptr ? safe->window() : nullptr)
+                {
+                    if (safe->winFrameInstalled && winframe::isFullscreen (w))
+                        winframe::setFullscreen (w, false);
+                    else if (safe->winFrameInstalled)
+                        winframe::toggleMaximise (w);
+                    else
+                        w->getPeer()->setFullScreen (! w->getPeer()->isFullScreen());
+                }
+            };
+            buttons->onClose = [safe] {
+                if (safe == nullptr)
+                    return;
+                if (auto* w = safe->window(); w != nullptr && safe->winFrameInstalled)
+                    winframe::close (w);
+                else if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            };
+        }
+        addAndMakeVisible (*chromeView);
+    }
+    chromeView->placeWithin (getLocalBounds());
+    if (chromeView->isWindowsStyle())
+    {
+        updateCaptionButtonState();
+        auto* w = window();
+        if (winFrameInstalled && w != nullptr && winframe::isFullscreen (w))
+        {
+            chromeView->setVisible (captionRevealed);
+            revealTimer.tick = [this] { checkCaptionReveal(); };
+            revealTimer.startTimer (50);
+        }
+        else
+        {
+            captionRevealed = false;
+            chromeView->setVisible (true);
+            revealTimer.stopTimer();
+        }
+    }
+    else
+        chromeView->setVisible (captionHeight() > 0);
+    childrenChanged();
+}
+
+void RavuEditor::updateCaptionButtonState()
+{
+    if (chromeView == nullptr || ! chromeView->isWindowsStyle())
+        return;
+    auto* w = window();
+    const bool big = winFrameInstalled && w != nullptr && (winframe::isMaximised (w) || winframe::isFullscreen (w));
+    const bool active = ! winFrameInstalled || (w != nullptr && winframe::isForeground (w));
+    chromeView->setWindowState (big, active);
+}
+
+void RavuEditor::checkCaptionReveal()
+{
+    auto* w = window();
+    if (chromeView == nullptr || ! winFrameInstalled || w == nullptr || ! winframe::isFullscreen (w))
+    {
+        revealTimer.stopTimer();
+        return;
+    }
+    const auto mouse = getMouseXYRelative();
+    const juce::Point<int> clamped (mouse.x, juce::jmax (0, mouse.y));
+    const bool inside = getLocalBounds().contains (clamped);
+    if (! captionRevealed)
+    {
+        if (inside && mouse.y <= 1)
+        {
+            captionRevealed = true;
+            chromeView->setVisible (true);
+            childrenChanged();
+        }
+    }
+    else if (! (inside && mouse.y < chromeView->getBottom() + 16))
+    {
+        captionRevealed = false;
+        chromeView->setVisible (false);
+    }
+}
+
+winframe::Region RavuEditor::hitTestCaption (int x, int y)
+{
+    const auto logical = juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (x, y));
+    const auto local = getLocalPoint (nullptr, logical);
+    if (! getLocalBounds().contains (local) || local.y >= captionStrip)
+        return winframe::Region::client;
+    if (auto* buttons = dynamic_cast<ui::WinCaptionButtons*> (chromeView.get()); buttons != nullptr && buttons->isVisible())
+    {
+        const int index = buttons->buttonAt (buttons->getLocalPoint (this, local));
+        if (index == ui::WinCaptionButtons::maximiseButton)
+            return winframe::Region::maximiseButton;
+        if (index != -1)
+            return winframe::Region::client;
+    }
+    auto* c = getComponentAt (local);
+    if (c == nullptr)
+        return winframe::Region::client;
+    if (c == this)
+        return winframe::Region::caption;
+    if (onboarding != nullptr && onboarding->isVisible() && (c == onboarding.get() || onboarding->isParentOf (c)))
+        return onboarding->isCaptionPoint (c, onboarding->getLocalPoint (this, local)) ? winframe::Region::caption : winframe::Region::client;
+    if (appRoot != nullptr && appRoot->isVisible() && (c == appRoot.get() || appRoot->isParentOf (c)))
+        return appRoot->isCaptionPoint (appRoot->getLocalPoint (this, local)) ? winframe::Region::caption : winframe::Region::client;
+    return winframe::Region::client;
+}
+
+void RavuEditor::childrenChanged()
+{
+    if (chromeView == nullptr)
+        return;
+    const int n = getNumChildComponents();
+    auto* last = n > 0 ? getChildComponent (n - 1) : nullptr;
+    if (last == chromeView.get())
+        return;
+    if (last == &tooltipWindow)
+    {
+        if (n < 2 || getChildComponent (n - 2) != chromeView.get())
+            chromeView->toBehind (&tooltipWindow);
+    }
+    else
+        chromeView->toFront (false);
+}
+
+} // namespace ravu

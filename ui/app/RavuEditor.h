@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/model/UserPrefs.h"
+#include "engine/app/RavuProcessor.h"
+#include "shell/app/ShellHooks.h"
+#include "ui/app/AppRoot.h"
+#include "ui/app/CorePhotoSource.h"
+#include "ui/screens/OnboardingScreen.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/LookAndFeel.h"
+#include "ui/toolkit/UpdateHooks.h"
+#include "ui/toolkit/WindowChromeView.h"
+#include "ui/window/WinFrame.h"
+#include "update/RavuUpdater.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace ravu
+{
+
+/** The one component that hosts the whole interface, as the processor's editor: the onboarding
+    screen on every sign-in step and the signed-in root on the home step, the settings dialog and
+    its shortcut, the update schedule and install rule, and in the desktop program the frameless
+    window's caption strip and buttons. Message thread only; every delayed or posted call holds
+    the editor weakly. */
+class RavuEditor : public juce::AudioProcessorEditor,
+                   public ShellHooks,
+                   public core::AuthController::Listener,
+                   public core::AppStore::Listener,
+                   private juce::Timer
+{
+public:
+    /** Makes the settings dialog, once one is linked in (page as the dialog numbers them). */
+    using SettingsMaker = std::function<std::unique_ptr<juce::Component> (core::RavuCore&, ui::SettingsUpdateHooks&&, int page,
+                                                                          std::function<void()> close)>;
+    static SettingsMaker& settingsMaker();
+    /** Development builds: makes the self-test run for the keyword; it calls finished with its
+        failure count. Filled by the program when the self-test is linked in. */
+    using SelfTestMaker = std::function<std::unique_ptr<juce::Timer> (RavuEditor&, const juce::String& keyword,
+                                                                      std::function<void (int failures)> finished)>;
+    static SelfTestMaker& selfTestMaker();
+
+    /** What a key does, first match wins. */
+    enum class KeyRoute
+    {
+        toggleSettings,
+        toTextField,
+        closeSettings,
+        toAppRoot,
+        notConsumed
+    };
+
+    struct KeyState
+    {
+        bool ctrl = false, comma = false, escape = false;
+        bool textFieldFocused = false, dialogOpen = false, hasAppRoot = false;
+    };
+
+    static KeyRoute routeKey (const KeyState& state);
+    /** The editor's first size from the stored bounds (empty: none yet). */
+    static juce::Rectangle<int> initialSize (juce::Rectangle<int> stored, bool isPlugin);
+    static constexpr int captionStrip = 52;
+
+    explicit RavuEditor (RavuProcessor& processor);
+    ~RavuEditor() override;
+
+    void showScreenForStep();
+    void showAppRoot();
+    void openSettings (int page);
+    /** Development builds: applies the developer options and runs the developer command once
+        the signed-in root exists. */
+    void applyDevCommand();
+    /** Ends a developer run: posts setting the program's return value, then a quit request. */
+    static void quitWith (int code);
+    juce::Timer* selfTest() const { return uiSelfTest.get(); }
+    void closeSettings();
+    ui::SettingsUpdateHooks makeUpdateHooks();
+    void startUpdateCheck();
+    void applyUpdate();
+    void installUpdateNow();
+
+    bool quitRequested() override;
+    void showScreenByName (const juce::StringPairArray& options) override;
+
+    winframe::Region hitTestCaption (int x, int y);
+    int captionHeight() const;
+    void refreshWindowChrome();
+
+    ui::OnboardingScreen* onboardingScreen() const { return onboarding.get(); }
+    ui::AppRoot* appRootView() const { return appRoot.get(); }
+    core::RavuCore& getCore() const { return *core; }
+    juce::Component* settingsDialog() const { return settingsModal.get(); }
+    ui::WindowChromeView* chrome() const { return chromeView.get(); }
+
+    void authStepChanged (core::AuthController::Step) override;
+    void storeChanged (core::AppStore::Change) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+    void childrenChanged() override;
+
+private:
+    struct RevealTimer : juce::Timer
+    {
+        std::function<void()> tick;
+        ~RevealTimer() override { stopTimer(); }
+        void timerCallback() override
+        {
+            if (tick)
+                tick();
+        }
+    };
+
+    void timerCallback() override;
+    juce::Component* window() const;
+    void setUpWindowFrame();
+    void updateChromeView();
+    void updateCaptionButtonState();
+    void checkCaptionReveal();
+    void createOnboarding();
+    ui::HomeScreen::UpdateHooks makeHomeHooks();
+
+    RavuProcessor& processor;
+    core::RavuCore* core = nullptr;
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    std::unique_ptr<ui::CorePhotoSource> photos;
+    std::unique_ptr<core::UserPrefs> prefs;
+    std::unique_ptr<RavuUpdater> updater;
+    bool isPlugin = false;
+    std::unique_ptr<ui::WindowChromeView> chromeView;
+    RevealTimer revealTimer;
+    bool frameSetUp = false, winFrameInstalled = false, simulateMacChrome = false, forceWindowsChrome = false;
+    bool captionRevealed = false;
+    juce::TooltipWindow tooltipWindow { this, 500 };
+    std::unique_ptr<juce::Component> settingsModal;
+    ui::LookAndFeel lookAndFeel;
+    std::unique_ptr<ui::OnboardingScreen> onboarding;
+    std::unique_ptr<ui::AppRoot> appRoot;
+    bool latestBuildCheckScheduled = false, updateDeferred = false, previewMode = false;
+    bool devCommandScheduled = false;
+    std::unique_ptr<juce::Timer> uiSelfTest;
+    void runAnimationStep (const juce::String& token);
+    void applyCommand (const juce::String& command);
+    void createDevRoom (const juce::String& command);
+    void runLatencyPreview();
+    void runChatSamples (const juce::String& command);
+    void runFillSamples (int count);
+    int64_t lastUpdateCheckMs = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavuEditor)
+};
+
+} // namespace ravu

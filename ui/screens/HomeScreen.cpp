@@ -1,0 +1,491 @@
+#include "ui/screens/HomeScreen.h"
+
+#include "core/base/AppLog.h"
+#include "engine/app/RavuCore.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PaintTrace.h"
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+constexpr int headerStrip = 51;
+
+} // namespace
+
+HomeScreen::HomeScreen (core::RavuCore& c, UpdateHooks&& hooks)
+    : core (c), updateHooks (std::move (hooks))
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    filterButton_ = std::make_unique<FilterButton>();
+    filterButton_->onClick = [this] { openFilterModal(); };
+    createButton.setTooltip (u ("방 만들기"));
+    viewport.setScrollBarsShown (true, false);
+    viewport.setScrollBarThickness (8);
+    viewport.setBottomPadding (25);
+    list_ = std::make_unique<RoomList> (*this);
+    viewport.setViewedComponent (list_.get(), false);
+    core.appStore().addListener (this);
+    rebuildRoomList();
+    refreshHeader();
+    startTimer (500);
+}
+
+HomeScreen::~HomeScreen()
+{
+    onChildrenChanged = nullptr;
+    core.appStore().removeListener (this);
+    confirm.reset();
+    dialog.reset();
+    viewport.setViewedComponent (nullptr, false);
+}
+
+void HomeScreen::setHeaderLayout (int sidebarWidth, const juce::String& newTitle, int newTitleInset, int newRightInset)
+{
+    const bool first = ! embedded;
+    const bool changed = first || sidebarWidth != sidebarW || newTitle != title || newTitleInset != titleInset
+                      || newRightInset != rightInset;
+    sidebarW = sidebarWidth;
+    title = newTitle;
+    titleInset = newTitleInset;
+    rightInset = newRightInset;
+    embedded = true;
+    setOpaque (false);
+    if (first)
+    {
+        addAndMakeVisible (viewport);
+        corners.attachTo (*this);
+        addAndMakeVisible (*filterButton_);
+        addAndMakeVisible (createButton);
+        createButton.onClick = [this] { openCreateRoom(); };
+    }
+    if (changed && getWidth() > 0)
+    {
+        resized();
+        repaint();
+    }
+}
+
+void HomeScreen::setBottomInset (int inset)
+{
+    if (inset == bottomInset)
+        return;
+    bottomInset = inset;
+    resized();
+}
+
+void HomeScreen::setRoomBarShown (bool shown)
+{
+    if (shown == roomBarShown)
+        return;
+    roomBarShown = shown;
+    resized();
+    repaint();
+}
+
+void HomeScreen::resized()
+{
+    const int W = getWidth(), H = getHeight(), S = sidebarW;
+    const int w = std::max (0, W - S);
+    const int hh = std::min (H, 52);
+    const int rest = H - hh;
+
+    const int t = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), title));
+    filterButton_->setBounds (S + titleInset + t + 5, 13, 24, 24);
+    createButton.setVisible (! core.appStore().state().currentRoom.has_value());
+    createButton.setBounds (W - rightInset - 22, 9, 32, 32);
+
+    const int x = S >= 1 ? S - 1 : 12;
+    list = { x, hh, S + std::max (w, 36) - 12 - x, std::max (rest, 36) - 12 };
+    const juce::Rectangle<int> inner (list.getX() + 1, list.getY() + 1, std::max (0, list.getWidth() - 2),
+                                      std::max (0, list.getHeight() - 2));
+    viewport.setBounds (inner);
+    corners.layout (list);
+    layoutRoomCards();
+
+    const auto newBottom = bottomInset > 0
+                               ? juce::Rectangle<int> (list.getX() + 18, hh + list.getHeight() - bottomInset - 18,
+                                                       list.getWidth() - 36, bottomInset)
+                               : juce::Rectangle<int>();
+    if (newBottom != bottom)
+    {
+        bottom = newBottom;
+        if (onBottomAreaChanged)
+            onBottomAreaChanged();
+    }
+    for (auto* slot : { &dialog, &confirm })
+        if (*slot != nullptr && ! hostOverlay)
+            (*slot)->setBounds (getLocalBounds());
+    repaint();
+}
+
+void HomeScreen::paint (juce::Graphics& g)
+{
+    paintTrace (*this, g, "HomeScreen");
+    const int S = sidebarW;
+    g.setColour (palette::surface);
+    g.fillRect (S, 0, getWidth() - S, getHeight());
+    contentcard::paintBackground (g, *this, list.toFloat());
+    theme::drawTextEllipsized (g, title, theme::font (600, 16.0f), palette::ink,
+                               juce::Rectangle<int> (S + titleInset, 0, getWidth() - titleInset - S - 18, headerStrip).toFloat(),
+                               juce::Justification::centredLeft);
+}
+
+bool HomeScreen::hitTest (int x, int y)
+{
+    if (x < sidebarW && ! hasOpenOverlay())
+        return false;
+    return juce::Component::hitTest (x, y);
+}
+
+void HomeScreen::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && ! hasOpenOverlay() && e.y < headerStrip && e.x >= sidebarW && onHeaderPressed)
+        onHeaderPressed();
+}
+
+void HomeScreen::childrenChanged()
+{
+    if (onChildrenChanged)
+        onChildrenChanged();
+}
+
+void HomeScreen::storeChanged (core::AppStore::Change change)
+{
+    using C = core::AppStore;
+    switch (change)
+    {
+        case C::me: case C::config: case C::publicRooms: case C::myRtt:
+            rebuildRoomList();
+            break;
+        case C::friendRequests: case C::unreadNotifications: case C::sanctionNotices:
+            refreshHeader();
+            break;
+        case C::currentRoom:
+            resized();
+            break;
+        case C::realtimeState:
+            refreshHeader();
+            resized();
+            repaint();
+            break;
+        default:
+            break;
+    }
+}
+
+void HomeScreen::timerCallback()
+{
+    auto* home = core.homeController();
+    for (auto& card : list_->cards)
+    {
+        const auto& room = card->getRoom();
+        if (room.myJoinRequestUntil.has_value() || (home != nullptr && home->isJoinPending (room.id)))
+            card->setRoom (room);
+    }
+    refreshHeader();
+}
+
+void HomeScreen::refreshHeader()
+{
+    const bool active = ! roomFilter.isEmpty();
+    if (active != filterButton_->isActive())
+        filterButton_->setActive (active);
+}
+
+core::RoomFilterContext HomeScreen::filterContext() const
+{
+    const auto& s = core.appStore().state();
+    return { s.me.has_value() ? s.me->id : juce::String(), s.myRttMs, s.latencyCoefficient };
+}
+
+int HomeScreen::columnCountFor (int width)
+{
+    return width < 1100 ? 2 : width < 1450 ? 3 : 4;
+}
+
+void HomeScreen::rebuildRoomList()
+{
+    const auto& s = core.appStore().state();
+    const auto context = filterContext();
+    std::vector<std::unique_ptr<RoomCard>> next;
+    for (const auto& room : s.publicRooms)
+    {
+        if (! core::roomPassesFilter (room, roomFilter, context))
+            continue;
+        auto& old = list_->cards;
+        auto it = std::find_if (old.begin(), old.end(), [&] (auto& c) { return c != nullptr && c->getRoom().id == room.id; });
+        std::unique_ptr<RoomCard> card;
+        if (it != old.end())
+            card = std::move (*it);
+        else
+        {
+            card = std::make_unique<RoomCard> (*this, loaded);
+            list_->addAndMakeVisible (*card);
+        }
+        card->setRoom (room);
+        next.push_back (std::move (card));
+    }
+    auto old = std::move (list_->cards);
+    list_->cards = std::move (next);
+    while (! old.empty())
+        old.pop_back();
+    if (s.publicRoomsLoaded || ! list_->cards.empty())
+        loaded = true;
+    layoutRoomCards();
+    list_->repaint();
+}
+
+void HomeScreen::layoutRoomCards()
+{
+    int V = viewport.getWidth();
+    if (V <= 0)
+        return;
+    const int n = columnCountFor (getWidth() - sidebarW);
+    const int p = 17, gap = CardColumns::gap;
+    const int q = bottomInset > 0 ? bottomInset + 36 : 17;
+    const auto& cards = list_->cards;
+
+    int c = 0, M = 0;
+    std::vector<juce::StringArray> placed;
+    std::map<juce::String, int> heights;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        c = (V + gap - 2 * p - gap * n) / n;
+        std::vector<CardColumns::Entry> entries;
+        for (auto& card : cards)
+        {
+            const auto& room = card->getRoom();
+            card->lineCount = ! room.description.isEmpty() && c - 36 > 0 ? RoomCard::descriptionLines (room.description, c) : 1;
+            const int h = RoomCard::heightFor (card->lineCount, (int) room.members.size());
+            heights[room.id] = h;
+            entries.push_back ({ room.id, h });
+        }
+        placed = columns.assign (entries, n);
+        M = 0;
+        for (const auto& column : placed)
+        {
+            int total = p + q - gap;
+            for (const auto& id : column)
+                total += heights[id] + gap;
+            M = std::max (M, total);
+        }
+        if (M <= viewport.getHeight() || pass == 1)
+            break;
+        V = viewport.getWidth() - viewport.getScrollBarThickness();
+    }
+
+    for (size_t i = 0; i < placed.size(); ++i)
+    {
+        int y = p;
+        for (const auto& id : placed[i])
+        {
+            auto it = std::find_if (cards.begin(), cards.end(), [&] (auto& card) { return card->getRoom().id == id; });
+            if (it == cards.end())
+                continue;
+            (*it)->setBounds (p + (int) i * (c + gap), y, c, heights[id]);
+            y += heights[id] + gap;
+        }
+    }
+    list_->setSize (V, std::max (viewport.getHeight(), M));
+}
+
+void HomeScreen::joinFromCard (const core::Room& room)
+{
+    const auto myId = filterContext().myId;
+    if (core::isRoomFullFor (room, myId))
+        return;
+    auto* home = core.homeController();
+    if (home == nullptr)
+        return;
+    if (core::isApprovalRoom (room) && home->hasPendingJoinRequest (room))
+        return;
+    juce::Component::SafePointer<HomeScreen> weak (this);
+    const auto roomId = room.id;
+    confirmLeaveThen (false, roomId, [weak, roomId] {
+        if (weak == nullptr || weak->core.homeController() == nullptr)
+            return;
+        weak->core.homeController()->joinRoom (roomId, [weak] (core::Result<core::JoinResult> result) {
+            if (! result.ok && weak != nullptr && weak->onJoinError)
+                weak->onJoinError (result.error);
+        });
+    });
+}
+
+void HomeScreen::confirmLeaveThen (bool creating, const juce::String& roomId, std::function<void()> then)
+{
+    const auto& current = core.appStore().state().currentRoom;
+    if (! current.has_value())
+    {
+        then();
+        return;
+    }
+    juce::Component::SafePointer<HomeScreen> weak (this);
+    if (! creating && roomId.isNotEmpty() && roomId == current->id)
+    {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak != nullptr && weak->onReturnToRoom)
+                weak->onReturnToRoom();
+        });
+        return;
+    }
+    auto close = [weak] {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak == nullptr)
+                return;
+            weak->closeSlot (weak->confirm);
+            weak->refocus();
+        });
+    };
+    if (dialogs.leaveConfirm)
+    {
+        hostDialog (confirm, dialogs.leaveConfirm (creating, std::move (then), close));
+        return;
+    }
+    // Without the confirmation dialog linked in, the leave happens at once and the action follows it.
+    if (auto* home = core.homeController())
+        home->leaveRoomThen ([weak, then = std::move (then)] (core::Result<core::Done> done) {
+            if (weak != nullptr && done.ok)
+                then();
+        });
+}
+
+void HomeScreen::openFilterModal()
+{
+    if (! dialogs.filter)
+    {
+        core::AppLog::write ("ui", "room filter dialog is not available in this build");
+        return;
+    }
+    juce::Component::SafePointer<HomeScreen> weak (this);
+    auto close = [weak] {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak != nullptr)
+                weak->closeSlot (weak->dialog);
+        });
+    };
+    hostDialog (dialog, dialogs.filter (roomFilter, [weak, close] (core::RoomFilter chosen) {
+                    if (weak == nullptr)
+                        return;
+                    weak->roomFilter = chosen;
+                    juce::MessageManager::callAsync ([weak] {
+                        if (weak == nullptr)
+                            return;
+                        weak->closeSlot (weak->dialog);
+                        weak->applyFilter (weak->roomFilter);
+                    });
+                }, close));
+}
+
+void HomeScreen::applyFilter (const core::RoomFilter& chosen)
+{
+    roomFilter = chosen;
+    columns.clear();
+    rebuildRoomList();
+    refreshHeader();
+}
+
+void HomeScreen::openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name)
+{
+    if (! maker)
+    {
+        core::AppLog::write ("ui", juce::String (name) + " dialog is not available in this build");
+        return;
+    }
+    juce::Component::SafePointer<HomeScreen> weak (this);
+    hostDialog (dialog, maker ([weak] {
+                    juce::MessageManager::callAsync ([weak] {
+                        if (weak == nullptr)
+                            return;
+                        weak->closeSlot (weak->dialog);
+                        weak->refocus();
+                    });
+                }));
+}
+
+void HomeScreen::openJoinCodeModal() { openDialog (dialogs.joinCode, "join-by-code"); }
+void HomeScreen::openAddFriendModal() { openDialog (dialogs.addFriend, "add-friend"); }
+void HomeScreen::toggleNotifications() { openDialog (dialogs.notifications, "notifications"); }
+
+void HomeScreen::openCreateRoom()
+{
+    juce::Component::SafePointer<HomeScreen> weak (this);
+    confirmLeaveThen (true, {}, [weak] {
+        if (weak != nullptr)
+            weak->openDialog (weak->dialogs.createRoom, "create-room");
+    });
+}
+
+void HomeScreen::showProfile (const core::UserPublic& user)
+{
+    if (! dialogs.profile)
+    {
+        core::AppLog::write ("ui", "profile dialog is not available in this build");
+        return;
+    }
+    openDialog ([this, user] (std::function<void()> close) { return dialogs.profile (user, std::move (close)); }, "profile");
+}
+
+void HomeScreen::hostDialog (std::unique_ptr<juce::Component>& slot, std::unique_ptr<juce::Component> made)
+{
+    closeSlot (slot);
+    slot = std::move (made);
+    if (slot == nullptr)
+        return;
+    if (hostOverlay)
+        hostOverlay (*slot, true);
+    else
+    {
+        addAndMakeVisible (*slot);
+        slot->setBounds (getLocalBounds());
+        slot->toFront (true);
+    }
+}
+
+void HomeScreen::closeSlot (std::unique_ptr<juce::Component>& slot)
+{
+    slot.reset();
+}
+
+bool HomeScreen::closeTopModal()
+{
+    for (auto* slot : { &confirm, &dialog })
+        if (*slot != nullptr)
+        {
+            closeSlot (*slot);
+            return true;
+        }
+    return false;
+}
+
+void HomeScreen::closeModals()
+{
+    closeSlot (confirm);
+    closeSlot (dialog);
+}
+
+void HomeScreen::refocus()
+{
+    if (isShowing())
+        grabKeyboardFocus();
+    else if (onRefocus)
+        onRefocus();
+}
+
+std::vector<HomeScreen::RoomCard*> HomeScreen::roomCards() const
+{
+    std::vector<RoomCard*> result;
+    for (auto& card : list_->cards)
+        result.push_back (card.get());
+    return result;
+}
+
+} // namespace ravu::ui

@@ -1,0 +1,235 @@
+#pragma once
+
+#include "core/app/AppStore.h"
+#include "core/base/ApiError.h"
+#include "core/model/RoomFilter.h"
+#include "ui/screens/CardColumns.h"
+#include "ui/toolkit/Button.h"
+#include "ui/toolkit/ContentCard.h"
+#include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/PingBadge.h"
+#include "ui/toolkit/Tween.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ravu::core
+{
+class RavuCore;
+}
+
+namespace ravu::ui
+{
+
+/** The lobby of the signed-in window: the title, the filter and create-room buttons and the
+    public rooms as cards in two to four masonry columns. It covers its owner's whole area and
+    lets clicks left of the sidebar width through. Dialogs come from the owner's factories and are
+    hosted above everything through hostOverlay. Message thread only; every deferred call holds
+    the screen weakly. */
+class HomeScreen : public juce::Component,
+                   public core::AppStore::Listener,
+                   private juce::Timer
+{
+public:
+    struct UpdateHooks
+    {
+        enum State
+        {
+            none = 0,
+            available = 1,
+            downloading = 2,
+            installing = 3,
+            downloaded = 4,
+            failed = 5
+        };
+
+        std::function<State()> state;
+        std::function<float()> progress;
+        std::function<int()> latestBuild;
+        std::function<bool()> needsRelocation;
+        std::function<void()> proceed;
+        std::function<bool()> dawPluginActive;
+    };
+
+    /** Makers of the lobby's dialogs, filled by whoever links the dialogs in. Each returns the
+        dialog to host full size (or null); the screen keeps it until it closes itself. */
+    struct Dialogs
+    {
+        std::function<std::unique_ptr<juce::Component> (const core::RoomFilter&, std::function<void (core::RoomFilter)> apply,
+                                                        std::function<void()> close)> filter;
+        std::function<std::unique_ptr<juce::Component> (bool creating, std::function<void()> then, std::function<void()> close)> leaveConfirm;
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> joinCode, createRoom, addFriend, notifications;
+        std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
+    };
+
+    class RoomList;
+    class RoomCard;
+    class FilterButton;
+
+    HomeScreen (core::RavuCore& core, UpdateHooks&& hooks);
+    ~HomeScreen() override;
+
+    std::function<void()> onReported, onReviewSubmitted, onOpenProfileSettings;
+    std::function<void (const core::ApiError&)> onJoinError;
+    std::function<void()> onReturnToRoom, onChildrenChanged;
+    std::function<void (juce::Component&, bool fill)> hostOverlay;
+    std::function<void()> onRefocus;
+    std::function<void (const core::UserPublic&)> onShowProfile;
+    std::function<void()> onHeaderPressed;
+    std::function<void (const juce::String& inviteId)> onAcceptInvite;
+    std::function<void()> onBottomAreaChanged;
+
+    Dialogs dialogs;
+
+    void setHeaderLayout (int sidebarWidth, const juce::String& title, int titleInset, int rightInset);
+    void setBottomInset (int inset);
+    void setRoomBarShown (bool shown);
+    bool isRoomBarShown() const { return roomBarShown; }
+    int headerHeight() const { return 51; }
+    int sidebarWidth() const { return sidebarW; }
+    juce::Rectangle<int> bottomArea() const { return bottom; }
+    juce::Rectangle<int> listArea() const { return list; }
+
+    // Room list, filter and joining.
+    void rebuildRoomList();
+    void layoutRoomCards();
+    void joinFromCard (const core::Room& room);
+    void confirmLeaveThen (bool creating, const juce::String& roomId, std::function<void()> then);
+    void openFilterModal();
+    void applyFilter (const core::RoomFilter& filter);
+    const core::RoomFilter& filter() const { return roomFilter; }
+    core::RoomFilterContext filterContext() const;
+    /** The column count for the screen's width less the sidebar. */
+    static int columnCountFor (int width);
+
+    // Dialogs.
+    void openJoinCodeModal();
+    void openCreateRoom();
+    void openAddFriendModal();
+    void toggleNotifications();
+    void showProfile (const core::UserPublic& user);
+    /** Closes the dialog and the confirmation; true when one was open. */
+    bool closeTopModal();
+    void closeModals();
+    bool hasOpenOverlay() const { return dialog != nullptr || confirm != nullptr; }
+    /** The open dialog (null when none) and the confirmation above it, for the self-test. */
+    juce::Component* openModal() const { return dialog.get(); }
+    juce::Component* openConfirm() const { return confirm.get(); }
+    /** The header's create-room icon and the width the header keeps free on its right. */
+    juce::Component& createRoomIcon() { return createButton; }
+    int headerRightInset() const { return rightInset; }
+
+    RoomList& roomList() { return *list_; }
+    std::vector<RoomCard*> roomCards() const;
+    FilterButton& filterButton() { return *filterButton_; }
+    core::RavuCore& getCore() { return core; }
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void childrenChanged() override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void storeChanged (core::AppStore::Change change) override;
+
+private:
+    void timerCallback() override;
+    void refreshHeader();
+    /** Hosts a dialog full size in the slot, replacing the one there. */
+    void hostDialog (std::unique_ptr<juce::Component>& slot, std::unique_ptr<juce::Component> made);
+    void closeSlot (std::unique_ptr<juce::Component>& slot);
+    void refocus();
+    /** Opens a dialog through its maker, or logs that this build has none. */
+    void openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name);
+
+    core::RavuCore& core;
+    UpdateHooks updateHooks;
+    bool embedded = false;
+    int sidebarW = 0, titleInset = 18, rightInset = 30, bottomInset = 0;
+    juce::String title;
+    juce::Rectangle<int> list, bottom;
+    bool roomBarShown = false;
+
+    std::unique_ptr<FilterButton> filterButton_;
+    IconButton createButton { Icon::plusBold, IconButtonStyle::soft, 18.0f };
+    contentcard::Viewport viewport;
+    contentcard::Corners corners;
+    std::unique_ptr<RoomList> list_;
+
+    core::RoomFilter roomFilter;
+    CardColumns columns;
+    bool loaded = false;
+
+    std::unique_ptr<juce::Component> dialog, confirm;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeScreen)
+};
+
+/** The component behind the cards: owns them in list order and shows the empty texts. */
+class HomeScreen::RoomList : public juce::Component
+{
+public:
+    explicit RoomList (HomeScreen& owner);
+    ~RoomList() override;
+
+    std::vector<std::unique_ptr<RoomCard>> cards;
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    HomeScreen& owner;
+};
+
+/** One public room: title, description, member lines, ping badge and the join button. */
+class HomeScreen::RoomCard : public juce::Component
+{
+public:
+    RoomCard (HomeScreen& owner, bool animateIn);
+    ~RoomCard() override;
+
+    void setRoom (const core::Room& room);
+    const core::Room& getRoom() const { return room; }
+    bool isFull() const { return full; }
+    Button& getActionButton() { return actionButton; }
+    const PingBadge& getPingBadge() const { return pingBadge; }
+
+    int lineCount = 2;
+
+    /** The card's height for a line count and member count. */
+    static int heightFor (int lines, int members) { return 17 * lines + 20 * std::max (1, members) + 88; }
+    /** The description's line count at a column width, 1..2. */
+    static int descriptionLines (const juce::String& description, int columnWidth);
+
+    static int paintCount;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void applyOpacity();
+
+    HomeScreen& owner;
+    core::Room room;
+    bool full = false;
+    Tween fade;
+    std::unique_ptr<juce::VBlankAttachment> vblank;
+    PingBadge pingBadge;
+    Button actionButton { ButtonVariant::chip, {} };
+};
+
+/** The header button that opens the room filter and shows whether it is active. */
+class HomeScreen::FilterButton : public juce::Button
+{
+public:
+    FilterButton();
+    void setActive (bool active);
+    bool isActive() const { return active; }
+    void paintButton (juce::Graphics& g, bool over, bool down) override;
+
+private:
+    bool active = false;
+};
+
+} // namespace ravu::ui

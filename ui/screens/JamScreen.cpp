@@ -1,0 +1,655 @@
+#include "ui/screens/JamScreen.h"
+
+#include "core/base/AppLog.h"
+#include "core/model/UserPrefs.h"
+#include "engine/app/RavuCore.h"
+#include "ui/toolkit/ContentCard.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Logo.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PaintTrace.h"
+#include "ui/toolkit/PixelSnap.h"
+#include "ui/toolkit/SurfaceShadow.h"
+#include "ui/modals/JoinRequestList.h"
+#include "ui/modals/RoomSettingsModal.h"
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+constexpr int rowHeight = 59;
+
+} // namespace
+
+JamScreen::JamScreen (core::RavuCore& c)
+    : core (c), jam (*c.jamSession()), plugin (c.configuration().isPlugin),
+      titleText ({}, 600, 16.0f, palette::ink), privateTag (u ("비공개"))
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    code = std::make_unique<CodeBox>();
+    code->onLayoutChange = [this] { resized(); };
+    resizer = std::make_unique<SideResizer> (*this);
+
+    leave.setIdleTooltip (u ("방 나가기"));
+    roomSettings.setTooltip (u ("방 설정"));
+    joinRequests.setTooltip (u ("입장 요청"));
+    notifications.setTooltip (u ("알림"));
+    settings.setTooltip (u ("설정"));
+    lobby.setTooltip (u ("로비 보기"));
+    for (juce::Component* child : { (juce::Component*) &titleText, (juce::Component*) &leave, (juce::Component*) &notifications,
+                                    (juce::Component*) &settings, (juce::Component*) &lobby })
+        addAndMakeVisible (child);
+    addChildComponent (privateTag);
+    addChildComponent (*code);
+    addChildComponent (roomSettings);
+    addChildComponent (joinRequests);
+
+    chatCard.setTitle (u ("채팅"), true, false);
+    chatCard.onToggle = [this] (bool expanded) {
+        chatOpen = expanded;
+        resized();
+    };
+    membersCard.addAndMakeVisible (membersContent);
+    chatCard.addAndMakeVisible (chatContent);
+    addAndMakeVisible (membersCard);
+    addAndMakeVisible (chatCard);
+    addChildComponent (filePlayer);
+    addAndMakeVisible (*resizer);
+
+    members = std::make_unique<MemberList> (core);
+    members->pluginMode = plugin;
+    members->showModal = [this] (std::unique_ptr<Modal> modal) {
+        juce::Component::SafePointer<JamScreen> self (this);
+        modal->onClose = [self] {
+            juce::MessageManager::callAsync ([self] { if (self != nullptr) self->showModal (nullptr); });
+        };
+        showModal (std::move (modal));
+    };
+    members->showMemberProfile = [this] (const juce::String& userId) {
+        if (const auto& room = core.appStore().state().currentRoom)
+            for (const auto& m : room->members)
+                if (m.user.id == userId)
+                    return showProfileFor (m.user);
+    };
+    membersContent.addAndMakeVisible (*members);
+    chat = std::make_unique<ChatPanel> (jam.chat(), [this] (const juce::String& id) {
+        for (const auto& m : jam.members())
+            if (m.userId == id)
+                return m.displayName;
+        return juce::String();
+    });
+    chat->onLayoutChanged = [this] { chat->repaint(); };
+    chatContent.addAndMakeVisible (*chat);
+    player = std::make_unique<FilePlayer> (core);
+    filePlayer.addAndMakeVisible (*player);
+    dialogs.roomSettings = [this] (std::function<void()> close) {
+        auto modal = std::make_unique<RoomSettingsModal> (core);
+        modal->onClose = std::move (close);
+        return std::unique_ptr<juce::Component> (std::move (modal));
+    };
+    members->setMembers (jam.members());
+
+    juce::Component::SafePointer<JamScreen> weak (this);
+    leave.onArmChange = [this] { showLeaveHint(); };
+    leave.onPress = [weak] {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak != nullptr && weak->core.homeController() != nullptr)
+                weak->core.homeController()->leaveRoom();
+        });
+    };
+    settings.onClick = [this] { tip.hide(); if (onOpenSettings) onOpenSettings(); };
+    lobby.onClick = [this] { tip.hide(); if (onShowLobby) onShowLobby(); };
+    roomSettings.onClick = [this] { openDialog (dialogs.roomSettings, "room settings"); };
+    joinRequests.onClick = [this] {
+        if (dialogs.joinRequests)
+            openDialog (dialogs.joinRequests, "join requests");
+        else
+            openJoinRequests();
+    };
+    notifications.onClick = [this] { openDialog (dialogs.notifications, "notifications"); };
+
+    {
+        core::UserPrefs prefs;
+        storedPanelWidth = std::max (0, prefs.getIntValue (prefKey(), 0));
+    }
+    titleText.addMouseListener (this, false);
+    core.appStore().addListener (this);
+    jam.addListener (this);
+    syncRoomHeader();
+}
+
+JamScreen::~JamScreen()
+{
+    onChildrenChanged = nullptr;
+    titleText.removeMouseListener (this);
+    jam.removeListener (this);
+    core.appStore().removeListener (this);
+    dialog.reset();
+    requestPopover.reset();
+    requestList.reset();
+}
+
+bool JamScreen::isHost() const
+{
+    const auto& s = core.appStore().state();
+    return s.me.has_value() && s.currentRoom.has_value() && s.currentRoom->hostId == s.me->id;
+}
+
+void JamScreen::syncRoomHeader()
+{
+    const auto& s = core.appStore().state();
+    if (! s.currentRoom.has_value())
+        return;
+    const auto& room = *s.currentRoom;
+    const bool host = isHost();
+    roomSettings.setVisible (host);
+    joinRequests.setVisible (host);
+    titleText.setText (room.title);
+    const bool isPrivate = room.type != "public";
+    privateTag.setVisible (isPrivate);
+    const bool showCode = isPrivate && room.inviteCode.has_value() && room.inviteCode->isNotEmpty();
+    code->setCode (showCode ? *room.inviteCode : juce::String());
+    code->setVisible (showCode);
+    resized();
+    repaint();
+}
+
+void JamScreen::storeChanged (core::AppStore::Change change)
+{
+    using C = core::AppStore;
+    if (change == C::me || change == C::currentRoom || change == C::joinRequests || change == C::friendRequests
+        || change == C::unreadNotifications || change == C::sanctionNotices)
+    {
+        if (change == C::me || change == C::currentRoom)
+            members->setMembers (jam.members());
+        syncRoomHeader();
+    }
+    else if (change == C::realtimeState)
+    {
+        resized();
+        repaint();
+    }
+}
+
+void JamScreen::jamStateChanged (core::JamSession::State)
+{
+    members->setMembers (jam.members());
+    resized();
+}
+void JamScreen::peersChanged()
+{
+    members->setMembers (jam.members());
+    resized();
+}
+
+void JamScreen::filePlayerChanged()
+{
+    player->refresh();
+    resized();
+}
+
+MemberRowProbe JamScreen::memberRowBounds (int index)
+{
+    const auto& rows = members->getRows();
+    return index >= 0 && index < rows.size() ? rows[index]->probe() : MemberRowProbe();
+}
+
+void JamScreen::openRoomSettings()
+{
+    openDialog (dialogs.roomSettings, "room settings");
+}
+
+void JamScreen::openJoinRequests()
+{
+    requestPopover.reset();
+    requestList = std::make_unique<JoinRequestList> (core);
+    requestPopover = std::make_unique<Popover> (u ("입장 요청"), 340);
+    const auto place = [this] {
+        const int m = SurfaceShadow::margin();
+        const int h = requestList->preferredHeight() + 45;
+        requestPopover->setContent (requestList.get(), requestList->preferredHeight());
+        requestPopover->setBounds (joinRequests.getRight() - 340 - m, joinRequests.getBottom() + 6 - m, 340 + 2 * m, h + 2 * m);
+    };
+    requestList->onLayoutChanged = place;
+    requestList->onOpenProfile = [this] (const core::UserPublic& user) { showProfileFor (user); };
+    juce::Component::SafePointer<JamScreen> self (this);
+    requestPopover->onClose = [self] {
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                self->requestPopover.reset(), self->requestList.reset();
+        });
+    };
+    addAndMakeVisible (*requestPopover);
+    place();
+    requestPopover->toFront (false);
+}
+
+void JamScreen::showLeaveHint()
+{
+    if (! leave.isArmed())
+    {
+        tip.hide();
+        return;
+    }
+    juce::String body;
+    if (isHost())
+    {
+        const auto& room = *core.appStore().state().currentRoom;
+        body = std::max (room.memberCount, (int) room.members.size()) > 1 ? u ("돌아올 때까지 방장 자리가 비어요")
+                                                                         : u ("나가면 방이 닫혀요");
+    }
+    tip.showTitled (*this, leave, u ("한 번 더 누르면 나가요"), body, 1, 10);
+}
+
+juce::juce_wchar JamScreen::shortcutCharacter (juce::juce_wchar c)
+{
+    // Conjoining jamo to their compatibility forms, then the two-set layout's Latin key.
+    static const juce::juce_wchar initials[] = { 0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139, 0x3141, 0x3142, 0x3143, 0x3145,
+                                                 0x3146, 0x3147, 0x3148, 0x3149, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E };
+    static const juce::juce_wchar finals[] = { 0x3131, 0x3132, 0x3133, 0x3134, 0x3135, 0x3136, 0x3137, 0x3139, 0x313A, 0x313B,
+                                               0x313C, 0x313D, 0x313E, 0x313F, 0x3140, 0x3141, 0x3142, 0x3144, 0x3145, 0x3146,
+                                               0x3147, 0x3148, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E };
+    if (c >= 0x1100 && c <= 0x1112)
+        c = initials[c - 0x1100];
+    else if (c >= 0x1161 && c <= 0x1175)
+        c = 0x314F + (c - 0x1161);
+    else if (c >= 0x11A8 && c <= 0x11C2)
+        c = finals[c - 0x11A8];
+    // U+3131..U+3163 on the keys of the standard two-set layout; 0 for the jamo of two keys.
+    if (c >= 0x3131 && c <= 0x3163)
+    {
+        static const juce::juce_wchar table[] = {
+            'r', 'R', 0, 's', 0, 0, 'e', 'E', 'f', 0, 0, 0, 0, 0, 0, 0, 'a', 'q', 'Q', 0, 't', 'T', 'd', 'w', 'W', 'c', 'z', 'x', 'v', 'g',
+            'k', 'o', 'i', 'O', 'j', 'p', 'u', 'P', 'h', 0, 0, 0, 'y', 'n', 0, 0, 0, 'b', 'm', 0, 'l'
+        };
+        c = table[c - 0x3131];
+    }
+    return juce::CharacterFunctions::toLowerCase (c);
+}
+
+bool JamScreen::handleKey (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        if (dialog != nullptr)
+        {
+            closePopups();
+            return true;
+        }
+        return false;
+    }
+    if (dialog != nullptr)
+        return false;
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() && (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey))
+    {
+        const float step = key.getKeyCode() == juce::KeyPress::upKey ? 1.0f : -1.0f;
+        jam.setMasterVolumeDb (jam.masterVolumeDb() + step);
+        if (onDockButtonsChanged)
+            onDockButtonsChanged();
+        return true;
+    }
+    const bool plain = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
+    if (! plain && ! mods.isShiftDown())
+        return false;
+    const auto c = shortcutCharacter (key.getTextCharacter());
+    if (c == 'm' || c == 'n')
+    {
+        if (c == 'm')
+            jam.setSendMuted (core.engine() == nullptr || ! core.engine()->isSendMuted());
+        else
+            jam.setMonitorMuted (! jam.isMonitorMuted());
+        if (onDockButtonsChanged)
+            onDockButtonsChanged();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        if (! chatOpen)
+            togglePanel ("chat");
+        chat->input.grabFocus();
+        return true;
+    }
+    return false;
+}
+
+void JamScreen::setNarrow (bool on)
+{
+    if (on == narrow)
+        return;
+    narrow = on;
+    for (auto* b : { &settings, &notifications, &lobby })
+        b->setVisible (! on);
+    tip.hide();
+    resized();
+    repaint();
+}
+
+void JamScreen::setTopInset (int inset)
+{
+    if (inset != leftInset)
+    {
+        leftInset = inset;
+        resized();
+    }
+}
+
+void JamScreen::setBottomInset (int inset)
+{
+    if (inset != rightInset)
+    {
+        rightInset = inset;
+        resized();
+    }
+}
+
+void JamScreen::setAudioDock (juce::Component* d)
+{
+    dock = d;
+    resized();
+}
+
+void JamScreen::closePopups()
+{
+    dialog.reset();
+    requestPopover.reset();
+    requestList.reset();
+}
+
+void JamScreen::showModal (std::unique_ptr<juce::Component> made)
+{
+    dialog = std::move (made);
+    if (dialog == nullptr)
+        return;
+    if (hostOverlay)
+        hostOverlay (*dialog, true);
+    else
+    {
+        addAndMakeVisible (*dialog);
+        dialog->setBounds (getLocalBounds());
+        dialog->toFront (true);
+    }
+}
+
+void JamScreen::openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name)
+{
+    if (! maker)
+    {
+        core::AppLog::write ("ui", juce::String (name) + " dialog is not available in this build");
+        return;
+    }
+    juce::Component::SafePointer<JamScreen> weak (this);
+    showModal (maker ([weak] {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak == nullptr)
+                return;
+            weak->closePopups();
+            weak->grabKeyboardFocus();
+        });
+    }));
+}
+
+void JamScreen::togglePanel (const juce::String& panel)
+{
+    if (panel == "chat")
+    {
+        chatOpen = ! chatOpen;
+        resized();
+    }
+    else if (onDockPanel)
+        onDockPanel (panel);
+}
+
+void JamScreen::showProfileFor (const core::UserPublic& user)
+{
+    if (! dialogs.profile)
+    {
+        core::AppLog::write ("ui", "profile dialog is not available in this build");
+        return;
+    }
+    openDialog ([this, user] (std::function<void()> close) { return dialogs.profile (user, std::move (close)); }, "profile");
+}
+
+int JamScreen::clampPanelWidth (bool isPlugin, int available, int requested)
+{
+    const int minimum = minimumPanelWidth (isPlugin);
+    const int maximum = std::max (minimum, std::min (available - 631, (int) std::lround (available * 0.5)));
+    return requested < minimum ? minimum : std::min (requested, maximum);
+}
+
+int JamScreen::sidePanelWidth() const
+{
+    const int stored = storedPanelWidth >= 1 ? storedPanelWidth : minimumPanelWidth (plugin);
+    return clampPanelWidth (plugin, availableWidth(), stored);
+}
+
+void JamScreen::setSidePanelWidth (int width, bool save)
+{
+    const int clamped = clampPanelWidth (plugin, availableWidth(), width);
+    if (clamped != storedPanelWidth)
+    {
+        storedPanelWidth = clamped;
+        resized();
+    }
+    if (save)
+    {
+        core::UserPrefs prefs;
+        prefs.setValue (prefKey(), storedPanelWidth);
+        prefs.save();
+    }
+}
+
+void JamScreen::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int headerH = narrow ? 51 : 58;
+    int R = W - rightInset;
+    int E = W - rightInset;
+    for (auto* b : std::initializer_list<juce::Component*> { &leave, &lobby, &settings, &notifications, &joinRequests })
+    {
+        if (! b->isVisible())
+            continue;
+        b->setBounds (R - 22, (headerH - 12) / 2 - 10, 32, 32);
+        E = b->getX() + 10;
+        R -= 36;
+    }
+    if (code->isVisible())
+    {
+        const int w = code->preferredWidth();
+        code->setBounds (E - w - 19, (headerH - 32) / 2, w, 32);
+        E = code->getX();
+    }
+    const int x0 = narrow ? leftInset : (int) (18 + theme::logoWidth (31.0f, 0) + 18);
+    const int tagReserve = privateTag.isVisible() ? privateTag.preferredWidth() + 6 : 0;
+    const int iconReserve = roomSettings.isVisible() ? (privateTag.isVisible() ? 23 : 22) : 0;
+    const int room = std::max (40, E - iconReserve - tagReserve - x0 - 18);
+    const int pref = titleText.preferredWidth();
+    const int T = std::min (pref + 2, room);
+    titleText.setBounds (x0, 0, T, headerH);
+    int X = x0 + std::min (pref - 1, T);
+    if (privateTag.isVisible())
+    {
+        privateTag.setBounds (x0 + T + 6, (headerH - 17) / 2, privateTag.preferredWidth(), 17);
+        X = privateTag.getRight();
+    }
+    roomSettings.setBounds (X + (privateTag.isVisible() ? 6 : 5), (headerH - 10) / 2 - 7, 24, 24);
+
+    const int top = std::min (H, narrow ? 52 : 59);
+    contentCard = narrow ? juce::Rectangle<int> (0, top, W - 12, H - top - 12) : juce::Rectangle<int> (12, top, W - 24, H - top - 12);
+    const juce::Rectangle<int> inner (contentCard.getX() + 18, contentCard.getY() + 18, std::max (0, contentCard.getWidth() - 36),
+                                      std::max (0, contentCard.getHeight() - 36));
+
+    const int S = std::min (inner.getWidth(), sidePanelWidth());
+    const juce::Rectangle<int> side (inner.getRight() - S, inner.getY(), S, inner.getHeight());
+    const int mainW = (inner.getWidth() - S) - std::min (inner.getWidth() - S, 18);
+    resizer->setBounds (side.getX() - 18, contentCard.getY() + 1, 18, contentCard.getHeight() - 2);
+
+    int budget = side.getHeight();
+    filePlayer.setVisible (jam.prefs().filePlayerShown);
+    if (filePlayer.isVisible())
+    {
+        const int fh = std::min (side.getHeight(), core.engine() != nullptr && core.engine()->isFileLoaded() ? 105 : player->hintHeight (S) + 46);
+        filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
+        budget = std::max (0, side.getHeight() - fh - 9);
+    }
+    chatCard.setBounds (side.getX(), side.getY(), S, chatOpen ? budget : std::min (budget, 48));
+    chatCard.setExpanded (chatOpen);
+    chatContent.setBounds (chatCard.contentArea());
+    chat->setBounds (chatContent.getLocalBounds());
+    player->setBounds (filePlayer.getLocalBounds());
+
+    const int D = std::min (inner.getHeight(), 92);
+    const juce::Rectangle<int> strip (inner.getX(), inner.getBottom() - D, mainW, D);
+    if (strip != dockStrip)
+    {
+        dockStrip = strip;
+        if (onDockAreaChanged)
+            onDockAreaChanged();
+    }
+    const int M = (inner.getHeight() - D) - std::min (inner.getHeight() - D, 18);
+    const int rows = (int) jam.members().size();
+    membersCard.setBounds (inner.getX(), inner.getY(), mainW, std::max (0, std::min (M, rows * rowHeight + 2)));
+    membersContent.setBounds (membersCard.getLocalBounds().reduced (1));
+    members->setBounds (membersContent.getLocalBounds());
+
+    if (dialog != nullptr && ! hostOverlay)
+        dialog->setBounds (getLocalBounds());
+    repaint();
+}
+
+void JamScreen::paint (juce::Graphics& g)
+{
+    paintTrace (*this, g, "JamScreen");
+    g.fillAll (palette::surface);
+    contentcard::paintBackground (g, *this, contentCard.toFloat());
+    if (! narrow)
+        theme::drawLogo (g, { 18.0f, 12.0f, theme::logoWidth (31.0f, 0), 34.0f }, 31.0f, palette::ink,
+                         juce::Justification::centredLeft, 0);
+}
+
+void JamScreen::mouseDown (const juce::MouseEvent& e)
+{
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if ((e.eventComponent == this || e.eventComponent == &titleText) && narrow && dialog == nullptr && p.y < 51 && onHeaderPressed)
+        onHeaderPressed();
+}
+
+void JamScreen::childrenChanged()
+{
+    if (onChildrenChanged)
+        onChildrenChanged();
+}
+
+JamScreen::CodeBox::CodeBox() : copy (ButtonVariant::chip, u ("복사"))
+{
+    addAndMakeVisible (copy);
+    copy.onClick = [this] {
+        juce::SystemClipboard::copyTextToClipboard (codeText);
+        copy.showTemporaryText (u ("복사됨"), 2000);
+    };
+    copy.onLabelChange = [this] {
+        if (onLayoutChange)
+            onLayoutChange();
+    };
+}
+
+void JamScreen::CodeBox::setCode (const juce::String& text)
+{
+    codeText = text;
+    resized();
+    repaint();
+}
+
+int JamScreen::CodeBox::codeWidth() const
+{
+    return (int) std::ceil (theme::stringWidth (theme::font (600, 14.0f), codeText) + 2.0f * (float) codeText.length());
+}
+
+int JamScreen::CodeBox::preferredWidth() const
+{
+    return (int) std::ceil (theme::stringWidth (theme::font (400, 12.0f), u ("입장 코드"))) + copy.preferredWidth() + codeWidth() + 36;
+}
+
+void JamScreen::CodeBox::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (palette::canvas);
+    g.fillRoundedRectangle (bounds, 6.0f);
+    g.setColour (palette::line);
+    drawRoundedRectSnapped (g, *this, bounds, 6.0f);
+    const auto label = u ("입장 코드");
+    const auto labelFont = theme::font (400, 12.0f);
+    const int labelW = (int) std::ceil (theme::stringWidth (labelFont, label));
+    g.setColour (palette::inkSecondary);
+    g.setFont (labelFont);
+    g.drawText (label, 12, 0, labelW + 1, getHeight(), juce::Justification::centredLeft, false);
+    auto codeFont = theme::font (600, 14.0f);
+    codeFont.setExtraKerningFactor (1.0f / 7.0f);
+    g.setColour (palette::ink);
+    g.setFont (codeFont);
+    g.drawText (codeText, labelW + 21, 0, codeWidth() + 2, getHeight(), juce::Justification::centredLeft, false);
+}
+
+void JamScreen::CodeBox::resized()
+{
+    const int w = copy.preferredWidth();
+    copy.setBounds (getWidth() - w - 6, (getHeight() - 19) / 2, w, 19);
+}
+
+JamScreen::SideResizer::SideResizer (JamScreen& s) : screen (s)
+{
+    setTooltip (u ("끌어서 너비 조절 · 더블클릭하면 기본 너비"));
+    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+}
+
+void JamScreen::SideResizer::mouseDown (const juce::MouseEvent& e)
+{
+    pressed = true;
+    moved = false;
+    startWidth = screen.sidePanelWidth();
+    startX = e.getScreenX();
+    repaint();
+}
+
+void JamScreen::SideResizer::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.getScreenX() == startX && ! moved)
+        return;
+    moved = true;
+    const int next = clampPanelWidth (screen.plugin, screen.availableWidth(), startWidth + startX - e.getScreenX());
+    if (next != screen.storedPanelWidth)
+    {
+        screen.storedPanelWidth = next;
+        screen.resized();
+    }
+}
+
+void JamScreen::SideResizer::mouseUp (const juce::MouseEvent&)
+{
+    pressed = false;
+    if (moved)
+        screen.setSidePanelWidth (screen.sidePanelWidth(), true);
+    repaint();
+}
+
+void JamScreen::SideResizer::mouseDoubleClick (const juce::MouseEvent&)
+{
+    screen.setSidePanelWidth (minimumPanelWidth (screen.plugin), true);
+}
+
+void JamScreen::SideResizer::paint (juce::Graphics& g)
+{
+    if (! pressed && ! isMouseOver())
+        return;
+    g.setColour (pressed ? palette::ink : palette::lineStrong);
+    g.fillRoundedRectangle (8.0f, (float) (getHeight() / 2 - 60), 2.0f, 120.0f, 1.0f);
+}
+
+} // namespace ravu::ui

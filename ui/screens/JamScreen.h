@@ -1,0 +1,211 @@
+#pragma once
+
+#include "core/app/AppStore.h"
+#include "core/base/ApiError.h"
+#include "engine/session/JamSession.h"
+#include "ui/screens/ChatPanel.h"
+#include "ui/screens/FilePlayer.h"
+#include "ui/screens/MemberRow.h"
+#include "ui/toolkit/Button.h"
+#include "ui/toolkit/Card.h"
+#include "ui/toolkit/ConfirmIconButton.h"
+#include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/Popover.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/toolkit/Text.h"
+#include "ui/toolkit/Tip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace ravu::core
+{
+class RavuCore;
+}
+
+namespace ravu::ui
+{
+
+class JoinRequestList;
+
+/** The room screen: the room header (title, private tag, invite code, host and window buttons),
+    the members card, the chat card and the file player in a rounded content card with a resizable
+    side panel, and the strip where the owner places the audio dock. The member rows, the chat and
+    the file player are filled into their areas by their own views. Message thread only; every
+    posted call holds the screen weakly. */
+class JamScreen : public juce::Component,
+                  public core::AppStore::Listener,
+                  public core::JamSession::Listener
+{
+public:
+    class CodeBox;
+    class SideResizer;
+
+    /** Makers of the room's dialogs and popovers, filled by whoever links them in; each gets the
+        call that closes it. Without one, the button logs that this build has none. */
+    struct Dialogs
+    {
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests, notifications;
+        std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
+    };
+
+    explicit JamScreen (core::RavuCore& core);
+    ~JamScreen() override;
+
+    std::function<void()> onOpenSettings, onOpenProfileSettings, onShowLobby;
+    std::function<void (const core::ApiError&)> onJoinError;
+    std::function<void()> onReported, onReviewSubmitted;
+    std::function<void (juce::Component&, bool)> hostOverlay;
+    std::function<void()> onChildrenChanged, onHeaderPressed, onDockAreaChanged;
+
+    Dialogs dialogs;
+
+    bool handleKey (const juce::KeyPress& key);
+    /** A key's character as the room's shortcuts read it: Hangul jamo become the Latin letter on
+        the same key of the two-set layout, then lower case. */
+    static juce::juce_wchar shortcutCharacter (juce::juce_wchar c);
+    /** The dock's buttons follow a shortcut that changed the mix. */
+    std::function<void()> onDockButtonsChanged;
+    void setNarrow (bool narrow);
+    bool isNarrow() const { return narrow; }
+    void setTopInset (int inset);
+    void setBottomInset (int inset);
+    void setAudioDock (juce::Component* dock);
+    juce::Rectangle<int> dockArea() const { return dockStrip; }
+    void closePopups();
+    /** Shows a dialog full size in the slot, replacing the one there; it closes itself through
+        the function it was made with. */
+    void showModal (std::unique_ptr<juce::Component> dialog);
+    bool hasOpenModal() const { return dialog != nullptr; }
+    void syncRoomHeader();
+    void showProfileFor (const core::UserPublic& user);
+    /** "chat" folds or unfolds the chat card to its title row; other names go to onDockPanel. */
+    void togglePanel (const juce::String& panel);
+    bool isChatOpen() const { return chatOpen; }
+    std::function<void (const juce::String& panel)> onDockPanel;
+    juce::Rectangle<int> chatCardBounds() const { return chatCard.getBounds(); }
+
+    // Side panel.
+    int sidePanelWidth() const;
+    void setSidePanelWidth (int width, bool save);
+    static int clampPanelWidth (bool plugin, int available, int requested);
+    static int minimumPanelWidth (bool plugin) { return plugin ? 240 : 320; }
+    int availableWidth() const { return getWidth() - (narrow ? 1 : 13); }
+    SideResizer& sideResizer() { return *resizer; }
+
+    // The areas that the member, chat and file-player views fill.
+    juce::Component& membersArea() { return membersContent; }
+    juce::Component& chatArea() { return chatContent; }
+    juce::Component& filePlayerArea() { return filePlayer; }
+    juce::Rectangle<int> filePlayerBounds() const { return filePlayer.isVisible() ? filePlayer.getBounds() : juce::Rectangle<int>(); }
+    juce::Component& titleButton() { return titleText; }
+    MemberList& memberList() { return *members; }
+    ChatPanel& chatPanel() { return *chat; }
+    FilePlayer& filePlayerPanel() { return *player; }
+    /** The parts of member row index (an empty probe past the last row). */
+    MemberRowProbe memberRowBounds (int index);
+    /** Opens the room settings dialog (the host's settings button). */
+    void openRoomSettings();
+    /** Opens the join requests in a popover (the host's join request button). */
+    void openJoinRequests();
+    CodeBox& codeBox() { return *code; }
+    ConfirmIconButton& leaveButton() { return leave; }
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void childrenChanged() override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override { return handleKey (key); }
+    void resized() override;
+    void storeChanged (core::AppStore::Change change) override;
+    void jamStateChanged (core::JamSession::State) override;
+    void peersChanged() override;
+    void audioStateChanged() override {}
+    void filePlayerChanged() override;
+
+private:
+    void showLeaveHint();
+    void openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name);
+    bool isHost() const;
+    const char* prefKey() const { return plugin ? "jamPanelWidthPlugin" : "jamPanelWidthApp"; }
+
+    core::RavuCore& core;
+    core::JamSession& jam;
+    const bool plugin;
+
+    Text titleText;
+    Tag privateTag;
+    std::unique_ptr<CodeBox> code;
+    ConfirmIconButton leave { Icon::logOut };
+    IconButton roomSettings { Icon::settings, IconButtonStyle::plain, 15.0f };
+    IconButton joinRequests { Icon::userPlus, IconButtonStyle::soft, 18.0f };
+    IconButton notifications { Icon::bell, IconButtonStyle::soft, 18.0f };
+    IconButton settings { Icon::settingsMedium, IconButtonStyle::soft, 18.0f };
+    IconButton lobby { Icon::chevronDownBar, IconButtonStyle::soft, 18.0f };
+    Tip tip;
+
+    Card membersCard, chatCard;
+    juce::Component membersContent, chatContent, filePlayer;
+    std::unique_ptr<SideResizer> resizer;
+
+    std::unique_ptr<juce::Component> dialog;
+    std::unique_ptr<MemberList> members;
+    std::unique_ptr<ChatPanel> chat;
+    std::unique_ptr<FilePlayer> player;
+    std::unique_ptr<JoinRequestList> requestList;
+    std::unique_ptr<Popover> requestPopover;
+
+    bool narrow = false;
+    bool chatOpen = true;
+    int leftInset = 18, rightInset = 30;
+    juce::Rectangle<int> contentCard, dockStrip;
+    juce::Component* dock = nullptr;
+    int storedPanelWidth = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JamScreen)
+};
+
+/** The header's invite code with its copy button, which puts the code on the clipboard. */
+class JamScreen::CodeBox : public juce::Component
+{
+public:
+    CodeBox();
+    void setCode (const juce::String& code);
+    const juce::String& getCode() const { return codeText; }
+    int codeWidth() const;
+    int preferredWidth() const;
+    Button& copyButton() { return copy; }
+    std::function<void()> onLayoutChange;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    Button copy;
+    juce::String codeText;
+};
+
+/** The 18 px gap left of the side panel: dragging it resizes the panel, a double click restores
+    the default width. */
+class JamScreen::SideResizer : public juce::Component,
+                               public juce::SettableTooltipClient
+{
+public:
+    explicit SideResizer (JamScreen& screen);
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent&) override { repaint(); }
+    void mouseExit (const juce::MouseEvent&) override { repaint(); }
+    void paint (juce::Graphics& g) override;
+
+private:
+    JamScreen& screen;
+    bool pressed = false, moved = false;
+    int startWidth = 0, startX = 0;
+};
+
+} // namespace ravu::ui

@@ -1,0 +1,454 @@
+// The chrome groups: the middle of the title row, and the frameless window's caption buttons,
+// caption strip and frame, driven with real system input.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/toolkit/Palette.h"
+#include "ui/window/WindowProbes.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String num (int v) { return juce::String (v); }
+} // namespace
+
+/** What the window chrome group's steps share. */
+struct UiSelfTest::WinChrome
+{
+    bool hasButtons = false;
+    bool frameInstalled = false;
+    winframe::Probe firstProbe;
+    int menuCount = 0;
+    int dragStart[4] = { 0, 0, 0, 0 };
+    juce::Rectangle<int> firstBounds;
+};
+
+void UiSelfTest::addChromeTests()
+{
+    addSection (utf8 ("맥 창: 신호등 (빈 툴바 + unified)"));
+    addStep ([this] {
+        auto* r = root();
+        if (! expect (r != nullptr, utf8 ("앱 화면")))
+            return;
+        const int sideW = r->sidebar().currentWidth();
+        const int x = sideW + (r->getWidth() - sideW) / 2;
+        auto* found = r->getComponentAt (x, 26);
+        check (found == &r->homeScreen(),
+               utf8 ("제목 줄 가운데는 빈 곳 (") + (found != nullptr ? className (*found) : utf8 ("없음")) + ")");
+        info (utf8 ("chrome: macOS 가 아니라 나머지는 건너뜀"));
+    }, 0);
+}
+
+void UiSelfTest::addWinChromeTests()
+{
+    addSection (utf8 ("윈도우 창 윗부분 (창 버튼 + 제목 줄)"));
+    if (core.configuration().isPlugin)
+    {
+        addStep ([this] { info (utf8 ("winchrome: 플러그인이라 건너뜀 (창 주인이 DAW)")); }, 0);
+        return;
+    }
+    auto shared = std::make_shared<WinChrome>();
+    addStep ([this, shared] {
+        shared->hasButtons = findWinCaptionButtons() != nullptr;
+        if (! shared->hasButtons)
+        {
+            info (utf8 ("winchrome: 창 버튼 없음 (윈도우가 아니고 --chrome=win 도 아님). 건너뜀"));
+            return;
+        }
+        auto* r = root();
+        shared->frameInstalled = r != nullptr && winframe::isInstalledOn (r->getTopLevelComponent());
+        if (r != nullptr && r->homeSection() != 1)
+            r->showHomeSection (1);
+    }, 600);
+    addToastClosedWait();
+    addStep ([this, shared] { winChromeStep2 (*shared); }, 200);
+    addStep ([this, shared] {
+        auto* r = root();
+        if (shared->hasButtons && r != nullptr && r->onOpenSettings)
+            r->onOpenSettings (0);
+    }, 700);
+    addStep ([this, shared] { winChromeStep5 (*shared); }, 600);
+    addStep ([this, shared] {
+        if (auto* h = home(); shared->hasButtons && h != nullptr)
+            h->openAddFriendModal();
+    }, 500);
+    addStep ([this, shared] { winChromeStep7 (*shared); }, 300);
+
+    if (! juce::SystemStats::getOperatingSystemName().startsWith ("Windows"))
+    {
+        addStep ([this, shared] {
+            if (shared->hasButtons)
+                info (utf8 ("winchrome: 윈도우가 아니라 실제 창 확인은 건너뜀"));
+        }, 0);
+        return;
+    }
+
+    // The real window, with real input.
+    auto window = [this] { auto* r = root(); return r != nullptr ? r->getTopLevelComponent() : nullptr; };
+    auto buttonPoint = [this] (juce::Point<int> p) {
+        auto* b = findWinCaptionButtons();
+        return b != nullptr ? physicalPoint (*b, p) : juce::Point<int>();
+    };
+    auto captionPoint = [this] (int dx, int dy) {
+        auto* r = root();
+        return r != nullptr ? physicalPoint (*r, { r->sidebar().getRight() + 260 + dx, 26 + dy }) : juce::Point<int>();
+    };
+    auto waitReal = [this, shared] (const char* name, std::function<bool()> until, int ms, const char* failText) {
+        addWaitOr (utf8 (name), [shared, until] { return ! shared->frameInstalled || until(); }, ms,
+                   [this, failText] { check (false, utf8 (failText)); });
+    };
+    auto maximised = [window] { return winframe::isMaximised (window()); };
+    auto clickAt = [] (juce::Point<int> p) { winframe::sendMouse (p.x, p.y, true, true); };
+
+    addStep ([this, shared] { winChromeStep8 (*shared); }, 300);
+    addStep ([shared, buttonPoint] {
+        if (shared->frameInstalled)
+        {
+            const auto p = buttonPoint ({ 69, 25 });
+            winframe::sendMouse (p.x, p.y, false, false);
+        }
+    }, 600);
+    addStep ([this, shared] { winChromeStep9 (*shared); }, 600);
+    addStep ([this, shared] { winChromeStep4 (*shared); }, 400);
+    addStep ([shared, buttonPoint, clickAt] { if (shared->frameInstalled) clickAt (buttonPoint ({ 69, 25 })); }, 0);
+    waitReal ("최대화", maximised, 5000, "최대화 버튼을 눌러도 최대화되지 않음");
+    addStep ([this, shared] { winChromeStep1 (*shared); }, 0);
+    waitReal ("이전 크기로", [maximised] { return ! maximised(); }, 5000, "이전 크기로 버튼을 눌러도 돌아오지 않음");
+    addStep ([this, shared, window] {
+        if (! shared->frameInstalled)
+            return;
+        const auto p = winframe::probe (window());
+        check (p.client == shared->firstProbe.client, utf8 ("이전 크기로: 내용 자리·크기가 처음과 같다"));
+        auto* b = findWinCaptionButtons();
+        check (b != nullptr && ! b->showsMaximised(), utf8 ("이전 크기로: 최대화 아이콘으로 돌아옴"));
+    }, 400);
+    // Activation, double clicks, the window menu, the drag and minimising follow the same form.
+    auto other = std::make_shared<std::unique_ptr<juce::DocumentWindow>>();
+    addStep ([shared, other] {
+        if (! shared->frameInstalled)
+            return;
+        *other = std::make_unique<juce::DocumentWindow> ("other", juce::Colour (0xFF808080u), juce::DocumentWindow::closeButton);
+        (*other)->setUsingNativeTitleBar (true);
+        (*other)->setBounds (200, 200, 300, 200);
+        (*other)->setVisible (true);
+        (*other)->toFront (true);
+    }, 0);
+    auto buttonsActive = [this] { auto* b = findWinCaptionButtons(); return b != nullptr && b->showsActive(); };
+    waitReal ("비활성", [buttonsActive] { return ! buttonsActive(); }, 3000, "다른 창이 앞에 와도 창 버튼이 비활성 모양으로 바뀌지 않음");
+    addStep ([this, shared, other, buttonsActive] {
+        if (! shared->frameInstalled)
+            return;
+        if (! buttonsActive())
+            check (true, utf8 ("다른 창이 앞에 오면 창 버튼 아이콘 #AAAAAA (비활성)"));
+        other->reset();
+        if (auto* pr = peer())
+            pr->toFront (true);
+    }, 0);
+    waitReal ("다시 활성", buttonsActive, 3000, "창이 다시 앞에 와도 창 버튼이 활성 모양으로 돌아오지 않음");
+    addStep ([this, shared, buttonsActive] {
+        if (shared->frameInstalled && buttonsActive())
+            check (true, utf8 ("다시 앞에 오면 아이콘 #1A1A1A (활성)"));
+    }, 0);
+    for (int round = 0; round < 2; ++round)
+    {
+        const bool toMax = round == 0;
+        addStep ([shared, captionPoint, clickAt] {
+            if (shared->frameInstalled)
+            {
+                clickAt (captionPoint (0, 0));
+                clickAt (captionPoint (0, 0));
+            }
+        }, 0);
+        waitReal (toMax ? "더블클릭 최대화" : "더블클릭 복원", [maximised, toMax] { return maximised() == toMax; }, 5000,
+                  toMax ? "제목 줄 더블클릭으로 최대화되지 않음" : "제목 줄 더블클릭으로 돌아오지 않음");
+        addStep ([this, shared, maximised, toMax] {
+            if (shared->frameInstalled && maximised() == toMax)
+                check (true, utf8 (toMax ? "제목 줄 더블클릭 → 최대화" : "제목 줄 더블클릭 → 이전 크기로"));
+        }, 600);
+    }
+    addStep ([shared, window] {
+        if (! shared->frameInstalled)
+            return;
+        shared->menuCount = winframe::probe (window()).systemMenuOpenings;
+        winframe::sendAltSpace();
+    }, 800);
+    addStep ([this, shared, window] {
+        if (! shared->frameInstalled)
+            return;
+        const int n = winframe::probe (window()).systemMenuOpenings - shared->menuCount;
+        check (n > 0, "Alt+Space " + utf8 ("→ 창 메뉴 (") + num (n) + ")");
+        winframe::sendEscape();
+    }, 500);
+    addStep ([shared, window, captionPoint] {
+        if (! shared->frameInstalled)
+            return;
+        const auto w = winframe::probe (window()).window;
+        shared->dragStart[0] = w.getX(), shared->dragStart[1] = w.getY(), shared->dragStart[2] = w.getWidth(), shared->dragStart[3] = w.getHeight();
+        const auto p = captionPoint (0, 0);
+        winframe::sendMouse (p.x, p.y, true, false);
+    }, 300);
+    for (int k = 1; k <= 2; ++k)
+        addStep ([shared, captionPoint, k] {
+            if (! shared->frameInstalled)
+                return;
+            const auto p = captionPoint (30 * k, 20 * k);
+            winframe::sendMouse (p.x, p.y, false, false);
+        }, 200);
+    addStep ([shared, window] {
+        if (! shared->frameInstalled)
+            return;
+        const auto w = winframe::probe (window()).window;
+        winframe::sendMouse (w.getX() + 400, w.getY() + 26, false, true);
+    }, 600);
+    addStep ([this, shared] { winChromeStep6 (*shared); }, 300);
+    addStep ([shared, buttonPoint, clickAt] { if (shared->frameInstalled) clickAt (buttonPoint ({ 23, 25 })); }, 0);
+    waitReal ("최소화", [this] { auto* pr = peer(); return pr != nullptr && pr->isMinimised(); }, 5000, "최소화 버튼을 눌러도 최소화되지 않음");
+    addStep ([this, shared] {
+        if (! shared->frameInstalled)
+            return;
+        auto* pr = peer();
+        if (pr != nullptr && pr->isMinimised())
+            check (true, utf8 ("최소화 버튼 → 최소화"));
+        if (pr != nullptr)
+            pr->setMinimised (false);
+    }, 1000);
+    addStep ([this, shared] { winChromeStep3 (*shared); }, 0);
+    addStep ({}, 500);
+}
+
+//==============================================================================
+void UiSelfTest::winChromeStep2 (WinChrome& s)
+{
+    auto* b = findWinCaptionButtons();
+    auto* r = root();
+    if (! s.hasButtons || ! expect (b != nullptr && r != nullptr, utf8 ("창 버튼")))
+        return;
+    auto* e = b->getParentComponent();
+    auto& h = r->homeScreen();
+    const auto bb = b->getBounds();
+    check (bb.getRight() == e->getWidth() && bb.getY() == 0 && bb.getWidth() == 138 && bb.getHeight() == 51,
+           utf8 ("창 버튼: 오른쪽 위 끝 138×51 (버튼 46×51 셋) ") + boundsText (bb));
+    const int n = e->getNumChildComponents();
+    check (e->getChildComponent (n - 1) == b
+               || (n >= 2 && e->getChildComponent (n - 2) == b && dynamic_cast<juce::TooltipWindow*> (e->getChildComponent (n - 1)) != nullptr),
+           utf8 ("창 버튼은 에디터 맨 위 (툴팁 창만 그 위)"));
+    check (h.headerRightInset() == 150, utf8 ("제목 줄 오른쪽 여백 150 (138 + 12): ") + num (h.headerRightInset()));
+    auto& icon = h.createRoomIcon();
+    const int x = e->getLocalPoint (icon.getParentComponent(), icon.getPosition()).x, w = icon.getWidth();
+    const int slotRight = x + 10 + juce::jmax (0, w - 20), boxRight = x + w;
+    check (icon.isVisible() && slotRight == bb.getX() - 12 && boxRight < bb.getX(),
+           utf8 ("공개 방 + 아이콘: 자리가 창 버튼 왼쪽 12, 호버 상자는 창 버튼에 닿지 않음 (자리 오른쪽 끝 ") + num (slotRight) + " / "
+               + num (bb.getX() - 12) + utf8 (", 상자 ") + num (boxRight) + ")");
+    check (b->buttonAt ({ 23, 25 }) == 0 && b->buttonAt ({ 69, 25 }) == 1 && b->buttonAt ({ 115, 25 }) == 2,
+           utf8 ("버튼 순서: 최소화 · 최대화 · 닫기"));
+    const int sr = r->sidebar().getRight();
+    check (r->isCaptionPoint ({ sr + 260, 26 }), utf8 ("제목 줄 빈 곳 = 끌기 자리"));
+    check (! r->isCaptionPoint (r->getLocalPoint (&icon, icon.getLocalBounds().getCentre())), utf8 ("+ 아이콘 = 앱 버튼"));
+    check (r->isCaptionPoint ({ 120, 26 }), utf8 ("사이드바 로고 줄 빈 곳 = 끌기 자리"));
+    if (r->sidebarToggle().isVisible())
+        check (! r->isCaptionPoint (r->sidebarToggle().getBounds().getCentre()), utf8 ("사이드바 접기 버튼 = 앱 버튼"));
+    check (! r->isCaptionPoint ({ sr + 260, 100 }), utf8 ("제목 줄 아래 = 앱 화면"));
+}
+
+namespace
+{
+/** The maximise-button and caption codes under a popup, as steps 5 and 7 check them. */
+void checkCodesUnderPopup (UiSelfTest& t, WinCaptionButtons& b, AppRoot& r, const char* maxText, const char* captionText)
+{
+    auto* w = r.getTopLevelComponent();
+    const auto m = UiSelfTest::physicalPoint (b, { 69, 25 });
+    const bool win11 = winframe::probe (w).windows11;
+    t.check (winframe::hitTestAt (w, m.x, m.y) == (win11 ? 9 : 1), juce::String::fromUTF8 (maxText));
+    const auto c = UiSelfTest::physicalPoint (r, { r.sidebar().getRight() + 260, 26 });
+    const int code = winframe::hitTestAt (w, c.x, c.y);
+    t.check (code == 1, juce::String::fromUTF8 (captionText) + juce::String (code));
+}
+
+bool closeOnTop (WinCaptionButtons& b)
+{
+    auto* e = b.getParentComponent();
+    return e->getComponentAt (e->getLocalPoint (&b, juce::Point<int> (115, 25))) == &b;
+}
+} // namespace
+
+void UiSelfTest::winChromeStep5 (WinChrome& s)
+{
+    auto* b = findWinCaptionButtons();
+    auto* r = root();
+    if (! s.hasButtons || ! expect (b != nullptr && r != nullptr, utf8 ("창 버튼")))
+        return;
+    check (closeOnTop (*b), utf8 ("설정 팝업 위에서도 닫기 버튼이 맨 위 (눌러진다)"));
+    if (s.frameInstalled)
+        checkCodesUnderPopup (*this, *b, *r, "설정 팝업 위: 최대화 버튼 (윈도우 11 HTMAXBUTTON, 윈도우 10 앱 화면)",
+                              "설정 팝업이 떠 있으면 제목 줄은 앱 화면 (맥과 같다): ");
+    if (auto* e = editor())
+        e->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+void UiSelfTest::winChromeStep7 (WinChrome& s)
+{
+    auto* b = findWinCaptionButtons();
+    auto* r = root();
+    if (! s.hasButtons || ! expect (b != nullptr && r != nullptr, utf8 ("창 버튼")))
+        return;
+    auto* modal = r->homeScreen().openModal();
+    check (modal != nullptr && modal->getParentComponent() == r && modal->getBounds() == r->getLocalBounds(),
+           utf8 ("친구 추가: 모달 층 (창 전체)"));
+    check (closeOnTop (*b), utf8 ("친구 추가 모달 위에서도 닫기 버튼이 맨 위 (눌러진다)"));
+    if (s.frameInstalled)
+        checkCodesUnderPopup (*this, *b, *r, "모달 위: 최대화 버튼 (윈도우 11 HTMAXBUTTON, 윈도우 10 앱 화면)",
+                              "모달이 떠 있으면 제목 줄은 앱 화면 (설정 창과 같다): ");
+    r->homeScreen().closeModals();
+}
+
+void UiSelfTest::winChromeStep8 (WinChrome& s)
+{
+    auto* b = findWinCaptionButtons();
+    auto* r = root();
+    if (! s.hasButtons)
+        return;
+    check (s.frameInstalled, utf8 ("창 틀 붙음 (RavuWindowFrame)"));
+    if (! s.frameInstalled || ! expect (b != nullptr && r != nullptr, utf8 ("창 버튼")))
+        return;
+    auto* w = r->getTopLevelComponent();
+    const auto p = winframe::probe (w);
+    s.firstProbe = p;
+    if (auto* pr = r->getPeer())
+        s.firstBounds = pr->getBounds();
+    info ("winchrome: os " + p.system + " dpi " + num (p.dpi) + " resizeBorder " + num (p.border) + " window " + rectText (p.window)
+          + " client " + rectText (p.client) + " monitor " + rectText (p.monitor) + " work " + rectText (p.work) + " ncCalc "
+          + num (p.nonClientSizeCalcs));
+    const auto &win = p.window, &cl = p.client;
+    check (cl.getY() == win.getY(), utf8 ("제목 줄 없음: 내용 위 = 창 위 (") + num (cl.getY()) + " / " + num (win.getY()) + ")");
+    const int left = cl.getX() - win.getX(), right = win.getRight() - cl.getRight(), bottom = win.getBottom() - cl.getBottom();
+    check (left == p.frameInsets.left && right == p.frameInsets.left && bottom == p.frameInsets.left && p.frameInsets.top == 0
+               && (p.windows11 ? left == p.border : cl.getX() == win.getX()),
+           utf8 ("왼쪽·오른쪽·아래 틀: 윈도우 11 = 크기 조절 두께, 윈도우 10 = 0 (내용이 창 전체) (") + num (left) + "/" + num (right) + "/"
+               + num (bottom) + ")");
+    const int sr = r->sidebar().getRight();
+    auto& icon = r->homeScreen().createRoomIcon();
+    struct Hit
+    {
+        const char* text;
+        juce::Point<int> at;
+        int code;
+    };
+    const Hit hits[] {
+        { "위 가장자리 → HTTOP 12", { win.getX() + win.getWidth() / 2, win.getY() + 2 }, 12 },
+        { "제목 줄 빈 곳 → HTCAPTION 2", physicalPoint (*r, { sr + 260, 26 }), 2 },
+        { "사이드바 로고 줄 빈 곳 → HTCAPTION 2", physicalPoint (*r, { 120, 26 }), 2 },
+        { p.windows11 ? "최대화 버튼 → HTMAXBUTTON 9 (윈도우 11 스냅 레이아웃)"
+                      : "최대화 버튼 → HTCLIENT 1 (윈도우 10: 운영체제 버튼이 그려지지 않게 앱이 받음)",
+          physicalPoint (*b, { 69, 25 }), p.windows11 ? 9 : 1 },
+        { "최소화 버튼 → HTCLIENT 1 (앱이 받음)", physicalPoint (*b, { 23, 25 }), 1 },
+        { "닫기 버튼 → HTCLIENT 1 (앱이 받음)", physicalPoint (*b, { 115, 25 }), 1 },
+        { "+ 아이콘 → HTCLIENT 1", physicalPoint (icon, icon.getLocalBounds().getCentre()), 1 },
+        { "제목 줄 아래 → HTCLIENT 1", physicalPoint (*r, { sr + 260, 100 }), 1 },
+        { "왼쪽 가장자리 → HTLEFT 10", { win.getX() + 2, win.getY() + win.getHeight() / 2 }, 10 },
+        { "오른쪽 가장자리 → HTRIGHT 11", { win.getRight() - 2, win.getY() + win.getHeight() / 2 }, 11 },
+        { "아래 가장자리 → HTBOTTOM 15", { win.getX() + win.getWidth() / 2, win.getBottom() - 2 }, 15 },
+        { "내용 왼쪽 끝 줄 → 크기 조절 (윈도우 10) / 앱 (윈도우 11)", { cl.getX(), cl.getY() + cl.getHeight() / 2 }, p.windows11 ? 1 : 10 },
+        { "내용 아래 끝 줄 → 크기 조절 (윈도우 10) / 앱 (윈도우 11)", { win.getX() + win.getWidth() / 2, cl.getBottom() - 1 }, p.windows11 ? 1 : 15 },
+        { "왼쪽 아래 모서리 → HTBOTTOMLEFT 16", { win.getX() + 2, win.getBottom() - 2 }, 16 },
+        { "오른쪽 위 모서리 → HTTOPRIGHT 14 (창 버튼 위 2px)", { win.getRight() - 2, win.getY() + 1 }, 14 },
+    };
+    for (const auto& h : hits)
+    {
+        const int code = winframe::hitTestAt (w, h.at.x, h.at.y);
+        check (code == h.code, utf8 (h.text) + " (" + num (code) + ")");
+    }
+    for (int x : { cl.getX() + 120, win.getX() + win.getWidth() / 2, cl.getRight() - 200 })
+        info ("winchrome top pixels x=" + num (x) + " above: " + winframe::screenPixelsHex (x, cl.getY() - 1, 1, 1) + "| rows 0-2: "
+              + winframe::screenPixelsHex (x, cl.getY(), 1, 3));
+    const auto top = screenPixelHex (win.getX() + win.getWidth() / 2, cl.getY());
+    check (top == "EBEBEB", utf8 ("위 테두리 #EBEBEB 1px (") + top + ")");
+    const int m = cl.getY() + cl.getHeight() / 2, c = win.getX() + win.getWidth() / 2, in = p.windows11 ? 0 : 1;
+    auto pixel = [&p] (int x, int y) { return p.monitor.contains (x, y) ? screenPixelHex (x, y) : juce::String ("off"); };
+    const auto l = pixel (cl.getX() - 1 + in, m), rt = pixel (cl.getRight() - in, m), bt = pixel (c, cl.getBottom() - in);
+    const bool anyOff = l == "off" || rt == "off" || bt == "off";
+    if (anyOff)
+        info (utf8 ("winchrome border: 모니터 밖 변은 세지 않음 (") + l + " " + rt + " " + bt + ")");
+    auto good = [] (const juce::String& v) { return v == "EBEBEB" || v == "off"; };
+    check (good (l) && good (rt) && good (bt) && ! (l == "off" && rt == "off" && bt == "off"),
+           utf8 ("왼쪽·오른쪽·아래 테두리 #EBEBEB 1px (") + l + " " + rt + " " + bt + ")");
+    if (! p.windows11)
+        info ("winchrome win10 edge: left " + l + " next " + screenPixelHex (cl.getX() + 1, m) + " outside " + screenPixelHex (cl.getX() - 1, m));
+}
+
+void UiSelfTest::winChromeStep9 (WinChrome& s)
+{
+    auto* b = findWinCaptionButtons();
+    if (! s.frameInstalled || ! expect (b != nullptr, utf8 ("창 버튼")))
+        return;
+    const auto at = physicalPoint (*b, { 49, 3 });
+    const auto pixel = screenPixelHex (at.x, at.y);
+    check (b->glyphColourFor (WinCaptionButtons::maximiseButton) == palette::fill, utf8 ("최대화 버튼에 올리면 #F5F5F5 (그리는 색)"));
+    info ("winchrome max hover pixel " + pixel);
+    const auto next = physicalPoint (*b, { 115, 25 });
+    winframe::sendMouse (next.x, next.y, false, false);
+}
+
+void UiSelfTest::winChromeStep4 (WinChrome& s)
+{
+    auto* b = findWinCaptionButtons();
+    auto* r = root();
+    if (! s.frameInstalled || ! expect (b != nullptr && r != nullptr, utf8 ("창 버튼")))
+        return;
+    const auto at = physicalPoint (*b, { 95, 3 });
+    const auto pixel = screenPixelHex (at.x, at.y);
+    check (b->glyphColourFor (WinCaptionButtons::maximiseButton).getAlpha() == 0, utf8 ("최대화 버튼에서 나가면 보통"));
+    check (b->glyphColourFor (WinCaptionButtons::closeButton) == palette::closeHover && pixel == "C42B1C",
+           utf8 ("닫기 버튼에 올리면 #C42B1C (화면 ") + pixel + ")");
+    const auto next = physicalPoint (*r, { r->sidebar().getRight() + 260, 300 });
+    winframe::sendMouse (next.x, next.y, false, false);
+}
+
+void UiSelfTest::winChromeStep1 (WinChrome& s)
+{
+    auto* b = findWinCaptionButtons();
+    auto* r = root();
+    if (! s.frameInstalled || ! expect (b != nullptr && r != nullptr, utf8 ("창 버튼")))
+        return;
+    auto* w = r->getTopLevelComponent();
+    const auto p = winframe::probe (w);
+    info ("winchrome maximised: window " + rectText (p.window) + " client " + rectText (p.client) + " work " + rectText (p.work));
+    check (p.client == p.work, utf8 ("최대화: 내용 = 작업 영역 (") + rectText (p.client) + " / " + rectText (p.work) + ")");
+    check (b->showsMaximised(), utf8 ("최대화 버튼이 '이전 크기로' 아이콘 (상태 알림 ") + num (p.stateChanges) + ")");
+    const auto corner = physicalPoint (*b, { b->getWidth() - 1, 0 });
+    check (corner.x + 1 == p.work.getRight() && corner.y == p.work.getY(),
+           utf8 ("닫기 버튼이 화면 오른쪽 위 모서리에 딱 (") + num (corner.x) + ", " + num (corner.y) + ")");
+    const int cornerCode = winframe::hitTestAt (w, p.work.getRight() - 1, p.work.getY());
+    check (cornerCode == 1, utf8 ("최대화: 오른쪽 위 모서리 픽셀 = 닫기 버튼 (HTCLIENT, ") + num (cornerCode) + ")");
+    const int topCode = winframe::hitTestAt (w, p.work.getX() + p.work.getWidth() / 2, p.work.getY());
+    check (topCode != 12, utf8 ("최대화: 위 가장자리 크기 조절 없음 (") + num (topCode) + ")");
+    const auto restore = physicalPoint (*b, { 69, 25 });
+    winframe::sendMouse (restore.x, restore.y, true, true);
+}
+
+void UiSelfTest::winChromeStep6 (WinChrome& s)
+{
+    auto* r = root();
+    if (! s.frameInstalled || ! expect (r != nullptr, utf8 ("앱 화면")))
+        return;
+    const auto w = winframe::probe (r->getTopLevelComponent()).window;
+    const int dx = w.getX() - s.dragStart[0], dy = w.getY() - s.dragStart[1];
+    info ("winchrome drag moved " + num (dx) + "," + num (dy));
+    check (dx != 0 || dy != 0, utf8 ("제목 줄을 잡고 끌면 창이 옮겨진다 (") + num (dx) + "," + num (dy) + ")");
+}
+
+void UiSelfTest::winChromeStep3 (WinChrome& s)
+{
+    auto* r = root();
+    if (! s.frameInstalled || ! expect (r != nullptr, utf8 ("앱 화면")))
+        return;
+    const auto p = winframe::probe (r->getTopLevelComponent());
+    info ("winchrome end: window " + rectText (p.window) + " client " + rectText (p.client) + " active " + (p.foreground ? "1" : "0"));
+    if (auto* pr = r->getPeer(); pr != nullptr && s.firstBounds.getWidth() > 0 && s.firstBounds.getHeight() > 0)
+    {
+        pr->setBounds (s.firstBounds, false);
+        info (utf8 ("winchrome: 창을 처음 자리로 ") + boundsText (s.firstBounds));
+    }
+}
+
+} // namespace ravu::ui

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "ui/app/RavuEditor.h"
+#include "ui/toolkit/WinCaptionButtons.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <iosfwd>
+#include <vector>
+
+namespace ravu::ui
+{
+
+/** The program's built-in scripted UI self-test. Group builders, chosen by keyword, append steps
+    up front; a 20 ms timer then runs one step per tick against the real interface and writes
+    every section, pass, failure and remark as a line beginning "UITEST " on standard error.
+    The signed-in root is reached through the editor on every use, as the editor remakes it on
+    sign-in; steps guard it with expect. Message thread only; no threads, no locks. */
+class UiSelfTest : public juce::Timer
+{
+public:
+    struct Step
+    {
+        juce::String name;                 // printed when a wait times out
+        std::function<void()> action;      // run once when an action step starts
+        std::function<bool()> until;       // set: a wait step
+        std::function<void()> onTimeout;   // run instead of a failure when a wait times out
+        int delayMs = 150;
+        int timeoutMs = 0;
+    };
+
+    /** One row of the keyword table: the keywords that name it, whether "all" runs it, and the
+        builder (null while the group is not part of this build). */
+    struct Group
+    {
+        const char* keywords[2]; // the second may be null
+        bool underAll;
+        void (UiSelfTest::*build)();
+    };
+    static const std::vector<Group>& groups();
+    /** Indices into groups() that a keyword selects, in table order. */
+    static std::vector<size_t> groupsFor (const juce::String& keyword);
+
+    UiSelfTest (core::RavuCore& core, RavuEditor* editor, const juce::String& keyword);
+    /** The editor's maker: a built, running self-test that reports to finished. */
+    static RavuEditor::SelfTestMaker maker();
+    ~UiSelfTest() override;
+
+    std::function<void (int failures)> onFinished;
+    /** Monotonic milliseconds; tests may replace it. */
+    std::function<juce::int64()> clock = [] { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); };
+    /** Where the result lines go (standard error unless a test redirects them). */
+    std::ostream* out;
+
+    void buildSteps();
+    void addStep (std::function<void()> action, int delayMs);
+    void addWait (const juce::String& name, std::function<bool()> until, int timeoutMs);
+    void addWaitOr (const juce::String& name, std::function<bool()> until, int timeoutMs, std::function<void()> onTimeout);
+    void addSection (const juce::String& title);
+    void check (bool ok, const juce::String& detail);
+    bool expect (bool ok, const juce::String& what);
+    void info (const juce::String& text);
+    void finish();
+    void timerCallback() override;
+
+    const juce::String& getKeyword() const { return keyword; }
+    int passedCount() const { return passed; }
+    int failedCount() const { return failed; }
+    size_t stepCount() const { return steps.size(); }
+    bool isDone() const { return done; }
+
+    // Window and accessors. root() is null while the editor shows no signed-in root.
+    RavuEditor* editor() const { return editorRef.getComponent(); }
+    AppRoot* root() const;
+    juce::ComponentPeer* peer() const;
+    HomeScreen* home() const;
+    JamScreen* jam() const;
+    bool inRoom() const;
+    juce::String currentRoomId() const;
+
+    // Synthetic input through the window's peer; the real pointer follows every mouse event.
+    static juce::Point<int> centre() { return { std::numeric_limits<int>::min(), 0 }; }
+    juce::Point<float> toRootPoint (juce::Component& c, juce::Point<int> p = centre()) const;
+    void sendMouse (juce::Point<float> windowPoint, int modifierFlags);
+    void hover (juce::Component& c, juce::Point<int> p = centre());
+    void click (juce::Component& c, juce::Point<int> p = centre());
+    void doubleClick (juce::Component& c, juce::Point<int> p = centre());
+    void drag (juce::Component& c, juce::Point<int> from, juce::Point<int> to, int moves);
+    bool pressKey (const juce::KeyPress& key);
+    void typeText (const juce::String& text);
+
+    // Finders and texts.
+    static juce::Button* findButtonByText (juce::Component& parent, const juce::String& text);
+    static juce::Button* findFirstButton (juce::Component& parent);
+    juce::String describeFocus() const;
+    juce::String pickJoinableRoom (bool withOther, const juce::StringArray& exclude, core::UserPublic* other = nullptr);
+    juce::StringArray usedRoomIds;
+
+    // Shared step sequences.
+    void addEnterRoomSteps (bool isPublic);
+    void addMinimizeRoomSteps();
+    void addClickSidebarItem (const juce::String& label);
+    void addToastClosedWait();
+
+    // Helpers the step bodies share.
+    static juce::String className (const juce::Component& c);
+    juce::Component* findSettingsModal() const;
+    static int storedJamPanelWidth (juce::PropertiesFile& prefs, bool isPlugin);
+    static void collectMeterBoxes (juce::Component& under, juce::Array<juce::Component*>& out);
+    static juce::String checkMeterBoxPixels (juce::Component& box, float scale);
+    static juce::String checkMeterBoxImage (const juce::Image& image, int width, int height, float scale);
+
+    // Checks of modals and of narrow audio controls that several groups share.
+    void checkModalHeader (juce::Component* modal, const juce::String& what, bool hasClose);
+    void clickModalClose (juce::Component* modal, bool useClose);
+    static juce::String describeChildrenOutside (juce::Component& parent);
+    juce::String describeNarrowAudioControls (JamScreen& screen) const;
+    static void appendNarrowAudioControls (juce::String& text, juce::Component& container, const juce::String& label);
+    int savedCardHeight = 0;
+
+    // Window helpers.
+    static juce::String rectText (int x, int y, int w, int h);
+    static juce::String rectText (juce::Rectangle<int> r) { return rectText (r.getX(), r.getY(), r.getWidth(), r.getHeight()); }
+    static juce::String boundsText (const juce::Rectangle<int>& r);
+    static juce::String screenPixelHex (int x, int y);
+    WinCaptionButtons* findWinCaptionButtons() const;
+    static juce::Point<int> physicalPoint (juce::Component& c, juce::Point<int> p);
+
+    // Groups.
+    void addChromeTests();
+    void addWinChromeTests();
+
+    int scratchInt = 0;
+    juce::String scratchText1, scratchText2;
+
+private:
+    struct WinChrome;
+    void winChromeStep1 (WinChrome&);
+    void winChromeStep2 (WinChrome&);
+    void winChromeStep3 (WinChrome&);
+    void winChromeStep4 (WinChrome&);
+    void winChromeStep5 (WinChrome&);
+    void winChromeStep6 (WinChrome&);
+    void winChromeStep7 (WinChrome&);
+    void winChromeStep8 (WinChrome&);
+    void winChromeStep9 (WinChrome&);
+    void print (const juce::String& line);
+    void advance();
+
+    core::RavuCore& core;
+    juce::Component::SafePointer<RavuEditor> editorRef;
+    juce::String keyword;
+    std::vector<Step> steps;
+    size_t current = 0;
+    int failed = 0, passed = 0;
+    juce::int64 stepStartMs = 0;
+    bool stepStarted = false, done = false;
+    juce::String section;
+    juce::int64 eventTime = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiSelfTest)
+};
+
+} // namespace ravu::ui
