@@ -56,6 +56,33 @@ namespace
     {
         return element != nullptr && element->hasTagName ("DEVICESETUP");
     }
+
+    /** The setup with the channels it holds made explicit, so that opening it does not depend on
+        the channel counts the manager needs for its default channels. */
+    Setup withExplicitChannels (Setup setup)
+    {
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        return setup;
+    }
+
+    /** Makes typeName current so that the setup applied next is the only open of a device: the
+        framework's type switch opens that type's last or default devices for the channels it
+        needs (and pauses 1.5 s after closing an open one). Applying no channels to the open
+        device first stops it and leaves none needed: the switch then opens nothing, or only the
+        type's last explicit setup, which the same setup applied next finds open already. */
+    void switchTypeUnopened (juce::AudioDeviceManager& manager, const juce::String& typeName)
+    {
+        if (manager.getCurrentAudioDevice() != nullptr)
+        {
+            auto none = withExplicitChannels (manager.getAudioDeviceSetup());
+            none.inputChannels.clear();
+            none.outputChannels.clear();
+            manager.setAudioDeviceSetup (none, false);
+            manager.closeAudioDevice();
+        }
+
+        manager.setCurrentAudioDeviceType (typeName, false);
+    }
 }
 
 //==============================================================================
@@ -285,7 +312,7 @@ bool saveBufferSize (juce::AudioDeviceManager& manager, juce::XmlElement& saved)
 juce::String enterBridgeDevice (juce::AudioDeviceManager& manager, const juce::String& typeName, const juce::String& deviceName,
                                 int channels, Setup& applied)
 {
-    manager.setCurrentAudioDeviceType (typeName, false);
+    switchTypeUnopened (manager, typeName);
     applied = manager.getAudioDeviceSetup();
     applied.inputDeviceName = applied.outputDeviceName = deviceName;
     applied.useDefaultInputChannels = applied.useDefaultOutputChannels = false;
@@ -299,23 +326,34 @@ juce::String enterBridgeDevice (juce::AudioDeviceManager& manager, const juce::S
 juce::String leaveBridgeDevice (juce::AudioDeviceManager& manager, const juce::String& previousType, const Setup& previous,
                                 juce::StringArray& lines)
 {
-    manager.setCurrentAudioDeviceType (previousType, false);
+    const bool remembersDevice = previous.inputDeviceName.isNotEmpty() || previous.outputDeviceName.isNotEmpty();
+
+    if (remembersDevice)
+    {
+        switchTypeUnopened (manager, previousType);
+    }
+    else
+    {
+        manager.closeAudioDevice();
+        manager.setCurrentAudioDeviceType (previousType, false);
+    }
+
     lines.add (describeChange (manager, utf8 ("VST 모드 끝: 앞 드라이버로"), previousType + utf8 (" 의 마지막 장치"), {}));
 
-    if (previous.inputDeviceName.isEmpty() && previous.outputDeviceName.isEmpty())
+    if (! remembersDevice)
     {
         lines.add (utf8 ("VST 모드 끝: 기억한 앞 설정의 입력·출력 이름이 비어 있어 (들어갈 때 장치가 열려 있지 않았다) 넣지 않고 방금 연 장치를 둠 → ")
                    + describeOpenDevice (manager));
         return {};
     }
 
-    const auto error = manager.setAudioDeviceSetup (previous, false);
+    const auto error = manager.setAudioDeviceSetup (withExplicitChannels (previous), false);
     lines.add (describeChange (manager, utf8 ("VST 모드 끝: 기억한 앞 장치 설정으로"), describeSetup (previous), error));
 
     if (manager.getCurrentAudioDevice() != nullptr)
         return error;
 
-    const auto fallback = resolveSetup (manager, previous);
+    const auto fallback = withExplicitChannels (resolveSetup (manager, previous));
 
     if (fallback.inputDeviceName.isNotEmpty() || fallback.outputDeviceName.isNotEmpty())
     {

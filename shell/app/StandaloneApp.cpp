@@ -100,8 +100,7 @@ juce::String unwritableFolderText()
 } // namespace
 
 StandaloneApp::StandaloneApp()
-    : alive (std::make_shared<bool> (true)),
-      deviceEvents ([this] (const juce::String& line) { logOrQueue (line); }),
+    : deviceEvents ([this] (const juce::String& line) { logOrQueue (line); }),
       splitter (player, deviceEvents),
       deviceWatch (deviceManager, [this] (const juce::String& line) { logOrQueue (line); }, audiosetup::bridgeTypeName)
 {
@@ -375,7 +374,7 @@ void StandaloneApp::attachMicListener()
 
 void StandaloneApp::detachMicListener()
 {
-    alive.reset();
+    micLiveness.end();
 
     if (mainWindow != nullptr)
         mainWindow->onActivated = nullptr;
@@ -389,7 +388,7 @@ void StandaloneApp::detachMicListener()
 
 void StandaloneApp::checkMicPermission (const juce::String& reason)
 {
-    if (processor == nullptr || alive == nullptr)
+    if (processor == nullptr || ! micLiveness.token().alive())
         return;
 
     auto& core = *processor->getOrCreateCore();
@@ -434,8 +433,8 @@ void StandaloneApp::checkMicPermission (const juce::String& reason)
         case Action::ask:
         {
             logOrQueue (utf8 ("마이크 권한: 허용 창을 띄움"));
-            requestMicPermission ([this, weak = std::weak_ptr<bool> (alive)] (bool) {
-                if (weak.lock() != nullptr)
+            requestMicPermission ([this, token = micLiveness.token()] (bool) {
+                if (token.alive())
                     checkMicPermission (utf8 ("허용 창 답"));
             });
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/host/BridgeHost.h"
+#include "core/base/Liveness.h"
 #include "core/model/SettingsFile.h"
 #include "engine/app/DeviceWatch.h"
 #include "engine/app/RavuProcessor.h"
@@ -78,7 +79,7 @@ private:
     bool permissionLogged = false;
     juce::String stashedInputChannels;
     std::unique_ptr<MicListener> micListener;
-    std::shared_ptr<bool> alive;
+    core::Liveness micLiveness;   // ends when the microphone watch is detached
     std::unique_ptr<core::SettingsFile> settings;
     juce::StringArray pendingLines;
     bool logReady = false;

@@ -3,6 +3,7 @@
 #include "bridge/host/BridgeDeviceType.h"
 #include "bridge/host/BridgeHost.h"
 #include "core/base/Text.h"
+#include "engine/host/AudioDeviceSetup.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -69,30 +70,19 @@ public:
     }
 };
 
-/** The audio setup steps, done plainly on the device manager. */
-struct PlainDeviceSwitch : BridgeDeviceSwitch
+/** The program's audio setup steps for the switch. */
+struct ProgramDeviceSwitch : BridgeDeviceSwitch
 {
     juce::String enterBridgeDevice (juce::AudioDeviceManager& m, const juce::String& type, const juce::String& device,
                                     int channels, Setup& applied) override
     {
-        m.setCurrentAudioDeviceType (type, false);
-        auto setup = m.getAudioDeviceSetup();
-        setup.inputDeviceName = setup.outputDeviceName = device;
-        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-        setup.inputChannels.clear();
-        setup.outputChannels.clear();
-        setup.inputChannels.setRange (0, channels, true);
-        setup.outputChannels.setRange (0, channels, true);
-        applied = setup;
-        return m.setAudioDeviceSetup (setup, false);
+        return ravu::core::audiosetup::enterBridgeDevice (m, type, device, channels, applied);
     }
 
     juce::String leaveBridgeDevice (juce::AudioDeviceManager& m, const juce::String& type, const Setup& setup,
                                     juce::StringArray& lines) override
     {
-        m.setCurrentAudioDeviceType (type, false);
-        lines.add (utf8 ("VST 모드 끝: 앞 드라이버로 ") + type);
-        return m.setAudioDeviceSetup (setup, false);
+        return ravu::core::audiosetup::leaveBridgeDevice (m, type, setup, lines);
     }
 
     juce::String describeSetup (const Setup& setup) override { return setup.outputDeviceName; }
@@ -208,7 +198,7 @@ struct BridgeHostTest : ::testing::Test
     ravu::test::LogCapture logs;
     TestChannel channel;
     juce::AudioDeviceManager manager;
-    PlainDeviceSwitch deviceSwitch;
+    ProgramDeviceSwitch deviceSwitch;
     DoublingCallback chain;
     std::unique_ptr<BridgeHost> host;
     PluginEndpoint plugin { 9, channel.name };
@@ -231,8 +221,10 @@ TEST_F (BridgeHostTest, EntersVstModeAfter300MsOfActivityAndRestoresTheDeviceAft
     setTrackActive (true);
     tick (300);   // the first active tick starts the count
     EXPECT_FALSE (host->isVstMode());
+    const int startsBefore = chain.starts;
     tick (10);
     ASSERT_TRUE (host->isVstMode());
+    EXPECT_EQ (startsBefore + 1, chain.starts) << "the bridge device opened once";
     EXPECT_EQ ("RAVU Bridge", manager.getCurrentAudioDeviceType());
     EXPECT_EQ ("DAW", deviceName());
     EXPECT_EQ (1, logs.count ("bridge", "VST 모드: Test DAW 에 연결 (플러그인 빌드 9, 앞 장치 Fake / Speakers)"));
@@ -241,12 +233,14 @@ TEST_F (BridgeHostTest, EntersVstModeAfter300MsOfActivityAndRestoresTheDeviceAft
     setTrackActive (false);
     tick (1000);   // the first inactive tick starts the count: 990 ms so far
     EXPECT_TRUE (host->isVstMode());
+    const int startsInVstMode = chain.starts;
     tick (10);
     EXPECT_FALSE (host->isVstMode());
     EXPECT_EQ ("Fake", manager.getCurrentAudioDeviceType());
     EXPECT_EQ ("Speakers", deviceName());
+    EXPECT_EQ (startsInVstMode + 1, chain.starts) << "the previous device opened once";
     EXPECT_EQ (1, logs.count ("bridge", "VST 모드 끝: 앞 장치로 돌아감 (Fake / Speakers)"));
-    EXPECT_EQ (1, logs.count ("audio", "VST 모드 끝: 앞 드라이버로 Fake"));
+    EXPECT_EQ (1, logs.count ("audio", "VST 모드 끝: 기억한 앞 장치 설정으로"));
     EXPECT_EQ (juce::StringArray ({ "1Test DAW", "0" }), changes);
 }
 
@@ -302,14 +296,15 @@ TEST_F (BridgeHostTest, EnteringVstModePreparesTheChainOnce)
     float* out[2] = { l.data(), r.data() };
     ASSERT_TRUE (eventually ([&] { plugin.process (in, 2, out, 2, 256); return host->getEndpoint().blockSize() == 2048; }));
 
-    // The switch itself starts the chain (the device manager may open the device twice on the
-    // way); the bridge then adds no start of its own for the format the chain already has.
+    // The switch starts the chain once, on the bridge device; the bridge then adds no start of
+    // its own for the format the chain already has.
+    const int startsBefore = chain.starts;
     tick (310);
     ASSERT_TRUE (host->isVstMode());
-    const int startsAfterSwitch = chain.starts;
+    EXPECT_EQ (startsBefore + 1, chain.starts);
     EXPECT_TRUE (blockComesBack (0.25f, -0.5f, 0.5f, -1.0f));
     tick (50);
-    EXPECT_EQ (startsAfterSwitch, chain.starts);
+    EXPECT_EQ (startsBefore + 1, chain.starts);
     EXPECT_EQ (0, logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"));
 }
 

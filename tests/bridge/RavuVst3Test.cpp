@@ -2,6 +2,7 @@
 #include "bridge/plugin/PluginCompatibility.h"
 #include "engine/MessagePump.h"
 #include "support/ChildProcess.h"
+#include "support/DisplayNumber.h"
 #include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -218,12 +218,11 @@ private:
             return 127;
         });
         ::close (fds[1]);
-        char ready[16] {};
-        const bool started = ::read (fds[0], ready, sizeof (ready) - 1) > 0;
+        const auto number = ravu::test::readDisplayNumber (fds[0], 30000);
         ::close (fds[0]);
-        if (started && std::isdigit ((unsigned char) ready[0]))
+        if (! number.empty())
         {
-            name = ":" + std::to_string (std::atoi (ready));
+            name = ":" + number;
             ::setenv ("DISPLAY", name.c_str(), 1);
             internWindowManagerAtoms();
             // The host's display connection is made now, before any instance of the plug-in runs.

@@ -1,4 +1,5 @@
 #include "core/base/Text.h"
+#include "support/DisplayNumber.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <pwd.h>
 #include <semaphore.h>
 #include <sys/mman.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -64,10 +64,8 @@ public:
         posix_spawn_file_actions_destroy (&actions);
         ::close (fds[1]);
 
-        char number[16] = {};
-        pollfd in { fds[0], POLLIN, 0 };
-        if (started && ::poll (&in, 1, 30000) > 0 && ::read (fds[0], number, sizeof (number) - 1) > 0)
-            name = ":" + juce::String (number).trim();
+        if (const auto number = started ? ravu::test::readDisplayNumber (fds[0], 30000) : std::string(); ! number.empty())
+            name = ":" + juce::String (number);
         ::close (fds[0]);
 
         if (name.isNotEmpty())

@@ -10,16 +10,15 @@ ProfileLauncher::ProfileLauncher (core::RavuCore* c) : core (c) {}
 
 ProfileLauncher::~ProfileLauncher()
 {
-    alive.reset();
+    liveness.end();
 }
 
 void ProfileLauncher::post (std::function<void (ProfileLauncher&)> call)
 {
-    std::weak_ptr<bool> token = alive;
     auto* self = this;
-    juce::MessageManager::callAsync ([token, self, call = std::move (call)]
+    juce::MessageManager::callAsync ([token = liveness.token(), self, call = std::move (call)]
     {
-        if (! token.expired())
+        if (token.alive())
             call (*self);
     });
 }
@@ -35,10 +34,9 @@ void ProfileLauncher::openProfile (const core::UserPublic& user)
     {
         post ([profile] (ProfileLauncher& l) { l.openReport (profile); });
     };
-    std::weak_ptr<bool> token = alive;
-    dialog->onReviewed = [this, token]
+    dialog->onReviewed = [this, token = liveness.token()]
     {
-        if (! token.expired() && onReviewed)
+        if (token.alive() && onReviewed)
             onReviewed();
     };
     present (std::move (dialog));

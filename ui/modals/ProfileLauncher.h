@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Liveness.h"
 #include "core/model/UserProfile.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Modal.h"
@@ -38,7 +39,7 @@ private:
     void post (std::function<void (ProfileLauncher&)> call);
 
     core::RavuCore* core;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    core::Liveness liveness;
 
     JUCE_DECLARE_NON_COPYABLE (ProfileLauncher)
 };

@@ -72,10 +72,10 @@ ProfileModal::ProfileModal (core::RavuCore* c, const core::UserPublic& shown, in
         auto* home = core->homeController();
         if (home == nullptr)
             return;
-        std::weak_ptr<bool> token = alive;
+        const auto token = liveness.token();
         home->sendFriendRequest (user.username, [this, token] (core::Result<juce::String> result)
         {
-            if (! token.expired())
+            if (token.alive())
                 friendRequestAnswered (result);
         });
     };
@@ -107,8 +107,7 @@ ProfileModal::ProfileModal (core::RavuCore* c, const core::UserPublic& shown, in
 
 ProfileModal::~ProfileModal()
 {
-    *alive = false;
-    alive.reset();
+    liveness.end();
     core->appStore().removeListener (this);
     stopTimer();
     moreMenu.reset();
@@ -130,10 +129,10 @@ bool ProfileModal::isNewcomer() const
 
 std::function<void (core::Result<core::Done>)> ProfileModal::actionDone()
 {
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     return [this, token] (core::Result<core::Done>)
     {
-        if (! token.expired())
+        if (token.alive())
             reload();
     };
 }
@@ -143,10 +142,10 @@ void ProfileModal::reload()
     auto* account = core->accountService();
     if (account == nullptr)
         return;
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     account->loadProfile (user.id, [this, token] (core::Result<core::UserProfile> result)
     {
-        if (token.expired() || ! result.ok)
+        if (! token.alive() || ! result.ok)
             return;
         profile = std::move (*result.value);
         user = profile->user;

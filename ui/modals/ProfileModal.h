@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Liveness.h"
 #include "core/model/UserProfile.h"
 #include "engine/app/RavuCore.h"
 #include "ui/modals/ReviewWidgets.h"
@@ -210,7 +211,7 @@ private:
     std::optional<core::UserProfile> profile;
     Body body { *this };
     juce::String footerNote;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    core::Liveness liveness;
 
     JUCE_DECLARE_NON_COPYABLE (ProfileModal)
 };

@@ -31,10 +31,10 @@ void ProfileModal::join()
         joinNow();
         return;
     }
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     joinHook (false, profile->room->id, [this, token]
     {
-        if (! token.expired())
+        if (token.alive())
             joinNow();
     });
 }
@@ -44,10 +44,10 @@ void ProfileModal::joinNow()
     auto* home = core->homeController();
     if (! profile || ! profile->room || home == nullptr)
         return;
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     home->joinRoomOf (*profile->room, [this, token] (core::Result<core::JoinResult> result)
     {
-        if (token.expired())
+        if (! token.alive())
             return;
         if (result.ok)
         {
@@ -74,10 +74,10 @@ void ProfileModal::invite()
         home->cancelInvite (user.id);
     else if (st.state == State::none)
     {
-        std::weak_ptr<bool> token = alive;
+        const auto token = liveness.token();
         home->inviteUser (user.id, [this, token] (auto)
         {
-            if (! token.expired())
+            if (token.alive())
                 refresh();
         });
     }
@@ -277,10 +277,10 @@ void ProfileModal::submitReview (const juce::String& rating, const juce::StringA
     if (reviewPopup != ReviewPopup::pick || picker == nullptr || account == nullptr)
         return;
     picker->setSending (true);
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     account->review (user.id, rating, items, [this, token] (core::Result<core::ReviewState> result)
     {
-        if (! token.expired())
+        if (token.alive())
             reviewAnswered (result);
     });
 }

@@ -74,7 +74,7 @@ ReportModal::ReportModal (core::RavuCore& c, const core::UserProfile& t)
 
 ReportModal::~ReportModal()
 {
-    *alive = false;
+    liveness.end();
 }
 
 ReportModal::Mode ReportModal::initialMode (const core::UserProfile& target)
@@ -176,11 +176,11 @@ void ReportModal::submit()
     errorText = {};
     refresh();
     const bool withRoom = roomId.isNotEmpty();
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     account->report (target.user.id, roomId, reason, descriptionInput.getText().trim(), target.user.photoVersion.value_or (juce::String()),
                      [this, token, withRoom] (core::Result<core::Done> result)
                      {
-                         if (! token.expired())
+                         if (token.alive())
                              answered (result, withRoom);
                      });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Liveness.h"
 #include "core/model/UserProfile.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Button.h"
@@ -84,7 +85,7 @@ private:
     Body body { *this };
     juce::String errorText;
     bool submitting = false;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    core::Liveness liveness;
 
     JUCE_DECLARE_NON_COPYABLE (ReportModal)
 };

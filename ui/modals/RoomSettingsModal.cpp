@@ -80,7 +80,7 @@ RoomSettingsModal::RoomSettingsModal (core::RavuCore& c)
 
 RoomSettingsModal::~RoomSettingsModal()
 {
-    alive.reset();
+    liveness.end();
 }
 
 bool RoomSettingsModal::hasChanges() const
@@ -153,9 +153,9 @@ void RoomSettingsModal::save()
         return showError (core::ErrorCode::unknown, true);
     saving = true;
     refresh();
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     rooms->updateRoom (patch, [this, token] (core::Result<core::RoomDetail> result) {
-        if (token.expired())
+        if (! token.alive())
             return;
         saving = false;
         if (result.ok)
@@ -174,9 +174,9 @@ void RoomSettingsModal::closeRoom()
     auto* rooms = core.roomController();
     if (rooms == nullptr)
         return showError (core::ErrorCode::unknown, false);
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     rooms->closeRoom ([this, token] (core::Result<core::Done> result) {
-        if (! token.expired() && ! result.ok)
+        if (token.alive() && ! result.ok)
             showError (result.error.code, false);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Liveness.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Choice.h"
@@ -64,7 +65,7 @@ private:
     core::RoomDetail room;
     Body body { *this };
     bool saving = false;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    core::Liveness liveness;
 
     JUCE_DECLARE_NON_COPYABLE (RoomSettingsModal)
 };

@@ -104,7 +104,7 @@ SocialLinksEditor::SocialLinksEditor (core::RavuCore& c) : core (c)
 
 SocialLinksEditor::~SocialLinksEditor()
 {
-    *alive = false;
+    liveness.end();
 }
 
 juce::String SocialLinksEditor::socialHint() { return u ("프로필에 최대 3개까지 보여요"); }
@@ -283,10 +283,10 @@ void SocialLinksEditor::save (Row* row)
         entries.add (link.platform + ":" + link.handle);
     lastSentSummary = entries.joinIntoString (",");
 
-    std::weak_ptr<bool> token = alive;
+    const auto token = liveness.token();
     account->saveSocialLinks (collected->links, [this, token, targetId, sent = collected->links, rowIds = collected->rowIds] (core::Result<core::Me> result)
     {
-        if (token.expired())
+        if (! token.alive())
             return;
         int target = targetId;
         const auto& field = result.error.field;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Liveness.h"
 #include "core/model/Social.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Button.h"
@@ -96,7 +97,7 @@ private:
     std::optional<std::vector<core::SocialLink>> pendingLinks;
     juce::String lastSentSummary;
     int saveCount = 0;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    core::Liveness liveness;
 
     JUCE_DECLARE_NON_COPYABLE (SocialLinksEditor)
 };

@@ -51,9 +51,9 @@ namespace
             }
         }
 
-        juce::String open (const juce::String& typeName, const juce::String& input, const juce::String& output)
+        juce::String open (const juce::String& typeName, const juce::String& input, const juce::String& output, int inputs = 2)
         {
-            manager.initialise (2, 2, nullptr, false);
+            manager.initialise (inputs, 2, nullptr, false);
             manager.setCurrentAudioDeviceType (typeName, true);
             auto setup = manager.getAudioDeviceSetup();
             setup.inputDeviceName = input;
@@ -64,6 +64,23 @@ namespace
         }
 
         Setup setup() const { return manager.getAudioDeviceSetup(); }
+    };
+
+    /** The program's audio chain: notes each start as the device and its active channel counts. */
+    struct StartLog : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                               const juce::AudioIODeviceCallbackContext&) override {}
+        void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+        {
+            starts.add (device->getName() + " " + juce::String (device->getActiveInputChannels().countNumberOfSetBits())
+                        + "/" + juce::String (device->getActiveOutputChannels().countNumberOfSetBits()));
+        }
+        void audioDeviceStopped() override {}
+
+        std::string take() { return std::exchange (starts, {}).joinIntoString (", ").toStdString(); }
+
+        juce::StringArray starts;
     };
 
     std::unique_ptr<juce::XmlElement> saved (const char* type, const char* input, const char* output)
@@ -266,6 +283,36 @@ TEST (AudioDeviceSetupTest, BridgeDeviceIsEnteredAndLeftWithoutTouchingTheSavedS
     ASSERT_EQ (lines.size(), 2);
     EXPECT_TRUE (lines[0].startsWith (text ("VST 모드 끝: 앞 드라이버로: Fake 의 마지막 장치 → Fake · "))) << lines[0];
     EXPECT_TRUE (lines[1].startsWith (text ("VST 모드 끝: 기억한 앞 장치 설정으로: 입력 'Mic' · 출력 'Speakers' · 44100 Hz · 버퍼 128"))) << lines[1];
+}
+
+TEST (AudioDeviceSetupTest, EnteringAndLeavingTheBridgeStartEachDeviceOnce)
+{
+    // With input not allowed the program needs no input channel of its own devices.
+    for (const int inputs : { 2, 0 })
+    {
+        SCOPED_TRACE (inputs);
+        Rig rig { { "Fake", studio() }, { "RAVU Bridge", bridge() } };
+        ASSERT_EQ (rig.open ("Fake", "Mic", "Speakers", inputs), "");
+        StartLog chain;
+        rig.manager.addAudioCallback (&chain);
+        const auto before = chain.take();
+
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto previous = rig.setup();
+            audiosetup::Setup applied;
+            ASSERT_EQ (enterBridgeDevice (rig.manager, "RAVU Bridge", "DAW", 2, applied), "");
+            EXPECT_EQ (chain.take(), "DAW 2/2");
+
+            juce::StringArray lines;
+            ASSERT_EQ (leaveBridgeDevice (rig.manager, "Fake", previous, lines), "");
+            EXPECT_EQ (chain.take(), before);
+            EXPECT_EQ (rig.setup().inputChannels.toString (2), previous.inputChannels.toString (2));
+            EXPECT_EQ (rig.setup().outputChannels.toString (2), previous.outputChannels.toString (2));
+        }
+
+        rig.manager.removeAudioCallback (&chain);
+    }
 }
 
 TEST (AudioDeviceSetupTest, LeavingTheBridgeFallsBackToTheDefaultsOnce)

@@ -1,5 +1,7 @@
 #include "XServer.h"
 
+#include "support/DisplayNumber.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +10,6 @@
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -111,11 +112,7 @@ public:
                                                                             "tcp", "-noreset" },
                                                  fds[1]);
         close (fds[1]);
-        std::string number;
-        pollfd wait { fds[0], POLLIN, 0 };
-        char c = 0;
-        while (poll (&wait, 1, 15000) == 1 && read (fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        const auto number = ravu::test::readDisplayNumber (fds[0], 15000);
         close (fds[0]);
         ASSERT_FALSE (number.empty()) << "Xvfb did not start";
         setenv ("DISPLAY", (":" + number).c_str(), 1);
