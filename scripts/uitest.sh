@@ -38,11 +38,12 @@ startLane() {
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp > "$dir/xvfb.log" 2>&1 &
   xvfb=$!
   exec 3>&-
-  for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  # A loaded machine can take a while to bring up a server and its window manager.
+  for _ in $(seq 300); do [ -s "$dir/display" ] && break; sleep 0.1; done
   display=:$(head -n1 "$dir/display")
   DISPLAY=$display openbox --sm-disable > "$dir/openbox.log" 2>&1 &
   wm=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     DISPLAY=$display xprop -root 2>/dev/null | grep -q _NET_SUPPORTING_WM_CHECK && return 0
     sleep 0.1
   done
