@@ -73,6 +73,23 @@ TEST (ReceiverIntake, RoutingRefusals)
     EXPECT_EQ (read (rig.link().bytesReceived), 0u);
 }
 
+// Datagrams after many queued reopenings on the next slot in turn meet only the last slot open.
+TEST (ReceiverIntake, IntakeHonoursEveryQueuedReopening)
+{
+    ReceiverRig rig;
+    std::uint32_t generations[kSlotCount] = {};
+    std::uint32_t slot = kSlot;
+    generations[slot] = kGeneration;
+    for (int k = 0; k < 40; ++k)
+    {
+        rig.commands.push ({ SlotCommandKind::close, static_cast<std::uint8_t> (slot), generations[slot], 0 });
+        slot = (slot + 1) % kSlotCount;
+        rig.commands.push ({ SlotCommandKind::open, static_cast<std::uint8_t> (slot), ++generations[slot], rig.peer.peerId });
+    }
+    EXPECT_EQ (rig.feed (rig.peer.audio (0), t0, kSlot), -21);
+    EXPECT_EQ (rig.feed (rig.peer.audio (1), t0, slot), 1);
+}
+
 TEST (ReceiverAudio, AcceptedFrameIsQueuedWithItsMarks)
 {
     ReceiverRig rig;

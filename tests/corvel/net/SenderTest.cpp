@@ -133,6 +133,27 @@ TEST (SenderControl, HelloAtOnceThenEveryQuarterSecondUntilConfirmed)
     EXPECT_EQ (read (rig.net->slots[2].controlSent), 3u);
 }
 
+// The control handle reopens a peer on the next slot in turn; the poll after many reopenings
+// must already know only the last one is open.
+TEST (SenderControl, PollHonoursEveryQueuedReopening)
+{
+    SenderRig rig;
+    std::uint32_t generations[kSlotCount] = {};
+    std::uint32_t slot = 0;
+    rig.open (slot, ++generations[slot]);
+    for (int k = 0; k < 40; ++k)
+    {
+        rig.commands.push ({ SlotCommandKind::close, static_cast<std::uint8_t> (slot), generations[slot], 0 });
+        slot = (slot + 1) % kSlotCount;
+        rig.open (slot, ++generations[slot]);
+    }
+    const auto n = rig.poll (t0);
+    ASSERT_GT (n, 0);
+    EXPECT_EQ (rig.mask, 1u << slot);
+    EXPECT_EQ (rig.records (n), Types { RecordType::hello });
+    EXPECT_EQ (rig.poll (t0), 0);
+}
+
 TEST (SenderControl, ControlHeaderCarriesTheInstanceIdAndIncreasingSequence)
 {
     SenderRig rig;

@@ -12,15 +12,15 @@
 namespace corvel
 {
 
-/** Applies at most 32 queued slot commands to a handle's slots: a close ends the slot only while
-    it still has the command's generation (a newer opening wins); an open is handed to `open`
-    with the slot it names. Commands for slots out of range are skipped. */
+/** Applies every slot command queued when the call began (at most the ring's size), so nothing
+    the handle does afterwards is addressed to a slot closed or reopened before it: a close ends
+    the slot only while it still has the command's generation (a newer opening wins); an open is
+    handed to `open` with the slot it names. Commands for slots out of range are skipped. */
 template <typename Slot, std::size_t N, typename Open>
 void applySlotCommands (RingConsumer<SlotCommand>& commands, Slot (&slots)[N], Open&& open)
 {
-    constexpr std::uint32_t perCall = 32;
     SlotCommand c;
-    for (std::uint32_t i = 0; i < perCall && commands.pop (c); ++i)
+    for (std::size_t queued = commands.size(); queued > 0 && commands.pop (c); --queued)
     {
         if (c.slot >= N)
             continue;
