@@ -478,9 +478,9 @@ void HomeScreen::openAddFriendWith (const juce::String& key)
     if (key != "requests")
     {
         declineAll();
-        juce::Timer::callAfterDelay (1200, declineAll);
+        delayedCalls.after (1200, declineAll);
     }
-    juce::Timer::callAfterDelay (1600, [weak, key] {
+    delayedCalls.after (1600, [weak, key] {
         if (weak == nullptr)
             return;
         weak->openAddFriendModal();
@@ -492,7 +492,7 @@ void HomeScreen::openAddFriendWith (const juce::String& key)
         if (key == "sent" || key == "error")
             modal->requestButton.clicked();
         juce::Component::SafePointer<AddFriendModal> shown (modal);
-        juce::Timer::callAfterDelay (500, [shown] {
+        weak->delayedCalls.after (500, [shown] {
             if (shown == nullptr)
                 return;
             const auto box = shown->layoutCard() + shown->getScreenPosition();

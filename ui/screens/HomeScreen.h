@@ -6,6 +6,7 @@
 #include "ui/screens/CardColumns.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/ContentCard.h"
+#include "ui/toolkit/DelayedCalls.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/PingBadge.h"
 #include "ui/toolkit/Tip.h"
@@ -177,6 +178,8 @@ private:
     bool loaded = false;
 
     std::unique_ptr<juce::Component> dialog, confirm;
+
+    DelayedCalls delayedCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeScreen)
 };
