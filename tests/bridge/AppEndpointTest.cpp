@@ -120,7 +120,8 @@ TEST_F (AppEndpointTest, AcceptsFormatsInRangeAndCountsRefusals)
 
         if (c.accepted)
         {
-            ASSERT_TRUE (eventually ([&] { return processor.prepares.load() > prepares; })) << c.rate;
+            // A prepare for the format before may still land first: wait for this one's.
+            ASSERT_TRUE (eventually ([&] { return processor.prepares.load() > prepares && processor.preparedRate.load() == double (c.rate); })) << c.rate;
             EXPECT_EQ (double (c.rate), processor.preparedRate.load());
             EXPECT_EQ (c.block, processor.preparedBlock.load());
             EXPECT_EQ (double (c.rate), endpoint.sampleRate());
