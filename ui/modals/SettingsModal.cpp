@@ -532,4 +532,9 @@ juce::String SettingsModal::describeAudioDevices() const
     return currentPage == 2 && page != nullptr ? describeAudioPageDevices (*page) : juce::String();
 }
 
+juce::String SettingsModal::describeAccountErrors() const
+{
+    return currentPage == 0 && page != nullptr ? page->checkAccountFields() : juce::String();
+}
+
 } // namespace ravu::ui

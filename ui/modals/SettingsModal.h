@@ -65,6 +65,9 @@ public:
         virtual void refresh() {}
         virtual juce::Component* scrollTarget() { return nullptr; }
         virtual bool isLoaded() { return true; }
+        /** The account page runs its e-mail and password checks as a text change would and gives
+            their error lines joined with "|"; other pages give empty text. */
+        virtual juce::String checkAccountFields() { return {}; }
 
         SettingsModal& owner;
         std::vector<Row*> rows;
@@ -107,6 +110,8 @@ public:
     juce::String describeMicNotice() const;
     void pressMicSettingsButton();
     juce::String describeAudioDevices() const;
+    juce::String describeAccountErrors() const;
+    juce::Button& getCloseButton() { return closeButton; }
     juce::String describeRow (const juce::String& title) const;
     bool hasRow (const juce::String& title) const;
     juce::StringArray describeRows() const;

@@ -46,7 +46,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "profilefooter" }, true, nullptr },
         { { "codeinput" }, true, nullptr },
         { { "friendadd" }, true, nullptr },
-        { { "modalheader" }, true, nullptr },
+        { { "modalheader" }, true, &UiSelfTest::addModalHeaderTests },
         { { "capacity" }, true, nullptr },
         { { "photo" }, true, nullptr },
         { { "modallines" }, true, nullptr },

@@ -130,6 +130,7 @@ public:
     // Groups.
     void addChromeTests();
     void addWinChromeTests();
+    void addModalHeaderTests();
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;

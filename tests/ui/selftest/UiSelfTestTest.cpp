@@ -1,5 +1,7 @@
 #include "ui/selftest/UiSelfTest.h"
 
+#include "ui/toolkit/DbSlider.h"
+#include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/Modal.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +229,25 @@ TEST (UiSelfTest, ChildrenOutside)
     EXPECT_EQ (UiSelfTest::describeChildrenOutside (parent), "");
     cancel.setBounds (30, 0, 71, 20); // overlaps the first and reaches one pixel past the right edge
     EXPECT_EQ (UiSelfTest::describeChildrenOutside (parent), juce::String::fromUTF8 ("입장×취소; 취소 밖으로; "));
+}
+
+TEST (UiSelfTest, NarrowAudioControls)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component row;
+    DbSlider narrowFader (-60.0f, 6.0f), fader (-60.0f, 6.0f);
+    MeterBox narrowMeter ("a"), meter ("b"), hiddenMeter ("c");
+    for (auto* c : std::initializer_list<juce::Component*> { &narrowFader, &fader, &narrowMeter, &meter, &hiddenMeter })
+        row.addAndMakeVisible (c);
+    narrowFader.setBounds (0, 0, 59, 19);
+    fader.setBounds (0, 20, 60, 19);
+    narrowMeter.setBounds (0, 40, 83, 19);
+    meter.setBounds (0, 60, 84, 19);
+    hiddenMeter.setBounds (0, 80, 10, 19);
+    hiddenMeter.setVisible (false);
+    juce::String text;
+    UiSelfTest::appendNarrowAudioControls (text, row, "L");
+    EXPECT_EQ (text, juce::String::fromUTF8 ("L 볼륨 59 L 미터 83 "));
 }
 
 TEST (UiSelfTest, ModalHeader)
