@@ -40,6 +40,45 @@ Outage outage (const juce::String& command)
     return o;
 }
 
+std::pair<int, int> previewLatency (size_t k)
+{
+    static const std::pair<int, int> pairs[] { { 9, 21 }, { 5, 31 }, { 14, 27 }, { 12, 51 }, { 4, 18 }, { 20, 38 } };
+    return pairs[k % 6];
+}
+
+namespace
+{
+/** "가" while the UTF-8 size stays within bytes, then "a" up to exactly bytes. */
+juce::String filledTo (size_t bytes)
+{
+    const auto ga = juce::String::fromUTF8 ("\xea\xb0\x80");
+    juce::String text;
+    while (text.getNumBytesAsUTF8() + 3 <= bytes)
+        text += ga;
+    while (text.getNumBytesAsUTF8() < bytes)
+        text += "a";
+    return text;
+}
+} // namespace
+
+juce::String inputDraft (const juce::String& command)
+{
+    const auto what = command.fromFirstOccurrenceOf ("=", false, false);
+    if (what == "scroll")
+        return juce::String::fromUTF8 ("한 줄\n두 줄\n세 줄\n네 줄 (여기부터 스크롤)\n다섯 줄");
+    if (what == "962" || what == "over")
+        return filledTo (what == "962" ? 962 : 1012);
+    return juce::String::fromUTF8 ("입력 칸 첫 줄\n둘째 줄");
+}
+
+PanelFold panelFold (const juce::String& command)
+{
+    PanelFold f;
+    f.panel = command.fromFirstOccurrenceOf ("jam:fold=", false, false).upToFirstOccurrenceOf (":", false, false);
+    f.value = valueAfterLastColon (command);
+    return f;
+}
+
 int chooseRoom (const std::vector<core::Room>& rooms, bool needMember)
 {
     int best = -1;

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
 #include <vector>
 
 /** The readings of developer command texts that the editor's developer command uses. Pure. */
@@ -39,6 +40,24 @@ Outage outage (const juce::String& command);
 /** The room the preview joins: not an approval room, a free seat (and a member when asked),
     the most members, the first on a tie; -1 when none. */
 int chooseRoom (const std::vector<core::Room>& rooms, bool needMember);
+
+/** The seed's friend who sits in a room: the one the profile and friend-room previews use. */
+inline constexpr const char* previewFriendId = "u_seed_02";
+
+/** The (latency, total) ms the latency preview gives room member k. */
+std::pair<int, int> previewLatency (size_t k);
+
+/** The chat draft "jam:input=..." leaves: "scroll" five lines, "962" and "over" text of exactly
+    962 and 1012 UTF-8 bytes, anything else two lines. */
+juce::String inputDraft (const juce::String& command);
+
+struct PanelFold
+{
+    juce::String panel;
+    float value = 0.0f;
+};
+/** "jam:fold=send:0.25" gives ("send", 0.25). */
+PanelFold panelFold (const juce::String& command);
 
 /** The delays of an animation sequence's token i: the step, then two repaints. */
 inline int animStepDelayMs (int i) { return 2500 + 1000 * i; }

@@ -120,6 +120,7 @@ RavuEditor::~RavuEditor()
     ui::avatars::bindPhotoCache (nullptr);
     photos.reset();
     uiSelfTest.reset();
+    showcase.reset();
     appRoot.reset();
     onboarding.reset();
     settingsModal.reset();

@@ -43,6 +43,11 @@ public:
     using SelfTestMaker = std::function<std::unique_ptr<juce::Timer> (RavuEditor&, const juce::String& keyword,
                                                                       std::function<void (int failures)> finished)>;
     static SelfTestMaker& selfTestMaker();
+    /** Development builds: makes the running showcase for the developer options; it calls
+        finished with its exit code. Filled by the program when the showcase is linked in. */
+    using ShowcaseMaker = std::function<std::unique_ptr<juce::Timer> (RavuEditor&, const juce::StringPairArray& options,
+                                                                      std::function<void (int code)> finished)>;
+    static ShowcaseMaker& showcaseMaker();
 
     /** What a key does, first match wins. */
     enum class KeyRoute
@@ -145,13 +150,20 @@ private:
     std::unique_ptr<ui::AppRoot> appRoot;
     bool latestBuildCheckScheduled = false, updateDeferred = false, previewMode = false;
     bool devCommandScheduled = false;
-    std::unique_ptr<juce::Timer> uiSelfTest;
+    std::unique_ptr<juce::Timer> uiSelfTest, showcase;
     void runAnimationStep (const juce::String& token);
     void applyCommand (const juce::String& command);
+    void applyFriendCommand (const juce::String& command);
     void createDevRoom (const juce::String& command);
+    void runRoomFollowUp (const juce::String& command, bool approval);
     void runLatencyPreview();
     void runChatSamples (const juce::String& command);
-    void runFillSamples (int count);
+    void runFillSamples (const juce::String& command);
+    void runInputSamples (const juce::String& command);
+    void runPopupPreview (const juce::String& what);
+    void runInvitePreview (bool pending);
+    void startModerationPreview (const juce::String& value);
+    void runModerationPreview (const juce::String& value, const core::UserPublic& member);
     int64_t lastUpdateCheckMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavuEditor)

@@ -1,10 +1,14 @@
 // The editor's developer command: preview states of a development build, and the start of the
-// self-test. Every delayed step holds the editor weakly and does nothing once it is gone.
+// self-test and the showcase. Delayed steps are the editor's own and are dropped with it; answers
+// of the service hold the editor weakly.
 #include "ui/app/RavuEditor.h"
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
 #include "ui/app/DevCommands.h"
+#include "ui/modals/ProfileDialogHost.h"
+#include "ui/modals/ProfileModal.h"
+#include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/DevOptions.h"
 
 #include <iostream>
@@ -19,6 +23,12 @@ RavuEditor::SelfTestMaker& RavuEditor::selfTestMaker()
     return maker;
 }
 
+RavuEditor::ShowcaseMaker& RavuEditor::showcaseMaker()
+{
+    static ShowcaseMaker maker;
+    return maker;
+}
+
 void RavuEditor::quitWith (int code)
 {
     juce::MessageManager::callAsync ([code] {
@@ -29,18 +39,6 @@ void RavuEditor::quitWith (int code)
         }
     });
 }
-
-namespace
-{
-template <typename Fn>
-void later (RavuEditor* editor, int ms, Fn&& fn)
-{
-    juce::Timer::callAfterDelay (ms, [safe = juce::Component::SafePointer<RavuEditor> (editor), fn = std::forward<Fn> (fn)]() mutable {
-        if (safe != nullptr)
-            fn (*safe);
-    });
-}
-} // namespace
 
 void RavuEditor::applyDevCommand()
 {
@@ -64,9 +62,9 @@ void RavuEditor::applyDevCommand()
     {
         const auto token = tokens[i];
         const int at = ui::devcommand::animStepDelayMs (i);
-        later (this, at, [token] (RavuEditor& e) { e.runAnimationStep (token); });
+        delayedCalls.after (at, [this, token] { runAnimationStep (token); });
         for (int repaintAt : { at + 700, at + 850 })
-            later (this, repaintAt, [] (RavuEditor& e) { e.repaint(); });
+            delayedCalls.after (repaintAt, [this] { repaint(); });
     }
     applyCommand (ui::devOptions().devCommand);
 }
@@ -81,6 +79,8 @@ void RavuEditor::runAnimationStep (const juce::String& token)
             side.setCollapsed (! side.isCollapsed());
         else if (token == "rooms" || token == "friends" || token == "offline")
             side.toggleSection (token);
+        else if ((token == "send" || token == "mon" || token == "chat") && jam != nullptr)
+            jam->togglePanel (token);
         else if (token == "min" || token == "unmin")
             appRoot->setJamMinimised (token == "min");
         else if (token == "modal" && side.onAddFriend)
@@ -115,6 +115,17 @@ void RavuEditor::applyCommand (const juce::String& command)
         // The runner starts its timer itself once its steps are built.
         uiSelfTest = selfTestMaker() (*this, ui::devOptions().values["uitest"], [] (int failures) { quitWith (failures != 0 ? 1 : 0); });
     }
+    else if (command == "showcase")
+    {
+        showcase.reset();
+        if (! showcaseMaker())
+        {
+            core::AppLog::write ("dev", utf8 ("이 빌드에는 쇼케이스가 없음"));
+            quitWith (1);
+            return;
+        }
+        showcase = showcaseMaker() (*this, ui::devOptions().values, [] (int code) { quitWith (code); });
+    }
     else if (command == "create")
         homeScreen.openCreateRoom();
     else if (command == "filter")
@@ -130,6 +141,8 @@ void RavuEditor::applyCommand (const juce::String& command)
     }
     else if (command == "rooms")
         root.showHomeSection (1);
+    else if (command.startsWith ("addfriend"))
+        homeScreen.openAddFriendWith (ui::devcommand::addFriendText (command));
     else if (command.startsWith ("sidebar="))
     {
         const auto f = ui::devcommand::sidebarFold (command);
@@ -139,9 +152,9 @@ void RavuEditor::applyCommand (const juce::String& command)
     {
         if (fake != nullptr)
             fake->simulateFriendInvite();
-        later (this, 2500, [] (RavuEditor& e) {
-            if (e.appRoot != nullptr)
-                e.appRoot->homeScreen().toggleNotifications();
+        delayedCalls.after (2500, [this] {
+            if (appRoot != nullptr)
+                appRoot->homeScreen().toggleNotifications();
         });
     }
     else if (command == "sendoff")
@@ -149,6 +162,8 @@ void RavuEditor::applyCommand (const juce::String& command)
         if (jam != nullptr)
             jam->setSendMuted (true);
     }
+    else if (command == "profile" || command == "friendreq" || command == "profilereq")
+        applyFriendCommand (command);
     else if (command == "fail")
         root.showJoinFailure (0);
     else if (command == "toast" || command == "toastline")
@@ -173,29 +188,39 @@ void RavuEditor::applyCommand (const juce::String& command)
                                                   if (command == "jam:ping")
                                                       safe->runLatencyPreview();
                                                   else
-                                                      later (safe.getComponent(), 800, [command] (RavuEditor& e) { e.runChatSamples (command); });
+                                                      safe->delayedCalls.after (800, [e = safe.getComponent(), command] { e->runChatSamples (command); });
                                               });
     }
+    else if (command.startsWith ("jam:mod="))
+        startModerationPreview (command.fromFirstOccurrenceOf ("=", false, false));
     else if (command == "jam" || command.startsWith ("jam:"))
         createDevRoom (command);
     else if (command.startsWith ("settings"))
+    {
         openSettings (ui::devcommand::settingsPage (command));
+        const auto photo = ui::devOptions().values["pick-photo"];
+        if (photo.isNotEmpty())
+            delayedCalls.after (800, [this, photo] {
+                if (auto* settings = dynamic_cast<ui::SettingsModal*> (settingsModal.get()))
+                    settings->pickPhotoFile (juce::File (photo));
+            });
+    }
     else if (command.startsWith ("disc") || command.startsWith ("roomlost"))
     {
         const auto o = ui::devcommand::outage (command);
         if (o.invite && fake != nullptr)
             fake->simulateFriendInvite();
-        later (this, o.invite ? 4000 : 1, [o] (RavuEditor& e) {
+        delayedCalls.after (o.invite ? 4000 : 1, [this, o] {
             if (o.roomLost)
             {
-                if (e.appRoot != nullptr)
+                if (appRoot != nullptr)
                 {
                     core::AppStore::Notice n;
                     n.kind = core::AppStore::roomLostWhileAway;
-                    e.appRoot->noticeReceived (n);
+                    appRoot->noticeReceived (n);
                 }
             }
-            else if (auto* f = e.core->fakeServer())
+            else if (auto* f = core->fakeServer())
                 f->simulateRealtimeOutage (o.seconds);
         });
     }
@@ -203,15 +228,31 @@ void RavuEditor::applyCommand (const juce::String& command)
         core::AppLog::write ("dev", utf8 ("이 빌드에서 하지 않는 개발 명령: ") + command);
 }
 
+void RavuEditor::applyFriendCommand (const juce::String& command)
+{
+    const auto* found = core->appStore().findFriend (ui::devcommand::previewFriendId);
+    if (found == nullptr)
+        return;
+    // Copied: joining changes the store that holds the entry.
+    const auto entry = *found;
+    if (command != "profile")
+        if (auto* hc = core->homeController())
+            hc->joinFriendRoom (entry, [] (auto) {});
+    if (command != "friendreq" && appRoot != nullptr)
+        appRoot->homeScreen().showProfile (entry.user);
+}
+
 void RavuEditor::runLatencyPreview()
 {
-    static const int pairs[6][2] { { 9, 21 }, { 5, 31 }, { 14, 27 }, { 12, 51 }, { 4, 18 }, { 20, 38 } };
     auto* jam = core->jamSession();
     const auto& room = core->appStore().state().currentRoom;
     if (jam == nullptr || ! room.has_value())
         return;
     for (size_t k = 0; k < room->members.size(); ++k)
-        jam->setPreviewLatency (room->members[k].user.id, pairs[k % 6][0], pairs[k % 6][1]);
+    {
+        const auto [latency, total] = ui::devcommand::previewLatency (k);
+        jam->setPreviewLatency (room->members[k].user.id, latency, total);
+    }
 }
 
 void RavuEditor::runChatSamples (const juce::String& command)
@@ -250,14 +291,155 @@ void RavuEditor::runChatSamples (const juce::String& command)
     jam->postMemberNotice ("u_left_preview", utf8 ("저는 먼저 나갈게요 (방을 나간 사람: 파트를 몰라 빈 원)"));
 }
 
-void RavuEditor::runFillSamples (int count)
+void RavuEditor::runFillSamples (const juce::String& command)
 {
     auto* jam = core->jamSession();
     if (jam == nullptr || appRoot == nullptr || appRoot->jamScreen() == nullptr)
         return;
-    for (int i = 1; i <= count; ++i)
+    const bool fill = command == "jam:chatfill";
+    for (int i = 1; i <= (fill ? 300 : 40); ++i)
         jam->chat().send (utf8 ("미리 보기 메시지 ") + juce::String (i)
                           + (i % 3 == 0 ? utf8 (" · 조금 길게 써서 두 줄로 넘어가는지 보는 문장이에요") : juce::String()));
+    if (fill)
+    {
+        const char* panels[] { "chat", "chat", "send", "send", "mon", "mon" };
+        for (int k = 0; k < 6; ++k)
+            delayedCalls.after (1000 * (k + 1), [this, panel = juce::String (panels[k])] {
+                if (appRoot != nullptr && appRoot->jamScreen() != nullptr)
+                    appRoot->jamScreen()->togglePanel (panel);
+            });
+        return;
+    }
+    // The send and monitor cards are the dock's; the room screen hands their folds to it.
+    const auto f = ui::devcommand::panelFold (command);
+    if (auto* dock = appRoot->audioDock())
+        dock->setPanelFold (f.panel, f.value);
+}
+
+void RavuEditor::runInputSamples (const juce::String& command)
+{
+    auto* jam = core->jamSession();
+    auto* screen = appRoot != nullptr ? appRoot->jamScreen() : nullptr;
+    if (jam == nullptr || screen == nullptr)
+        return;
+    jam->postMemberNotice ("u_left_preview", utf8 ("받은 여러 줄 메시지예요\n둘째 줄\n\n한 줄 띄고 넷째 줄"));
+    jam->chat().send (utf8 ("내 여러 줄 메시지\n두 번째 줄이에요"));
+    jam->chat().send (utf8 ("긴단어도줄끝에서끊겨요ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"));
+    screen->chatPanel().setChatDraft (ui::devcommand::inputDraft (command));
+}
+
+void RavuEditor::runPopupPreview (const juce::String& what)
+{
+    if (appRoot == nullptr)
+        return;
+    auto& side = appRoot->sidebar();
+    auto* screen = appRoot->jamScreen();
+    if (what == "profile")
+    {
+        if (side.onProfileButton)
+            side.onProfileButton();
+    }
+    else if (what == "addfriend")
+    {
+        if (side.onAddFriend)
+            side.onAddFriend();
+    }
+    else if (what == "notifmenu")
+        appRoot->homeScreen().toggleNotifications();
+    else if (screen != nullptr && what == "requests")
+        screen->openJoinRequests();
+    else if (screen != nullptr && what == "gear")
+        screen->openRoomSettings();
+}
+
+void RavuEditor::runInvitePreview (bool pending)
+{
+    auto* screen = appRoot != nullptr ? appRoot->jamScreen() : nullptr;
+    if (screen == nullptr)
+        return;
+    for (const auto& f : core->appStore().state().friends)
+        if (f.canInvite)
+        {
+            // A friend who can be invited is not in the room: the profile opens from the record.
+            const auto user = f.user;
+            screen->showProfileFor (user);
+            if (pending)
+                delayedCalls.after (2500, [this, id = user.id] {
+                    if (auto* hc = core->homeController())
+                        hc->inviteUser (id, [] (auto) {});
+                });
+            return;
+        }
+}
+
+void RavuEditor::startModerationPreview (const juce::String& value)
+{
+    const auto& rooms = core->appStore().state().publicRooms;
+    const int i = ui::devcommand::chooseRoom (rooms, true);
+    auto* hc = core->homeController();
+    if (i < 0 || hc == nullptr || rooms[(size_t) i].members.empty())
+        return;
+    const auto roomId = rooms[(size_t) i].id;
+    const auto member = rooms[(size_t) i].members.front().user;
+    if (auto* fake = core->fakeServer())
+        fake->addSeedChat (roomId, 60);
+    hc->joinRoom (roomId, [safe = SafePointer<RavuEditor> (this), value, member] (auto) {
+        if (safe != nullptr)
+            safe->delayedCalls.after (900, [e = safe.getComponent(), value, member] { e->runModerationPreview (value, member); });
+    });
+}
+
+void RavuEditor::runModerationPreview (const juce::String& value, const core::UserPublic& member)
+{
+    auto* fake = core->fakeServer();
+    auto* screen = appRoot != nullptr ? appRoot->jamScreen() : nullptr;
+    auto* jam = core->jamSession();
+    if (fake == nullptr || screen == nullptr)
+        return;
+    if (value == "history")
+    {
+        if (jam == nullptr)
+            return;
+        fake->chatFailNext = 1;
+        jam->chat().send (utf8 ("이 메시지는 보내지 못했어요"));
+    }
+    else if (value == "menu" || value == "reported")
+    {
+        const auto& room = core->appStore().state().currentRoom;
+        if (value == "reported" && room.has_value())
+        {
+            fake->addReport (member.id, room->id, "abuse");
+            if (member.photoVersion.has_value())
+                fake->addReport (member.id, {}, "photo");
+        }
+        screen->showProfileFor (member);
+        delayedCalls.after (600, [this] {
+            auto* s = appRoot != nullptr ? appRoot->jamScreen() : nullptr;
+            auto* host = s != nullptr ? dynamic_cast<ui::ProfileDialogHost*> (s->openModal()) : nullptr;
+            auto* profile = host != nullptr ? dynamic_cast<ui::ProfileModal*> (host->shown()) : nullptr;
+            if (profile != nullptr && ! profile->isMoreMenuOpen())
+                profile->toggleMoreMenu();
+        });
+    }
+    else if (value == "notif")
+    {
+        fake->issueWarning ("noise");
+        fake->issueSuspension (10080, "abuse");
+        delayedCalls.after (800, [this] {
+            if (auto* f = core->fakeServer())
+            {
+                f->liftSuspension();
+                f->issueWarning ("other");
+                f->voidLatestSanction();
+            }
+            delayedCalls.after (1500, [this] {
+                if (appRoot != nullptr)
+                    appRoot->homeScreen().toggleNotifications();
+            });
+        });
+    }
+    else
+        core::AppLog::write ("dev", utf8 ("이 빌드에서 하지 않는 신고·제재 미리 보기: ") + value);
 }
 
 void RavuEditor::createDevRoom (const juce::String& command)
@@ -278,49 +460,68 @@ void RavuEditor::createDevRoom (const juce::String& command)
     else
         r.title = utf8 ("금요일 밤 합주");
     r.capacity = 6;
-    hc->createRoom (r, [safe = SafePointer<RavuEditor> (this), command] (auto) {
-        if (safe == nullptr)
-            return;
-        auto* fake = safe->core->fakeServer();
-        auto* jam = safe->core->jamSession();
-        if (command == "jam:sendoff" && jam != nullptr)
+    // The follow-up runs after a failure too, on whatever screens there are.
+    hc->createRoom (r, [safe = SafePointer<RavuEditor> (this), command, approval] (auto) {
+        if (safe != nullptr)
+            safe->runRoomFollowUp (command, approval);
+    });
+}
+
+void RavuEditor::runRoomFollowUp (const juce::String& command, bool approval)
+{
+    auto* fake = core->fakeServer();
+    auto* jam = core->jamSession();
+    auto onScreen = [this] (std::function<void (ui::JamScreen&)> fn) {
+        return [this, fn = std::move (fn)] {
+            if (appRoot != nullptr && appRoot->jamScreen() != nullptr)
+                fn (*appRoot->jamScreen());
+        };
+    };
+    if (command.startsWith ("jam:mini"))
+    {
+        if (approval && fake != nullptr)
+            for (int i = 0; i < (command == "jam:minireqs" ? 2 : 1); ++i)
+                fake->simulateJoinRequest();
+        delayedCalls.after (800, [this, approval] {
+            if (appRoot == nullptr)
+                return;
+            appRoot->setJamMinimised (true);
+            if (auto* j = core->jamSession(); approval && j != nullptr)
+                for (int i = 1; i <= 3; ++i)
+                    j->postMemberNotice ("u_left_preview", utf8 ("미리 보기 채팅 ") + juce::String (i));
+        });
+    }
+    else if (command.startsWith ("jam:input"))
+        delayedCalls.after (500, [this, command] { runInputSamples (command); });
+    else if (command.startsWith ("jam:pop="))
+    {
+        if (fake != nullptr)
+            fake->simulateJoinRequest();
+        delayedCalls.after (1200, [this, what = command.fromFirstOccurrenceOf ("=", false, false)] { runPopupPreview (what); });
+    }
+    else if (command == "jam:headerarm")
+        delayedCalls.after (3500, onScreen ([] (ui::JamScreen& s) { s.leaveButton().triggerClick(); }));
+    else if (command == "jam:wide")
+        delayedCalls.after (300, onScreen ([] (ui::JamScreen& s) { s.setSidePanelWidth (100000, false); }));
+    else if (command == "jam:sendoff")
+    {
+        if (jam != nullptr)
         {
             jam->setSelfMonitor (true);
             jam->setSendMuted (true);
         }
-        else if ((command == "jam:disc" || command == "jam:discback") && fake != nullptr)
+    }
+    else if (command.startsWith ("jam:fold=") || command == "jam:chatfill")
+        delayedCalls.after (800, [this, command] { runFillSamples (command); });
+    else if (command == "jam:invite" || command == "jam:invite=pending")
+        delayedCalls.after (800, [this, pending = command.endsWith ("pending")] { runInvitePreview (pending); });
+    else if (command == "jam:disc" || command == "jam:discback")
+    {
+        if (fake != nullptr)
             fake->simulateRealtimeOutage (command == "jam:disc" ? 60 : 4);
-        else if (command == "jam:host" && fake != nullptr)
-            fake->simulateJoinRequest();
-        else if (command.startsWith ("jam:mini"))
-        {
-            const bool approval = safe->core->appStore().state().currentRoom.has_value()
-                               && safe->core->appStore().state().currentRoom->isApprovalRoom();
-            if (approval && fake != nullptr)
-                for (int i = 0; i < (command == "jam:minireqs" ? 2 : 1); ++i)
-                    fake->simulateJoinRequest();
-            later (safe.getComponent(), 800, [approval] (RavuEditor& e) {
-                if (e.appRoot == nullptr)
-                    return;
-                e.appRoot->setJamMinimised (true);
-                if (auto* j = e.core->jamSession(); approval && j != nullptr)
-                    for (int i = 1; i <= 3; ++i)
-                        j->postMemberNotice ("u_left_preview", utf8 ("미리 보기 채팅 ") + juce::String (i));
-            });
-        }
-        else if (command == "jam:headerarm")
-            later (safe.getComponent(), 3500, [] (RavuEditor& e) {
-                if (e.appRoot != nullptr && e.appRoot->jamScreen() != nullptr)
-                    e.appRoot->jamScreen()->leaveButton().triggerClick();
-            });
-        else if (command.startsWith ("jam:fold=") || command == "jam:chatfill")
-            later (safe.getComponent(), 800, [command] (RavuEditor& e) { e.runFillSamples (command == "jam:chatfill" ? 300 : 40); });
-        else if (command == "jam:wide")
-            later (safe.getComponent(), 300, [] (RavuEditor& e) {
-                if (e.appRoot != nullptr && e.appRoot->jamScreen() != nullptr)
-                    e.appRoot->jamScreen()->setSidePanelWidth (100000, false);
-            });
-    });
+    }
+    else if (command == "jam:host" && fake != nullptr)
+        fake->simulateJoinRequest();
 }
 
 } // namespace ravu

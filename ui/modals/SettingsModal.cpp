@@ -537,4 +537,10 @@ juce::String SettingsModal::describeAccountErrors() const
     return currentPage == 0 && page != nullptr ? page->checkAccountFields() : juce::String();
 }
 
+void SettingsModal::pickPhotoFile (const juce::File& file)
+{
+    if (currentPage == 1 && page != nullptr)
+        page->pickPhotoFile (file);
+}
+
 } // namespace ravu::ui

@@ -68,6 +68,8 @@ public:
         /** The account page runs its e-mail and password checks as a text change would and gives
             their error lines joined with "|"; other pages give empty text. */
         virtual juce::String checkAccountFields() { return {}; }
+        /** The profile page hands a chosen image to its photo control; other pages ignore it. */
+        virtual void pickPhotoFile (const juce::File&) {}
 
         SettingsModal& owner;
         std::vector<Row*> rows;
@@ -111,6 +113,7 @@ public:
     void pressMicSettingsButton();
     juce::String describeAudioDevices() const;
     juce::String describeAccountErrors() const;
+    void pickPhotoFile (const juce::File& file);
     juce::Button& getCloseButton() { return closeButton; }
     juce::String describeRow (const juce::String& title) const;
     bool hasRow (const juce::String& title) const;

@@ -79,6 +79,8 @@ public:
         the function it was made with. */
     void showModal (std::unique_ptr<juce::Component> dialog);
     bool hasOpenModal() const { return dialog != nullptr; }
+    /** The open dialog, null when none. */
+    juce::Component* openModal() const { return dialog.get(); }
     void syncRoomHeader();
     void showProfileFor (const core::UserPublic& user);
     /** "chat" folds or unfolds the chat card to its title row; other names go to onDockPanel. */
