@@ -482,13 +482,14 @@ void RavuEditor::runRoomFollowUp (const juce::String& command, bool approval)
         if (approval && fake != nullptr)
             for (int i = 0; i < (command == "jam:minireqs" ? 2 : 1); ++i)
                 fake->simulateJoinRequest();
-        delayedCalls.after (800, [this, approval] {
+        delayedCalls.after (800, [this, approval, key = command.fromFirstOccurrenceOf ("jam:mini", false, false)] {
             if (appRoot == nullptr)
                 return;
             appRoot->setJamMinimised (true);
             if (auto* j = core->jamSession(); approval && j != nullptr)
                 for (int i = 1; i <= 3; ++i)
                     j->postMemberNotice ("u_left_preview", utf8 ("미리 보기 채팅 ") + juce::String (i));
+            appRoot->homeScreen().applyPreview (key);
         });
     }
     else if (command.startsWith ("jam:input"))

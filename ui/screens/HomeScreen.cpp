@@ -502,6 +502,32 @@ void HomeScreen::openAddFriendWith (const juce::String& key)
     });
 }
 
+void HomeScreen::applyPreview (const juce::String& key)
+{
+    if (core.configuration().build >= 1)
+        return;
+    if (key == "arm")
+    {
+        if (bar != nullptr && roomBarShown)
+            bar->leaveButton.triggerClick();
+    }
+    else if (key == "create")
+        openCreateRoom();
+    else if (key == "confirm")
+    {
+        const auto& state = core.appStore().state();
+        const auto current = state.currentRoom.has_value() ? state.currentRoom->id : juce::String();
+        const auto myId = filterContext().myId;
+        for (const auto& room : state.publicRooms)
+            if (room.id != current && ! room.isApprovalRoom() && ! core::isRoomFullFor (room, myId))
+            {
+                // A copy: joining changes the list it came from.
+                joinFromCard (core::Room (room));
+                return;
+            }
+    }
+}
+
 void HomeScreen::openCreateRoom()
 {
     juce::Component::SafePointer<HomeScreen> weak (this);

@@ -116,6 +116,9 @@ public:
     /** Development builds: the add-friend dialog in a preview state ("requests", "typing", "sent"
         or "error"), its card's screen box written to standard error for the previews. */
     void openAddFriendWith (const juce::String& key);
+    /** Development builds: "arm" presses the room bar's leave button once, "create" opens the
+        create-room dialog, "confirm" joins another open room so the leave question comes up. */
+    void applyPreview (const juce::String& key);
     void toggleNotifications();
     void showProfile (const core::UserPublic& user);
     /** Closes the dialog and the confirmation; true when one was open. */
