@@ -297,13 +297,10 @@ void RavuEditor::closeSettings()
 {
     if (settingsModal == nullptr)
         return;
+    // The close animation plays on a snapshot of its own; the dialog goes now.
     if (auto* modal = dynamic_cast<ui::ModalBase*> (settingsModal.get()))
-    {
-        settingsModal.release();
         ui::ModalBase::closeAnimated (*modal);
-    }
-    else
-        settingsModal.reset();
+    settingsModal.reset();
     prefs->save();
     if (saveDeviceSettings)
         saveDeviceSettings();

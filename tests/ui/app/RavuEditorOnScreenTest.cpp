@@ -211,6 +211,15 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     EditorOnScreen::click (host.button (u ("홈으로")));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.editor->appRootView() != nullptr; }));
     EXPECT_EQ (host.editor->onboardingScreen(), nullptr);
+
+    // Ctrl+, opens the settings dialog at home; closed, it leaves the window instead of staying at rest.
+    EXPECT_TRUE (host.editor->keyPressed (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0)));
+    juce::Component::SafePointer<juce::Component> dialog (host.editor->settingsDialog());
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    host.editor->closeSettings();
+    test::pumpMessagesUntil ([] { return false; }, 500);
+    EXPECT_EQ (dialog.getComponent(), nullptr);
+    EXPECT_EQ (host.editor->settingsDialog(), nullptr);
 }
 
 TEST (RavuEditorOnScreen, CaptionHitTest)
