@@ -8,6 +8,7 @@
 #include "ui/app/DevCommands.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/ProfileModal.h"
+#include "ui/modals/ReportModal.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/DevOptions.h"
 
@@ -16,6 +17,17 @@
 namespace ravu
 {
 using core::text::utf8;
+
+namespace
+{
+/** The dialog the room screen's profile slot shows (a profile or a report), or null. */
+ui::Modal* roomPersonDialog (ui::AppRoot* root)
+{
+    auto* screen = root != nullptr ? root->jamScreen() : nullptr;
+    auto* host = screen != nullptr ? dynamic_cast<ui::ProfileDialogHost*> (screen->openModal()) : nullptr;
+    return host != nullptr ? host->shown() : nullptr;
+}
+} // namespace
 
 RavuEditor::SelfTestMaker& RavuEditor::selfTestMaker()
 {
@@ -414,11 +426,22 @@ void RavuEditor::runModerationPreview (const juce::String& value, const core::Us
         }
         screen->showProfileFor (member);
         delayedCalls.after (600, [this] {
-            auto* s = appRoot != nullptr ? appRoot->jamScreen() : nullptr;
-            auto* host = s != nullptr ? dynamic_cast<ui::ProfileDialogHost*> (s->openModal()) : nullptr;
-            auto* profile = host != nullptr ? dynamic_cast<ui::ProfileModal*> (host->shown()) : nullptr;
+            auto* profile = dynamic_cast<ui::ProfileModal*> (roomPersonDialog (appRoot.get()));
             if (profile != nullptr && ! profile->isMoreMenuOpen())
                 profile->toggleMoreMenu();
+        });
+    }
+    else if (value == "report")
+    {
+        screen->openReportFor (member);
+        delayedCalls.after (900, [this] {
+            auto* report = dynamic_cast<ui::ReportModal*> (roomPersonDialog (appRoot.get()));
+            if (report == nullptr)
+                return;
+            report->reasonChoice.setSelectedId ("noise");
+            report->submit();
+            report->descriptionInput.setText (utf8 ("합주 중에 일부러 큰 소리를 계속 냈어요"), true);
+            report->submit();
         });
     }
     else if (value == "notif")
@@ -438,8 +461,6 @@ void RavuEditor::runModerationPreview (const juce::String& value, const core::Us
             });
         });
     }
-    else
-        core::AppLog::write ("dev", utf8 ("이 빌드에서 하지 않는 신고·제재 미리 보기: ") + value);
 }
 
 void RavuEditor::createDevRoom (const juce::String& command)

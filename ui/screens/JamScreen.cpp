@@ -11,6 +11,7 @@
 #include "ui/toolkit/PixelSnap.h"
 #include "ui/toolkit/SurfaceShadow.h"
 #include "ui/modals/JoinRequestList.h"
+#include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/RoomSettingsModal.h"
 
 namespace ravu::ui
@@ -415,6 +416,21 @@ void JamScreen::showProfileFor (const core::UserPublic& user)
         return;
     }
     openDialog ([this, user] (std::function<void()> close) { return dialogs.profile (user, std::move (close)); }, "profile");
+}
+
+void JamScreen::openReportFor (const core::UserPublic& user)
+{
+    showProfileFor (user);
+    auto* account = core.accountService();
+    if (account == nullptr)
+        return;
+    juce::Component::SafePointer<JamScreen> weak (this);
+    account->loadProfile (user.id, [weak] (core::Result<core::UserProfile> r) {
+        if (weak == nullptr || ! r.ok)
+            return;
+        if (auto* host = dynamic_cast<ProfileDialogHost*> (weak->dialog.get()))
+            host->getLauncher().openReport (*r.value);
+    });
 }
 
 int JamScreen::clampPanelWidth (bool isPlugin, int available, int requested)

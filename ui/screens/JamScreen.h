@@ -83,6 +83,8 @@ public:
     juce::Component* openModal() const { return dialog.get(); }
     void syncRoomHeader();
     void showProfileFor (const core::UserPublic& user);
+    /** The user's profile, then, once the profile has loaded, the report dialog in its place. */
+    void openReportFor (const core::UserPublic& user);
     /** "chat" folds or unfolds the chat card to its title row; other names go to onDockPanel. */
     void togglePanel (const juce::String& panel);
     bool isChatOpen() const { return chatOpen; }
