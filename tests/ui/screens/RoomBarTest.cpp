@@ -55,6 +55,25 @@ TEST (RoomBar, MinimisedRoomShowsItsBarAndLeavesOnTheSecondPress)
     ASSERT_TRUE (host.settle ([&] { return home.roomBar() == nullptr; }));
 }
 
+/** Development builds: the previews arm the bar's leave button and bring up the leave question. */
+TEST (RoomBar, DeveloperPreviews)
+{
+    test::UiHost host;
+    test::LobbyRoot root (host);
+    ASSERT_TRUE (root.shown);
+    ASSERT_TRUE (host.enterOwnRoom (u ("미리 보기 방")));
+    root.view.setJamMinimised (true);
+    auto& home = root.view.homeScreen();
+    ASSERT_TRUE (host.settle ([&] { return home.isVisible() && home.roomBar() != nullptr; }));
+    home.applyPreview ("unknown");
+    home.applyPreview ("arm");
+    ASSERT_TRUE (host.settle ([&] { return home.roomBar()->leaveButton.isArmed(); }));
+    EXPECT_EQ (home.openConfirm(), nullptr);
+    home.applyPreview ("confirm");
+    ASSERT_TRUE (host.settle ([&] { return home.openConfirm() != nullptr; })) << "joining another room asks to leave this one";
+    EXPECT_TRUE (host.core().appStore().state().currentRoom.has_value());
+}
+
 TEST (RoomBar, CountPills)
 {
     juce::SharedResourcePointer<theme::Fonts> fonts;
