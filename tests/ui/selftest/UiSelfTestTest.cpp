@@ -272,6 +272,11 @@ TEST (UiSelfTest, ModalHeader)
     modal.setContentHeight (300);
     r.test.checkModalHeader (&modal, "m", false);
     EXPECT_EQ (r.test.failedCount(), 4) << r.printed().joinIntoString ("\n");
+    // Once the header corner is painted again the repaint check passes.
+    modal.createComponentSnapshot (modal.getLocalBounds());
+    r.test.checkModalHeader (&modal, "m", false);
+    EXPECT_EQ (r.test.failedCount(), 5) << "only the no-close rule fails";
+    EXPECT_TRUE (r.printed()[r.printed().size() - 1].startsWith ("UITEST PASS")) << r.printed().joinIntoString ("\n");
 }
 
 } // namespace
