@@ -413,7 +413,7 @@ TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)
         EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 (c.step) })[0] >= 0; })) << c.step;
         display.askToClose (window);
         const int status = program->waitForExit();
-        ASSERT_TRUE (WIFEXITED (status)) << status;
+        ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
         EXPECT_EQ (WEXITSTATUS (status), 0);
         EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0);
     }
