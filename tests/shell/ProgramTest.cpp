@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/CloseRequest.h"
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -124,14 +126,7 @@ public:
     /** What a window manager sends when the user closes the window. */
     void askToClose (Window window) const
     {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long) deleteWindow;
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent (display, window, False, NoEventMask, &event);
+        ravu::test::sendCloseRequest (display, window, protocols, deleteWindow);
         XFlush (display);
     }
 

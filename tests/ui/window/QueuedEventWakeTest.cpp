@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/MessagePump.h"
+#include "support/CloseRequest.h"
 #include "ui/window/QueuedEventWake.h"
 
 namespace ravu::winframe
@@ -40,13 +41,7 @@ struct WindowManagerStandIn
 
     void askToClose (Window window) const
     {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long) deleteWindow;
-        XSendEvent (display, window, False, NoEventMask, &event);
+        test::sendCloseRequest (display, window, protocols, deleteWindow);
         XSync (display, False);
     }
 
