@@ -350,7 +350,8 @@ protected:
     Window waitForWindow() const
     {
         Window w = 0;
-        eventually ([&] { return (w = display.mappedWindow()) != 0; });
+        if (! eventually ([&] { return (w = display.mappedWindow()) != 0; }))
+            ADD_FAILURE() << "no window came; the log so far:\n" << logLines().joinIntoString ("\n");
         return w;
     }
 
