@@ -6,8 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <memory>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 namespace ravu::ui
