@@ -34,27 +34,36 @@ fi
 # Starts Xvfb and openbox for one keyword; sets display, xvfb, wm.
 startLane() {
   local dir=$1 attempt
-  # Servers of lanes starting together can pick the same free display; the one that loses ends
-  # without naming one and is started again. A loaded machine can take a while to bring one up.
+  # Servers of lanes starting together can pick the same free display: the one that loses ends
+  # without naming one, or names one its window manager cannot open. Either way the lane is
+  # started again. A loaded machine can take a while to bring one up.
   for attempt in 1 2 3; do
-    exec 3> "$dir/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >> "$dir/xvfb.log" 2>&1 &
-    xvfb=$!
-    exec 3>&-
-    for _ in $(seq 300); do
-      [ -s "$dir/display" ] && break
-      kill -0 "$xvfb" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -s "$dir/display" ] && break
+    startServers "$dir" && return 0
+    stopPid "$wm"; wm=""
     stopPid "$xvfb"; xvfb=""
+  done
+  return 1
+}
+
+startServers() {
+  local dir=$1
+  : > "$dir/display"
+  exec 3> "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >> "$dir/xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 300); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || return 1
+    sleep 0.1
   done
   [ -s "$dir/display" ] || return 1
   display=:$(head -n1 "$dir/display")
-  DISPLAY=$display openbox --sm-disable > "$dir/openbox.log" 2>&1 &
+  DISPLAY=$display openbox --sm-disable >> "$dir/openbox.log" 2>&1 &
   wm=$!
   for _ in $(seq 300); do
     DISPLAY=$display xprop -root 2>/dev/null | grep -q _NET_SUPPORTING_WM_CHECK && return 0
+    kill -0 "$wm" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -65,6 +66,19 @@ bool literalAddress (const std::string& host, int port, NameResolver::Address& a
     return false;
 }
 
+/** A name under the top-level domain reserved never to resolve: "invalid" itself or any name
+    below it, in any case, with or without the final dot. */
+bool underInvalid (const std::string& host)
+{
+    std::string name = host;
+    if (! name.empty() && name.back() == '.')
+        name.pop_back();
+    for (auto& c : name)
+        c = (char) std::tolower ((unsigned char) c);
+    const std::string tld = "invalid";
+    return name == tld || (name.size() > tld.size() && name.compare (name.size() - tld.size() - 1, std::string::npos, "." + tld) == 0);
+}
+
 bool libraryReady()
 {
     static const bool ready = ares_library_init (ARES_LIB_INIT_ALL) == ARES_SUCCESS;
@@ -109,6 +123,9 @@ bool NameResolver::resolve (const std::string& host, int port, std::vector<Addre
         out.push_back (literal);
         return true;
     }
+    // Asking about such a name could only wait for the servers to say what is already known.
+    if (underInvalid (host))
+        return (error = "no such host"), false;
     if (wakeFd < 0 || ! libraryReady())
         return (error = "resolver unavailable"), false;
 

@@ -270,6 +270,9 @@ public:
     juce::String bringFriendOnline (const juce::StringArray& exclude);
     std::optional<JoinableRoom> findJoinableRoom (bool needOtherMember, const juce::StringArray& exclude, int protectMs);
     void simulateJoinRequest();
+    /** The jam server written into join answers from now on. */
+    std::pair<juce::String, int> jamServer() const { return { options.aooHost, options.aooPort }; }
+    void setJamServer (const juce::String& host, int port) { options.aooHost = host; options.aooPort = port; }
 
     // Chat.
     ChatMessage postChatMessage (const juce::String& roomId, const juce::String& senderId, const juce::String& text, const juce::String& clientId);

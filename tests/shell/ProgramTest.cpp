@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/CloseRequest.h"
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -124,14 +126,7 @@ public:
     /** What a window manager sends when the user closes the window. */
     void askToClose (Window window) const
     {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long) deleteWindow;
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent (display, window, False, NoEventMask, &event);
+        ravu::test::sendCloseRequest (display, window, protocols, deleteWindow);
         XFlush (display);
     }
 
@@ -355,7 +350,8 @@ protected:
     Window waitForWindow() const
     {
         Window w = 0;
-        eventually ([&] { return (w = display.mappedWindow()) != 0; });
+        if (! eventually ([&] { return (w = display.mappedWindow()) != 0; }))
+            ADD_FAILURE() << "no window came; the log so far:\n" << logLines().joinIntoString ("\n");
         return w;
     }
 
@@ -413,7 +409,7 @@ TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)
         EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 (c.step) })[0] >= 0; })) << c.step;
         display.askToClose (window);
         const int status = program->waitForExit();
-        ASSERT_TRUE (WIFEXITED (status)) << status;
+        ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
         EXPECT_EQ (WEXITSTATUS (status), 0);
         EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0);
     }

@@ -11,6 +11,7 @@
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/UpdateHooks.h"
 #include "ui/toolkit/WindowChromeView.h"
+#include "ui/window/QueuedEventWake.h"
 #include "ui/window/WinFrame.h"
 #include "update/RavuUpdater.h"
 
@@ -143,6 +144,7 @@ private:
     bool frameSetUp = false, winFrameInstalled = false, simulateMacChrome = false, forceWindowsChrome = false;
     bool captionRevealed = false;
     juce::TooltipWindow tooltipWindow { this, 500 };
+    winframe::QueuedEventWake queueWake { *this };
     std::unique_ptr<juce::Component> settingsModal;
     ui::DelayedCalls delayedCalls;
     ui::LookAndFeel lookAndFeel;

@@ -515,6 +515,7 @@ void JamScreen::resized()
         filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
         budget = std::max (0, side.getHeight() - fh - 9);
     }
+    chatColumn = budget;
     chatCard.setBounds (side.getX(), side.getY(), S, chatOpen ? budget : std::min (budget, 48));
     chatCard.setExpanded (chatOpen);
     chatContent.setBounds (chatCard.contentArea());
@@ -660,11 +661,27 @@ void JamScreen::SideResizer::mouseDoubleClick (const juce::MouseEvent&)
     screen.setSidePanelWidth (minimumPanelWidth (screen.plugin), true);
 }
 
+juce::Colour JamScreen::resizerLineColour() const { return resizer->lineColour(); }
+
+int JamScreen::lastChatLineCount() const
+{
+    const auto& items = chat->view.getItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->entry.kind == core::ChatChannel::Own || it->entry.kind == core::ChatChannel::Other)
+            return it->layout.getNumLines();
+    return 0;
+}
+
+juce::Colour JamScreen::SideResizer::lineColour() const
+{
+    return pressed ? palette::ink : isMouseOver() ? palette::lineStrong : juce::Colours::transparentBlack;
+}
+
 void JamScreen::SideResizer::paint (juce::Graphics& g)
 {
     if (! pressed && ! isMouseOver())
         return;
-    g.setColour (pressed ? palette::ink : palette::lineStrong);
+    g.setColour (lineColour());
     g.fillRoundedRectangle (8.0f, (float) (getHeight() / 2 - 60), 2.0f, 120.0f, 1.0f);
 }
 

@@ -98,6 +98,16 @@ public:
     static int minimumPanelWidth (bool plugin) { return plugin ? 240 : 320; }
     int availableWidth() const { return getWidth() - (narrow ? 1 : 13); }
     SideResizer& sideResizer() { return *resizer; }
+    /** The colour the handle's line shows now: none at rest, light while hovered, dark while dragged. */
+    juce::Colour resizerLineColour() const;
+    /** The rounded body card, the members card and the height the chat card had above the file
+        player at the last layout. */
+    juce::Rectangle<int> bodyCardBounds() const { return contentCard; }
+    Card& membersCardView() { return membersCard; }
+    int chatColumnHeight() const { return chatColumn; }
+    /** Lines of the newest chat message as laid out (0 when the list shows none). */
+    int lastChatLineCount() const;
+    Tip& leaveTip() { return tip; }
 
     // The areas that the member, chat and file-player views fill.
     juce::Component& membersArea() { return membersContent; }
@@ -166,6 +176,7 @@ private:
     juce::Rectangle<int> contentCard, dockStrip;
     juce::Component* dock = nullptr;
     int storedPanelWidth = 0;
+    int chatColumn = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JamScreen)
 };
@@ -205,6 +216,7 @@ public:
     void mouseEnter (const juce::MouseEvent&) override { repaint(); }
     void mouseExit (const juce::MouseEvent&) override { repaint(); }
     void paint (juce::Graphics& g) override;
+    juce::Colour lineColour() const;
 
 private:
     JamScreen& screen;

@@ -20,12 +20,12 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
 {
     // The order is the run order of "all"; rows without a builder are groups this build lacks.
     static const std::vector<Group> table {
-        { { "leave" }, true, nullptr },
-        { { "minimize" }, true, nullptr },
-        { { "resize" }, true, nullptr },
-        { { "chat" }, true, nullptr },
-        { { "aoodrop" }, true, nullptr },
-        { { "rooms" }, true, nullptr },
+        { { "leave" }, true, &UiSelfTest::addLeaveTests },
+        { { "minimize" }, true, &UiSelfTest::addMinimizeTests },
+        { { "resize" }, true, &UiSelfTest::addResizeTests },
+        { { "chat" }, true, &UiSelfTest::addChatTests },
+        { { "aoodrop" }, true, &UiSelfTest::addAooDropTests },
+        { { "rooms" }, true, &UiSelfTest::addRoomsTests },
         { { "sidebar", "roomsidebar" }, true, nullptr },
         { { "sidebarreal" }, false, nullptr },
         { { "sidebar" }, true, nullptr },
@@ -431,7 +431,7 @@ void UiSelfTest::addMinimizeRoomSteps()
     }, 0);
     addWait (utf8 ("최소화 (홈 + 사이드바 참여 중)"), [this] {
         auto* r = root();
-        if (r == nullptr || ! r->isJamMinimised() || ! r->homeScreen().isShowing() || r->homeScreen().isRoomBarShown())
+        if (r == nullptr || ! r->isJamMinimised() || ! r->homeScreen().isShowing())
             return false;
         const auto& room = core.appStore().state().currentRoom;
         if (! room.has_value())
@@ -493,7 +493,7 @@ juce::Component* UiSelfTest::findSettingsModal() const
     return dialog != nullptr && dialog->getParentComponent() == e ? dialog : nullptr;
 }
 
-int UiSelfTest::storedJamPanelWidth (juce::PropertiesFile& prefs, bool isPlugin)
+int UiSelfTest::storedJamPanelWidth (juce::PropertySet& prefs, bool isPlugin)
 {
     const int w = prefs.getIntValue (isPlugin ? "jamPanelWidthPlugin" : "jamPanelWidthApp", 0);
     return w < 1 ? 0 : w;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 namespace ravu::ui
@@ -106,7 +107,7 @@ public:
     // Helpers the step bodies share.
     static juce::String className (const juce::Component& c);
     juce::Component* findSettingsModal() const;
-    static int storedJamPanelWidth (juce::PropertiesFile& prefs, bool isPlugin);
+    static int storedJamPanelWidth (juce::PropertySet& prefs, bool isPlugin);
     static void collectMeterBoxes (juce::Component& under, juce::Array<juce::Component*>& out);
     static juce::String checkMeterBoxPixels (juce::Component& box, float scale);
     static juce::String checkMeterBoxImage (const juce::Image& image, int width, int height, float scale);
@@ -130,12 +131,65 @@ public:
     // Groups.
     void addChromeTests();
     void addWinChromeTests();
+    void addLeaveTests();
+    void addMinimizeTests();
+    void addResizeTests();
+    void addChatTests();
+    void addAooDropTests();
+    void addRoomsTests();
     void addModalHeaderTests();
+
+    // Room helpers the room groups share.
+    void clickLeaveButton();
+    bool atHome() const;
+    bool roomScreenShown() const;
+    /** The audio dock when the room screen and the dock are there; else the missing ones are reported. */
+    AudioDock* expectRoomAndDock();
+    bool hasToastTitled (const juce::String& title) const;
+    void clickRoomCard (juce::Component& card);
+    juce::String describeDockCards() const;
+    static void checkDockCard (juce::String& text, juce::Component& card, juce::Component* meter, const juce::String& label);
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
 
 private:
+    struct Minimize;
+    void leaveStep1();
+    void leaveStep2();
+    void leaveStep3();
+    void leaveStep4();
+    void leaveStep5();
+    void minimizeStep1 (Minimize&);
+    void minimizeStep2();
+    void minimizeStep3();
+    void minimizeStep4();
+    juce::Component* minimizeStep5 (Minimize&);
+    void minimizeStep6 (Minimize&);
+    bool minimizeStep7();
+    void minimizeStep8 (Minimize&);
+    void addEnterHostRoomSteps (std::shared_ptr<juce::String> target);
+    int resizeStep1 (bool isPlugin, int requested) const;
+    void resizeStep2 (int d, bool isPlugin);
+    void resizeStep3 (bool isPlugin);
+    void resizeStep4 (int d, bool isPlugin);
+    void resizeStep5 (int d);
+    int chatInputAreaHeight() const;
+    static juce::String chatStep10 (int bytes);
+    void chatStep1();
+    void chatStep2();
+    void chatStep3();
+    void chatStep4();
+    void chatStep5();
+    void chatStep6();
+    void chatStep7 (int countBefore);
+    void chatStep8();
+    void chatStep9();
+    juce::String newestChatText() const;
+    void pressReturn();
+    void aooDropStep1 (const std::pair<juce::String, int>& saved);
+    void roomsStep1 (core::Room& kept);
+    juce::Component* roomsStep2 (const juce::String& roomId) const;
     struct WinChrome;
     void winChromeStep1 (WinChrome&);
     void winChromeStep2 (WinChrome&);

@@ -18,6 +18,9 @@ public:
                      int placement, int offset);
     void hide();
     juce::Component* currentTarget() const { return target.get(); }
+    /** The first line of a titled bubble (empty for a one-line one) and its second line. */
+    juce::String titleText() const { return titled ? text : juce::String(); }
+    const juce::String& bodyText() const { return secondLine; }
 
     void paint (juce::Graphics& g) override;
 

@@ -35,6 +35,35 @@ TEST (NameResolverTest, LiteralsAndHostsFileNeedNoServer)
     }
 }
 
+TEST (NameResolverTest, NamesUnderInvalidFailAtOnceWithoutAQuery)
+{
+    struct Case
+    {
+        const char* host;
+        bool queries;
+    };
+    const Case cases[] = {
+        { "x.invalid", false },
+        { "X.INVALID", false },
+        { "x.invalid.", false },
+        { "invalid", false },
+        { "invalid.example", true },
+    };
+    for (const auto& c : cases)
+    {
+        SilentDnsServer silent;
+        NameResolver resolver (silent.servers());
+        std::vector<NameResolver::Address> out;
+        std::string error;
+        const auto start = Clock::now();
+        EXPECT_FALSE (resolver.resolve (c.host, 10998, out, error, 300)) << c.host;
+        EXPECT_EQ (error, c.queries ? "timed out" : "no such host") << c.host;
+        if (! c.queries)
+            EXPECT_LT (Clock::now() - start, std::chrono::milliseconds (100)) << c.host;
+        EXPECT_EQ (silent.queried (0), c.queries) << c.host;
+    }
+}
+
 TEST (NameResolverTest, SilentServerTimesOut)
 {
     SilentDnsServer silent;

@@ -1,0 +1,195 @@
+// The side panel width group: the drag handle between the members and the chat panel, its
+// limits, the stored width per mode, the reset by double click and narrower room screens.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "core/model/UserPrefs.h"
+#include "ui/toolkit/Palette.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String num (int v) { return juce::String (v); }
+const char* const jamText = "합주 화면";
+
+int storedWidth (bool isPlugin)
+{
+    core::UserPrefs prefs;
+    return UiSelfTest::storedJamPanelWidth (prefs, isPlugin);
+}
+} // namespace
+
+juce::String UiSelfTest::describeDockCards() const
+{
+    auto* r = root();
+    auto* dock = r != nullptr ? r->audioDock() : nullptr;
+    if (dock == nullptr)
+        return utf8 ("카드 묶음 없음");
+    juce::String text;
+    checkDockCard (text, dock->getSendCard(), &dock->getInputBox(), utf8 ("내 오디오"));
+    checkDockCard (text, dock->getMonitorCard(), &dock->getOutputBox(), utf8 ("모니터"));
+    return text;
+}
+
+void UiSelfTest::checkDockCard (juce::String& text, juce::Component& card, juce::Component* meter, const juce::String& label)
+{
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> parts;
+    for (auto* c : card.getChildren())
+        if (c->isVisible() && c->getWidth() >= 1 && c->getHeight() >= 1 && c->getY() > 40)
+            parts.emplace_back (className (*c), c->getBounds());
+    if (meter != nullptr && meter->isVisible())
+        parts.emplace_back ("meter", card.getLocalArea (meter->getParentComponent(), meter->getBounds()));
+    const auto inside = card.getLocalBounds();
+    for (auto& [name, b] : parts)
+        if (! inside.contains (b))
+            text << label << " " << name << utf8 (" 카드 밖 ");
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t k = i + 1; k < parts.size(); ++k)
+            if (parts[i].second.intersects (parts[k].second))
+                text << label << " " << parts[i].first << "/" << parts[k].first << " ";
+}
+
+// The width the room screen must show for a requested one: the screen's own clamp.
+int UiSelfTest::resizeStep1 (bool isPlugin, int requested) const
+{
+    auto* j = jam();
+    return JamScreen::clampPanelWidth (isPlugin, j != nullptr ? j->availableWidth() : 0, requested);
+}
+
+void UiSelfTest::addResizeTests()
+{
+    const bool isPlugin = core.configuration().isPlugin;
+    const int d = JamScreen::minimumPanelWidth (isPlugin);
+    auto grip = [] (JamScreen& j) { return juce::Point<int> (9, j.sideResizer().getHeight() / 2); };
+    auto dragTo = [this, grip] (int x) {
+        if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
+            drag (j->sideResizer(), grip (*j), { x, j->sideResizer().getHeight() / 2 }, 6);
+    };
+
+    addSection (utf8 ("6 패널 너비"));
+    addEnterRoomSteps (true);
+    addStep ([this, d] { resizeStep5 (d); }, 150);
+    addStep ([this, d, isPlugin] { resizeStep2 (d, isPlugin); }, 150);
+    addStep ([this, d, isPlugin, dragTo] {
+        if (! expect (jam() != nullptr, utf8 (jamText)))
+            return;
+        check (storedWidth (isPlugin) == resizeStep1 (isPlugin, d + 100), utf8 ("놓으면 저장 (앱·플러그인 따로)"));
+        dragTo (-1991);
+    }, 150);
+    addStep ([this, isPlugin] { resizeStep3 (isPlugin); }, 150);
+    addStep ([this, d, dragTo] {
+        auto* j = jam();
+        if (! expect (j != nullptr, utf8 (jamText)))
+            return;
+        check (j->sidePanelWidth() == d, utf8 ("최소에서 멈춤 ") + num (j->sidePanelWidth()));
+        dragTo (-141);
+    }, 150);
+    addStep ([this, d, isPlugin, grip] {
+        auto* j = jam();
+        if (! expect (j != nullptr, utf8 (jamText)))
+            return;
+        check (j->sidePanelWidth() == resizeStep1 (isPlugin, d + 150), utf8 ("다시 넓힘 +150 (최대에서 멈춤)"));
+        doubleClick (j->sideResizer(), grip (*j));
+    }, 150);
+    addStep ([this, d, isPlugin, dragTo] {
+        auto* j = jam();
+        if (! expect (j != nullptr, utf8 (jamText)))
+            return;
+        check (j->sidePanelWidth() == d && storedWidth (isPlugin) == d, utf8 ("더블클릭: 기본 너비로, 저장도 기본"));
+        dragTo (-71);
+    }, 150);
+    addStep ([this] {
+        if (auto* hc = core.homeController())
+            hc->leaveRoom();
+    }, 0);
+    addWait (utf8 ("방에서 나옴"), [this] { return ! inRoom() && jam() == nullptr; }, 4000);
+    addEnterRoomSteps (false);
+    addStep ([this, d, isPlugin] { resizeStep4 (d, isPlugin); }, 150);
+}
+
+void UiSelfTest::resizeStep5 (int d)
+{
+    auto* j = jam();
+    if (! expect (j != nullptr, utf8 (jamText)))
+        return;
+    auto& handle = j->sideResizer();
+    const auto h = handle.getBounds(), body = j->bodyCardBounds();
+    check (j->sidePanelWidth() == d, utf8 ("처음: 기본 너비 ") + num (j->sidePanelWidth()));
+    check (h.getWidth() == 18 && h.getRight() == j->chatCardBounds().getX() && h.getX() == j->membersCardView().getRight(),
+           utf8 ("끄는 자리: 멤버·패널 사이 18 전체"));
+    check (h.getY() == body.getY() + 1 && h.getBottom() == body.getBottom() - 1, utf8 ("끄는 자리: 본문 카드 안 높이 전체"));
+    check (handle.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor), utf8 ("커서 col-resize"));
+    check (j->resizerLineColour().getAlpha() == 0, utf8 ("선: 평소 안 보임"));
+    hover (handle, { 9, handle.getHeight() / 2 });
+}
+
+void UiSelfTest::resizeStep2 (int d, bool isPlugin)
+{
+    auto* j = jam();
+    if (! expect (j != nullptr, utf8 (jamText)))
+        return;
+    auto& handle = j->sideResizer();
+    check (j->resizerLineColour() == palette::lineStrong, utf8 ("선: 호버 #D5D5D5"));
+    const auto p = toRootPoint (handle, { 9, handle.getHeight() / 2 });
+    constexpr int held = juce::ModifierKeys::leftButtonModifier;
+    eventTime += 1000;
+    sendMouse (p, held);
+    for (int i = 1; i <= 5; ++i)
+        sendMouse (p.translated (-20.0f * (float) i, 0.0f), held);
+    check (j->resizerLineColour() == palette::ink, utf8 ("선: 끄는 중 #1A1A1A"));
+    check (j->sidePanelWidth() == resizeStep1 (isPlugin, d + 100),
+           utf8 ("왼쪽으로 100 끌면 +100 (최대에서 멈춤) ") + num (j->sidePanelWidth()));
+    sendMouse (p.translated (-100.0f, 0.0f), 0);
+}
+
+void UiSelfTest::resizeStep3 (bool isPlugin)
+{
+    auto* j = jam();
+    if (! expect (j != nullptr, utf8 (jamText)))
+        return;
+    const int largest = resizeStep1 (isPlugin, 1 << 20), width = j->sidePanelWidth();
+    check (largest == width, utf8 ("최대에서 멈춤 ") + num (width) + " = " + num (largest));
+    const int membersW = j->membersCardView().getWidth();
+    check (membersW > 565, utf8 ("멤버 쪽 566 이상 (") + num (membersW) + ")");
+    juce::String rows;
+    for (auto* row : j->memberList().getChildren())
+        rows << describeChildrenOutside (*row);
+    check (rows.isEmpty(), utf8 ("최대 너비: 멤버 행 겹침 없음 ") + rows);
+    const auto dockText = describeDockCards();
+    check (dockText.isEmpty(), utf8 ("최대 너비: 내 오디오·모니터 겹침 없음 ") + dockText);
+    const auto narrowText = describeNarrowAudioControls (*j);
+    check (narrowText.isEmpty(), utf8 ("최대 너비: 볼륨 60·미터 84 이상 ") + narrowText);
+    auto& handle = j->sideResizer();
+    drag (handle, { 9, handle.getHeight() / 2 }, { 2009, handle.getHeight() / 2 }, 6);
+}
+
+void UiSelfTest::resizeStep4 (int d, bool isPlugin)
+{
+    auto* j = jam();
+    if (! expect (j != nullptr, utf8 (jamText)))
+    {
+        core::UserPrefs prefs;
+        prefs.setValue (isPlugin ? "jamPanelWidthPlugin" : "jamPanelWidthApp", d);
+        prefs.save();
+        return;
+    }
+    check (j->sidePanelWidth() == resizeStep1 (isPlugin, d + 80), utf8 ("다시 들어와도 저장한 너비 ") + num (j->sidePanelWidth()));
+    j->setSidePanelWidth (100000, true);
+    const int stored = storedWidth (isPlugin);
+    check (resizeStep1 (isPlugin, 1 << 20) == stored, utf8 ("가장 넓게 저장"));
+    const auto bounds = j->getBounds();
+    j->setBounds (bounds.withWidth (std::max (0, bounds.getWidth() - 200)));
+    check (j->sidePanelWidth() == resizeStep1 (isPlugin, 1 << 20) && j->sidePanelWidth() < stored, utf8 ("창이 작으면 최대로 보임"));
+    if (j->getWidth() >= (isPlugin ? 900 : 1024))
+    {
+        const auto text = describeNarrowAudioControls (*j);
+        check (text.isEmpty(), utf8 ("작은 창의 최대 너비: 볼륨 60·미터 84 이상 ") + text);
+    }
+    check (storedWidth (isPlugin) == stored, utf8 ("저장값은 그대로"));
+    j->setBounds (bounds);
+    check (j->sidePanelWidth() == stored, utf8 ("창을 다시 키우면 저장값"));
+    j->setSidePanelWidth (d, true);
+}
+
+} // namespace ravu::ui
