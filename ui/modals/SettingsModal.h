@@ -22,6 +22,8 @@ namespace ravu::ui
 {
 
 class ProfileLauncher;
+class ReviewPickPopover;
+class SocialLinksEditor;
 
 /** The settings dialog: a card over the whole window with the tab list on the left and the
     selected page, scrollable, on the right. It hosts the profile dialogs a page opens and its
@@ -111,6 +113,18 @@ public:
     bool hasRow (const juce::String& title) const;
     juce::StringArray describeRows() const;
     juce::Component* rowControl (const juce::String& title) const;
+    bool isAccountMarkVisible();
+    /** Hands an image file to the profile page's photo control as if the user had picked it. */
+    void pickPhotoFile (const juce::File& file);
+    juce::String describePhotoControl() const;
+    SocialLinksEditor* socialLinksEditor() const;
+    juce::StringArray describeRecentMembers() const;
+    juce::StringArray describeRecentRows() const;
+    void openRecentMemberProfile (const juce::String& userId);
+    void clickRecentRate (const juce::String& name);
+    ReviewPickPopover* recentReviewPopover() const;
+    juce::String describeAccountErrors() const;
+    juce::StringArray describeSanctions() const;
 
     juce::Rectangle<int> cardBounds() const override;
     void paintCard (juce::Graphics& g) override;
