@@ -5,6 +5,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
 #include "ui/app/DevCommands.h"
+#include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/DevOptions.h"
 
 #include <iostream>
@@ -179,7 +180,15 @@ void RavuEditor::applyCommand (const juce::String& command)
     else if (command == "jam" || command.startsWith ("jam:"))
         createDevRoom (command);
     else if (command.startsWith ("settings"))
+    {
         openSettings (ui::devcommand::settingsPage (command));
+        // The profile page takes the named picture as if it had been picked in the file chooser.
+        if (const auto path = ui::devOptions().values["pick-photo"]; path.isNotEmpty())
+            later (this, 800, [path] (RavuEditor& e) {
+                if (auto* dialog = dynamic_cast<ui::SettingsModal*> (e.settingsDialog()))
+                    dialog->pickPhotoFile (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+            });
+    }
     else if (command.startsWith ("disc") || command.startsWith ("roomlost"))
     {
         const auto o = ui::devcommand::outage (command);

@@ -388,6 +388,14 @@ TEST_F (AccountHost, TheProfilePagePicksUploadsRetriesAndRemovesThePhotoAndSaves
     dialog->pickPhotoFile (text);
     EXPECT_EQ (dialog->describePhotoControl(), u ("JPG, PNG, WEBP 이미지만 올릴 수 있어요|올리기|0|red|기본 이미지로|on|0"));
 
+    juce::MemoryBlock big (6 * 1024 * 1024, true);
+    const uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    big.copyFrom (signature, 0, sizeof (signature));
+    auto large = folder.getChildFile ("large.png");
+    large.replaceWithData (big.getData(), big.getSize());
+    dialog->pickPhotoFile (large);
+    EXPECT_EQ (dialog->describePhotoControl(), u ("5MB 이하 이미지만 올릴 수 있어요|올리기|0|red|기본 이미지로|on|0"));
+
     host.fake().photoFailNext = 1;
     dialog->pickPhotoFile (writePng (folder, "blue.png", 300, 200, juce::Colours::blue));
     ASSERT_TRUE (host.settle ([&] { return dialog->describePhotoControl().endsWith ("|0"); }));
@@ -401,6 +409,17 @@ TEST_F (AccountHost, TheProfilePagePicksUploadsRetriesAndRemovesThePhotoAndSaves
     ASSERT_TRUE (press ("기본 이미지로"));
     ASSERT_TRUE (host.settle ([&] { return dialog->describePhotoControl() == hint + u ("|올리기|0|grey|기본 이미지로|on|0"); }))
         << dialog->describePhotoControl();
+
+    // A slow answer shows the busy look only after 300 ms, and nothing can be started meanwhile.
+    host.fake().extraDelay = [] (const core::HttpRequest& r) { return r.path.contains ("photo") ? 1500 : 0; };
+    dialog->pickPhotoFile (writePng (folder, "red.png", 200, 300, juce::Colours::red));
+    EXPECT_EQ (dialog->describePhotoControl(), hint + u ("|올리기|0|grey|기본 이미지로|on|1"));
+    ASSERT_TRUE (host.settle ([&] { return dialog->describePhotoControl() == hint + u ("|올리는 중…|0|grey|기본 이미지로|off|1"); }))
+        << dialog->describePhotoControl();
+    picture ("settings-profile-uploading");
+    ASSERT_TRUE (host.settle ([&] { return dialog->describePhotoControl() == hint + u ("|변경|1|grey|기본 이미지로|on|0"); }))
+        << dialog->describePhotoControl();
+    host.fake().extraDelay = nullptr;
 
     auto* nickname = dynamic_cast<TextInput*> (dialog->rowControl (u ("닉네임")));
     ASSERT_NE (nickname, nullptr);
