@@ -212,6 +212,7 @@ TEST_F (AccountHost, TheEmailChangeTakesTheCodeAndShowsAFailedResend)
     code->pasteText (right == "000000" ? "111111" : "000000");
     ASSERT_TRUE (press ("확인"));
     ASSERT_TRUE (host.settle ([&] { return state()[2] == u ("코드가 맞지 않아요. 다시 확인해 주세요"); }));
+    picture ("settings-account-code");
 
     // Someone else takes the address meanwhile: the resend is refused and says so.
     juce::String failure;
