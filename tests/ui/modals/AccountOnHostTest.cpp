@@ -360,6 +360,39 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
     ASSERT_TRUE (host.settle ([&] { return all<Modal> (*dialog).size() == 1; }));
 }
 
+TEST_F (AccountHost, FailedAnswersShowTheirTextsAndCanBeTriedAgain)
+{
+    ASSERT_TRUE (host.ready());
+    const core::ApiError internal (core::ErrorCode::internal);
+    auto& fake = host.fake();
+    fake.respondOverride = [internal] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+        if (r.path == "/me/recent-members" || (r.method == "DELETE" && r.path == "/me"))
+            return core::HttpResponse { 500, core::toJson (internal) };
+        return std::nullopt;
+    };
+    ASSERT_TRUE (open (0));
+    EXPECT_EQ (dialog->describeRecentMembers(), juce::StringArray { "failed" });
+    ASSERT_NE (button ("다시 시도"), nullptr);
+
+    ASSERT_TRUE (press ("탈퇴"));
+    ASSERT_TRUE (press ("계속"));
+    inputs ("회원 탈퇴").front()->setText ("@uitest", true);
+    ASSERT_TRUE (host.settle());
+    ASSERT_TRUE (press ("탈퇴하기"));
+    ASSERT_TRUE (host.settle ([&] { return state()[5].isNotEmpty(); }));
+    EXPECT_EQ (state()[5], errorText (internal));
+    EXPECT_EQ (host.core().authController()->getStep(), Step::home);
+    ASSERT_TRUE (press ("취소"));
+    ASSERT_TRUE (press ("탈퇴"));
+    ASSERT_TRUE (press ("계속"));
+    EXPECT_EQ (state()[5], errorText (internal)) << "the last failure stays shown until another replaces it";
+
+    fake.respondOverride = nullptr;
+    ASSERT_TRUE (press ("다시 시도"));
+    ASSERT_TRUE (host.settle ([&] { return dialog->describeRecentMembers() == juce::StringArray { "empty" }; }));
+    EXPECT_EQ (button ("다시 시도"), nullptr);
+}
+
 /** A PNG of the size and colour in a temporary file. */
 juce::File writePng (const juce::File& folder, const char* name, int w, int h, juce::Colour colour)
 {
