@@ -4,6 +4,7 @@
 #include "ui/modals/AccountPages.h"
 #include "ui/modals/ReviewWidgets.h"
 #include "ui/modals/SettingsModal.h"
+#include "ui/modals/SocialLinksEditor.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/FormTexts.h"
 #include "ui/toolkit/LookAndFeel.h"
@@ -227,6 +228,10 @@ TEST_F (AccountHost, TheEmailChangeTakesTheCodeAndShowsAFailedResend)
     ASSERT_TRUE (press ("취소"));
     EXPECT_EQ (state()[0], "0");
     ASSERT_TRUE (press ("변경"));
+    inputs ("이메일")[0]->setText ("moved@example.com", false);
+    inputs ("이메일")[1]->setText (password, false);
+    ASSERT_TRUE (press ("인증 코드 받기"));
+    ASSERT_TRUE (host.settle ([&] { return state()[1] == u ("이미 가입된 이메일이에요"); })) << state().joinIntoString ("|");
     inputs ("이메일")[0]->setText ("fresh@example.com", false);
     inputs ("이메일")[1]->setText (password, false);
     ASSERT_TRUE (press ("인증 코드 받기"));
@@ -403,6 +408,26 @@ juce::File writePng (const juce::File& folder, const char* name, int w, int h, j
     auto file = folder.getChildFile (name);
     file.replaceWithData (out.getData(), out.getDataSize());
     return file;
+}
+
+TEST_F (AccountHost, TheLinksRowShowsOnceTheAccountCarriesLinks)
+{
+    ASSERT_TRUE (host.ready());
+    host.fake().socialLinksEnabled = false;
+    bool refreshed = false;
+    host.core().accountService()->refreshMe ([&] (auto) { refreshed = true; });
+    ASSERT_TRUE (host.settle ([&] { return refreshed; }));
+    ASSERT_TRUE (open (1));
+    EXPECT_EQ (dialog->socialLinksEditor(), nullptr);
+    EXPECT_FALSE (dialog->describeRows().joinIntoString (",").contains (u ("SNS 링크")));
+
+    host.fake().socialLinksEnabled = true;
+    host.fake().setSocialLinks (host.core().appStore().state().me->id, { core::SocialLink { "instagram", "jam.fan" } });
+    refreshed = false;
+    host.core().accountService()->refreshMe ([&] (auto) { refreshed = true; });
+    ASSERT_TRUE (host.settle ([&] { return refreshed && dialog->socialLinksEditor() != nullptr; }));
+    EXPECT_EQ (dialog->socialLinksEditor()->rowCount(), 1);
+    EXPECT_TRUE (dialog->describeRows().joinIntoString (",").contains (u ("SNS 링크")));
 }
 
 TEST_F (AccountHost, TheProfilePagePicksUploadsRetriesAndRemovesThePhotoAndSavesTheNickname)
