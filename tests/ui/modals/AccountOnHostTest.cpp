@@ -348,6 +348,39 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
     ASSERT_TRUE (host.settle());
     EXPECT_EQ (dialog->recentReviewPopover(), nullptr) << "a second press closes it";
 
+    // A refusal that leaves reviewing possible keeps the picker with its text; one that ends it
+    // closes the picker and asks for the list again.
+    const struct { core::ErrorCode code; int status; const char* text; } refusals[] = {
+        { core::ErrorCode::rateLimited, 429, "평가를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요" },
+        { core::ErrorCode::internal, 500, "평가를 남기지 못했어요. 다시 시도해 주세요" },
+        { core::ErrorCode::reviewExpired, 400, nullptr },
+    };
+    for (const auto& refusal : refusals)
+    {
+        host.fake().respondOverride = [refusal] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+            if (r.method == "PUT" && r.path.endsWith ("/review"))
+                return core::HttpResponse { refusal.status, core::toJson (core::ApiError (refusal.code)) };
+            return std::nullopt;
+        };
+        if (dialog->recentReviewPopover() == nullptr)
+            dialog->clickRecentRate (rated);
+        ASSERT_TRUE (host.settle());
+        picker = dialog->recentReviewPopover();
+        ASSERT_NE (picker, nullptr);
+        if (picker->getPicks().isEmpty())
+            picker->toggleTag (picker->rowBounds().front().key);
+        picker->submit();
+        if (refusal.text != nullptr)
+        {
+            ASSERT_TRUE (host.settle ([&] { return ! picker->isSending(); }));
+            EXPECT_EQ (picker->getError(), u (refusal.text));
+            EXPECT_EQ (dialog->recentReviewPopover(), picker);
+        }
+        else
+            ASSERT_TRUE (host.settle ([&] { return dialog->recentReviewPopover() == nullptr && loaded(); }));
+    }
+    host.fake().respondOverride = nullptr;
+
     dialog->clickRecentRate (rated);
     ASSERT_TRUE (host.settle());
     picker = dialog->recentReviewPopover();
