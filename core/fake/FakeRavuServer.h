@@ -352,10 +352,12 @@ public:
     void setSocialLinks (const juce::String& userId, const std::vector<SocialLink>& links);
     std::vector<SocialLink> socialLinksOf (const juce::String& userId) const;
     /** Signs up a complete account through the fake's own routes, at once: sign-up with the age
-        and terms confirmed and a fresh random password, the e-mail code, then a nickname (the
-        user name, cut to 12 characters) and a part. The account is registered, not seeded.
-        Answers its refresh token, or an empty text with the refused step in failure. */
-    juce::String signUpTestAccount (const juce::String& username, juce::String& failure);
+        and terms confirmed and the given password (a fresh random one when empty), the e-mail
+        code, then a nickname (the user name, cut to 12 characters) and a part. The account is
+        registered, not seeded. Answers its refresh token, or an empty text with the refused step
+        in failure. */
+    juce::String signUpTestAccount (const juce::String& username, juce::String& failure,
+                                    const juce::String& password = {});
 
     // Read-only views for the developer screens and tests.
     const juce::String& lastVerifyCode() const { return lastCode; }

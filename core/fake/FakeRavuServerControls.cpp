@@ -139,12 +139,15 @@ std::vector<SocialLink> FakeRavuServer::socialLinksOf (const juce::String& userI
     return a != nullptr ? a->socialLinks : std::vector<SocialLink> {};
 }
 
-juce::String FakeRavuServer::signUpTestAccount (const juce::String& username, juce::String& failure)
+juce::String FakeRavuServer::signUpTestAccount (const juce::String& username, juce::String& failure,
+                                               const juce::String& givenPassword)
 {
     // Letters, digits and a symbol from the system's generator: never the seeded one, whose
     // draws a logged seed would repeat.
     auto& random = juce::Random::getSystemRandom();
-    const auto password = "Aa1!" + juce::String::toHexString (random.nextInt64()) + juce::String::toHexString (random.nextInt64());
+    const auto password = givenPassword.isNotEmpty()
+                              ? givenPassword
+                              : "Aa1!" + juce::String::toHexString (random.nextInt64()) + juce::String::toHexString (random.nextInt64());
 
     const auto refused = [&failure] (const char* step, const HttpResponse& r)
     {

@@ -210,11 +210,11 @@ void RavuEditor::applyCommand (const juce::String& command)
     else if (command.startsWith ("settings"))
     {
         openSettings (ui::devcommand::settingsPage (command));
-        const auto photo = ui::devOptions().values["pick-photo"];
-        if (photo.isNotEmpty())
-            delayedCalls.after (800, [this, photo] {
-                if (auto* settings = dynamic_cast<ui::SettingsModal*> (settingsModal.get()))
-                    settings->pickPhotoFile (juce::File (photo));
+        // The profile page takes the named picture as if it had been picked in the file chooser.
+        if (const auto path = ui::devOptions().values["pick-photo"]; path.isNotEmpty())
+            delayedCalls.after (800, [this, path] {
+                if (auto* dialog = dynamic_cast<ui::SettingsModal*> (settingsModal.get()))
+                    dialog->pickPhotoFile (juce::File::getCurrentWorkingDirectory().getChildFile (path));
             });
     }
     else if (command.startsWith ("disc") || command.startsWith ("roomlost"))

@@ -1,6 +1,7 @@
 #include "ui/modals/SettingsModal.h"
 
 #include "engine/app/RavuCore.h"
+#include "ui/modals/AccountPages.h"
 #include "ui/modals/ProfileLauncher.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/SettingsPages.h"
@@ -457,8 +458,11 @@ ProfileLauncher& SettingsModal::profileLauncher()
             self->showToast (utf8 ("신고했어요"), utf8 ("확인한 뒤 조치할게요"), 4000);
     };
     launcher->onReviewed = [self] {
-        if (self != nullptr)
-            self->showToast (utf8 ("평가를 남겼어요"), {}, 6000);
+        if (self == nullptr)
+            return;
+        self->showToast (utf8 ("평가를 남겼어요"), {}, 6000);
+        if (self->page != nullptr)
+            reloadRecentMembers (*self->page);
     };
     launcher->onProfileOpened = [self] (ProfileModal& profile) {
         profile.inviteAllowed = false;
@@ -532,15 +536,66 @@ juce::String SettingsModal::describeAudioDevices() const
     return currentPage == 2 && page != nullptr ? describeAudioPageDevices (*page) : juce::String();
 }
 
-juce::String SettingsModal::describeAccountErrors() const
+bool SettingsModal::isAccountMarkVisible()
 {
-    return currentPage == 0 && page != nullptr ? page->checkAccountFields() : juce::String();
+    auto* target = currentPage == 0 && page != nullptr ? page->scrollTarget() : nullptr;
+    if (target == nullptr)
+        return false;
+    const auto top = target->getBounds().withHeight (juce::jmin (target->getHeight(), 60));
+    return viewport.getViewArea().contains (top);
 }
 
 void SettingsModal::pickPhotoFile (const juce::File& file)
 {
     if (currentPage == 1 && page != nullptr)
-        page->pickPhotoFile (file);
+        ui::pickPhotoFile (*page, file);
+}
+
+juce::String SettingsModal::describePhotoControl() const
+{
+    return currentPage == 1 && page != nullptr ? ui::describePhotoControl (*page) : juce::String();
+}
+
+SocialLinksEditor* SettingsModal::socialLinksEditor() const
+{
+    return currentPage == 1 && page != nullptr ? socialLinksEditorOf (*page) : nullptr;
+}
+
+juce::StringArray SettingsModal::describeRecentMembers() const
+{
+    return currentPage == 0 && page != nullptr ? ui::describeRecentMembers (*page) : juce::StringArray();
+}
+
+juce::StringArray SettingsModal::describeRecentRows() const
+{
+    return currentPage == 0 && page != nullptr ? ui::describeRecentRows (*page) : juce::StringArray();
+}
+
+void SettingsModal::openRecentMemberProfile (const juce::String& userId)
+{
+    if (currentPage == 0 && page != nullptr)
+        ui::openRecentMemberProfile (*page, userId);
+}
+
+void SettingsModal::clickRecentRate (const juce::String& name)
+{
+    if (currentPage == 0 && page != nullptr)
+        ui::clickRecentRate (*page, name);
+}
+
+ReviewPickPopover* SettingsModal::recentReviewPopover() const
+{
+    return currentPage == 0 && page != nullptr ? ui::recentReviewPopover (*page) : nullptr;
+}
+
+juce::String SettingsModal::describeAccountErrors() const
+{
+    return currentPage == 0 && page != nullptr ? ui::describeAccountErrors (*page) : juce::String();
+}
+
+juce::StringArray SettingsModal::describeSanctions() const
+{
+    return currentPage == 0 && page != nullptr ? ui::describeSanctions (*page) : juce::StringArray();
 }
 
 } // namespace ravu::ui

@@ -22,6 +22,8 @@ namespace ravu::ui
 {
 
 class ProfileLauncher;
+class ReviewPickPopover;
+class SocialLinksEditor;
 
 /** The settings dialog: a card over the whole window with the tab list on the left and the
     selected page, scrollable, on the right. It hosts the profile dialogs a page opens and its
@@ -65,11 +67,6 @@ public:
         virtual void refresh() {}
         virtual juce::Component* scrollTarget() { return nullptr; }
         virtual bool isLoaded() { return true; }
-        /** The account page runs its e-mail and password checks as a text change would and gives
-            their error lines joined with "|"; other pages give empty text. */
-        virtual juce::String checkAccountFields() { return {}; }
-        /** The profile page hands a chosen image to its photo control; other pages ignore it. */
-        virtual void pickPhotoFile (const juce::File&) {}
 
         SettingsModal& owner;
         std::vector<Row*> rows;
@@ -112,13 +109,23 @@ public:
     juce::String describeMicNotice() const;
     void pressMicSettingsButton();
     juce::String describeAudioDevices() const;
-    juce::String describeAccountErrors() const;
-    void pickPhotoFile (const juce::File& file);
     juce::Button& getCloseButton() { return closeButton; }
     juce::String describeRow (const juce::String& title) const;
     bool hasRow (const juce::String& title) const;
     juce::StringArray describeRows() const;
     juce::Component* rowControl (const juce::String& title) const;
+    bool isAccountMarkVisible();
+    /** Hands an image file to the profile page's photo control as if the user had picked it. */
+    void pickPhotoFile (const juce::File& file);
+    juce::String describePhotoControl() const;
+    SocialLinksEditor* socialLinksEditor() const;
+    juce::StringArray describeRecentMembers() const;
+    juce::StringArray describeRecentRows() const;
+    void openRecentMemberProfile (const juce::String& userId);
+    void clickRecentRate (const juce::String& name);
+    ReviewPickPopover* recentReviewPopover() const;
+    juce::String describeAccountErrors() const;
+    juce::StringArray describeSanctions() const;
 
     juce::Rectangle<int> cardBounds() const override;
     void paintCard (juce::Graphics& g) override;

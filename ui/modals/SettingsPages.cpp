@@ -1,5 +1,7 @@
 #include "ui/modals/SettingsPages.h"
 
+#include "ui/modals/AccountPages.h"
+
 #include "core/base/AppLog.h"
 #include "core/model/DisplayName.h"
 #include "core/model/UserPrefs.h"
@@ -56,18 +58,6 @@ struct Box : juce::Component
     }
 };
 
-/** Adds the row to the page and its control to the row. */
-void attach (Page& page, Row& row, juce::Component* control, int width, int height)
-{
-    row.control = control;
-    row.controlWidth = width;
-    row.controlHeight = height;
-    if (control != nullptr)
-        row.addAndMakeVisible (*control);
-    page.addAndMakeVisible (row);
-    page.rows.push_back (&row);
-}
-
 void paintNotice (juce::Graphics& g, const juce::String& title, int width)
 {
     drawTextEllipsized (g, title, font (600, 13.0f), palette::ink, juce::Rectangle<int> (12, 12, width - 24, 17).toFloat(),
@@ -84,13 +74,13 @@ public:
         if (engine::ShellHooks::deviceManager)
             deviceManager = engine::ShellHooks::deviceManager();
         if (deviceManager != nullptr && ! core::audiosetup::driverNames (*deviceManager).isEmpty())
-            attach (*this, driverRow, &driverSelect, 220, 32);
-        attach (*this, inputRow, &inputSelect, 220, 32);
-        attach (*this, outputRow, &outputSelect, 220, 32);
-        attach (*this, noticeRow, nullptr, 0, 19);
-        attach (*this, bufferRow, &bufferBox, driverPanelButton.preferredWidth() + 229, 32);
-        attach (*this, channelRow, &channelBox, 220, 60);
-        attach (*this, testRow, &testBox, testButton.preferredWidth() + 149, 19);
+            attachRow (*this, driverRow, &driverSelect, 220, 32);
+        attachRow (*this, inputRow, &inputSelect, 220, 32);
+        attachRow (*this, outputRow, &outputSelect, 220, 32);
+        attachRow (*this, noticeRow, nullptr, 0, 19);
+        attachRow (*this, bufferRow, &bufferBox, driverPanelButton.preferredWidth() + 229, 32);
+        attachRow (*this, channelRow, &channelBox, 220, 60);
+        attachRow (*this, testRow, &testBox, testButton.preferredWidth() + 149, 19);
 
         bufferBox.addAndMakeVisible (bufferSelect);
         bufferBox.addChildComponent (driverPanelButton);
@@ -381,13 +371,13 @@ public:
         sendChoice.setOptions ({ "1", "2" }, { utf8 ("모노"), utf8 ("스테레오") });
         earChoice.setOptions ({ "0", "1", "2" }, { utf8 ("끔"), utf8 ("보통"), utf8 ("강하게") });
         if (pluginOrVst)
-            attach (*this, sendRow, &sendChoice, sendChoice.preferredWidth(), 19);
+            attachRow (*this, sendRow, &sendChoice, sendChoice.preferredWidth(), 19);
         monitorRow.value = pluginOrVst ? utf8 ("플러그인으로 쓸 때는 DAW에서 이미 내 소리를 듣고 있어서 기본이 꺼짐이에요")
                                        : utf8 ("내 소리를 Ravu에서 함께 들을지 정해요");
-        attach (*this, monitorRow, &monitorToggle, 26, 16);
-        attach (*this, volumeRow, &volumeToggle, 26, 16);
-        attach (*this, earRow, &earChoice, earChoice.preferredWidth(), 19);
-        attach (*this, fileRow, &fileToggle, 26, 16);
+        attachRow (*this, monitorRow, &monitorToggle, 26, 16);
+        attachRow (*this, volumeRow, &volumeToggle, 26, 16);
+        attachRow (*this, earRow, &earChoice, earChoice.preferredWidth(), 19);
+        attachRow (*this, fileRow, &fileToggle, 26, 16);
 
         if (auto* jam = core.jamSession())
         {
@@ -452,9 +442,9 @@ public:
     {
         friendChoice.setOptions ({ "everyone", "none" }, { utf8 ("모두"), utf8 ("받지 않음") });
         inviteChoice.setOptions ({ "friends", "none" }, { utf8 ("친구만"), utf8 ("받지 않음") });
-        attach (*this, friendRow, &friendChoice, friendChoice.preferredWidth(), 19);
-        attach (*this, inviteRow, &inviteChoice, inviteChoice.preferredWidth(), 19);
-        attach (*this, blockRow, nullptr, 0, 19);
+        attachRow (*this, friendRow, &friendChoice, friendChoice.preferredWidth(), 19);
+        attachRow (*this, inviteRow, &inviteChoice, inviteChoice.preferredWidth(), 19);
+        attachRow (*this, blockRow, nullptr, 0, 19);
         blockRow.setSub (list, [this] (int) { return blocks.empty() ? 17 : 38 * (int) blocks.size(); });
         list.setVisible (true);
         core.appStore().addListener (this);
@@ -621,7 +611,7 @@ class NotifPage : public Page
 public:
     explicit NotifPage (SettingsModal& o) : Page (o)
     {
-        attach (*this, row, &toggle, 26, 16);
+        attachRow (*this, row, &toggle, 26, 16);
         toggle.setOn (core::UserPrefs().getBoolValue ("toastSound", true), false);
         toggle.onChange = [] (bool on) {
             core::UserPrefs prefs;
@@ -694,7 +684,7 @@ public:
                 caps.add (utf8 (cap));
             auto* keys = keyCaps.add (new Keys (caps));
             auto* row = ownedRows.add (new Row (utf8 (entry.action), {}));
-            attach (*this, *row, keys, keys->preferredWidth(), 24);
+            attachRow (*this, *row, keys, keys->preferredWidth(), 24);
         }
     }
 
@@ -711,13 +701,13 @@ public:
     AboutPage (SettingsModal& o, core::RavuCore& c, SettingsModal::UpdateHooks& h) : Page (o), core (c), hooks (h)
     {
         const bool withUpdater = ! c.configuration().isPlugin && hooks.state != nullptr;
-        attach (*this, versionRow, withUpdater ? &updateButton : nullptr, updateButton.preferredWidth(), 19);
+        attachRow (*this, versionRow, withUpdater ? &updateButton : nullptr, updateButton.preferredWidth(), 19);
         if (withUpdater)
             versionRow.setSub (directBox, [] (int) { return 17; });
-        attach (*this, logRow, &folderButton, folderButton.preferredWidth(), 19);
-        attach (*this, licenceRow, &licenceButton, licenceButton.preferredWidth(), 19);
+        attachRow (*this, logRow, &folderButton, folderButton.preferredWidth(), 19);
+        attachRow (*this, licenceRow, &licenceButton, licenceButton.preferredWidth(), 19);
         licenceRow.setSub (licenceBox, [this] (int width) { return introHeight (width) + 336; });
-        attach (*this, contactRow, &discordButton, discordButton.preferredWidth(), 19);
+        attachRow (*this, contactRow, &discordButton, discordButton.preferredWidth(), 19);
 
         directBox.addAndMakeVisible (directLink);
         directBox.layoutFunction = [this] { directLink.setBounds (0, 0, directLink.preferredWidth(), directBox.getHeight()); };
@@ -910,7 +900,7 @@ private:
     juce::TextEditor licenceText;
 };
 
-/** The account and profile tabs come with their own pages; until then they show nothing. */
+/** What an id outside the tabs shows: nothing. */
 class EmptyPage : public Page
 {
 public:
@@ -919,11 +909,24 @@ public:
 } // namespace
 
 //==============================================================================
+void attachRow (SettingsModal::Page& page, SettingsModal::Row& row, juce::Component* control, int width, int height)
+{
+    row.control = control;
+    row.controlWidth = width;
+    row.controlHeight = height;
+    if (control != nullptr)
+        row.addAndMakeVisible (*control);
+    page.addAndMakeVisible (row);
+    page.rows.push_back (&row);
+}
+
 std::unique_ptr<SettingsModal::Page> makeSettingsPage (int id, SettingsModal& owner)
 {
     auto& core = owner.core;
     switch (id)
     {
+        case 0: return makeAccountPage (owner);
+        case 1: return makeProfilePage (owner);
         case 2: return std::make_unique<AudioPage> (owner, core);
         case 3: return std::make_unique<JamPage> (owner, core);
         case 4: return std::make_unique<PrivacyPage> (owner, core);
