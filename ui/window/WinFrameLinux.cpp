@@ -40,19 +40,20 @@ bool minimised (juce::Component* window)
 }
 
 /** Watches the frameless window: caption drags and double clicks, F11, the geometry lock, and
-    changes of state and activation, which it reports once per burst. */
+    changes of state and activation, which it reports once per burst. The display tells the
+    framework of no minimising and of no activation without a focused component, so the watcher
+    looks ten times a second, on the window's frame ticks rather than a timer of its own. */
 class FrameWatcher : public juce::MouseListener,
                      public juce::KeyListener,
-                     public juce::ComponentListener,
-                     private juce::Timer
+                     public juce::ComponentListener
 {
 public:
-    explicit FrameWatcher (juce::Component& w) : window (&w)
+    explicit FrameWatcher (juce::Component& w)
+        : window (&w), frameTick (std::make_unique<juce::VBlankAttachment> (&w, [this] { onFrame(); }))
     {
         window->addMouseListener (this, true);
         window->addKeyListener (this);
         window->addComponentListener (this);
-        startTimerHz (10);
     }
 
     ~FrameWatcher() override
@@ -77,6 +78,7 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
     bool keyStateChanged (bool, juce::Component*) override;
     void componentMovedOrResized (juce::Component&, bool, bool) override;
+    void componentBeingDeleted (juce::Component&) override { frameTick.reset(); }
 
     void updateState();
     void scheduleNotification();
@@ -86,8 +88,20 @@ public:
     juce::Rectangle<int> lockedBounds;
 
 private:
-    void timerCallback() override { updateState(); }
+    void onFrame()
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now - lastLook >= lookEveryMs)
+        {
+            lastLook = now;
+            updateState();
+        }
+    }
     static juce::Point<int> pointerNow();
+
+    static constexpr juce::uint32 lookEveryMs = 100;
+    std::unique_ptr<juce::VBlankAttachment> frameTick;
+    juce::uint32 lastLook = 0;
 
     bool dragging = false;
     juce::Point<int> dragStartMouse, dragStartWindow;
@@ -199,7 +213,6 @@ void FrameWatcher::updateState()
     if (window == nullptr)
     {
         // The window went without uninstalling: forget it, keep the hooks until the next install.
-        stopTimer();
         state().window = nullptr;
         return;
     }
