@@ -1,5 +1,7 @@
 #include "ui/window/WinFrame.h"
 
+#include "ui/toolkit/FrameTicker.h"
+
 namespace ravu::winframe
 {
 namespace
@@ -49,7 +51,7 @@ class FrameWatcher : public juce::MouseListener,
 {
 public:
     explicit FrameWatcher (juce::Component& w)
-        : window (&w), frameTick (std::make_unique<juce::VBlankAttachment> (&w, [this] { onFrame(); }))
+        : window (&w), frameTick (std::make_unique<ui::FrameTicker> (w, 100, [this] { updateState(); }))
     {
         window->addMouseListener (this, true);
         window->addKeyListener (this);
@@ -88,20 +90,9 @@ public:
     juce::Rectangle<int> lockedBounds;
 
 private:
-    void onFrame()
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        if (now - lastLook >= lookEveryMs)
-        {
-            lastLook = now;
-            updateState();
-        }
-    }
     static juce::Point<int> pointerNow();
 
-    static constexpr juce::uint32 lookEveryMs = 100;
-    std::unique_ptr<juce::VBlankAttachment> frameTick;
-    juce::uint32 lastLook = 0;
+    std::unique_ptr<ui::FrameTicker> frameTick;
 
     bool dragging = false;
     juce::Point<int> dragStartMouse, dragStartWindow;
