@@ -70,7 +70,6 @@ juce::Rectangle<int> RavuEditor::initialSize (juce::Rectangle<int> stored, bool 
 RavuEditor::RavuEditor (RavuProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     isPlugin = ! RavuUpdater::isAvailable();
-    addChildComponent (tooltipWindow);
     core = processor.getOrCreateCore();
     // Empty in a release build and in the plug-in: the processor fills them only for a development program.
     ui::devOptions() = ui::makeDevOptions (core->configuration().editorOptions);
@@ -671,10 +670,10 @@ void RavuEditor::childrenChanged()
     auto* last = n > 0 ? getChildComponent (n - 1) : nullptr;
     if (last == chromeView.get())
         return;
-    if (last == &tooltipWindow)
+    if (auto* tips = tooltips.window(); tips != nullptr && last == tips)
     {
         if (n < 2 || getChildComponent (n - 2) != chromeView.get())
-            chromeView->toBehind (&tooltipWindow);
+            chromeView->toBehind (tips);
     }
     else
         chromeView->toFront (false);

@@ -8,6 +8,7 @@
 #include "ui/screens/OnboardingScreen.h"
 #include "ui/toolkit/DelayedCalls.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/HoverTooltips.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/UpdateHooks.h"
 #include "ui/toolkit/WindowChromeView.h"
@@ -143,7 +144,7 @@ private:
     RevealTimer revealTimer;
     bool frameSetUp = false, winFrameInstalled = false, simulateMacChrome = false, forceWindowsChrome = false;
     bool captionRevealed = false;
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    ui::HoverTooltips tooltips { *this, 500, 1500 };
     winframe::QueuedEventWake queueWake { *this };
     std::unique_ptr<juce::Component> settingsModal;
     ui::DelayedCalls delayedCalls;

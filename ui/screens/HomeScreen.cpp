@@ -45,7 +45,6 @@ HomeScreen::HomeScreen (core::RavuCore& c, UpdateHooks&& hooks)
     core.appStore().addListener (this);
     rebuildRoomList();
     refreshHeader();
-    startTimer (500);
 }
 
 HomeScreen::~HomeScreen()
@@ -225,7 +224,7 @@ void HomeScreen::storeChanged (core::AppStore::Change change)
     }
 }
 
-void HomeScreen::timerCallback()
+void HomeScreen::refreshPolled()
 {
     auto* home = core.homeController();
     for (auto& card : list_->cards)

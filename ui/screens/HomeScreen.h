@@ -7,6 +7,7 @@
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/ContentCard.h"
 #include "ui/toolkit/DelayedCalls.h"
+#include "ui/toolkit/FrameTicker.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/PingBadge.h"
 #include "ui/toolkit/Tip.h"
@@ -33,8 +34,7 @@ class UpdateNotice;
     hosted above everything through hostOverlay. Message thread only; every deferred call holds
     the screen weakly. */
 class HomeScreen : public juce::Component,
-                   public core::AppStore::Listener,
-                   private juce::Timer
+                   public core::AppStore::Listener
 {
 public:
     struct UpdateHooks
@@ -149,7 +149,8 @@ public:
     void storeChanged (core::AppStore::Change change) override;
 
 private:
-    void timerCallback() override;
+    /** Twice a second while the screen has a window: join countdowns, the header, the update notice. */
+    void refreshPolled();
     void refreshHeader();
     /** Hosts a dialog full size in the slot, replacing the one there. */
     void hostDialog (std::unique_ptr<juce::Component>& slot, std::unique_ptr<juce::Component> made);
@@ -183,6 +184,7 @@ private:
     std::unique_ptr<juce::Component> dialog, confirm;
 
     DelayedCalls delayedCalls;
+    FrameTicker poll { *this, 500, [this] { refreshPolled(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeScreen)
 };
