@@ -296,13 +296,11 @@ void RavuEditor::closeSettings()
 {
     if (settingsModal == nullptr)
         return;
+    // The close animation plays on a snapshot; the dialog itself goes at once, so it neither
+    // keeps the focus nor takes the clicks meant for the window under it.
     if (auto* modal = dynamic_cast<ui::ModalBase*> (settingsModal.get()))
-    {
-        settingsModal.release();
         ui::ModalBase::closeAnimated (*modal);
-    }
-    else
-        settingsModal.reset();
+    settingsModal.reset();
     prefs->save();
     if (saveDeviceSettings)
         saveDeviceSettings();

@@ -110,6 +110,12 @@ public:
     void openRoomSettings();
     /** Opens the join requests in a popover (the host's join request button). */
     void openJoinRequests();
+    /** Makes the notification popover's content at its height; the owner fills it in. */
+    std::function<std::unique_ptr<juce::Component>()> notificationContent;
+    /** Opens the notifications in a popover below the bell, or closes it (the bell button). */
+    void toggleNotifications();
+    juce::Component* notificationPopover() const { return noticePopover.get(); }
+    juce::Component* joinRequestPopover() const { return requestPopover.get(); }
     CodeBox& codeBox() { return *code; }
     ConfirmIconButton& leaveButton() { return leave; }
 
@@ -155,6 +161,8 @@ private:
     std::unique_ptr<FilePlayer> player;
     std::unique_ptr<JoinRequestList> requestList;
     std::unique_ptr<Popover> requestPopover;
+    std::unique_ptr<juce::Component> noticeList;
+    std::unique_ptr<Popover> noticePopover;
 
     bool narrow = false;
     bool chatOpen = true;

@@ -37,7 +37,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "winstates" }, false, nullptr },
         { { "overlay" }, true, nullptr },
         { { "dock" }, true, nullptr },
-        { { "shortcuts" }, true, nullptr },
+        { { "shortcuts" }, true, &UiSelfTest::addShortcutTests },
         { { "modalanim" }, true, nullptr },
         { { "membermute" }, true, nullptr },
         { { "vst" }, true, nullptr },

@@ -130,6 +130,9 @@ public:
     // Groups.
     void addChromeTests();
     void addWinChromeTests();
+    void addOverlayTests();
+    void addDockTests();
+    void addShortcutTests();
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
@@ -145,6 +148,15 @@ private:
     void winChromeStep7 (WinChrome&);
     void winChromeStep8 (WinChrome&);
     void winChromeStep9 (WinChrome&);
+
+    struct Shortcuts;
+    void shortcutsStep1 (Shortcuts&);
+    void shortcutsStep2();
+    void shortcutsStep3 (Shortcuts&, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
+    void shortcutsStep4();
+    void shortcutsStep5 (Shortcuts&);
+    void addShortcutKeyStep (std::shared_ptr<Shortcuts>, const juce::KeyPress& key);
+    void addShortcutEffectCheck (std::shared_ptr<Shortcuts>, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
     void print (const juce::String& line);
     void advance();
 
