@@ -34,6 +34,7 @@ AudioDock::OpaqueMeterBox::OpaqueMeterBox (const juce::String& tooltip) : MeterB
 
 void AudioDock::OpaqueMeterBox::paint (juce::Graphics& g)
 {
+    paintTrace (*this, g, "MeterBox");
     g.fillAll (palette::surface);
     MeterBox::paint (g);
 }
@@ -132,14 +133,14 @@ int AudioDock::inputChannelsWanted() const
 
 void AudioDock::bindMeters()
 {
-    if (demoLevels)
+    if (testLevel)
     {
-        const auto demo = [] (int channel)
+        const auto level = [] (int channel)
         {
             return 0.35f + 0.3f * (float) std::sin (juce::Time::getMillisecondCounterHiRes() * 0.007 + channel * 1.3);
         };
-        inputBox.meter.setSource (2, demo);
-        outputBox.meter.setSource (2, demo);
+        inputBox.meter.setSource (2, level);
+        outputBox.meter.setSource (2, level);
         return;
     }
     inputBox.meter.setSource (inputChannelsWanted(), [this] (int channel)
@@ -156,9 +157,9 @@ void AudioDock::bindMeters()
     });
 }
 
-void AudioDock::setDemoLevels (bool demo)
+void AudioDock::setTestLevel (bool on)
 {
-    demoLevels = demo;
+    testLevel = on;
     bindMeters();
 }
 
@@ -187,7 +188,7 @@ void AudioDock::updateButtons()
 
 void AudioDock::audioStateChanged()
 {
-    if (! demoLevels && (int) inputBox.meter.channels().size() != inputChannelsWanted())
+    if (! testLevel && (int) inputBox.meter.channels().size() != inputChannelsWanted())
         bindMeters();
 
     auto* engine = core.engine();

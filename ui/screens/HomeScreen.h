@@ -130,6 +130,7 @@ public:
     int headerRightInset() const { return rightInset; }
 
     RoomList& roomList() { return *list_; }
+    juce::Viewport& roomViewport() { return viewport; }
     UpdateNotice& updateNotice() { return *notice; }
     RoomBar* roomBar() const { return bar.get(); }
     std::vector<RoomCard*> roomCards() const;

@@ -74,6 +74,9 @@ public:
     void setBottomInset (int inset);
     void setAudioDock (juce::Component* dock);
     juce::Rectangle<int> dockArea() const { return dockStrip; }
+    /** The rounded content card that holds the members, the chat and the dock strip. */
+    juce::Rectangle<int> bodyCard() const { return contentCard; }
+    juce::Component& lobbyButton() { return lobby; }
     void closePopups();
     /** Shows a dialog full size in the slot, replacing the one there; it closes itself through
         the function it was made with. */

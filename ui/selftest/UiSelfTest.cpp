@@ -36,7 +36,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "fullscreen" }, false, nullptr },
         { { "winstates" }, false, nullptr },
         { { "overlay" }, true, nullptr },
-        { { "dock" }, true, nullptr },
+        { { "dock" }, true, &UiSelfTest::addDockTests },
         { { "shortcuts" }, true, &UiSelfTest::addShortcutTests },
         { { "modalanim" }, true, nullptr },
         { { "membermute" }, true, nullptr },
