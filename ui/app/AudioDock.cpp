@@ -20,6 +20,7 @@ constexpr int cardCap = 240;
 constexpr int controlHeight = 19;
 
 int dockPaints = 0;
+int meterPaints = 0;
 
 int meterWidthFor (bool open, int cardWidth, int buttonWidth, int closedWidth)
 {
@@ -32,9 +33,14 @@ AudioDock::OpaqueMeterBox::OpaqueMeterBox (const juce::String& tooltip) : MeterB
     setOpaque (true);
 }
 
+int AudioDock::OpaqueMeterBox::paintCount()
+{
+    return meterPaints;
+}
+
 void AudioDock::OpaqueMeterBox::paint (juce::Graphics& g)
 {
-    paintTrace (*this, g, "MeterBox");
+    ++meterPaints;
     g.fillAll (palette::surface);
     MeterBox::paint (g);
 }

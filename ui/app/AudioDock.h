@@ -34,6 +34,8 @@ public:
     public:
         explicit OpaqueMeterBox (const juce::String& tooltip);
         void paint (juce::Graphics& g) override;
+        /** Paints of every such box, for the self-test's repaint count. */
+        static int paintCount();
     };
 
     AudioDock (core::RavuCore& core, core::JamSession& jam);

@@ -319,7 +319,7 @@ void UiSelfTest::printRepaintCounts (Dock& s, const juce::String& label)
     if (d == nullptr || s.probe == nullptr)
         return;
     const auto& p = *s.probe;
-    info ("repaint " + label + ": meter " + num (p.paints ("MeterBox")) + " dock " + num (p.paintsOf (*d)) + " cards "
+    info ("repaint " + label + ": meter " + num (p.meterPaints()) + " dock " + num (p.paintsOf (*d)) + " cards "
           + num (p.paintsOf (d->getSendCard())) + "+" + num (p.paintsOf (d->getMonitorCard())) + " roomcards " + num (p.paints ("RoomCard"))
           + " home " + num (p.paints ("HomeScreen")) + " jam " + num (p.paints ("JamScreen")) + utf8 (" | 미터 칸 안에서만 같이 그려진 것 ")
           + num (p.insideCount()) + " " + p.insideClasses().joinIntoString (",") + utf8 (" | 그려진 것 ") + p.paintedClasses());
@@ -569,7 +569,7 @@ void UiSelfTest::dockStep3 (Dock& s)
 void UiSelfTest::dockStep5 (Dock& s)
 {
     printRepaintCounts (s, utf8 ("공개 방"));
-    const int meters = s.probe != nullptr ? s.probe->paints ("MeterBox") : 0;
+    const int meters = s.probe != nullptr ? s.probe->meterPaints() : 0;
     check (meters > 9, utf8 ("공개 방: 미터는 다시 그린다 (") + num (meters) + ")");
     const auto inside = s.probe != nullptr ? s.probe->insideClasses() : juce::StringArray();
     check (s.probe != nullptr && inside.isEmpty(), utf8 ("공개 방: 미터 칸만 다시 그린다 (같이 그려진 것 ") + inside.joinIntoString (",") + ")");
@@ -595,7 +595,7 @@ void UiSelfTest::dockStep12 (Dock& s)
         return;
     }
     const auto& p = *s.probe;
-    check (p.paints ("MeterBox") > 9, utf8 ("방 화면: 미터는 다시 그린다"));
+    check (p.meterPaints() > 9, utf8 ("방 화면: 미터는 다시 그린다"));
     check (p.insideCount() == 0 && p.paintsOf (*d) == 0 && p.paintsOf (d->getSendCard()) == 0 && p.paintsOf (d->getMonitorCard()) == 0,
            utf8 ("방 화면: 미터 칸만 다시 그린다 (같이 그려진 것 ") + p.insideClasses().joinIntoString (",") + ")");
     s.probe->stopWatching();

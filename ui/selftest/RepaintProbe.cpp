@@ -21,7 +21,10 @@ void RepaintProbe::start (const juce::Array<juce::Rectangle<int>>& watchedOnScre
     byClass.clear();
     byComponent.clear();
     inside.clear();
+    metersAtStart = AudioDock::OpaqueMeterBox::paintCount();
 }
+
+int RepaintProbe::meterPaints() const { return AudioDock::OpaqueMeterBox::paintCount() - metersAtStart; }
 
 void RepaintProbe::trace (const juce::String& className)
 {
@@ -35,7 +38,7 @@ void RepaintProbe::record (juce::Component& component, juce::Rectangle<int> clip
     ++byClass[name];
     ++byComponent[&component];
     const auto onScreen = component.localAreaToGlobal (clip);
-    if (name != "MeterBox" && ! watched.isEmpty() && watched.containsRectangle (onScreen))
+    if (! watched.isEmpty() && watched.containsRectangle (onScreen))
         inside.add (name);
     if (tracedClass.isNotEmpty() && name == tracedClass)
         traced = traced.isEmpty() ? onScreen : traced.getUnion (onScreen);
@@ -55,7 +58,7 @@ int RepaintProbe::paintsOf (const juce::Component& component) const
 
 juce::String RepaintProbe::paintedClasses() const
 {
-    juce::StringArray parts;
+    juce::StringArray parts { "meters " + juce::String (meterPaints()) };
     for (const auto& [name, count] : byClass)
         parts.add (name + " " + juce::String (count));
     return parts.joinIntoString (",");
@@ -64,8 +67,8 @@ juce::String RepaintProbe::paintedClasses() const
 juce::String RepaintProbe::meterOnlyFault (AudioDock& dock) const
 {
     juce::String fault;
-    if (paints ("MeterBox") <= 9)
-        fault << "meters painted " << paints ("MeterBox") << " times; ";
+    if (meterPaints() <= 9)
+        fault << "meters painted " << meterPaints() << " times; ";
     if (! inside.isEmpty())
         fault << "painted inside the meter cells: " << inside.joinIntoString (",") << "; ";
     const int own = paintsOf (dock) + paintsOf (dock.getSendCard()) + paintsOf (dock.getMonitorCard());

@@ -12,8 +12,8 @@ class AudioDock;
 /** Counts, while it exists, what the widgets that report to the paint trace paint: per class and
     per component, the traced paints that lay wholly inside the watched screen rectangles (the
     meter cells: what a meter update dragged along), and the union of one traced class's painted
-    areas. The meter boxes report as "MeterBox" and are never counted as dragged along. Holds the
-    process's one paint recorder. Message thread only. */
+    areas. The meter boxes do not report; their paints are counted apart. Holds the process's one
+    paint recorder. Message thread only. */
 class RepaintProbe
 {
 public:
@@ -26,12 +26,14 @@ public:
     /** Collects the screen area the class paints from now on; an empty name stops it. */
     void trace (const juce::String& className);
 
+    /** Paints of the dock's meter boxes, which do not report to the trace. */
+    int meterPaints() const;
     int paints (const juce::String& className) const;
     int paintsOf (const juce::Component& component) const;
     int insideCount() const { return inside.size(); }
     const juce::StringArray& insideClasses() const { return inside; }
     juce::Rectangle<int> tracedArea() const { return traced; }
-    /** Every class painted since the count started with its paints, as "Card 3,JamScreen 1". */
+    /** The meters' and every class's paints since the count started, as "meters 50,Card 3". */
     juce::String paintedClasses() const;
 
     /** What a count in which only the dock's meters changed shows wrong, empty when nothing: the
@@ -49,6 +51,7 @@ private:
     juce::StringArray inside;
     juce::String tracedClass;
     juce::Rectangle<int> traced;
+    int metersAtStart = 0;
 
     JUCE_DECLARE_NON_COPYABLE (RepaintProbe)
 };

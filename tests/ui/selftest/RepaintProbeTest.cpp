@@ -51,7 +51,7 @@ TEST (RepaintProbe, AMeterTickRepaintsOnlyTheMeterCells)
         probe.start ({ dock.getInputBox().getScreenBounds(), dock.getOutputBox().getScreenBounds() });
         pumpFor (1000);
         EXPECT_EQ (probe.meterOnlyFault (dock), juce::String()) << probe.paintedClasses();
-        EXPECT_GT (probe.paints ("MeterBox"), 9);
+        EXPECT_GT (probe.meterPaints(), 9);
         EXPECT_EQ (probe.paintsOf (dock.getSendCard()) + probe.paintsOf (dock.getMonitorCard()), 0);
         EXPECT_EQ (dock.shadowRenderCount (true), shadows) << "the shadow image is rendered once and reused";
 
