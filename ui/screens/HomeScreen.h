@@ -116,7 +116,11 @@ public:
     /** Development builds: the add-friend dialog in a preview state ("requests", "typing", "sent"
         or "error"), its card's screen box written to standard error for the previews. */
     void openAddFriendWith (const juce::String& key);
+    /** Opens the notifications in a popover just above the sidebar's profile row, or closes it. */
     void toggleNotifications();
+    /** Makes the notification popover's content at its height; the owner fills it in. */
+    std::function<std::unique_ptr<juce::Component>()> notificationContent;
+    juce::Component* notificationPopover() const { return noticePopover.get(); }
     void showProfile (const core::UserPublic& user);
     /** Closes the dialog and the confirmation; true when one was open. */
     bool closeTopModal();
@@ -179,6 +183,7 @@ private:
     bool loaded = false;
 
     std::unique_ptr<juce::Component> dialog, confirm;
+    std::unique_ptr<juce::Component> noticeList, noticePopover;
 
     DelayedCalls delayedCalls;
 

@@ -77,6 +77,8 @@ public:
     /** The rounded content card that holds the members, the chat and the dock strip. */
     juce::Rectangle<int> bodyCard() const { return contentCard; }
     juce::Component& lobbyButton() { return lobby; }
+    juce::Component& roomSettingsButton() { return roomSettings; }
+    juce::Component* openModal() const { return dialog.get(); }
     void closePopups();
     /** Shows a dialog full size in the slot, replacing the one there; it closes itself through
         the function it was made with. */

@@ -35,7 +35,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "winedge" }, false, nullptr },
         { { "fullscreen" }, false, nullptr },
         { { "winstates" }, false, nullptr },
-        { { "overlay" }, true, nullptr },
+        { { "overlay" }, true, &UiSelfTest::addOverlayTests },
         { { "dock" }, true, &UiSelfTest::addDockTests },
         { { "shortcuts" }, true, &UiSelfTest::addShortcutTests },
         { { "modalanim" }, true, nullptr },

@@ -155,6 +155,17 @@ private:
     void shortcutsStep3 (Shortcuts&, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
     void shortcutsStep4();
     void shortcutsStep5 (Shortcuts&);
+    struct Overlay;
+    bool overlayStep1();
+    void overlayStep2 (juce::Component* layer, const juce::String& label);
+    void overlayStep3();
+    void overlayStep4 (Overlay&);
+    void overlayStep5 (Overlay&, const juce::String& label);
+    Toast* overlayStep6();
+    void overlayStep7 (Overlay&);
+    void overlayStep8 (Overlay&);
+    void overlayStep9 (Overlay&);
+
     struct Dock;
     void dockStep1 (Dock&);
     void dockStep2 (Dock&);
