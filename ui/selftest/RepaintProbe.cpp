@@ -19,6 +19,7 @@ void RepaintProbe::start (const juce::Array<juce::Rectangle<int>>& watchedOnScre
     for (const auto& r : watchedOnScreen)
         watched.add (r);
     byClass.clear();
+    areas.clear();
     byComponent.clear();
     inside.clear();
     metersAtStart = AudioDock::OpaqueMeterBox::paintCount();
@@ -36,6 +37,8 @@ void RepaintProbe::record (juce::Component& component, juce::Rectangle<int> clip
 {
     const juce::String name (className);
     ++byClass[name];
+    auto& area = areas[name];
+    area = area.isEmpty() ? component.localAreaToGlobal (clip) : area.getUnion (component.localAreaToGlobal (clip));
     ++byComponent[&component];
     const auto onScreen = component.localAreaToGlobal (clip);
     if (! watched.isEmpty() && watched.containsRectangle (onScreen))
@@ -60,7 +63,11 @@ juce::String RepaintProbe::paintedClasses() const
 {
     juce::StringArray parts { "meters " + juce::String (meterPaints()) };
     for (const auto& [name, count] : byClass)
-        parts.add (name + " " + juce::String (count));
+    {
+        const auto a = areas.at (name);
+        parts.add (name + " " + juce::String (count) + " (" + juce::String (a.getX()) + " " + juce::String (a.getY()) + " "
+                   + juce::String (a.getWidth()) + " " + juce::String (a.getHeight()) + ")");
+    }
     return parts.joinIntoString (",");
 }
 

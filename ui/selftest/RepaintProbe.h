@@ -33,7 +33,8 @@ public:
     int insideCount() const { return inside.size(); }
     const juce::StringArray& insideClasses() const { return inside; }
     juce::Rectangle<int> tracedArea() const { return traced; }
-    /** The meters' and every class's paints since the count started, as "meters 50,Card 3". */
+    /** The meters' and every class's paints since the count started, each class with the screen
+        area it painted: "meters 50,Card 3 (10 20 300 92)". */
     juce::String paintedClasses() const;
 
     /** What a count in which only the dock's meters changed shows wrong, empty when nothing: the
@@ -47,6 +48,7 @@ private:
 
     juce::RectangleList<int> watched;
     std::map<juce::String, int> byClass;
+    std::map<juce::String, juce::Rectangle<int>> areas; // on screen, the union per class
     std::map<const juce::Component*, int> byComponent;
     juce::StringArray inside;
     juce::String tracedClass;
