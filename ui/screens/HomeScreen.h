@@ -64,7 +64,7 @@ public:
         std::function<std::unique_ptr<juce::Component> (const core::RoomFilter&, std::function<void (core::RoomFilter)> apply,
                                                         std::function<void()> close)> filter;
         std::function<std::unique_ptr<juce::Component> (bool creating, std::function<void()> then, std::function<void()> close)> leaveConfirm;
-        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> joinCode, createRoom, addFriend, notifications;
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> joinCode, createRoom, addFriend;
         std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
     };
 

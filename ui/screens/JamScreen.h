@@ -47,7 +47,7 @@ public:
         call that closes it. Without one, the button logs that this build has none. */
     struct Dialogs
     {
-        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests, notifications;
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests;
         std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
     };
 
