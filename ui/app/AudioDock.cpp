@@ -413,9 +413,11 @@ bool AudioDock::hitTest (int x, int y)
 void AudioDock::paint (juce::Graphics& g)
 {
     ++dockPaints;
-    paintTrace (*this, g, "AudioDock");
+    // Without its shadows the dock draws nothing: a neighbour repainting under its margin is no
+    // repaint of the dock's own.
     if (minimised <= 0.0f)
         return;
+    paintTrace (*this, g, "AudioDock");
     sendShadow.draw (g, *this, sendCard.getBounds().toFloat(), minimised);
     monitorShadow.draw (g, *this, monitorCard.getBounds().toFloat(), minimised);
 }

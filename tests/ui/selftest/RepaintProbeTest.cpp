@@ -17,18 +17,18 @@ void pumpFor (int ms)
     test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > until; }, ms + 2000);
 }
 
-/** Repaints a component on every tick, as a card that followed the meters would. */
+/** Repaints on every tick: a card that followed the meters, or a neighbour of the dock. */
 struct RepaintEveryTick : juce::Timer
 {
-    explicit RepaintEveryTick (juce::Component& c) : target (c) { startTimer (20); }
-    void timerCallback() override { target.repaint(); }
-    juce::Component& target;
+    explicit RepaintEveryTick (std::function<void()> r) : repaint (std::move (r)) { startTimer (20); }
+    void timerCallback() override { repaint(); }
+    std::function<void()> repaint;
 };
 
 /** The dock's meters moving on the test level, in the room screen and floating over the lobby:
-    only the meter boxes repaint, no card shadow renders again; a see-through meter box is caught
-    in both, a card that repaints on every tick in the room screen, where nothing of the dock
-    may paint. */
+    only the meter boxes repaint, no card shadow renders again, a repaint beside the cards is not
+    the dock's; a see-through meter box is caught in both, a card that repaints on every tick in
+    the room screen, where nothing of the dock may paint. */
 TEST (RepaintProbe, AMeterTickRepaintsOnlyTheMeterCells)
 {
     test::UiHost host;
@@ -55,6 +55,15 @@ TEST (RepaintProbe, AMeterTickRepaintsOnlyTheMeterCells)
         EXPECT_EQ (probe.paintsOf (dock.getSendCard()) + probe.paintsOf (dock.getMonitorCard()), 0);
         EXPECT_EQ (dock.shadowRenderCount (true), shadows) << "the shadow image is rendered once and reused";
 
+        // The screen repainting under the dock's margin, left of its cards, is none of the dock's.
+        {
+            const auto margin = dock.getBounds().withWidth (16);
+            RepaintEveryTick neighbour ([&] { root.repaint (margin); });
+            probe.start ({ dock.getInputBox().getScreenBounds(), dock.getOutputBox().getScreenBounds() });
+            pumpFor (500);
+            EXPECT_EQ (probe.meterOnlyFault (dock), juce::String()) << probe.paintedClasses();
+        }
+
         // A meter box that lets the card under it show through drags the card into its cell.
         dock.getInputBox().setOpaque (false);
         probe.start ({ dock.getInputBox().getScreenBounds(), dock.getOutputBox().getScreenBounds() });
@@ -65,7 +74,7 @@ TEST (RepaintProbe, AMeterTickRepaintsOnlyTheMeterCells)
 
         if (! lobby)
         {
-            RepaintEveryTick faulty (dock.getSendCard());
+            RepaintEveryTick faulty ([&] { dock.getSendCard().repaint(); });
             probe.start ({ dock.getInputBox().getScreenBounds(), dock.getOutputBox().getScreenBounds() });
             pumpFor (1000);
             EXPECT_GT (probe.paintsOf (dock.getSendCard()), 9);
