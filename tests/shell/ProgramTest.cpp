@@ -387,8 +387,14 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
     EXPECT_GE (end[0], 0);
     EXPECT_GT (end[1], end[0]);
 
-    // The window's place was saved for the next start, and the plug-in can find the program.
-    EXPECT_TRUE (ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString().contains ("windowState"));
+    // The window's place was saved for the next start, and the plug-in can find the program. A
+    // first start opens at the default size, not the smallest one.
+    const auto saved = ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString();
+    EXPECT_TRUE (saved.contains ("windowState"));
+    juce::StringArray state;
+    state.addTokens (saved.fromFirstOccurrenceOf ("windowState\" val=\"", false, false).upToFirstOccurrenceOf ("\"", false, false), " ", {});
+    EXPECT_GE (state[2].getIntValue(), 1280) << saved;
+    EXPECT_GE (state[3].getIntValue(), 800) << saved;
     EXPECT_EQ (ravuFolder().getChildFile ("install-path").loadFileAsString(),
                juce::File (RAVU_PROGRAM).getLinkedTarget().getFullPathName() + "\n");
 }

@@ -1,8 +1,11 @@
 #include "ui/app/AppRoot.h"
 
+#include "ui/app/NotificationList.h"
+
 #include "core/model/ReviewItems.h"
 #include "engine/app/RavuCore.h"
 #include "ui/app/LobbyDialogs.h"
+#include "ui/app/NotificationList.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/RoomClosedOverlay.h"
 #include "ui/toolkit/CubicBezier.h"
@@ -176,10 +179,20 @@ void AppRoot::wireHome()
         addPopup (c, modal);
     };
     home->onRefocus = [this] { focusCurrentScreen(); };
+    home->notificationContent = [this] { return makeNotificationList(); };
     home->onBottomAreaChanged = [this] { placeDock(); };
     home->onShowProfile = [this] (const core::UserPublic& user) {
         post ([user] (AppRoot& root) { root.showProfile (user); });
     };
+}
+
+std::unique_ptr<juce::Component> AppRoot::makeNotificationList()
+{
+    auto list = std::make_unique<NotificationList> (core);
+    list->onOpenProfile = [this] (const core::UserPublic& user) { post ([user] (AppRoot& root) { root.showProfile (user); }); };
+    list->onAcceptInvite = [this] (const juce::String& inviteId) { acceptInviteLater (inviteId); };
+    list->setSize (340, list->contentHeight());
+    return list;
 }
 
 void AppRoot::wireJam()
@@ -195,6 +208,7 @@ void AppRoot::wireJam()
             onOpenSettings (1);
     };
     jam->onJoinError = [this] (const core::ApiError& error) { showJoinError (error); };
+    jam->notificationContent = [this] { return makeNotificationList(); };
     jam->onReported = [this] { showToast (u ("신고했어요"), u ("확인한 뒤 조치할게요"), 0, 4000); };
     jam->onReviewSubmitted = [this] { showToast (core::review::submittedText(), {}, 0, 6000); };
     jam->onShowLobby = [this] { post ([] (AppRoot& root) { root.setJamMinimised (true); }); };

@@ -153,6 +153,7 @@ private:
     void wireSidebar();
     void wireHome();
     void wireJam();
+    std::unique_ptr<juce::Component> makeNotificationList();
 
     // Notices.
     void fillErrorHooks();

@@ -296,7 +296,8 @@ void RavuEditor::closeSettings()
 {
     if (settingsModal == nullptr)
         return;
-    // The close animation plays on a snapshot of its own; the dialog goes now.
+    // The close animation plays on a snapshot; the dialog itself goes at once, so it neither
+    // keeps the focus nor takes the clicks meant for the window under it.
     if (auto* modal = dynamic_cast<ui::ModalBase*> (settingsModal.get()))
         ui::ModalBase::closeAnimated (*modal);
     settingsModal.reset();

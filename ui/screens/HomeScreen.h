@@ -64,7 +64,7 @@ public:
         std::function<std::unique_ptr<juce::Component> (const core::RoomFilter&, std::function<void (core::RoomFilter)> apply,
                                                         std::function<void()> close)> filter;
         std::function<std::unique_ptr<juce::Component> (bool creating, std::function<void()> then, std::function<void()> close)> leaveConfirm;
-        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> joinCode, createRoom, addFriend, notifications;
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> joinCode, createRoom, addFriend;
         std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
     };
 
@@ -119,7 +119,11 @@ public:
     /** Development builds: "arm" presses the room bar's leave button once, "create" opens the
         create-room dialog, "confirm" joins another open room so the leave question comes up. */
     void applyPreview (const juce::String& key);
+    /** Opens the notifications in a popover just above the sidebar's profile row, or closes it. */
     void toggleNotifications();
+    /** Makes the notification popover's content at its height; the owner fills it in. */
+    std::function<std::unique_ptr<juce::Component>()> notificationContent;
+    juce::Component* notificationPopover() const { return noticePopover.get(); }
     void showProfile (const core::UserPublic& user);
     /** Closes the dialog and the confirmation; true when one was open. */
     bool closeTopModal();
@@ -133,6 +137,7 @@ public:
     int headerRightInset() const { return rightInset; }
 
     RoomList& roomList() { return *list_; }
+    juce::Viewport& roomViewport() { return viewport; }
     UpdateNotice& updateNotice() { return *notice; }
     RoomBar* roomBar() const { return bar.get(); }
     std::vector<RoomCard*> roomCards() const;
@@ -182,6 +187,7 @@ private:
     bool loaded = false;
 
     std::unique_ptr<juce::Component> dialog, confirm;
+    std::unique_ptr<juce::Component> noticeList, noticePopover;
 
     DelayedCalls delayedCalls;
     FrameTicker poll { *this, 500, [this] { refreshPolled(); } };

@@ -114,7 +114,7 @@ JamScreen::JamScreen (core::RavuCore& c)
         else
             openJoinRequests();
     };
-    notifications.onClick = [this] { openDialog (dialogs.notifications, "notifications"); };
+    notifications.onClick = [this] { toggleNotifications(); };
 
     {
         core::UserPrefs prefs;
@@ -135,6 +135,8 @@ JamScreen::~JamScreen()
     dialog.reset();
     requestPopover.reset();
     requestList.reset();
+    noticePopover.reset();
+    noticeList.reset();
 }
 
 bool JamScreen::isHost() const
@@ -209,6 +211,7 @@ void JamScreen::openRoomSettings()
 
 void JamScreen::openJoinRequests()
 {
+    noticePopover.reset(), noticeList.reset();
     requestPopover.reset();
     requestList = std::make_unique<JoinRequestList> (core);
     requestPopover = std::make_unique<Popover> (u ("입장 요청"), 340);
@@ -230,6 +233,37 @@ void JamScreen::openJoinRequests()
     addAndMakeVisible (*requestPopover);
     place();
     requestPopover->toFront (false);
+}
+
+void JamScreen::toggleNotifications()
+{
+    if (noticePopover != nullptr)
+    {
+        noticePopover.reset(), noticeList.reset();
+        return;
+    }
+    if (! notificationContent)
+    {
+        core::AppLog::write ("ui", "notifications popover is not available in this build");
+        return;
+    }
+    // One popover at a time.
+    requestPopover.reset(), requestList.reset();
+    noticeList = notificationContent();
+    noticePopover = std::make_unique<Popover> (u ("알림"), 340);
+    const int m = SurfaceShadow::margin();
+    const int h = noticeList->getHeight();
+    noticePopover->setContent (noticeList.get(), h);
+    noticePopover->setBounds (notifications.getRight() - 340 - m, notifications.getBottom() + 6 - m, 340 + 2 * m, h + 45 + 2 * m);
+    juce::Component::SafePointer<JamScreen> self (this);
+    noticePopover->onClose = [self] {
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                self->noticePopover.reset(), self->noticeList.reset();
+        });
+    };
+    addAndMakeVisible (*noticePopover);
+    noticePopover->toFront (false);
 }
 
 void JamScreen::showLeaveHint()
@@ -279,7 +313,7 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
     {
-        if (dialog != nullptr)
+        if (dialog != nullptr || requestPopover != nullptr || noticePopover != nullptr)
         {
             closePopups();
             return true;
@@ -362,6 +396,8 @@ void JamScreen::closePopups()
     dialog.reset();
     requestPopover.reset();
     requestList.reset();
+    noticePopover.reset();
+    noticeList.reset();
 }
 
 void JamScreen::showModal (std::unique_ptr<juce::Component> made)

@@ -47,7 +47,7 @@ public:
         call that closes it. Without one, the button logs that this build has none. */
     struct Dialogs
     {
-        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests, notifications;
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests;
         std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
     };
 
@@ -74,6 +74,10 @@ public:
     void setBottomInset (int inset);
     void setAudioDock (juce::Component* dock);
     juce::Rectangle<int> dockArea() const { return dockStrip; }
+    /** The rounded content card that holds the members, the chat and the dock strip. */
+    juce::Rectangle<int> bodyCard() const { return contentCard; }
+    juce::Component& lobbyButton() { return lobby; }
+    juce::Component& roomSettingsButton() { return roomSettings; }
     void closePopups();
     /** Shows a dialog full size in the slot, replacing the one there; it closes itself through
         the function it was made with. */
@@ -124,6 +128,12 @@ public:
     void openRoomSettings();
     /** Opens the join requests in a popover (the host's join request button). */
     void openJoinRequests();
+    /** Makes the notification popover's content at its height; the owner fills it in. */
+    std::function<std::unique_ptr<juce::Component>()> notificationContent;
+    /** Opens the notifications in a popover below the bell, or closes it (the bell button). */
+    void toggleNotifications();
+    juce::Component* notificationPopover() const { return noticePopover.get(); }
+    juce::Component* joinRequestPopover() const { return requestPopover.get(); }
     CodeBox& codeBox() { return *code; }
     ConfirmIconButton& leaveButton() { return leave; }
 
@@ -169,6 +179,8 @@ private:
     std::unique_ptr<FilePlayer> player;
     std::unique_ptr<JoinRequestList> requestList;
     std::unique_ptr<Popover> requestPopover;
+    std::unique_ptr<juce::Component> noticeList;
+    std::unique_ptr<Popover> noticePopover;
 
     bool narrow = false;
     bool chatOpen = true;
