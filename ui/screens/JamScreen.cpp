@@ -189,6 +189,13 @@ void JamScreen::peersChanged()
     resized();
 }
 
+// Mix, monitor and latency changes of the session reach the rows here, at its monitor's pace.
+void JamScreen::audioStateChanged()
+{
+    if (members->setMembers (jam.members()))
+        resized();
+}
+
 void JamScreen::filePlayerChanged()
 {
     player->refresh();

@@ -38,18 +38,19 @@ MemberList::MemberList (core::RavuCore& c) : core (c) {}
 
 MemberList::~MemberList() = default;
 
-void MemberList::setMembers (const std::vector<Member>& members)
+bool MemberList::setMembers (const std::vector<Member>& members)
 {
     if (sameMembers (rows, members))
     {
         for (size_t k = 0; k < members.size(); ++k)
             rows[(int) k]->update (members[k]);
-        return;
+        return false;
     }
     rows.clear();
     for (const auto& m : members)
         addAndMakeVisible (rows.add (new MemberRow (*this, m)));
     resized();
+    return true;
 }
 
 void MemberList::resized()

@@ -47,8 +47,8 @@ public:
     std::function<void (const juce::String& userId)> showMemberProfile;
     bool pluginMode = false;
 
-    /** Rebuilds the rows when the member set changed, else updates them in place. */
-    void setMembers (const std::vector<core::JamSession::Member>& members);
+    /** Rebuilds the rows when the member set changed (then true), else updates them in place. */
+    bool setMembers (const std::vector<core::JamSession::Member>& members);
     const juce::OwnedArray<MemberRow>& getRows() const { return rows; }
     core::RavuCore& getCore() { return core; }
 

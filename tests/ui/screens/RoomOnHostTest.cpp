@@ -1,5 +1,6 @@
 #include "ui/app/UiHost.h"
 
+#include "ui/app/AppRoot.h"
 #include "ui/modals/JoinRequestList.h"
 #include "ui/modals/ManageMemberModal.h"
 #include "ui/modals/RoomSettingsModal.h"
@@ -139,6 +140,32 @@ TEST_F (HostedRoom, TheHostRoleGoesOverOnTheSecondPress)
 
     modal.transferButton.triggerClick();
     ASSERT_TRUE (host.settle ([&] { return store().currentRoom->hostId == other && closes == 1; }));
+}
+
+// Mix changes made elsewhere (the dock, the keys, another dialog) reach the rows through the session.
+TEST_F (HostedRoom, MemberRowsFollowTheSessionsMix)
+{
+    ASSERT_TRUE (inRoom);
+    AppRoot root (host.core(), {});
+    ProgramLook look (root);
+    ASSERT_TRUE (host.show (root, 1280, 800));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen() != nullptr; }));
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+    auto& screen = *root.jamScreen();
+    ASSERT_TRUE (host.settle ([&] { return screen.memberRowBounds (1).row != nullptr; }));
+
+    auto& jam = *host.core().jamSession();
+    const auto own = screen.memberRowBounds (0);
+    const bool ownMuted = own.mute->isMuted();
+    jam.setSelfMonitor (ownMuted); // the own row shows the self-monitor switched off as muted
+    EXPECT_TRUE (host.settle ([&] { return own.mute->isMuted() != ownMuted; }));
+
+    const auto peer = screen.memberRowBounds (1);
+    ASSERT_FALSE (peer.row->getMember().isMe);
+    jam.setPeerMuted (peer.row->getMember().userId, true);
+    EXPECT_TRUE (host.settle ([&] { return peer.mute->isMuted(); }));
+    EXPECT_EQ (screen.memberRowBounds (1).row, peer.row) << "updated in place, not rebuilt";
 }
 
 TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
@@ -324,7 +351,6 @@ TEST (FilePlayerOnTheEngineHost, RefusedFormatsShowTheirFailureAndWavPlays)
 } // namespace
 } // namespace ravu::ui
 
-#include "ui/app/AppRoot.h"
 #include "ui/modals/RoomClosedOverlay.h"
 
 namespace ravu::ui
