@@ -74,6 +74,20 @@ juce::String run (const juce::StringArray& args, int* exitCode = nullptr)
     return out;
 }
 
+/** Runs one of the CredentialKeyring tests below in this test program, started by command (a bus
+    of its own), and expects it to pass. */
+void expectPassesUnder (juce::StringArray command, const juce::String& test)
+{
+    const ravu::test::ScopedEnv marker (sessionMarker, "1");
+    command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    command.add ("--gtest_also_run_disabled_tests");
+    command.add ("--gtest_filter=CredentialKeyring." + test);
+    int code = -1;
+    const auto out = run (command, &code);
+    EXPECT_EQ (code, 0) << out;
+    EXPECT_TRUE (out.contains ("[  PASSED  ] 1 test")) << out;
+}
+
 } // namespace
 
 TEST (MemoryTokenStore, SwitchesAndCounters)
@@ -104,19 +118,14 @@ TEST (MemoryTokenStore, SwitchesAndCounters)
 // Runs the test below inside a session bus of its own with an unlocked keyring daemon.
 TEST (CredentialTokenStore, RealKeyringInAPrivateSession)
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    int code = -1;
-    const ravu::test::ScopedEnv marker (sessionMarker, "1");
     // The daemon may return before it owns the service's name; a request sent meanwhile would
     // have the bus start a second daemon on the same keyring file.
-    const auto out = run ({ "dbus-run-session", "--", "sh", "-c",
-                            "echo pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97; "
-                            "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                            "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true' && break; sleep 0.05; done; "
-                            "exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=CredentialKeyring.DISABLED_InsideSession",
-                            self }, &code);
-    EXPECT_EQ (code, 0) << out;
-    EXPECT_TRUE (out.contains ("[  PASSED  ] 1 test")) << out;
+    expectPassesUnder ({ "dbus-run-session", "--", "sh", "-c",
+                         "echo pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97; "
+                         "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                         "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true' && break; sleep 0.05; done; "
+                         "exec \"$0\" \"$@\"" },
+                       "DISABLED_InsideSession");
 }
 
 TEST (CredentialKeyring, DISABLED_InsideSession)
@@ -197,14 +206,8 @@ TEST (CredentialTokenStore, SilentSecretServiceNeitherHoldsTheCallerNorLosesTheT
         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
         "<allow own=\"*\"/></policy></busconfig>\n"));
 
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    const ravu::test::ScopedEnv marker (sessionMarker, "1");
-    int code = -1;
-    const auto out = run ({ "dbus-run-session", "--config-file=" + config.getFullPathName(), "--", self,
-                            "--gtest_also_run_disabled_tests", "--gtest_filter=CredentialKeyring.DISABLED_SilentService" }, &code);
+    expectPassesUnder ({ "dbus-run-session", "--config-file=" + config.getFullPathName(), "--" }, "DISABLED_SilentService");
     dir.deleteRecursively();
-    EXPECT_EQ (code, 0) << out;
-    EXPECT_TRUE (out.contains ("[  PASSED  ] 1 test")) << out;
 }
 
 TEST (CredentialKeyring, DISABLED_SilentService)
