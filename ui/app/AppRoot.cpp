@@ -3,6 +3,7 @@
 #include "core/model/ReviewItems.h"
 #include "engine/app/RavuCore.h"
 #include "ui/app/LobbyDialogs.h"
+#include "ui/app/NotificationList.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/RoomClosedOverlay.h"
 #include "ui/toolkit/CubicBezier.h"
@@ -211,6 +212,24 @@ void AppRoot::wireJam()
     jam->onDockButtonsChanged = [this] {
         if (dock != nullptr)
             dock->updateButtons();
+    };
+    juce::Component::SafePointer<JamScreen> screen (jam.get());
+    jam->dialogs.notificationList = [this, screen] (std::function<void()> heightChanged) {
+        auto list = std::make_unique<NotificationList> (core);
+        auto* shown = list.get();
+        list->onContentChanged = std::move (heightChanged);
+        list->onOpenProfile = [screen] (const core::UserPublic& user) {
+            juce::MessageManager::callAsync ([screen, user] {
+                if (screen != nullptr)
+                    screen->showProfileFor (user);
+            });
+        };
+        list->onUploadPhoto = [screen] {
+            if (screen != nullptr && screen->onOpenProfileSettings)
+                screen->onOpenProfileSettings();
+        };
+        list->onAcceptInvite = [this] (const juce::String& id) { acceptInviteLater (id); };
+        return JamScreen::PopoverList { std::move (list), [shown] { return shown->contentHeight(); } };
     };
 }
 

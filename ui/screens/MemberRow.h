@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace ravu::ui
 {
@@ -102,9 +103,13 @@ private:
     float gain();
     int pan();
     bool muted();
+    /** What the row shows beside its member's record: the mix it reads from the session, the
+        host's button and the send state. */
+    std::tuple<bool, float, int, bool, bool> sessionLook();
 
     MemberList& list;
     core::JamSession::Member member;
+    std::tuple<bool, float, int, bool, bool> shownLook;
 
     JUCE_DECLARE_NON_COPYABLE (MemberRow)
 };

@@ -9,10 +9,14 @@
 #include "ui/screens/MemberRow.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
+#include "ui/toolkit/SurfaceShadow.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <set>
 
 namespace ravu::ui
 {
@@ -166,6 +170,99 @@ TEST_F (HostedRoom, MemberRowsFollowTheSessionsMix)
     jam.setPeerMuted (peer.row->getMember().userId, true);
     EXPECT_TRUE (host.settle ([&] { return peer.mute->isMuted(); }));
     EXPECT_EQ (screen.memberRowBounds (1).row, peer.row) << "updated in place, not rebuilt";
+}
+
+/** The room screen in the root, in the program's window size. */
+struct RoomScreenInRoot
+{
+    explicit RoomScreenInRoot (HostedRoom& room) : root (room.host.core(), {})
+    {
+        shown = room.host.show (root, 1280, 800) && room.host.settle ([&] { return root.jamScreen() != nullptr; });
+    }
+    JamScreen& screen() { return *root.jamScreen(); }
+
+    AppRoot root;
+    ProgramLook look { root };
+    bool shown = false;
+};
+
+TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
+{
+    ASSERT_TRUE (inRoom);
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    host.fake().simulateFriendRequest();
+    ASSERT_TRUE (host.settle ([&] { return ! store().friendRequests.empty() && store().hasUnreadNotifications; }));
+
+    auto& screen = room.screen();
+    screen.toggleNotifications();
+    ASSERT_TRUE (screen.notificationsOpen());
+    auto* popover = screen.openPopover();
+    ASSERT_NE (popover, nullptr);
+    const int m = SurfaceShadow::margin();
+    EXPECT_EQ (popover->getBounds().reduced (m).withHeight (0), juce::Rectangle<int> (screen.getWidth() - 352, screen.isNarrow() ? 61 : 68, 340, 0));
+    EXPECT_GT (popover->getContentHeight(), 53) << "the request is listed, not the empty list";
+    EXPECT_TRUE (host.settle ([&] { return ! store().hasUnreadNotifications; }));
+
+    screen.toggleNotifications();
+    EXPECT_FALSE (screen.notificationsOpen());
+    EXPECT_EQ (screen.openPopover(), nullptr);
+}
+
+TEST_F (HostedRoom, AMemberWhoLeftKeepsTheirNameInTheRoom)
+{
+    ASSERT_TRUE (inRoom);
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+    auto& screen = room.screen();
+    ASSERT_TRUE (host.settle ([&] { return screen.memberRowBounds (1).row != nullptr; }));
+    const auto member = screen.memberRowBounds (1).row->getMember();
+    ASSERT_TRUE (member.displayName.isNotEmpty());
+    EXPECT_EQ (screen.memberName (member.userId), member.displayName);
+
+    host.core().roomController()->kick (member.userId, [] (auto) {});
+    ASSERT_TRUE (host.settle ([&] { return screen.memberRowBounds (1).row == nullptr; }));
+    EXPECT_EQ (screen.memberName (member.userId), member.displayName);
+    EXPECT_EQ (screen.memberName ("nobody-here"), u ("멤버"));
+
+    chat().addNotice ({}, member.userId);
+    ASSERT_TRUE (host.settle ([&] {
+        const auto& items = screen.chatPanel().view.getItems();
+        return ! items.empty() && items.back().shown.endsWith (member.displayName + u ("님이 입장했어요"));
+    }));
+}
+
+TEST_F (HostedRoom, TheChatFoldsThroughItsInBetweenHeights)
+{
+    ASSERT_TRUE (inRoom);
+    struct MotionOn
+    {
+        MotionOn() { ::setenv ("RAVU_REDUCE_MOTION", "0", 1); }
+        ~MotionOn() { ::setenv ("RAVU_REDUCE_MOTION", "1", 1); }
+    } motion;
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    auto& screen = room.screen();
+    const int open = screen.chatCardBounds().getHeight();
+    ASSERT_GT (open, 200);
+
+    std::set<int> heights;
+    const auto foldTo = [&] (int target) {
+        heights.clear();
+        screen.togglePanel ("chat");
+        return host.settle ([&] {
+            heights.insert (screen.chatCardBounds().getHeight());
+            return screen.chatCardBounds().getHeight() == target;
+        });
+    };
+    EXPECT_TRUE (foldTo (48));
+    EXPECT_FALSE (screen.isChatOpen());
+    EXPECT_GE (std::count_if (heights.begin(), heights.end(), [&] (int h) { return h > 48 && h < open; }), 3) << "it moves, not snaps";
+    EXPECT_TRUE (foldTo (open));
+    EXPECT_GE (std::count_if (heights.begin(), heights.end(), [&] (int h) { return h > 48 && h < open; }), 3);
+    EXPECT_EQ (screen.chatPanel().getHeight(), screen.chatArea().getHeight());
 }
 
 TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
