@@ -512,10 +512,15 @@ void RavuEditor::setUpWindowFrame()
             if (auto* buttons = dynamic_cast<ui::WinCaptionButtons*> (safe->chromeView.get()))
                 buttons->setMaximiseButtonState (state);
     };
+    // Installing the frame and dropping the framework's drawn title bar (the caption strip is the
+    // editor's own) lay the window out again. This runs while the window takes the editor in,
+    // before it is fitted to the editor, so the editor would get the window's first, tiny size:
+    // it keeps its own.
+    const int width = getWidth(), height = getHeight();
     winFrameInstalled = winframe::install (w, std::move (hooks));
-    // The caption strip is the editor's own: the framework's drawn title bar goes.
     if (auto* document = dynamic_cast<juce::DocumentWindow*> (w); document != nullptr && winFrameInstalled)
         document->setTitleBarHeight (0);
+    setSize (width, height);
     if (winFrameInstalled && prefs->windowMaximised())
     {
         prefs->setWindowMaximised (false);
