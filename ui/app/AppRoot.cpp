@@ -209,6 +209,10 @@ void AppRoot::wireJam()
         if (dock != nullptr)
             dock->togglePanel (panel);
     };
+    jam->onDockPanelFold = [this] (const juce::String& panel, double progress) {
+        if (dock != nullptr)
+            dock->setPanelFold (panel, progress);
+    };
     jam->onDockButtonsChanged = [this] {
         if (dock != nullptr)
             dock->updateButtons();

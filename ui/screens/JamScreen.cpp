@@ -481,6 +481,25 @@ void JamScreen::togglePanel (const juce::String& panel)
         onDockPanel (panel);
 }
 
+void JamScreen::setPanelFold (const juce::String& panel, double progress)
+{
+    if (panel != "chat")
+    {
+        if (onDockPanelFold)
+            onDockPanelFold (panel, progress);
+        return;
+    }
+    chatOpen = false;
+    if (progress < 0.0)
+        fold.snap (chatFold, false);
+    else
+    {
+        setChatFoldOpen (false);
+        fold.pin (chatFold, false, progress);
+    }
+    resized();
+}
+
 void JamScreen::showProfileFor (const core::UserPublic& user)
 {
     if (! dialogs.profile)

@@ -99,7 +99,11 @@ public:
     /** "chat" folds or unfolds the chat card to its title row; other names go to onDockPanel. */
     void togglePanel (const juce::String& panel);
     bool isChatOpen() const { return chatOpen; }
+    /** "chat" folds the chat card and holds it at progress (0 closed, 1 open) on the way; a
+        negative progress closes it at once. Other names go to onDockPanelFold. */
+    void setPanelFold (const juce::String& panel, double progress);
     std::function<void (const juce::String& panel)> onDockPanel;
+    std::function<void (const juce::String& panel, double progress)> onDockPanelFold;
     juce::Rectangle<int> chatCardBounds() const { return chatCard.getBounds(); }
 
     // Side panel.

@@ -15,8 +15,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <algorithm>
-#include <set>
 
 namespace ravu::ui
 {
@@ -202,7 +200,7 @@ TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
     const int m = SurfaceShadow::margin();
     EXPECT_EQ (popover->getBounds().reduced (m).withHeight (0), juce::Rectangle<int> (screen.getWidth() - 352, screen.isNarrow() ? 61 : 68, 340, 0));
     EXPECT_GT (popover->getContentHeight(), 53) << "the request is listed, not the empty list";
-    EXPECT_TRUE (host.settle ([&] { return ! store().hasUnreadNotifications; }));
+    EXPECT_FALSE (store().hasUnreadNotifications) << "opening marks them read";
 
     screen.toggleNotifications();
     EXPECT_FALSE (screen.notificationsOpen());
@@ -247,22 +245,25 @@ TEST_F (HostedRoom, TheChatFoldsThroughItsInBetweenHeights)
     auto& screen = room.screen();
     const int open = screen.chatCardBounds().getHeight();
     ASSERT_GT (open, 200);
+    const int listHeight = screen.chatPanel().getHeight();
 
-    std::set<int> heights;
-    const auto foldTo = [&] (int target) {
-        heights.clear();
-        screen.togglePanel ("chat");
-        return host.settle ([&] {
-            heights.insert (screen.chatCardBounds().getHeight());
-            return screen.chatCardBounds().getHeight() == target;
-        });
-    };
-    EXPECT_TRUE (foldTo (48));
+    // A press starts the move: the card is still open when the call returns, folded later.
+    screen.togglePanel ("chat");
     EXPECT_FALSE (screen.isChatOpen());
-    EXPECT_GE (std::count_if (heights.begin(), heights.end(), [&] (int h) { return h > 48 && h < open; }), 3) << "it moves, not snaps";
-    EXPECT_TRUE (foldTo (open));
-    EXPECT_GE (std::count_if (heights.begin(), heights.end(), [&] (int h) { return h > 48 && h < open; }), 3);
-    EXPECT_EQ (screen.chatPanel().getHeight(), screen.chatArea().getHeight());
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), open);
+    EXPECT_TRUE (host.settle ([&] { return screen.chatCardBounds().getHeight() == 48; }));
+
+    screen.togglePanel ("chat");
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), 48);
+    EXPECT_TRUE (host.settle ([&] { return screen.chatCardBounds().getHeight() == open; }));
+    EXPECT_EQ (screen.chatPanel().getHeight(), listHeight);
+
+    // Held on the way, the card has the height in between and the list keeps the open size.
+    screen.setPanelFold ("chat", 0.5);
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), (int) std::lround ((open - 48) * 0.5 + 48));
+    EXPECT_EQ (screen.chatPanel().getHeight(), listHeight) << "not wrapped again for each step";
+    screen.setPanelFold ("chat", -1.0);
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), 48);
 }
 
 TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
