@@ -198,11 +198,7 @@ void StandaloneApp::initialise (const juce::String&)
 
     if (editor != nullptr)
     {
-        // Taking the content lays it out to the window's first small size: give the editor back
-        // the size it chose.
-        const auto chosen = editor->getBounds();
         mainWindow->setContentNonOwned (editor.get(), true);
-        mainWindow->setContentComponentSize (chosen.getWidth(), chosen.getHeight());
 
         if (auto* c = editor->getConstrainer())
             mainWindow->setResizeLimits (c->getMinimumWidth(), c->getMinimumHeight(), c->getMaximumWidth(), c->getMaximumHeight());

@@ -124,6 +124,14 @@ public:
     }
 
     /** What a window manager sends when the user closes the window. */
+    /** The window's width and height. */
+    std::pair<int, int> sizeOf (Window window) const
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 ? std::pair (attributes.width, attributes.height)
+                                                                       : std::pair (0, 0);
+    }
+
     void askToClose (Window window) const
     {
         ravu::test::sendCloseRequest (display, window, protocols, deleteWindow);
@@ -413,6 +421,10 @@ TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)
         const auto window = waitForWindow();
         ASSERT_NE (window, 0u);
         EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 (c.step) })[0] >= 0; })) << c.step;
+        // A first start opens at the editor's default size, inside the window's resize border.
+        const auto [width, height] = display.sizeOf (window);
+        EXPECT_GE (width, 1280);
+        EXPECT_EQ (width - 1280, height - 800) << width << " x " << height;
         display.askToClose (window);
         const int status = program->waitForExit();
         ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");

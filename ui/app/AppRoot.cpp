@@ -208,7 +208,6 @@ void AppRoot::wireJam()
             onOpenSettings (1);
     };
     jam->onJoinError = [this] (const core::ApiError& error) { showJoinError (error); };
-    jam->notificationContent = [this] { return makeNotificationList(); };
     jam->onReported = [this] { showToast (u ("신고했어요"), u ("확인한 뒤 조치할게요"), 0, 4000); };
     jam->onReviewSubmitted = [this] { showToast (core::review::submittedText(), {}, 0, 6000); };
     jam->onShowLobby = [this] { post ([] (AppRoot& root) { root.setJamMinimised (true); }); };
@@ -222,9 +221,31 @@ void AppRoot::wireJam()
         if (dock != nullptr)
             dock->togglePanel (panel);
     };
+    jam->onDockPanelFold = [this] (const juce::String& panel, double progress) {
+        if (dock != nullptr)
+            dock->setPanelFold (panel, progress);
+    };
     jam->onDockButtonsChanged = [this] {
         if (dock != nullptr)
             dock->updateButtons();
+    };
+    juce::Component::SafePointer<JamScreen> screen (jam.get());
+    jam->dialogs.notificationList = [this, screen] (std::function<void()> heightChanged) {
+        auto list = std::make_unique<NotificationList> (core);
+        auto* shown = list.get();
+        list->onContentChanged = std::move (heightChanged);
+        list->onOpenProfile = [screen] (const core::UserPublic& user) {
+            juce::MessageManager::callAsync ([screen, user] {
+                if (screen != nullptr)
+                    screen->showProfileFor (user);
+            });
+        };
+        list->onUploadPhoto = [screen] {
+            if (screen != nullptr && screen->onOpenProfileSettings)
+                screen->onOpenProfileSettings();
+        };
+        list->onAcceptInvite = [this] (const juce::String& id) { acceptInviteLater (id); };
+        return JamScreen::PopoverList { std::move (list), [shown] { return shown->contentHeight(); } };
     };
 }
 

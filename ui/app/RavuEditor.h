@@ -68,6 +68,10 @@ public:
     };
 
     static KeyRoute routeKey (const KeyState& state);
+    /** The home screen's update state for the updater's: a program that cannot install from where
+        it runs shows its failure at once, with the download page and no update to press. */
+    static ui::HomeScreen::UpdateHooks::State homeUpdateState (RavuUpdater::State state, bool downloadAttempted,
+                                                               int blockReason, bool installHeldBack);
     /** The editor's first size from the stored bounds (empty: none yet). */
     static juce::Rectangle<int> initialSize (juce::Rectangle<int> stored, bool isPlugin);
     static constexpr int captionStrip = 52;
