@@ -127,7 +127,7 @@ public:
         player at the last layout. */
     juce::Rectangle<int> bodyCardBounds() const { return contentCard; }
     Card& membersCardView() { return membersCard; }
-    int chatColumnHeight() const { return chatColumn; }
+    int chatColumnHeight() const { return chatBudget; }
     /** Lines of the newest chat message as laid out (0 when the list shows none). */
     int lastChatLineCount() const;
     Tip& leaveTip() { return tip; }
@@ -217,7 +217,6 @@ private:
     juce::Rectangle<int> contentCard, dockStrip;
     juce::Component* dock = nullptr;
     int storedPanelWidth = 0;
-    int chatColumn = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JamScreen)
 };
