@@ -359,7 +359,7 @@ void RavuEditor::runPopupPreview (const juce::String& what)
     else if (what == "notifmenu")
         appRoot->homeScreen().toggleNotifications();
     else if (screen != nullptr && what == "requests")
-        screen->openJoinRequests();
+        screen->toggleJoinRequests();
     else if (screen != nullptr && what == "notif")
         screen->toggleNotifications();
     else if (screen != nullptr && what == "gear")

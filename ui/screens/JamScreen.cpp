@@ -102,7 +102,7 @@ JamScreen::JamScreen (core::RavuCore& c)
         if (dialogs.joinRequests)
             openDialog (dialogs.joinRequests, "join requests");
         else
-            openJoinRequests();
+            toggleJoinRequests();
     };
     notifications.onClick = [this] { toggleNotifications(); };
 
@@ -239,9 +239,12 @@ void JamScreen::openRoomSettings()
     openDialog (dialogs.roomSettings, "room settings");
 }
 
-void JamScreen::openJoinRequests()
+void JamScreen::toggleJoinRequests()
 {
+    const bool wasOpen = requestList != nullptr;
     closePopovers();
+    if (wasOpen)
+        return;
     requestList = std::make_unique<JoinRequestList> (core);
     popover = std::make_unique<Popover> (u ("입장 요청"), 340);
     requestList->onLayoutChanged = [this] { placePopover(); };

@@ -145,8 +145,9 @@ public:
     MemberRowProbe memberRowBounds (int index);
     /** Opens the room settings dialog (the host's settings button). */
     void openRoomSettings();
-    /** Opens the join requests in a popover (the host's join request button). */
-    void openJoinRequests();
+    /** Opens the join requests in a popover, or closes them when they are open (the host's join
+        request button). */
+    void toggleJoinRequests();
     /** Opens the notifications in the popover, loading them and marking them read; closes them
         when they are open. */
     void toggleNotifications();

@@ -100,7 +100,7 @@ void UiSelfTest::addOverlayTests()
             return;
         check (homePopover() == nullptr && j->notificationPopover() == nullptr, utf8 ("Esc → 알림 닫힘"));
         overlayStep5 (*shared, utf8 ("알림 Esc"));
-        j->openJoinRequests();
+        j->toggleJoinRequests();
     }, 300);
     addStep ([shared, clickProfileRow] { if (shared->sidebarShown) clickProfileRow(); }, 300);
     addStep ([shared, clickMenuItem] { if (shared->sidebarShown) clickMenuItem (1); }, 400);

@@ -216,14 +216,14 @@ TEST (AppRootPopovers, NotificationsOneAtATimeAndEscapeClosesThem)
     screen.toggleNotifications();
     ASSERT_NE (screen.notificationPopover(), nullptr);
     EXPECT_TRUE (screen.notificationPopover()->isVisible());
-    screen.openJoinRequests();
+    screen.toggleJoinRequests();
     EXPECT_EQ (screen.notificationPopover(), nullptr) << "the join requests replace it";
     screen.toggleNotifications();
     EXPECT_EQ (screen.joinRequestPopover(), nullptr);
     EXPECT_TRUE (view.handleKey (escape));
     EXPECT_EQ (screen.notificationPopover(), nullptr);
 
-    screen.openJoinRequests();
+    screen.toggleJoinRequests();
     home.toggleNotifications();
     auto* popover = home.notificationPopover();
     ASSERT_NE (popover, nullptr);

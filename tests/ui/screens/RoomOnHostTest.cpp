@@ -476,8 +476,10 @@ TEST_F (HostedRoom, ClosingTheRoomOnTheSecondPressShowsTheClosedOverlay)
     screen.openRoomSettings();
     EXPECT_TRUE (screen.hasOpenModal());
     screen.closePopups();
-    screen.openJoinRequests();
-    screen.closePopups();
+    screen.toggleJoinRequests();
+    EXPECT_NE (screen.joinRequestPopover(), nullptr);
+    screen.toggleJoinRequests();
+    EXPECT_EQ (screen.joinRequestPopover(), nullptr) << "a second press closes the join requests";
 
     RoomSettingsModal settings (host.core());
     settings.closeButton.triggerClick();
