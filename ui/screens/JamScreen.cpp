@@ -190,6 +190,12 @@ void JamScreen::peersChanged()
     resized();
 }
 
+// A mix change (a send stop, a self-monitor switch, a member muted) changes how the rows look.
+void JamScreen::audioStateChanged()
+{
+    members->setMembers (jam.members());
+}
+
 void JamScreen::filePlayerChanged()
 {
     player->refresh();

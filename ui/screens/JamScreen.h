@@ -135,7 +135,7 @@ public:
     void storeChanged (core::AppStore::Change change) override;
     void jamStateChanged (core::JamSession::State) override;
     void peersChanged() override;
-    void audioStateChanged() override {}
+    void audioStateChanged() override;
     void filePlayerChanged() override;
 
 private:

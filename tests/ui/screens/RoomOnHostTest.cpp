@@ -373,5 +373,23 @@ TEST_F (HostedRoom, ClosingTheRoomOnTheSecondPressShowsTheClosedOverlay)
     ASSERT_TRUE (host.settle ([&] { return overlay() == nullptr; }));
 }
 
+TEST_F (HostedRoom, TheOwnRowsMeterFollowsTheSendStopAtOnce)
+{
+    ASSERT_TRUE (inRoom);
+    AppRoot root (host.core(), {});
+    ASSERT_TRUE (host.show (root, 1280, 800));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen() != nullptr; }));
+    auto& jam = *host.core().jamSession();
+    const auto own = root.jamScreen()->memberRowBounds (0);
+    ASSERT_NE (own.row, nullptr);
+
+    jam.setSelfMonitor (true);
+    jam.setSendMuted (true);
+    EXPECT_TRUE (own.meter->isMuted()) << "a stopped send greys the own row's meter";
+    EXPECT_FALSE (own.mute->isMuted()) << "the send stop is not a self-monitor mute";
+    jam.setSendMuted (false);
+    EXPECT_FALSE (own.meter->isMuted());
+}
+
 } // namespace
 } // namespace ravu::ui
