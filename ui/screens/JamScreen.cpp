@@ -191,9 +191,22 @@ void JamScreen::peersChanged()
 }
 
 // A mix change (a send stop, a self-monitor switch, a member muted) changes how the rows look.
+// The session also notifies for changes no row shows, so the rows refresh only when what they
+// show of the mix changed.
 void JamScreen::audioStateChanged()
 {
-    members->setMembers (jam.members());
+    const auto list = jam.members();
+    const auto& p = jam.prefs();
+    auto* engine = core.engine();
+    juce::String mix;
+    mix << (engine != nullptr && engine->isSendMuted() ? 1 : 0) << (int) p.selfMonitor << (int) p.selfMonitorPlugin << " "
+        << p.selfMonitorDb << " " << p.selfMonitorPan;
+    for (const auto& m : list)
+        mix << "|" << m.userId << " " << (int) m.mutedByMe << " " << m.gainDb << " " << m.pan;
+    if (mix == shownMix)
+        return;
+    shownMix = mix;
+    members->setMembers (list);
 }
 
 void JamScreen::filePlayerChanged()

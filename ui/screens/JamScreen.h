@@ -176,6 +176,7 @@ private:
     juce::Rectangle<int> contentCard, dockStrip;
     juce::Component* dock = nullptr;
     int storedPanelWidth = 0;
+    juce::String shownMix; // what the member rows last showed of the mix
     int chatColumn = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JamScreen)

@@ -79,7 +79,13 @@ MemberRow::MemberRow (MemberList& l, const Member& m) : list (l), member (m)
     }
     else
     {
-        muteButton.onClick = [this, id] { session().setPeerMuted (id, ! member.mutedByMe); member.mutedByMe = ! member.mutedByMe; refresh(); };
+        // The session's notice may refresh this row before the call returns: take the new state first.
+        muteButton.onClick = [this, id] {
+            const bool mute = ! member.mutedByMe;
+            session().setPeerMuted (id, mute);
+            member.mutedByMe = mute;
+            refresh();
+        };
         gainSlider.onChange = [this, id] (float dB) { session().setPeerGainDb (id, dB); member.gainDb = dB; refresh(); };
         panKnob.onChange = [this, id] (int p) { session().setPeerPan (id, p); member.pan = p; refresh(); };
         resetButton.onPress = [this, id] { session().resetPeerMix (id); member.gainDb = 0.0f; member.pan = 0; refresh(); };

@@ -373,7 +373,7 @@ TEST_F (HostedRoom, ClosingTheRoomOnTheSecondPressShowsTheClosedOverlay)
     ASSERT_TRUE (host.settle ([&] { return overlay() == nullptr; }));
 }
 
-TEST_F (HostedRoom, TheOwnRowsMeterFollowsTheSendStopAtOnce)
+TEST_F (HostedRoom, MixChangesReachTheMemberRowsAtOnce)
 {
     ASSERT_TRUE (inRoom);
     AppRoot root (host.core(), {});
@@ -389,6 +389,19 @@ TEST_F (HostedRoom, TheOwnRowsMeterFollowsTheSendStopAtOnce)
     EXPECT_FALSE (own.mute->isMuted()) << "the send stop is not a self-monitor mute";
     jam.setSendMuted (false);
     EXPECT_FALSE (own.meter->isMuted());
+
+    // Another member's mute button, pressed, stays muted though the session's notice refreshes
+    // the row before the press has finished.
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (host.show (list, 360, 200));
+    ASSERT_TRUE (admitRequester (list));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen()->memberRowBounds (1).row != nullptr; }));
+    auto other = root.jamScreen()->memberRowBounds (1);
+    other.mute->triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return other.mute->isMuted(); }, 1000));
+    EXPECT_TRUE (other.gain->isMuted());
+    other.mute->triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return ! other.mute->isMuted(); }, 1000));
 }
 
 } // namespace
