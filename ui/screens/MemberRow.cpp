@@ -71,7 +71,7 @@ MemberRow::MemberRow (MemberList& l, const Member& m) : list (l), member (m)
     const auto id = member.userId;
     if (member.isMe)
     {
-        muteButton.onClick = [this] { session().setSelfMonitor (! session().prefs().selfMonitor); refresh(); };
+        muteButton.onClick = [this] { session().setSelfMonitor (! selfMonitorWish()); refresh(); };
         gainSlider.onChange = [this] (float dB) { session().setSelfMonitorGainDb (dB); refresh(); };
         panKnob.onChange = [this] (int p) { session().setSelfMonitorPan (p); refresh(); };
         resetButton.onPress = [this] { session().setSelfMonitorGainDb (0.0f); session().setSelfMonitorPan (0); refresh(); };
@@ -132,7 +132,14 @@ int MemberRow::latencyLevel (int sumMs)
 
 float MemberRow::gain() { return member.isMe ? session().prefs().selfMonitorDb : member.gainDb; }
 int MemberRow::pan() { return member.isMe ? session().prefs().selfMonitorPan : member.pan; }
-bool MemberRow::muted() { return member.isMe ? ! session().prefs().selfMonitor : member.mutedByMe; }
+// The session keeps one self-monitor switch for VST mode and one for the device.
+bool MemberRow::selfMonitorWish()
+{
+    auto& s = session();
+    return s.isVstMode() ? s.prefs().selfMonitorPlugin : s.prefs().selfMonitor;
+}
+
+bool MemberRow::muted() { return member.isMe ? ! selfMonitorWish() : member.mutedByMe; }
 
 void MemberRow::refresh()
 {

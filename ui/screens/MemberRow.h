@@ -102,6 +102,7 @@ private:
     float gain();
     int pan();
     bool muted();
+    bool selfMonitorWish();
 
     MemberList& list;
     core::JamSession::Member member;
