@@ -21,14 +21,23 @@ table=${UITEST_KEYWORDS:-$here/scripts/uitest-keywords}
 started=$(date +%s)
 
 # One keyword's row: keyword, expectation, extras.
+# Keywords given by name take their table row (with its extras) when it has one.
 rows=()
+tableRows=()
+while IFS= read -r line; do
+  line=${line%%#*}
+  [ -n "${line// /}" ] && tableRows+=("$line")
+done < "$table"
 if [ $# -gt 0 ]; then
-  for k in "$@"; do rows+=("$k normal"); done
+  for k in "$@"; do
+    row="$k normal"
+    for r in ${tableRows[@]+"${tableRows[@]}"}; do
+      [ "${r%% *}" = "$k" ] && row=$r
+    done
+    rows+=("$row")
+  done
 else
-  while IFS= read -r line; do
-    line=${line%%#*}
-    [ -n "${line// /}" ] && rows+=("$line")
-  done < "$table"
+  rows=(${tableRows[@]+"${tableRows[@]}"})
 fi
 
 # Starts Xvfb and openbox for one keyword; sets display, xvfb, wm.

@@ -17,9 +17,10 @@ protected:
     void SetUp() override { ASSERT_TRUE (folder.createDirectory().wasOk()); }
     void TearDown() override { folder.deleteRecursively(); }
 
-    /** Runs the stage over the keyword rows with the stub's shell body; returns its output and
-        exit code. */
-    std::pair<juce::StringArray, int> run (const juce::String& keywordRows, const juce::String& stubBody, int budget = 600)
+    /** Runs the stage over the keyword rows (or only the named keywords) with the stub's shell
+        body; returns its output and exit code. */
+    std::pair<juce::StringArray, int> run (const juce::String& keywordRows, const juce::String& stubBody, int budget = 600,
+                                           const juce::StringArray& named = {})
     {
         const auto stub = folder.getChildFile ("stub");
         stub.replaceWithText ("#!/bin/bash\nkw=\"\"\nfor a in \"$@\"; do case $a in --uitest=*) kw=${a#--uitest=} ;; esac; done\n" + stubBody, false, false, "\n");
@@ -30,6 +31,7 @@ protected:
         juce::StringArray args { "env", "UITEST_PROGRAM=" + stub.getFullPathName(), "UITEST_KEYWORDS=" + table.getFullPathName(),
                                  "UITEST_OUT=" + folder.getChildFile ("out").getFullPathName(), "UITEST_BUDGET=" + juce::String (budget),
                                  "UITEST_TIMEOUT=20", "bash", RAVU_UITEST_SCRIPT };
+        args.addArray (named);
         if (! p.start (args))
             return { {}, -1 };
         const auto output = p.readAllProcessOutput();
@@ -88,7 +90,7 @@ TEST_F (UitestScript, NothingPassedFails)
 TEST_F (UitestScript, RunFolderAndOptions)
 {
     // The stub reports what it was given as its done line's counts: 1 passed when every check held.
-    const auto [lines, code] = run ("look normal RAVU_REDUCE_MOTION=1 --fake-script=0\n", R"sh(
+    const char* const stub = R"sh(
 ok=1
 [ "$RAVU_REDUCE_MOTION" = 1 ] || ok=0
 [ "$TZ" = UTC ] && [ "$LC_ALL" = C.UTF-8 ] || ok=0
@@ -97,10 +99,18 @@ ok=1
 case " $* " in *" --fake-script=0 "*) ;; *) ok=0 ;; esac
 case " $* " in *" --server=fake --fake-login --fake-seed=1 --fake-aoo=127.0.0.1:"[0-9]*) ;; *) ok=0 ;; esac
 xprop -root > /dev/null 2>&1 || ok=0
-echo "UITEST START look (1 steps)" >&2; echo "UITEST DONE $ok passed, $((1 - ok)) failed" >&2; exit $((1 - ok))
-)sh");
-    EXPECT_EQ (lines[lines.size() - 1], "uitest: 1 passed, 0 failed") << lines.joinIntoString ("\n");
-    EXPECT_EQ (code, 0);
+echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE $ok passed, $((1 - ok)) failed" >&2; exit $((1 - ok))
+)sh";
+    const juce::String table ("look normal RAVU_REDUCE_MOTION=1 --fake-script=0 # asks before the start\nplain normal\n");
+    const auto [lines, code] = run (table, stub);
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 1 passed, 2 failed") << lines.joinIntoString ("\n"); // plain: 1 + broken
+    EXPECT_EQ (code, 1);
+    // A keyword named on the command line takes its table row; one the table lacks runs plain.
+    const auto named = run (table, stub, 600, { "look" });
+    EXPECT_EQ (named.first[named.first.size() - 1], "uitest: 1 passed, 0 failed") << named.first.joinIntoString ("\n");
+    EXPECT_EQ (named.second, 0);
+    const auto unknown = run (table, stub, 600, { "other" });
+    EXPECT_EQ (unknown.first[unknown.first.size() - 1], "uitest: 0 passed, 2 failed") << unknown.first.joinIntoString ("\n");
 }
 
 TEST_F (UitestScript, BudgetSpent)

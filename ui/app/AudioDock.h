@@ -45,6 +45,7 @@ public:
     void setContentBounds (juce::Rectangle<int> r);
     /** 0 in the room screen, 1 floating over the lobby (with shadows). */
     void setMinimisedAmount (float amount);
+    float minimisedAmount() const { return minimised; }
     void raiseOverlays();
     void updateButtons();
     /** "send" or "mon": opens or folds that card. */

@@ -34,6 +34,10 @@ ProfileDialogHost::ProfileDialogHost (core::RavuCore& core, const core::UserPubl
 
 ProfileDialogHost::~ProfileDialogHost()
 {
+    // The host goes with its dialog, so the close animation plays in the host's parent.
+    if (dialog != nullptr)
+        if (auto* parent = getParentComponent())
+            ModalBase::closeAnimated (*dialog, parent);
     dialog.reset();
 }
 

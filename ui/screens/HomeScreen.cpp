@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "engine/app/RavuCore.h"
+#include "engine/app/ShellHooks.h"
 #include "ui/screens/AddFriendModal.h"
 #include "ui/screens/RoomBar.h"
 #include "ui/screens/UpdateNotice.h"
@@ -567,6 +568,25 @@ void HomeScreen::openCreateRoom()
         if (weak != nullptr)
             weak->openDialog (weak->dialogs.createRoom, "create-room");
     });
+}
+
+juce::String HomeScreen::ownInputText() const
+{
+    if (core.configuration().isPlugin || core.appStore().state().vstMode)
+        return u ("DAW 입력");
+    auto* manager = engine::ShellHooks::deviceManager ? engine::ShellHooks::deviceManager() : nullptr;
+    auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
+    if (device == nullptr)
+        return {};
+    auto text = device->getName();
+    if (auto* jam = core.jamSession())
+    {
+        const auto& p = jam->prefs();
+        text << u (" · 입력 ") << (p.inputChannelStart + 1);
+        if (p.inputChannelCount == 2)
+            text << u ("–") << (p.inputChannelStart + 2);
+    }
+    return text;
 }
 
 void HomeScreen::showProfile (const core::UserPublic& user)

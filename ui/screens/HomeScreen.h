@@ -125,6 +125,10 @@ public:
     std::function<std::unique_ptr<juce::Component>()> notificationContent;
     juce::Component* notificationPopover() const { return noticePopover.get(); }
     void showProfile (const core::UserPublic& user);
+    /** The label of the user's own input: "DAW 입력" in the plug-in or in VST mode, else the audio
+        device's name with, while a jam session exists, its input channels (1-based); empty
+        without a device. */
+    juce::String ownInputText() const;
     /** Closes the dialog and the confirmation; true when one was open. */
     bool closeTopModal();
     void closeModals();

@@ -72,7 +72,7 @@ MemberRow::MemberRow (MemberList& l, const Member& m) : list (l), member (m)
     const auto id = member.userId;
     if (member.isMe)
     {
-        muteButton.onClick = [this] { session().setSelfMonitor (! session().prefs().selfMonitor); refresh(); };
+        muteButton.onClick = [this] { session().setSelfMonitor (! selfMonitorWish()); refresh(); };
         gainSlider.onChange = [this] (float dB) { session().setSelfMonitorGainDb (dB); refresh(); };
         panKnob.onChange = [this] (int p) { session().setSelfMonitorPan (p); refresh(); };
         resetButton.onPress = [this] { session().setSelfMonitorGainDb (0.0f); session().setSelfMonitorPan (0); refresh(); };
@@ -80,7 +80,13 @@ MemberRow::MemberRow (MemberList& l, const Member& m) : list (l), member (m)
     }
     else
     {
-        muteButton.onClick = [this, id] { session().setPeerMuted (id, ! member.mutedByMe); member.mutedByMe = ! member.mutedByMe; refresh(); };
+        // The session's notice may refresh this row before the call returns: take the new state first.
+        muteButton.onClick = [this, id] {
+            const bool mute = ! member.mutedByMe;
+            session().setPeerMuted (id, mute);
+            member.mutedByMe = mute;
+            refresh();
+        };
         gainSlider.onChange = [this, id] (float dB) { session().setPeerGainDb (id, dB); member.gainDb = dB; refresh(); };
         panKnob.onChange = [this, id] (int p) { session().setPeerPan (id, p); member.pan = p; refresh(); };
         resetButton.onPress = [this, id] { session().resetPeerMix (id); member.gainDb = 0.0f; member.pan = 0; refresh(); };
@@ -137,7 +143,14 @@ int MemberRow::latencyLevel (int sumMs)
 
 float MemberRow::gain() { return member.isMe ? session().prefs().selfMonitorDb : member.gainDb; }
 int MemberRow::pan() { return member.isMe ? session().prefs().selfMonitorPan : member.pan; }
-bool MemberRow::muted() { return member.isMe ? ! session().prefs().selfMonitor : member.mutedByMe; }
+// The session keeps one self-monitor switch for VST mode and one for the device.
+bool MemberRow::selfMonitorWish()
+{
+    auto& s = session();
+    return s.isVstMode() ? s.prefs().selfMonitorPlugin : s.prefs().selfMonitor;
+}
+
+bool MemberRow::muted() { return member.isMe ? ! selfMonitorWish() : member.mutedByMe; }
 
 void MemberRow::refresh()
 {

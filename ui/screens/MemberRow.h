@@ -106,6 +106,7 @@ private:
     /** What the row shows beside its member's record: the mix it reads from the session, the
         host's button and the send state. */
     std::tuple<bool, float, int, bool, bool> sessionLook();
+    bool selfMonitorWish();
 
     MemberList& list;
     core::JamSession::Member member;

@@ -38,11 +38,11 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "overlay" }, true, &UiSelfTest::addOverlayTests },
         { { "dock" }, true, &UiSelfTest::addDockTests },
         { { "shortcuts" }, true, &UiSelfTest::addShortcutTests },
-        { { "modalanim" }, true, nullptr },
-        { { "membermute" }, true, nullptr },
-        { { "vst" }, true, nullptr },
-        { { "meterbox" }, true, nullptr },
-        { { "reducedmotion" }, false, nullptr },
+        { { "modalanim" }, true, &UiSelfTest::addModalAnimTests },
+        { { "membermute" }, true, &UiSelfTest::addMemberMuteTests },
+        { { "vst" }, true, &UiSelfTest::addVstModeTests },
+        { { "meterbox" }, true, &UiSelfTest::addMeterBoxTests },
+        { { "reducedmotion" }, false, &UiSelfTest::addReducedMotionTests },
         { { "profilefooter" }, true, nullptr },
         { { "codeinput" }, true, nullptr },
         { { "friendadd" }, true, nullptr },
@@ -474,6 +474,39 @@ void UiSelfTest::addToastClosedWait()
         auto* r = root();
         return r != nullptr && r->toasts().empty();
     }, 4000);
+}
+
+void UiSelfTest::leaveCurrentRoom()
+{
+    if (inRoom())
+        if (auto* hc = core.homeController())
+            hc->leaveRoom();
+}
+
+bool UiSelfTest::homeShownOutsideRoom() const
+{
+    auto* h = home();
+    return ! inRoom() && h != nullptr && h->isShowing();
+}
+
+void UiSelfTest::addLeaveRoomSteps (const juce::String& waitName)
+{
+    addStep ([this] { leaveCurrentRoom(); }, 0);
+    addWait (waitName, [this] { return homeShownOutsideRoom(); }, 6000);
+}
+
+void UiSelfTest::addJoinPickedRoomSteps (const juce::String& waitName)
+{
+    addStep ([this] {
+        const auto id = pickJoinableRoom (false, {});
+        if (id.isNotEmpty())
+            if (auto* hc = core.homeController())
+                hc->joinRoom (id, [] (auto) {});
+    }, 0);
+    addWait (waitName, [this] {
+        auto* j = jam();
+        return inRoom() && j != nullptr && j->isShowing();
+    }, 6000);
 }
 
 //==============================================================================

@@ -13,6 +13,8 @@
 namespace ravu::ui
 {
 
+class SettingsModal;
+
 /** The program's built-in scripted UI self-test. Group builders, chosen by keyword, append steps
     up front; a 20 ms timer then runs one step per tick against the real interface and writes
     every section, pass, failure and remark as a line beginning "UITEST " on standard error.
@@ -103,6 +105,12 @@ public:
     void addMinimizeRoomSteps();
     void addClickSidebarItem (const juce::String& label);
     void addToastClosedWait();
+    /** Leaves the current room, if any, then waits for the home screen outside any room. */
+    void addLeaveRoomSteps (const juce::String& waitName);
+    /** Joins a room pickJoinableRoom finds, then waits for its room screen. */
+    void addJoinPickedRoomSteps (const juce::String& waitName);
+    void leaveCurrentRoom();
+    bool homeShownOutsideRoom() const;
 
     // Helpers the step bodies share.
     static juce::String className (const juce::Component& c);
@@ -138,6 +146,11 @@ public:
     void addAooDropTests();
     void addRoomsTests();
     void addModalHeaderTests();
+    void addModalAnimTests();
+    void addReducedMotionTests();
+    void addMemberMuteTests();
+    void addVstModeTests();
+    void addMeterBoxTests();
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -242,6 +255,33 @@ private:
     static void describeDockCard (juce::String& text, juce::Component& card, juce::Component& meterBox, const juce::String& label);
     void addShortcutKeyStep (std::shared_ptr<Shortcuts>, const juce::KeyPress& key);
     void addShortcutEffectCheck (std::shared_ptr<Shortcuts>, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
+    juce::Component* modalAnimStep4 (int kind) const;
+    juce::Component* modalAnimStep5 (int kind) const;
+    void modalAnimStep3 (juce::Component* modal, const juce::String& label);
+    void modalAnimStep1 (int kind, const juce::String& label, int way);
+    void modalAnimStep2 (int kind, const juce::String& label);
+    void addModalCycleSteps (const juce::String& name, std::function<void()> open, std::function<juce::Component*()> find);
+    void reducedMotionStep1 (const juce::String& beforeEscape);
+    struct MemberMute;
+    MemberRowProbe memberRowOf (const juce::String& userId) const;
+    bool selfMonitorSetting();
+    bool sendMuted();
+    static std::pair<bool, int> muteButtonPixels (MuteButton& button, juce::Colour face, juce::Colour icon, juce::Colour hoverIcon);
+    bool memberMuteStep3 (const MemberMute&) const;
+    void memberMuteStep2 (MemberMute&);
+    void memberMuteStep5 (MemberMute&);
+    void memberMuteStep4 (MemberMute&);
+    void memberMuteStep1 (MemberMute&);
+    void memberMuteStep6 (MemberMute&);
+    struct VstMode;
+    bool vstStep3 (const juce::String& title) const;
+    void vstStep5 (VstMode&);
+    void checkJamSettingsRows (SettingsModal& settings, const juce::StringArray& titles, const juce::String& label);
+    void vstStep2();
+    void vstStep1 (VstMode&);
+    void vstStep4 (int rows, const juce::String& label);
+    void meterBoxStep1();
+    void meterBoxStep2 (const juce::String& scope, int least);
     void print (const juce::String& line);
     void advance();
 

@@ -20,6 +20,8 @@ public:
     void setUserId (const juce::String& id);
     /** Drawn at alpha 0.4 unless an alpha below 1 is set. */
     void setDim (bool shouldBeDim);
+    /** Drawn faded: dimmed or given an alpha below 1. */
+    bool isDimmed() const { return dim || alpha < 1.0f; }
     /** 0 none, 1 and 2 online, 3 away, anything else an invisible dot. */
     void setStatus (int newStatus);
     void setLargeDot (bool large);

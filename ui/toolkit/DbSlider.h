@@ -25,6 +25,7 @@ public:
 
     void setValue (float dB, bool notify);
     void setMuted (bool muted);
+    bool isMuted() const { return muted; }
     /** The value for a fraction of the travel, stepped and snapped as a drag would be. */
     float valueAt (float fraction) const;
 

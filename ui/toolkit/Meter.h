@@ -40,6 +40,7 @@ public:
     const std::vector<Channel>& channels() const { return states; }
     bool isClipped() const { return clipped; }
     bool isMuted() const { return muted; }
+    bool isLive() const { return live; }
 
     void paint (juce::Graphics& g) override;
     void mouseUp (const juce::MouseEvent& e) override;

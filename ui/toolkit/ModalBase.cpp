@@ -269,10 +269,10 @@ void ModalBase::pinAnimationAt (double ms)
     pinnedTime = -1.0;
 }
 
-void ModalBase::closeAnimated (ModalBase& modal)
+void ModalBase::closeAnimated (ModalBase& modal, juce::Component* ghostParent)
 {
-    auto* parent = modal.getParentComponent();
-    if (parent == nullptr || ! modal.isShowing() || prefersReducedMotion()
+    auto* parent = ghostParent != nullptr ? ghostParent : modal.getParentComponent();
+    if (parent == nullptr || ! parent->isParentOf (&modal) || ! modal.isShowing() || prefersReducedMotion()
         || (bool) parent->getProperties().getWithDefault (noCloseAnimationProperty, false))
         return;
 
@@ -290,8 +290,11 @@ void ModalBase::closeAnimated (ModalBase& modal)
     auto snapshot = modal.createComponentSnapshot (card, true, snapshotScale);
 
     auto* ghost = new CloseGhost (std::move (snapshot), snapshotScale, card, modal.backdropBounds(), saved);
-    parent->addChildComponent (ghost, parent->getIndexOfChildComponent (&modal) + 1);
-    ghost->setBounds (modal.getBounds());
+    juce::Component* above = &modal;
+    while (above->getParentComponent() != parent)
+        above = above->getParentComponent();
+    parent->addChildComponent (ghost, parent->getIndexOfChildComponent (above) + 1);
+    ghost->setBounds (parent->getLocalArea (modal.getParentComponent(), modal.getBounds()));
     ghost->setVisible (true);
     ghost->start();
 }

@@ -37,8 +37,10 @@ public:
     virtual void paintCard (juce::Graphics& g) = 0;
 
     /** Call immediately before deleting or removing the modal: starts the close animation when
-        one is wanted and leaves the modal at rest. Never removes or deletes the modal. */
-    static void closeAnimated (ModalBase& modal);
+        one is wanted and leaves the modal at rest. Never removes or deletes the modal. The
+        snapshot plays in the modal's parent, or in ghostParent (an ancestor) when the parent
+        goes with the modal. */
+    static void closeAnimated (ModalBase& modal, juce::Component* ghostParent = nullptr);
 
     /** For the scripted self-test: ms >= 0 shows the open animation frozen at ms; a negative
         value releases the pin and the animation continues from the pinned time. */

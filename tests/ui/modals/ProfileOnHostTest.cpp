@@ -214,6 +214,32 @@ TEST (ProfileDialogHostTest, TheHomeScreensProfileAndReportShareItsSlot)
     EXPECT_EQ (closed, 1) << "an accepted report closes the slot";
 }
 
+TEST (ProfileDialogHostTest, ClosingTheSlotLeavesTheCloseAnimationInItsPlace)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    AppRoot root (host.core(), HomeScreen::UpdateHooks {});
+    core::UserPublic user;
+    user.id = core::FakeRavuServer::fixturePhotoUser;
+    std::unique_ptr<juce::Component> made = root.homeScreen().dialogs.profile (user, [] {});
+    auto* slot = dynamic_cast<ProfileDialogHost*> (made.get());
+    ASSERT_NE (slot, nullptr);
+    juce::Component screen;
+    screen.addAndMakeVisible (*slot);
+    ASSERT_TRUE (host.show (screen, 460, 560));
+    slot->setBounds (screen.getLocalBounds());
+    ASSERT_TRUE (host.settle ([&] { auto* m = slot->shown(); return m != nullptr && ! m->isAnimating(); }));
+
+    // The host asks for reduced motion, which plays no close animation; this close wants one.
+    ::unsetenv ("RAVU_REDUCE_MOTION");
+    made.reset();
+    ::setenv ("RAVU_REDUCE_MOTION", "1", 1);
+    auto* ghost = screen.findChildWithID (ModalBase::ghostId);
+    ASSERT_NE (ghost, nullptr) << "the dialog's close snapshot outlives the slot that held it";
+    EXPECT_EQ (ghost->getBounds(), screen.getLocalBounds());
+    EXPECT_TRUE (host.settle ([&] { return screen.findChildWithID (ModalBase::ghostId) == nullptr; }, 5000));
+}
+
 TEST_F (ProfileHost, AnInviteCanBeTakenBackWhileItWaits)
 {
     ASSERT_TRUE (host.ready());

@@ -3,6 +3,7 @@
 #include "engine/FakeDeviceType.h"
 #include "engine/app/ShellHooks.h"
 #include "ui/modals/SettingsModal.h"
+#include "ui/screens/HomeScreen.h"
 #include "ui/toolkit/Choice.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
@@ -176,6 +177,26 @@ TEST_F (SettingsHost, TheMicrophoneNoticeSitsInTheInputRowUnlessVstModeIsOn)
     dialog->pressMicSettingsButton();
     ASSERT_TRUE (host.settle ([&] { return opened == 1; }));
     picture ("settings-audio-mic");
+}
+
+TEST_F (SettingsHost, TheOwnInputIsNamedByTheDeviceOrTheDaw)
+{
+    ASSERT_TRUE (host.ready());
+    HomeScreen home (host.core(), {});
+    auto* device = manager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    auto& jam = *host.core().jamSession();
+    jam.setInputChannels (1, 2);
+    EXPECT_EQ (home.ownInputText(), device->getName() + u (" · 입력 2–3"));
+    jam.setInputChannels (0, 1);
+    EXPECT_EQ (home.ownInputText(), device->getName() + u (" · 입력 1"));
+
+    host.core().setVstMode (true, "Host");
+    EXPECT_EQ (home.ownInputText(), u ("DAW 입력"));
+    host.core().setVstMode (false, {});
+
+    engine::ShellHooks::deviceManager = nullptr;
+    EXPECT_EQ (home.ownInputText(), juce::String()) << "no device, no name";
 }
 
 TEST_F (SettingsHost, VstModeHidesTheAudioTabAndAddsTheSendChannelRow)

@@ -499,5 +499,59 @@ TEST_F (HostedRoom, ClosingTheRoomOnTheSecondPressShowsTheClosedOverlay)
     ASSERT_TRUE (host.settle ([&] { return overlay() == nullptr; }));
 }
 
+TEST_F (HostedRoom, MixChangesReachTheMemberRowsAtOnce)
+{
+    ASSERT_TRUE (inRoom);
+    AppRoot root (host.core(), {});
+    ASSERT_TRUE (host.show (root, 1280, 800));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen() != nullptr; }));
+    auto& jam = *host.core().jamSession();
+    const auto own = root.jamScreen()->memberRowBounds (0);
+    ASSERT_NE (own.row, nullptr);
+
+    jam.setSelfMonitor (true);
+    jam.setSendMuted (true);
+    EXPECT_TRUE (own.meter->isMuted()) << "a stopped send greys the own row's meter";
+    EXPECT_FALSE (own.mute->isMuted()) << "the send stop is not a self-monitor mute";
+    jam.setSendMuted (false);
+    EXPECT_FALSE (own.meter->isMuted());
+
+    // Another member's mute button, pressed, stays muted though the session's notice refreshes
+    // the row before the press has finished.
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (host.show (list, 360, 200));
+    ASSERT_TRUE (admitRequester (list));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen()->memberRowBounds (1).row != nullptr; }));
+    auto other = root.jamScreen()->memberRowBounds (1);
+    other.mute->triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return other.mute->isMuted(); }, 1000));
+    EXPECT_TRUE (other.gain->isMuted());
+    other.mute->triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return ! other.mute->isMuted(); }, 1000));
+}
+
+TEST_F (HostedRoom, TheOwnMuteButtonWorksTheSwitchOfTheRunningMode)
+{
+    ASSERT_TRUE (inRoom);
+    AppRoot root (host.core(), {});
+    ASSERT_TRUE (host.show (root, 1280, 800));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen() != nullptr; }));
+    auto& jam = *host.core().jamSession();
+    auto own = root.jamScreen()->memberRowBounds (0);
+    ASSERT_NE (own.row, nullptr);
+    jam.setSelfMonitor (true);
+    host.core().setVstMode (true, "Host");
+    ASSERT_TRUE (host.settle ([&] { return jam.isVstMode(); }, 2000));
+    jam.setSelfMonitor (false);
+    own.row->refresh();
+    EXPECT_TRUE (own.mute->isMuted()) << "VST mode's switch is off";
+
+    own.mute->triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return jam.prefs().selfMonitorPlugin; }, 1000));
+    EXPECT_FALSE (own.mute->isMuted());
+    EXPECT_TRUE (jam.prefs().selfMonitor) << "the device's switch is left alone";
+    host.core().setVstMode (false, {});
+}
+
 } // namespace
 } // namespace ravu::ui

@@ -1,0 +1,85 @@
+// The meter box group: freshly made boxes and every box on the home screen, the room screen and
+// the settings' audio page must draw no vertical line inside their face, at scales 1 and 2.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/modals/SettingsModal.h"
+#include "ui/toolkit/MeterBox.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+} // namespace
+
+void UiSelfTest::meterBoxStep1()
+{
+    for (int channels : { 1, 2 })
+        for (float level : { 0.0f, 0.5f })
+        {
+            MeterBox box ({});
+            box.meter.setTooltip ({});
+            box.meter.setSource (channels, [level] (int) { return level; });
+            box.setBounds (0, 0, 240, 19);
+            box.meter.advance (1000.0);
+            box.meter.advance (1100.0);
+            for (float scale : { 1.0f, 2.0f })
+            {
+                const auto problem = checkMeterBoxPixels (box, scale);
+                check (problem.isEmpty(), utf8 ("새 상자 ") + juce::String (channels) + utf8 ("채널 ")
+                                              + utf8 (level > 0.0f ? "소리" : "조용") + utf8 (" 배율 ") + juce::String ((int) scale)
+                                              + (problem.isEmpty() ? juce::String() : ": " + problem));
+            }
+        }
+}
+
+void UiSelfTest::meterBoxStep2 (const juce::String& scope, int least)
+{
+    auto* r = root();
+    auto* top = r != nullptr ? r->getParentComponent() : nullptr;
+    if (! expect (top != nullptr, utf8 ("앱 화면")))
+        return;
+    juce::Array<juce::Component*> boxes;
+    collectMeterBoxes (*top, boxes);
+    check (boxes.size() >= least, scope + utf8 (": 미터 ") + juce::String (boxes.size()) + utf8 ("개 (") + juce::String (least) + utf8 ("개 이상)"));
+    for (auto* box : boxes)
+        for (float scale : { 1.0f, 2.0f })
+        {
+            const auto problem = checkMeterBoxPixels (*box, scale);
+            check (problem.isEmpty(), scope + " " + box->getName() + " " + juce::String (box->getWidth()) + "x19" + utf8 (" 배율 ")
+                                          + juce::String ((int) scale) + (problem.isEmpty() ? juce::String() : ": " + problem));
+        }
+}
+
+void UiSelfTest::addMeterBoxTests()
+{
+    addSection (utf8 ("미터 상자: 안쪽 세로선 없음"));
+    addStep ([this] { meterBoxStep1(); }, 0);
+    addLeaveRoomSteps (utf8 ("홈"));
+    // The lobby of this build carries no own-audio meter of its own, so the home screen may
+    // show none; the room screen and the settings show the same boxes.
+    addStep ([this] { meterBoxStep2 (utf8 ("홈"), 0); }, 300);
+    addJoinPickedRoomSteps (utf8 ("방에 들어감"));
+    addStep ([this] { meterBoxStep2 (utf8 ("합주 화면 (멤버 행·내 오디오·모니터)"), 3); }, 1200);
+    addStep ([this] {
+        auto* r = root();
+        if (r != nullptr && r->onOpenSettings)
+            r->onOpenSettings (2);
+    }, 900);
+    addStep ([this] { meterBoxStep2 (utf8 ("설정 › 오디오"), 1); }, 0);
+    addStep ([this] {
+        auto* r = root();
+        auto* top = r != nullptr ? r->getParentComponent() : nullptr;
+        if (top == nullptr)
+            return;
+        juce::Array<SettingsModal*> open;
+        for (auto* c : top->getChildren())
+            if (auto* s = dynamic_cast<SettingsModal*> (c))
+                open.add (s);
+        for (auto* s : open)
+            s->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    }, 500);
+    addLeaveRoomSteps (utf8 ("방에서 나옴"));
+}
+
+} // namespace ravu::ui

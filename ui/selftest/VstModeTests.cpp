@@ -1,0 +1,221 @@
+// The VST mode group: switching the DAW link on and off through the core, outside a room and in
+// one: the logo's fade, the link toasts, the own input's label, the settings pages of each mode,
+// the separate self-monitor switch of VST mode and the meter rows for mono and stereo sending.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/modals/SettingsModal.h"
+#include "ui/toolkit/Logo.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+const char* const dawHost = "Logic Pro";
+
+int rowsOf (const Meter* m) { return m != nullptr ? (int) m->channels().size() : -1; }
+} // namespace
+
+struct UiSelfTest::VstMode
+{
+    int toastsBefore = 0;
+    bool selfMonitorBefore = false;
+    int sendChannels = 2, inputFirst = 0, inputCount = 2;
+};
+
+bool UiSelfTest::vstStep3 (const juce::String& title) const
+{
+    auto* r = root();
+    if (r != nullptr)
+        for (const auto& t : r->toasts())
+            if (t->title == title)
+                return true;
+    return false;
+}
+
+void UiSelfTest::vstStep5 (VstMode& s)
+{
+    auto* r = root();
+    if (! expect (r != nullptr, utf8 ("앱 화면")))
+        return;
+    check (core.configuration().isPlugin || core.appStore().state().vstMode, utf8 ("VST 모드"));
+    check ((int) r->toasts().size() == s.toastsBefore, utf8 ("방 밖에서 붙으면 토스트 없음 (결정 57)"));
+    check (r->homeScreen().ownInputText() == utf8 ("DAW 입력"), utf8 ("홈 입력 이름 \"DAW 입력\" (결정 71)"));
+    if (auto* session = core.jamSession())
+    {
+        check (session->isVstMode(), utf8 ("합주 세션도 VST 모드"));
+        check (! selfMonitorSetting(), utf8 ("VST 모드 셀프 모니터는 따로, 기본 꺼짐 (결정 71)"));
+    }
+    check (theme::logoWidth (24.0f, 0) > 63.09956f, utf8 ("워드마크가 VST 로고 (폭이 더 넓다)"));
+    if (r->onOpenSettings)
+        r->onOpenSettings (3);
+}
+
+void UiSelfTest::checkJamSettingsRows (SettingsModal& settings, const juce::StringArray& titles, const juce::String& label)
+{
+    const auto rows = settings.describeRows();
+    juce::StringArray shown;
+    bool packed = true;
+    int end = 9;
+    for (const auto& row : rows)
+    {
+        juce::StringArray parts;
+        parts.addTokens (row, "|", {});
+        shown.add (parts[0]);
+        packed = packed && parts[1].getIntValue() == end;
+        end = parts[1].getIntValue() + parts[2].getIntValue();
+    }
+    check (shown == titles, label + utf8 (": 설정 › 합주 줄 차례 (") + shown.joinIntoString (", ") + ")");
+    check (! shown.contains (utf8 ("버퍼 모드 기본값")), label + utf8 (": \"버퍼 모드 기본값\" 줄 없음"));
+    check (! rows.isEmpty() && packed, label + utf8 (": 줄이 맨 위(9)부터 빈틈 없이 붙음 (") + rows.joinIntoString (", ") + ")");
+}
+
+void UiSelfTest::vstStep2()
+{
+    auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
+    if (expect (settings != nullptr, utf8 ("설정 열림")))
+    {
+        const auto& tabs = settings->getTabs();
+        check (std::find (tabs.begin(), tabs.end(), 2) == tabs.end(), utf8 ("VST 모드: 설정 › 오디오 탭 없음 (결정 71)"));
+        check (std::find (tabs.begin(), tabs.end(), 7) != tabs.end(), utf8 ("정보 탭은 그대로 (업데이트는 앱, 결정 71)"));
+        check (settings->hasRow (utf8 ("보내는 채널")), utf8 ("설정 › 합주에 보내는 채널"));
+        checkJamSettingsRows (*settings, { utf8 ("보내는 채널"), utf8 ("셀프 모니터 기본값"), utf8 ("마스터 볼륨 기억"), utf8 ("귀 테러 방지"), utf8 ("재생할 파일") },
+                              utf8 ("VST 모드"));
+    }
+    core.setVstMode (false, {});
+}
+
+void UiSelfTest::vstStep1 (VstMode& s)
+{
+    auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
+    if (! expect (settings != nullptr, utf8 ("설정 열림")))
+        return;
+    const auto& tabs = settings->getTabs();
+    check (std::find (tabs.begin(), tabs.end(), 2) != tabs.end(), utf8 ("장치 모드로 돌아가면 오디오 탭이 다시 생긴다"));
+    check (! settings->hasRow (utf8 ("보내는 채널")), utf8 ("장치 모드: 보내는 채널 줄 없음"));
+    checkJamSettingsRows (*settings, { utf8 ("셀프 모니터 기본값"), utf8 ("마스터 볼륨 기억"), utf8 ("귀 테러 방지"), utf8 ("재생할 파일") }, utf8 ("장치 모드"));
+    check (vstStep3 (utf8 ("DAW 연결이 끊겼어요")), utf8 ("끊기면 토스트 \"DAW 연결이 끊겼어요\" (결정 57)"));
+    if (core.jamSession() != nullptr)
+        check (selfMonitorSetting() == s.selfMonitorBefore, utf8 ("셀프 모니터는 앱 값으로 돌아감"));
+    settings->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+void UiSelfTest::vstStep4 (int n, const juce::String& label)
+{
+    auto* r = root();
+    auto* dock = r != nullptr ? r->audioDock() : nullptr;
+    const int b = dock != nullptr ? rowsOf (&dock->getInputBox().meter) : -1;
+    int c = -1, d = -1;
+    if (auto* j = jam())
+    {
+        const auto& me = core.appStore().state().me;
+        for (int i = 0;; ++i)
+        {
+            const auto probe = j->memberRowBounds (i);
+            if (probe.row == nullptr)
+                break;
+            const int rows = rowsOf (probe.meter);
+            d = d < 0 ? rows : juce::jmin (d, rows);
+            if (me.has_value() && probe.row->getMember().userId == me->id)
+                c = rows;
+        }
+    }
+    check (b == n, label + utf8 (": 합주 화면 내 오디오 미터 ") + juce::String (b) + utf8 ("줄 (") + juce::String (n) + utf8 ("줄이어야 함)"));
+    check (c == 2, label + utf8 (": 멤버 목록 내 행 미터 ") + juce::String (c) + utf8 ("줄 (듣는 소리라 늘 2줄)"));
+    check (d == 2, label + utf8 (": 멤버 목록 모든 행 미터 2줄 (가장 적은 행 ") + juce::String (d) + ")");
+}
+
+void UiSelfTest::addVstModeTests()
+{
+    auto s = std::make_shared<VstMode>();
+    auto on = [this] { core.setVstMode (true, dawHost); };
+    auto off = [this] { core.setVstMode (false, {}); };
+    addSection (utf8 ("VST 모드"));
+    addStep ([this, off] { leaveCurrentRoom(); off(); }, 0);
+    addWait (utf8 ("방 밖·장치 모드"), [this] { return homeShownOutsideRoom() && theme::logoBlend() <= 0.0f; }, 6000);
+    addToastClosedWait();
+    addStep ([this, s, on] {
+        auto* r = root();
+        if (! expect (r != nullptr, utf8 ("앱 화면")))
+            return;
+        s->toastsBefore = (int) r->toasts().size();
+        if (core.jamSession() != nullptr)
+            s->selfMonitorBefore = selfMonitorSetting();
+        check (r->homeScreen().ownInputText() != utf8 ("DAW 입력"), utf8 ("장치 모드: 입력 이름은 장치"));
+        on();
+    }, 0);
+    addWait (utf8 ("로고가 VST 로 (페이드)"), [] { return theme::logoBlend() >= 1.0f; }, 2000);
+    addStep ([this, s] { vstStep5 (*s); }, 700);
+    addStep ([this] { vstStep2(); }, 700);
+    addStep ([this, s] { vstStep1 (*s); }, 300);
+    addWait (utf8 ("설정 닫힘·로고 보통"), [this] { return findSettingsModal() == nullptr && theme::logoBlend() <= 0.0f; }, 3000);
+    addToastClosedWait();
+    addJoinPickedRoomSteps (utf8 ("방에 들어감"));
+    addToastClosedWait();
+    addStep (on, 500);
+    addStep ([this, off] {
+        auto* r = root();
+        const auto newest = r != nullptr && ! r->toasts().empty() ? r->toasts().back()->title : juce::String();
+        check (vstStep3 (utf8 ("Logic Pro에 연결됐어요")), utf8 ("합주 중에 붙으면 토스트 \"Logic Pro에 연결됐어요\" (결정 57): ") + newest);
+        off();
+    }, 500);
+    addStep ([this] { check (vstStep3 (utf8 ("DAW 연결이 끊겼어요")), utf8 ("합주 중에 끊겨도 토스트")); }, 300);
+    addToastClosedWait();
+    addStep ([this, s, on] {
+        auto* session = core.jamSession();
+        if (session != nullptr)
+        {
+            s->sendChannels = session->pluginSendChannels();
+            s->inputFirst = session->prefs().inputChannelStart;
+            s->inputCount = session->prefs().inputChannelCount;
+        }
+        on();
+        if (session != nullptr)
+            session->setPluginSendChannels (1);
+    }, 1000);
+    addStep ([this] {
+        vstStep4 (1, utf8 ("VST 모드 모노"));
+        if (auto* session = core.jamSession())
+        {
+            auto* engine = core.engine();
+            check (engine != nullptr && engine->inputChannelCount() == 1, utf8 ("엔진이 모노로 보낸다"));
+            session->setPluginSendChannels (2);
+        }
+    }, 1000);
+    addStep ([this] {
+        vstStep4 (2, utf8 ("VST 모드 스테레오"));
+        if (auto* session = core.jamSession())
+            session->setPluginSendChannels (1);
+    }, 1000);
+    addStep ([this, off] {
+        vstStep4 (1, utf8 ("VST 모드 다시 모노"));
+        off();
+        if (auto* session = core.jamSession())
+            session->setInputChannels (0, 1);
+    }, 1000);
+    addStep ([this] { vstStep4 (1, utf8 ("독립 앱 입력 모노")); }, 0);
+    addToastClosedWait();
+    addLeaveRoomSteps (utf8 ("방에서 나옴"));
+    // The lobby of this build has no own-audio meter, so the meter rows outside a room are not
+    // there to count; the room screen's steps above count them in both modes.
+    addStep ([this, on] {
+        on();
+        info (utf8 ("vst: 홈에 내 오디오 미터가 없는 배치라 홈 미터 줄 수는 건너뜀 (합주 화면에서 모노·스테레오를 본다)"));
+    }, 1200);
+    addStep ([this] {
+        if (auto* session = core.jamSession())
+            session->setPluginSendChannels (2);
+    }, 1200);
+    addStep ([this, s, off] {
+        off();
+        if (auto* session = core.jamSession())
+        {
+            session->setPluginSendChannels (s->sendChannels);
+            session->setInputChannels (s->inputFirst, s->inputCount);
+        }
+    }, 800);
+    addToastClosedWait();
+}
+
+} // namespace ravu::ui
