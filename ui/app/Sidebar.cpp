@@ -393,6 +393,17 @@ juce::Rectangle<int> Sidebar::sectionBounds (const juce::String& name) const
     return getLocalArea (body.get(), section.band);
 }
 
+Sidebar::SectionState Sidebar::sectionState (const juce::String& name) const
+{
+    const auto& section = name == "rooms" ? body->rooms : name == "friends" ? body->friends : body->offline;
+    return { section.visible, section.full, section.rotation };
+}
+
+float Sidebar::sectionProgress (const juce::String& name) const
+{
+    return fold.progress (name == "rooms" ? roomsPanel : name == "friends" ? friendsPanel : offlinePanel);
+}
+
 juce::Component* Sidebar::itemComponent (const juce::String& userId) const
 {
     return body->inviteButtonFor (userId);

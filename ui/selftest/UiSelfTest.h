@@ -12,6 +12,8 @@
 
 namespace ravu::ui
 {
+class ModalBase;
+class ProfileModal;
 
 /** The program's built-in scripted UI self-test. Group builders, chosen by keyword, append steps
     up front; a 20 ms timer then runs one step per tick against the real interface and writes
@@ -94,6 +96,19 @@ public:
     // Finders and texts.
     static juce::Button* findButtonByText (juce::Component& parent, const juce::String& text);
     static juce::Button* findFirstButton (juce::Component& parent);
+    /** The component itself or the first of its descendants, depth first, that is a T. */
+    template <typename T>
+    static T* findOfType (juce::Component* c)
+    {
+        if (c == nullptr)
+            return nullptr;
+        if (auto* t = dynamic_cast<T*> (c))
+            return t;
+        for (auto* child : c->getChildren())
+            if (auto* t = findOfType<T> (child))
+                return t;
+        return nullptr;
+    }
     juce::String describeFocus() const;
     juce::String pickJoinableRoom (bool withOther, const juce::StringArray& exclude, core::UserPublic* other = nullptr);
     juce::StringArray usedRoomIds;
@@ -138,6 +153,8 @@ public:
     void addAooDropTests();
     void addRoomsTests();
     void addModalHeaderTests();
+    void addRoomSidebarTests();
+    void addSidebarTests();
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -149,6 +166,31 @@ public:
     void clickRoomCard (juce::Component& card);
     juce::String describeDockCards() const;
     static void checkDockCard (juce::String& text, juce::Component& card, juce::Component* meter, const juce::String& label);
+
+    // Sidebar helpers the sidebar groups share.
+    void leaveIfInRoom();
+    /** Folds or unfolds the sidebar and waits, under the name, for its end width. */
+    void addSidebarWidthSteps (bool collapse, const juce::String& name);
+    /** Pixels darker than 0.75 perceived brightness in the square of half side 10 x scale around
+        the point, in logical pixels (divided by the scale squared). */
+    static int countDarkPixels (const juce::Image& image, float x, float y, float scale);
+    ModalBase* roomSidebarStep1() const;
+    void roomSidebarStep2 (bool foldedEntry, const juce::String& label);
+    void roomSidebarStep3 (const juce::String& label);
+
+    ProfileModal* openProfileModal() const;
+    /** The home controller's invite state of a friend: 0 none, 1 pending, 2 sent; -1 without one. */
+    int inviteStateOf (const juce::String& userId) const;
+    void releaseHeldFriends();
+    void sidebarStep1();
+    void sidebarStep2();
+    void sidebarStep3 (const juce::String& friendId);
+    void sidebarStep4 (const juce::String& friendId);
+    void sidebarStep5 (const juce::String& friendId);
+    void sidebarStep6();
+    void sidebarStep7();
+    void sidebarStep8 (const juce::String& friendId);
+    void sidebarStep9 (const juce::String& label, int foldX, int menuTop, int titleLeft);
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;

@@ -152,6 +152,17 @@ TEST (UiSelfTest, Keywords)
     EXPECT_LT (all.indexOf ("modalheader"), all.indexOf ("capacity"));
 }
 
+TEST (UiSelfTest, RoomSidebarIsTheFirstGroupOfSidebar)
+{
+    ManualRunner r;
+    UiSelfTest room { r.core, nullptr, "roomsidebar" }, both { r.core, nullptr, "sidebar" };
+    room.out = both.out = &r.lines;
+    room.buildSteps();
+    both.buildSteps();
+    EXPECT_GT (room.stepCount(), 0u);
+    EXPECT_LT (room.stepCount(), both.stepCount());
+}
+
 /** A meter box as the program draws it, at a scale, with an optional fault painted in. */
 juce::Image meterBox (int width, int scale, const std::function<void (juce::Graphics&)>& fault = {})
 {
