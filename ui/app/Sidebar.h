@@ -84,7 +84,7 @@ public:
     /** The open progress of a section's fold panel: "rooms", "friends" or the offline friends. */
     float sectionProgress (const juce::String& name) const;
     /** The scrolling list of rows; its top is where the menu rows begin. */
-    const juce::Viewport& rowViewport() const { return viewport; }
+    juce::Viewport& rowViewport() { return viewport; }
 
     /** The "sidebar" panel's progress: 0 folded, 1 open. */
     float progress() const;

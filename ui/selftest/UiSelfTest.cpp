@@ -27,7 +27,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "aoodrop" }, true, &UiSelfTest::addAooDropTests },
         { { "rooms" }, true, &UiSelfTest::addRoomsTests },
         { { "sidebar", "roomsidebar" }, true, &UiSelfTest::addRoomSidebarTests },
-        { { "sidebarreal" }, false, nullptr },
+        { { "sidebarreal" }, false, &UiSelfTest::addRoomSidebarRealTests },
         { { "sidebar" }, true, &UiSelfTest::addSidebarTests },
         { { "chrome" }, true, &UiSelfTest::addChromeTests },
         { { "popover" }, true, nullptr },

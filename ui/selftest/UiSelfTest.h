@@ -155,6 +155,7 @@ public:
     void addModalHeaderTests();
     void addRoomSidebarTests();
     void addSidebarTests();
+    void addRoomSidebarRealTests();
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -191,6 +192,33 @@ public:
     void sidebarStep7();
     void sidebarStep8 (const juce::String& friendId);
     void sidebarStep9 (const juce::String& label, int foldX, int menuTop, int titleLeft);
+
+    // The real-window sidebar group.
+    struct SidebarReal;
+    void addSidebarRealCaseStart (std::shared_ptr<SidebarReal> shared, const juce::String& label);
+    void addSidebarRealCaseSteps (std::shared_ptr<SidebarReal> shared, const juce::String& label);
+    void addSidebarRealResize (std::shared_ptr<SidebarReal> shared, int width, const juce::String& label);
+    void addSidebarRealChecks (std::shared_ptr<SidebarReal> shared, const juce::String& label);
+    /** The folded sidebar's icons and the fold button, each at its centre in the root view, or
+        at (-1, -1) when not shown; empty outside a room. */
+    std::vector<std::pair<juce::String, juce::Point<int>>> sidebarIconPoints() const;
+    /** The window as the screen shows it: the image (invalid where the screen cannot be read),
+        screen pixels per logical pixel, where the root's origin lies, and why there is none. */
+    struct ScreenImage
+    {
+        juce::Image image;
+        float scale = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
+        juce::String error;
+    };
+    ScreenImage readScreenImage() const;
+    /** Writes the image as name.png into the folder RAVU_UICAPS names, making the folder when it
+        is missing; false, and nothing written, when the variable is unset or the write fails. */
+    static bool writeCapturePng (const juce::Image& image, const juce::String& name);
+    void sidebarRealStep1 (int sample, const juce::String& label);
+    void sidebarRealStep2 (const juce::String& label);
+    /** One inspection; its sample number, 0 when it found no room screen. */
+    int sidebarRealStep3 (SidebarReal& shared, const juce::String& label);
+    static void sidebarRealStep4 (juce::Component& c, juce::Point<int> screenPoint, juce::StringArray& covers);
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
