@@ -26,6 +26,16 @@ void UiSelfTest::leaveIfInRoom()
         hc->leaveRoom();
 }
 
+void UiSelfTest::addJoinOpenRoomSteps()
+{
+    addWait (utf8 ("바로 입장할 공개 방"), [this] { return pickJoinableRoom (false, {}).isNotEmpty(); }, 4000);
+    addStep ([this] {
+        const auto id = pickJoinableRoom (false, {});
+        if (auto* hc = core.homeController(); hc != nullptr && id.isNotEmpty())
+            hc->joinRoom (id, [] (auto) {});
+    }, 0);
+}
+
 void UiSelfTest::addSidebarWidthSteps (bool collapse, const juce::String& name)
 {
     addStep ([this, collapse] {
@@ -68,12 +78,7 @@ void UiSelfTest::addRoomSidebarTests()
     addStep ([this] { leaveIfInRoom(); }, 0);
     addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
     addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
-    addWait (utf8 ("바로 입장할 공개 방"), [this] { return pickJoinableRoom (false, {}).isNotEmpty(); }, 4000);
-    addStep ([this] {
-        const auto id = pickJoinableRoom (false, {});
-        if (auto* hc = core.homeController(); hc != nullptr && id.isNotEmpty())
-            hc->joinRoom (id, [] (auto) {});
-    }, 0);
+    addJoinOpenRoomSteps();
     addWait (utf8 ("공개 방에서 바로 입장 → 방 화면"), [this] { return roomScreenShown(); }, 6000);
     addStep ({}, 600);
     addStep ([this] { roomSidebarStep2 (false, utf8 ("펼친 채 입장")); }, 0);

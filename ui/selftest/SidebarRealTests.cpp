@@ -33,12 +33,7 @@ void UiSelfTest::addRoomSidebarRealTests()
     addSection (utf8 ("사이드바: 실제 창 최소 크기 → 방 입장 → 늘림 → 줄임"));
     const auto joinLabel = utf8 ("공개 방 입장");
     addSidebarRealCaseStart (shared, joinLabel);
-    addWait (utf8 ("바로 입장할 공개 방"), [this] { return pickJoinableRoom (false, {}).isNotEmpty(); }, 4000);
-    addStep ([this] {
-        const auto id = pickJoinableRoom (false, {});
-        if (auto* hc = core.homeController(); hc != nullptr && id.isNotEmpty())
-            hc->joinRoom (id, [] (auto) {});
-    }, 0);
+    addJoinOpenRoomSteps();
     addSidebarRealCaseSteps (shared, joinLabel);
 
     const auto createLabel = utf8 ("방 만들기");

@@ -170,6 +170,8 @@ public:
 
     // Sidebar helpers the sidebar groups share.
     void leaveIfInRoom();
+    /** Waits for a public room to join directly, then joins it. */
+    void addJoinOpenRoomSteps();
     /** Folds or unfolds the sidebar and waits, under the name, for its end width. */
     void addSidebarWidthSteps (bool collapse, const juce::String& name);
     /** Pixels darker than 0.75 perceived brightness in the square of half side 10 x scale around
