@@ -30,7 +30,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "sidebarreal" }, false, &UiSelfTest::addRoomSidebarRealTests },
         { { "sidebar" }, true, &UiSelfTest::addSidebarTests },
         { { "chrome" }, true, &UiSelfTest::addChromeTests },
-        { { "popover" }, true, nullptr },
+        { { "popover" }, true, &UiSelfTest::addPopoverTests },
         { { "winchrome" }, true, &UiSelfTest::addWinChromeTests },
         { { "winedge" }, false, nullptr },
         { { "fullscreen" }, false, nullptr },

@@ -14,6 +14,7 @@ namespace ravu::ui
 {
 class ModalBase;
 class ProfileModal;
+class Popover;
 
 /** The program's built-in scripted UI self-test. Group builders, chosen by keyword, append steps
     up front; a 20 ms timer then runs one step per tick against the real interface and writes
@@ -156,6 +157,7 @@ public:
     void addRoomSidebarTests();
     void addSidebarTests();
     void addRoomSidebarRealTests();
+    void addPopoverTests();
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -221,6 +223,12 @@ public:
     /** One inspection; its sample number, 0 when it found no room screen. */
     int sidebarRealStep3 (SidebarReal& shared, const juce::String& label);
     static void sidebarRealStep4 (juce::Component& c, juce::Point<int> screenPoint, juce::StringArray& covers);
+
+    /** The notification list's popover, over the lobby or the room screen; null when closed. */
+    Popover* notificationPanel() const;
+    void popoverStep1 (int m);
+    void popoverStep2 (int m);
+    void popoverStep3 (int m);
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
