@@ -20,18 +20,6 @@ juce::String quoted (const char* before, const char* word) { return utf8 (before
 juce::String displayName (const core::UserPublic& u) { return u.nickname.has_value() && u.nickname->isNotEmpty() ? *u.nickname : u.username; }
 constexpr float halfPi = 1.5707964f;
 
-juce::Component* findByTooltip (juce::Component& under, const juce::String& tip)
-{
-    for (auto* child : under.getChildren())
-    {
-        if (auto* t = dynamic_cast<juce::SettableTooltipClient*> (child); t != nullptr && t->getTooltip() == tip && child->isVisible())
-            return child;
-        if (auto* found = findByTooltip (*child, tip))
-            return found;
-    }
-    return nullptr;
-}
-
 Card* findByTitle (juce::Component& under, const juce::String& title)
 {
     for (auto* child : under.getChildren())
@@ -46,6 +34,18 @@ Card* findByTitle (juce::Component& under, const juce::String& title)
 } // namespace
 
 //==============================================================================
+juce::Component* UiSelfTest::findByTooltip (juce::Component& under, const juce::String& tip)
+{
+    for (auto* child : under.getChildren())
+    {
+        if (auto* t = dynamic_cast<juce::SettableTooltipClient*> (child); t != nullptr && t->getTooltip() == tip)
+            return child;
+        if (auto* found = findByTooltip (*child, tip))
+            return found;
+    }
+    return nullptr;
+}
+
 ProfileModal* UiSelfTest::openProfileModal() const
 {
     // The room screen's dialog slot holds the profile's host, which shows the dialog once loaded.
@@ -265,7 +265,7 @@ void UiSelfTest::addSidebarTests()
         }
         else if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
         {
-            if (auto* minimise = findByTooltip (*j, utf8 ("로비 보기")))
+            if (auto* minimise = findByTooltip (*j, utf8 ("로비 보기")); minimise != nullptr && minimise->isVisible())
                 click (*minimise);
         }
     }, 150);

@@ -60,7 +60,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "fileplayer" }, true, nullptr },
         { { "reportactioned" }, true, nullptr },
         { { "sns" }, true, nullptr },
-        { { "friends" }, true, nullptr },
+        { { "friends" }, true, &UiSelfTest::addFriendsTests },
         { { "moderation" }, true, nullptr },
     };
     return table;

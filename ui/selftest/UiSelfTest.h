@@ -97,6 +97,8 @@ public:
     // Finders and texts.
     static juce::Button* findButtonByText (juce::Component& parent, const juce::String& text);
     static juce::Button* findFirstButton (juce::Component& parent);
+    /** The first descendant, depth first, whose tooltip is the text, shown or not. */
+    static juce::Component* findByTooltip (juce::Component& under, const juce::String& tip);
     /** The component itself or the first of its descendants, depth first, that is a T. */
     template <typename T>
     static T* findOfType (juce::Component* c)
@@ -158,6 +160,7 @@ public:
     void addSidebarTests();
     void addRoomSidebarRealTests();
     void addPopoverTests();
+    void addFriendsTests();
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -229,6 +232,23 @@ public:
     void popoverStep1 (int m);
     void popoverStep2 (int m);
     void popoverStep3 (int m);
+
+    // The friend request group.
+    struct Friends;
+    juce::StringArray friendRequestIds() const;
+    static void logFriendRequestCalls (juce::StringArray& log, const core::HttpRequest& request);
+    static std::optional<core::HttpResponse> friendsStep4 (const core::HttpRequest& request);
+    /** The notification list, null while it is not open. */
+    juce::Component* friendsStep5() const;
+    bool friendsStep6 (const juce::String& userId) const;
+    void friendsStep9 (const juce::String& text);
+    bool listHasAccept() const;
+    void friendsStep1();
+    void friendsStep2 (const Friends& shared);
+    void friendsStep3 (const Friends& shared);
+    void friendsStep7 (const Friends& shared);
+    void friendsStep8 (const Friends& shared);
+    void friendsStep10 (const Friends& shared);
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
