@@ -7,6 +7,13 @@
 # program with no room and no DAW. Usage: idle-cost.sh [program] (build/main/shell/ravu).
 set -eu
 
+# A copy of the program already running for this user (a test, a helper's run) holds the
+# single-instance name, which lives in the network namespace: where one of our own can be made,
+# the measurement runs in it, with its loopback up for the fake service.
+if [ -z "${RAVU_IDLE_OWN_NETNS:-}" ] && command -v ip > /dev/null && unshare -n true 2> /dev/null; then
+    exec unshare -n env RAVU_IDLE_OWN_NETNS=1 bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
+fi
+
 program=$(realpath "${1:-build/main/shell/ravu}")
 rest=${REST:-10}
 watch=${WATCH:-10}
@@ -55,7 +62,7 @@ switches() {
 }
 
 sleep "$rest"
-kill -0 "$pid" 2> /dev/null || { echo "idle cost: the program ended during its rest" >&2; exit 1; }
+kill -0 "$pid" 2> /dev/null || { echo "idle cost: the program ended during its rest (another copy of it running?)" >&2; exit 1; }
 ticks0=$(cpuTicks)
 switches > "$work/before"
 sleep "$watch"

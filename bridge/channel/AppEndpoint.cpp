@@ -407,6 +407,8 @@ void AppEndpoint::runMonitor() noexcept
 
         if (processor.load() == nullptr || (lastDaw != 0 && t - lastDaw < streamingNs))
         {
+            if (processor.load() == nullptr && onDawSeen && isDawActive())
+                onDawSeen();
             next = t;
             monitorSleepUntil (t + (processor.load() == nullptr ? idleHeartbeatNs : monitorPeriodNs));
             continue;

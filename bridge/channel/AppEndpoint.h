@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <thread>
 
 namespace ravu::bridge
@@ -51,6 +52,10 @@ public:
 
     AppEndpoint (const AppEndpoint&) = delete;
     AppEndpoint& operator= (const AppEndpoint&) = delete;
+
+    /** Called on the monitor thread each time it finds a plug-in's heartbeat fresh while no
+        Processor is installed, at most four times a second. Set before attach(). */
+    std::function<void()> onDawSeen;
 
     /** Creates and claims the channel and starts both threads; false with lastError() set. */
     bool attach (const std::string& channel, int programBuild);

@@ -14,7 +14,6 @@ namespace
     constexpr int64_t leaveAfterNs = 1000 * nsPerMs;
     constexpr int64_t blockLogIntervalNs = 10000 * nsPerMs;
     constexpr int busyTimerMs = 10;
-    constexpr int idleTimerMs = 250;   // as often as the plug-in looks at the channel
 
     void log (const juce::String& text)
     {
@@ -60,6 +59,8 @@ bool BridgeHost::start()
     if (const auto refused = refusedChannelName(); ! refused.empty())
         log (utf8 ("RAVU_BRIDGE_NAME 값이 규칙에 맞지 않아 기본 통로 이름을 씀: ") + juce::String::fromUTF8 (refused.c_str()));
 
+    endpoint.onDawSeen = [this] { triggerAsyncUpdate(); };
+
     if (! endpoint.attach (channel, build))
     {
         log (utf8 ("플러그인 통로를 만들지 못함: ") + juce::String::fromUTF8 (endpoint.lastError().c_str()));
@@ -69,8 +70,14 @@ bool BridgeHost::start()
     started = true;
     log (utf8 ("플러그인 통로 준비 (") + juce::String (channel) + ")"
          + (endpoint.isRealtime() ? utf8 (", 실시간 우선순위") : juce::String()));
-    startTimer (idleTimerMs);
+    timerCallback();
     return true;
+}
+
+void BridgeHost::handleAsyncUpdate()
+{
+    if (! isTimerRunning())
+        startTimer (busyTimerMs);
 }
 
 void BridgeHost::timerCallback()
@@ -116,9 +123,11 @@ void BridgeHost::timerCallback()
             leaveVstMode();
     }
 
-    // Without a DAW the watch wakes the message thread only a few times a second.
-    if (const int wanted = vstMode || activeSince != 0 ? busyTimerMs : idleTimerMs; getTimerInterval() != wanted)
-        startTimer (wanted);
+    // Without a DAW the message thread is left alone until the monitor sees one.
+    if (! vstMode && activeSince == 0)
+        stopTimer();
+    else if (getTimerInterval() != busyTimerMs)
+        startTimer (busyTimerMs);
 }
 
 void BridgeHost::enterVstMode()

@@ -11,12 +11,14 @@ namespace ravu::bridge
 {
 
 /** The desktop program's owner of the DAW bridge: registers the "RAVU Bridge" device type,
-    attaches the program endpoint and watches whether a DAW track is active, four times a
-    second while none is and every 10 ms from the first sign of one until VST mode ends.
+    attaches the program endpoint and watches whether a DAW track is active: the endpoint's
+    monitor looks four times a second and wakes the host at the first sign of one, and the host
+    then looks every 10 ms until the activity is gone and VST mode has ended.
     After 300 ms of activity it switches the device manager to the bridge device (VST mode);
     after 1 s without it returns to the device it remembered. Everything here runs on the
     message thread; lines the worker would log reach the run log through the timer. */
-class BridgeHost : public juce::Timer
+class BridgeHost : public juce::Timer,
+                   private juce::AsyncUpdater
 {
 public:
     BridgeHost (juce::AudioDeviceManager& manager, BridgeDeviceSwitch& deviceSwitch, int buildNumber,
@@ -63,6 +65,7 @@ private:
     BridgeDeviceSwitch::Setup rememberedSetup;
     juce::AudioIODeviceType* deviceType = nullptr;
 
+    void handleAsyncUpdate() override;
     void enterVstMode();
     void leaveVstMode();
     void logBlockSize (int64_t now);

@@ -105,33 +105,47 @@ void AuthController::resumeStoredLogin (Result<Config> config)
     if (forcedUpdatePending)
         return;
 
-    const auto token = tokenStore.load();
+    tokenStore.load ([this, token = alive.token()] (const juce::String& stored, const juce::String& error)
+                     {
+                         if (token.alive() && step == Step::loading && ! forcedUpdatePending)
+                             resumeWithToken (stored, error);
+                     });
+}
+
+void AuthController::resumeWithToken (const juce::String& token, const juce::String& readError)
+{
     if (token.isEmpty())
     {
         auto line = utf8 ("시작: 저장된 로그인 토큰 없음");
-        if (tokenStore.lastError().isNotEmpty())
-            line << utf8 (" (읽기 오류: ") << tokenStore.lastError() << ")";
+        if (readError.isNotEmpty())
+            line << utf8 (" (읽기 오류: ") << readError << ")";
         log (line + utf8 (" → 로그인 화면"));
         setStep (Step::login);
         return;
     }
 
     log (utf8 ("시작: 저장된 로그인 토큰 있음"));
-    if (! tokenStore.save (token))
+    // The refresh replaces the token, so it is sent only once the store has shown it can write.
+    tokenStore.save (token, [this, token, alive = alive.token()] (bool stored, const juce::String& error)
     {
-        log (utf8 ("시작: 로그인 토큰을 다시 쓰지 못함 (") + tokenStore.lastError()
-             + utf8 (") → 토큰을 회전하지 않고 로그인 화면"));
-        setStep (Step::login);
-        return;
-    }
+        if (! alive.alive() || step != Step::loading || forcedUpdatePending)
+            return;
+        if (! stored)
+        {
+            log (utf8 ("시작: 로그인 토큰을 다시 쓰지 못함 (") + error
+                 + utf8 (") → 토큰을 회전하지 않고 로그인 화면"));
+            setStep (Step::login);
+            return;
+        }
 
-    api.setTokens ({ {}, token });
-    api.refreshAndRetry ([this, token = alive.token()] (Result<Tokens> r)
-                         {
-                             if (token.alive())
-                                 onStartRefresh (std::move (r));
-                         },
-                         utf8 ("앱 시작"));
+        api.setTokens ({ {}, token });
+        api.refreshAndRetry ([this, alive] (Result<Tokens> r)
+                             {
+                                 if (alive.alive())
+                                     onStartRefresh (std::move (r));
+                             },
+                             utf8 ("앱 시작"));
+    });
 }
 
 void AuthController::onStartRefresh (Result<Tokens> refreshed)
@@ -471,16 +485,23 @@ void AuthController::syncTokenStore (const Tokens& tokens)
         tokenStore.clear();
         log (utf8 ("저장된 로그인 토큰을 지움"));
     }
-    else if (tokenStore.save (tokens.refreshToken))
-    {
-        log (utf8 ("로그인 토큰 저장함"));
-    }
     else
     {
-        const auto error = tokenStore.lastError();
-        tokenStore.clear();
-        log (utf8 ("로그인 토큰 저장 실패: ") + error
-             + utf8 (" → 이번 실행만 메모리 토큰, 저장된 토큰은 지움 (다음 실행은 로그인 화면)"));
+        tokenStore.save (tokens.refreshToken, [this, saved = tokens.refreshToken, alive = alive.token()] (bool stored, const juce::String& error)
+        {
+            if (! alive.alive())
+                return;
+            if (stored)
+            {
+                log (utf8 ("로그인 토큰 저장함"));
+                return;
+            }
+            // A newer token asked to be stored meanwhile is left to its own answer.
+            if (api.tokens().refreshToken == saved)
+                tokenStore.clear();
+            log (utf8 ("로그인 토큰 저장 실패: ") + error
+                 + utf8 (" → 이번 실행만 메모리 토큰, 저장된 토큰은 지움 (다음 실행은 로그인 화면)"));
+        });
     }
 }
 

@@ -93,6 +93,7 @@ private:
     void setStep (Step);
     void notifyAgain();
     void resumeStoredLogin (Result<Config> config);
+    void resumeWithToken (const juce::String& token, const juce::String& readError);
     void onStartRefresh (Result<Tokens> refreshed);
     void enterWithMe (const Me& user, bool viaLogin);
     void checkTermsAndSuspension();

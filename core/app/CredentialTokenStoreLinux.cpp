@@ -1,12 +1,15 @@
 // The credential store on Linux: the Secret Service through libsecret, and when no session bus
-// is there or no Secret Service answers (headless, SSH), one 0600 file per credential in the
-// user folder.
+// is there or no Secret Service answers (headless, SSH, a keyring that never replies), one 0600
+// file per credential in the user folder. Every keyring and file call runs on the store's own
+// thread: a keyring that waits for a prompt or never replies cannot hold the message thread.
 
 #include "core/app/TokenStore.h"
 
+#include "core/app/MessageThreadPost.h"
 #include "core/app/PrivateFolder.h"
 #include "core/base/AppLog.h"
 #include "core/base/AtomicFile.h"
+#include "core/base/Liveness.h"
 
 #include <libsecret/secret.h>
 
@@ -14,11 +17,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace ravu::core
 {
@@ -101,113 +109,263 @@ int replaceFile (const juce::File& file, const juce::String& text)
     return atomicfile::replace (file, text, 0600);
 }
 
+/** A store call's outcome, carried from the worker to the message thread. */
+struct Answer
+{
+    bool ok = false;
+    juce::String token, error;
+};
+
 class CredentialTokenStore : public TokenStore
 {
 public:
-    explicit CredentialTokenStore (const juce::String& name)
-        : target ("RAVU/" + name), file (credentialFile (name)) {}
-
-    juce::String load() override
+    CredentialTokenStore (const juce::String& name, PostFunction postFunction, int answerMs)
+        : target ("RAVU/" + name), file (credentialFile (name)),
+          post (postFunction ? std::move (postFunction) : messageThreadPost()),
+          answerMicros (static_cast<gint64> (answerMs) * 1000), context (g_main_context_new()),
+          thread ([this] { run(); })
     {
-        if (! sessionBusNamed())
-            return loadFile();
-
-        Error err;
-        gchar* secret = secret_password_lookup_sync (ravuSchema(), nullptr, &err.e,
-                                                     "target", target.toRawUTF8(), "user", credentialUser, nullptr);
-        if (secret != nullptr)
-        {
-            const auto token = juce::String::fromUTF8 (secret);
-            secret_password_free (secret);
-            error = {};
-            return token;
-        }
-
-        if (err.e != nullptr && ! err.unreachable())
-        {
-            error = readError (err.e->code);
-            return {};
-        }
-
-        if (err.unreachable())
-            logFileStoreOnce();
-
-        // Not in the keyring (or no keyring): a token kept in the file while no Secret Service
-        // answered still counts, so a sign-in is not lost when the keyring comes back.
-        return readStoredFile();
     }
 
-    bool save (const juce::String& token) override
+    ~CredentialTokenStore() override
     {
-        if (! sessionBusNamed())
-            return saveFile (token);
-
-        Error err;
-        const bool stored = secret_password_store_sync (ravuSchema(), SECRET_COLLECTION_DEFAULT, target.toRawUTF8(),
-                                                        token.toRawUTF8(), nullptr, &err.e,
-                                                        "target", target.toRawUTF8(), "user", credentialUser, nullptr);
-        if (stored)
+        alive.end();
         {
-            atomicfile::remove (file); // the keyring holds the newer one now
-            error = {};
-            return true;
+            const std::lock_guard lock (mutex);
+            stopping = true;
         }
-
-        if (! err.unreachable())
-        {
-            error = saveError (err.e != nullptr ? err.e->code : 0);
-            return false;
-        }
-
-        return saveFile (token);
+        // What is queued is still written; a keyring call that takes longer is cancelled and its
+        // token goes to the file.
+        stopBy = g_get_monotonic_time() + stopGraceMicros;
+        wake.notify_all();
+        g_main_context_wakeup (context);
+        thread.join();
+        g_main_context_unref (context);
     }
 
-    void clear() override
+    void load (Loaded done) override
     {
-        if (sessionBusNamed())
+        add ([this, done = std::move (done)]
+        {
+            answer ([done, a = loadNow()] { done (a.token, a.error); });
+        });
+    }
+
+    void save (const juce::String& token, Saved done) override
+    {
+        add ([this, token, done = std::move (done)]
+        {
+            const auto a = saveNow (token);
+            if (done)
+                answer ([done, a] { done (a.ok, a.error); });
+        });
+    }
+
+    void clear() override { add ([this] { clearNow(); }); }
+
+    void afterWrites (std::function<void()> fn) override
+    {
+        add ([this, fn = std::move (fn)] { answer (fn); });
+    }
+
+private:
+    //==============================================================================
+    // The worker's side.
+
+    void run()
+    {
+        g_main_context_push_thread_default (context);
+        for (;;)
+        {
+            std::function<void()> job;
+            {
+                std::unique_lock lock (mutex);
+                wake.wait (lock, [this] { return stopping || ! jobs.empty(); });
+                if (jobs.empty())
+                    break;
+                job = std::move (jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+        g_main_context_pop_thread_default (context);
+    }
+
+    void answer (std::function<void()> fn)
+    {
+        post ([token = alive.token(), fn = std::move (fn)]
+        {
+            if (token.alive())
+                fn();
+        });
+    }
+
+    bool useKeyring() const { return ! keyringSilent && sessionBusNamed(); }
+
+    Answer loadNow()
+    {
+        // A file is written only while the keyring does not take the tokens, so a token found
+        // there is newer than the keyring's.
+        juce::String fromFile;
+        const int fileCode = readFile (file, fromFile);
+        if (fileCode == 0 && fromFile.isNotEmpty())
+            return { true, fromFile, {} };
+
+        if (useKeyring())
         {
             Error err;
-            secret_password_clear_sync (ravuSchema(), nullptr, &err.e,
-                                        "target", target.toRawUTF8(), "user", credentialUser, nullptr);
+            auto* result = await ([this] (GCancellable* c, GAsyncReadyCallback cb, gpointer data)
+                                  {
+                                      secret_password_lookup (ravuSchema(), c, cb, data,
+                                                              "target", target.toRawUTF8(), "user", credentialUser, nullptr);
+                                  });
+            gchar* secret = secret_password_lookup_finish (result, &err.e);
+            g_object_unref (result);
+            if (secret != nullptr)
+            {
+                const auto token = juce::String::fromUTF8 (secret);
+                secret_password_free (secret);
+                return { true, token, {} };
+            }
+            if (err.e != nullptr && ! err.unreachable())
+                return { false, {}, readError (err.e->code) };
+            if (err.e == nullptr)
+                return { true, {}, fileCode == 0 ? juce::String() : readError (fileCode) };
+        }
+
+        logFileStoreOnce();
+        return { fileCode == 0, {}, fileCode == 0 ? juce::String() : readError (fileCode) };
+    }
+
+    Answer saveNow (const juce::String& token)
+    {
+        if (useKeyring())
+        {
+            Error err;
+            auto* result = await ([this, &token] (GCancellable* c, GAsyncReadyCallback cb, gpointer data)
+                                  {
+                                      secret_password_store (ravuSchema(), SECRET_COLLECTION_DEFAULT, target.toRawUTF8(),
+                                                             token.toRawUTF8(), c, cb, data,
+                                                             "target", target.toRawUTF8(), "user", credentialUser, nullptr);
+                                  });
+            const bool stored = secret_password_store_finish (result, &err.e);
+            g_object_unref (result);
+            if (stored)
+            {
+                atomicfile::remove (file); // the keyring holds the newer one now
+                return { true, {}, {} };
+            }
+            if (! err.unreachable())
+                return { false, {}, saveError (err.e != nullptr ? err.e->code : 0) };
+        }
+
+        logFileStoreOnce();
+        const int code = replaceFile (file, token);
+        return { code == 0, {}, code == 0 ? juce::String() : saveError (code) };
+    }
+
+    void clearNow()
+    {
+        if (useKeyring())
+        {
+            auto* result = await ([this] (GCancellable* c, GAsyncReadyCallback cb, gpointer data)
+                                  {
+                                      secret_password_clear (ravuSchema(), c, cb, data,
+                                                             "target", target.toRawUTF8(), "user", credentialUser, nullptr);
+                                  });
+            Error err;
+            secret_password_clear_finish (result, &err.e);
+            g_object_unref (result);
         }
         atomicfile::remove (file);
     }
 
-private:
-    juce::String loadFile()
+    /** Runs one asynchronous libsecret call on the worker's main context until it answers. One
+        that has not answered within answerMicros, or by the time the store stops, is cancelled,
+        and from then on the keyring is left alone. The answer is owned by the caller. */
+    template <typename Start>
+    GAsyncResult* await (Start start)
     {
-        logFileStoreOnce();
-        return readStoredFile();
+        GAsyncResult* result = nullptr;
+        GCancellable* cancellable = g_cancellable_new();
+        start (cancellable, [] (GObject*, GAsyncResult* r, gpointer out) { *static_cast<GAsyncResult**> (out) = G_ASYNC_RESULT (g_object_ref (r)); },
+               &result);
+
+        const gint64 end = g_get_monotonic_time() + answerMicros;
+        while (result == nullptr)
+        {
+            const gint64 due = std::min (end, stopBy.load());
+            const gint64 now = g_get_monotonic_time();
+            if (now >= due && ! g_cancellable_is_cancelled (cancellable))
+            {
+                giveUpKeyring (now >= end);
+                g_cancellable_cancel (cancellable);
+            }
+
+            GSource* timer = nullptr;
+            if (! g_cancellable_is_cancelled (cancellable))
+            {
+                timer = g_timeout_source_new (static_cast<guint> ((due - now + 999) / 1000));
+                g_source_set_callback (timer, [] (gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+                g_source_attach (timer, context);
+            }
+            g_main_context_iteration (context, TRUE);
+            if (timer != nullptr)
+            {
+                g_source_destroy (timer);
+                g_source_unref (timer);
+            }
+        }
+        g_object_unref (cancellable);
+        return result;
     }
 
-    juce::String readStoredFile()
+    void giveUpKeyring (bool timedOut)
     {
-        juce::String token;
-        const int code = readFile (file, token);
-        error = code == 0 ? juce::String() : readError (code);
-        return code == 0 ? token : juce::String();
-    }
-
-    bool saveFile (const juce::String& token)
-    {
-        logFileStoreOnce();
-        const int code = replaceFile (file, token);
-        error = code == 0 ? juce::String() : saveError (code);
-        return code == 0;
+        keyringSilent = true;
+        if (timedOut)
+            AppLog::write ("auth", juce::String::fromUTF8 ("비밀 저장소(Secret Service)가 ") + juce::String (answerMicros / 1'000'000)
+                                       + juce::String::fromUTF8 ("초 안에 답하지 않아 이번 실행은 로그인 토큰을 파일에 둡니다"));
     }
 
     static juce::String readError (int code) { return juce::String::fromUTF8 ("자격 증명 읽기 오류 ") + juce::String (code); }
     static juce::String saveError (int code) { return juce::String::fromUTF8 ("자격 증명 저장 오류 ") + juce::String (code); }
 
+    //==============================================================================
+    void add (std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock (mutex);
+            jobs.push_back (std::move (job));
+        }
+        wake.notify_one();
+    }
+
+    static constexpr gint64 stopGraceMicros = 1'000'000;
+
     const juce::String target;
     const juce::File file;
+    const PostFunction post;
+    const gint64 answerMicros;
+    GMainContext* const context;
+    Liveness alive;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::atomic<gint64> stopBy { G_MAXINT64 };
+    bool keyringSilent = false; // the worker's own
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (CredentialTokenStore)
 };
 
 } // namespace
 
-std::unique_ptr<TokenStore> makeCredentialTokenStore (const juce::String& credentialName)
+std::unique_ptr<TokenStore> makeCredentialTokenStore (const juce::String& credentialName, PostFunction post, int answerMs)
 {
-    return std::make_unique<CredentialTokenStore> (credentialName);
+    return std::make_unique<CredentialTokenStore> (credentialName, std::move (post), answerMs);
 }
 
 } // namespace ravu::core

@@ -3,17 +3,14 @@
 namespace ravu::core
 {
 
-bool MemoryTokenStore::save (const juce::String& value)
+void MemoryTokenStore::save (const juce::String& value, Saved done)
 {
     ++saveCount;
     saved.add (value);
-    if (denySaves)
-    {
-        error = "denied (test)";
-        return false;
-    }
-    token = value;
-    return true;
+    if (! denySaves)
+        token = value;
+    if (done)
+        done (! denySaves, denySaves ? "denied (test)" : "");
 }
 
 void MemoryTokenStore::clear()

@@ -5,16 +5,17 @@
 namespace ravu::core
 {
 
-/** A token store in memory, for showcase runs and tests; its switches and counters serve the
-    tests. Message thread only. */
+/** A token store in memory, for showcase runs and tests; it answers within each call, and its
+    switches and counters serve the tests. Message thread only. */
 class MemoryTokenStore : public TokenStore
 {
 public:
-    juce::String load() override { return token; }
+    void load (Loaded done) override { done (token, {}); }
     /** Counts and records the value; fails with "denied (test)" while denySaves is set. */
-    bool save (const juce::String& value) override;
+    void save (const juce::String& value, Saved done) override;
     /** Counts; keeps the token while keepOnClear is set. */
     void clear() override;
+    void afterWrites (std::function<void()> fn) override { fn(); }
 
     juce::String token;
     bool denySaves = false;

@@ -1,5 +1,7 @@
 #include "core/app/RefreshLock.h"
 
+#include <utility>
+
 namespace ravu::core
 {
 
@@ -15,7 +17,8 @@ RefreshLock::RefreshLock (const juce::String& credentialName, TokenStore& s, Sch
 RefreshLock::~RefreshLock()
 {
     alive.end();
-    release();
+    if (std::exchange (held, false))
+        lock.exit();
 }
 
 bool RefreshLock::tryAcquire()
@@ -27,13 +30,21 @@ bool RefreshLock::tryAcquire()
 
 void RefreshLock::release()
 {
-    if (! held)
+    if (! std::exchange (held, false))
         return;
-    held = false;
-    lock.exit();
+
+    // Another process takes the lock to read the token this one has just been given.
+    store.afterWrites ([this, token = alive.token()]
+    {
+        if (token.alive() && ! held)
+            lock.exit();
+    });
 }
 
-juce::String RefreshLock::storedToken() { return store.load(); }
+void RefreshLock::storedToken (std::function<void (const juce::String&)> done)
+{
+    store.load ([done = std::move (done)] (const juce::String& token, const juce::String&) { done (token); });
+}
 
 void RefreshLock::later (int delayMs, std::function<void()> fn)
 {

@@ -22,8 +22,9 @@ public:
     ~RefreshLock() override;
 
     bool tryAcquire() override;
+    /** The lock is let go once the token store has written what it was given before. */
     void release() override;
-    juce::String storedToken() override;
+    void storedToken (std::function<void (const juce::String&)> done) override;
     void later (int delayMs, std::function<void()> fn) override;
 
     /** The lock's name for a credential name. */

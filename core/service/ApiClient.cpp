@@ -257,14 +257,25 @@ void ApiClient::refreshTokens (int attempt)
             AppLog::write ("auth", text::utf8 ("다른 Ravu의 토큰 갱신이 10초 넘게 끝나지 않아 잠금 없이 갱신"));
         }
 
-        const auto stored = refreshCoordinator->storedToken();
-        if (stored.isNotEmpty() && stored != refreshToken)
+        refreshCoordinator->storedToken ([this, token = alive.token()] (const juce::String& stored)
         {
-            AppLog::write ("auth", text::utf8 ("다른 Ravu가 바꿔 둔 로그인 토큰으로 갱신"));
-            refreshToken = stored;
-        }
+            if (! token.alive())
+                return;
+            if (stored.isNotEmpty() && stored != refreshToken)
+            {
+                AppLog::write ("auth", text::utf8 ("다른 Ravu가 바꿔 둔 로그인 토큰으로 갱신"));
+                refreshToken = stored;
+            }
+            sendRefresh();
+        });
+        return;
     }
 
+    sendRefresh();
+}
+
+void ApiClient::sendRefresh()
+{
     sendRaw ("POST", "/auth/refresh", jsonObject ({ { "refresh_token", refreshToken } }), false, false,
              [this] (const HttpResponse& response) { onRefreshAnswer (response); });
 }

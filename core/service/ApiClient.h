@@ -186,6 +186,7 @@ private:
     void onAnswer (const Request& request, bool auth, bool retryOn401, const AnswerHandler& onAnswer,
                    const juce::String& sentToken, const HttpResponse& response);
     void refreshTokens (int attempt);
+    void sendRefresh();
     void onRefreshAnswer (const HttpResponse& response);
     void sendAuth (const juce::String& path, const juce::var& body, Callback<AuthResult> callback);
     void readAuthAnswer (const HttpResponse& response, const Callback<AuthResult>& callback);

@@ -44,8 +44,9 @@ public:
     /** Releases the lock when this object holds it. */
     virtual void release() = 0;
 
-    /** The refresh token the token store holds now (another process may have stored a newer one). */
-    virtual juce::String storedToken() = 0;
+    /** Hands done the refresh token the token store holds now (another process may have stored
+        a newer one), later on the message thread or within the call. */
+    virtual void storedToken (std::function<void (const juce::String&)> done) = 0;
 
     /** Calls fn after delayMs, only while the coordinator still exists and fn is not empty. */
     virtual void later (int delayMs, std::function<void()> fn) = 0;

@@ -86,6 +86,8 @@ public:
         float gainDb = 0.0f;
         int pan = 0;
         int channels = 1;
+
+        bool operator== (const Member&) const = default;
     };
 
     struct PeerTrack

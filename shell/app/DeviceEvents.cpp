@@ -19,7 +19,38 @@ DeviceEvents::DeviceEvents (LogSink log, Clock c)
 
 DeviceEvents::~DeviceEvents()
 {
+    stopReporting();
+}
+
+void DeviceEvents::startReporting (juce::AudioDeviceManager& m, int period)
+{
+    stopReporting();
+    manager = &m;
+    periodMs = period;
+    manager->addChangeListener (this);
+    changeListenerCallback (manager);
+}
+
+void DeviceEvents::stopReporting()
+{
+    if (manager != nullptr)
+        manager->removeChangeListener (this);
+    manager = nullptr;
     stopTimer();
+}
+
+void DeviceEvents::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (manager->getCurrentAudioDevice() != nullptr)
+    {
+        if (! isTimerRunning())
+            startTimer (periodMs);
+    }
+    else if (isTimerRunning())
+    {
+        stopTimer();
+        report(); // what the device did on its way out
+    }
 }
 
 void DeviceEvents::log (const juce::String& line) const

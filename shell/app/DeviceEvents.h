@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <functional>
 
-#include <juce_events/juce_events.h>
+#include <juce_audio_devices/juce_audio_devices.h>
 
 namespace ravu::shell
 {
 
 /** What the audio device did on other threads, reported on the message thread, and whether
-    audio callbacks arrive at all in the two seconds after a device start.
+    audio callbacks arrive at all in the two seconds after a device start. The reports run while
+    the device manager has a device open, and once more when it closes it.
 
     The counters are the only state the audio thread touches (lock-free atomics); everything
     else, the timer included, belongs to the message thread. */
-class DeviceEvents : private juce::Timer
+class DeviceEvents : private juce::Timer,
+                     private juce::ChangeListener
 {
 public:
     using LogSink = std::function<void (const juce::String&)>;
@@ -27,8 +29,11 @@ public:
     /** Called on the message thread when the device reported an error. */
     std::function<void()> onDeviceError;
 
-    void startReporting (int periodMs) { startTimer (periodMs); }
-    void stopReporting() { stopTimer(); }
+    /** Reports every periodMs while the manager has a device open, from now until stopReporting(),
+        which must come before the manager goes. */
+    void startReporting (juce::AudioDeviceManager& manager, int periodMs);
+    void stopReporting();
+    bool isReporting() const { return isTimerRunning(); }
 
     // Audio thread (or any thread)
     void countCallback() noexcept { callbacks.fetch_add (1, std::memory_order_relaxed); }
@@ -49,9 +54,12 @@ public:
 
 private:
     void timerCallback() override { report(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     LogSink sink;
     Clock clock;
+    juce::AudioDeviceManager* manager = nullptr;
+    int periodMs = 0;
     std::atomic<uint64_t> callbacks { 0 };
     std::atomic<uint32_t> started { 0 }, stopped { 0 }, errors { 0 };
     uint32_t watchStartMs = 0;

@@ -146,7 +146,7 @@ void StandaloneApp::initialise (const juce::String&)
     processor->setRateAndBufferSizeDetails (48000.0, 256);
 
     engine::ShellHooks::deviceManager = [this] { return &deviceManager; };
-    deviceEvents.startReporting (500);
+    deviceEvents.startReporting (deviceManager, 500);
 
     marker.getParentDirectory().createDirectory();
     marker.create();

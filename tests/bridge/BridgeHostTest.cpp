@@ -4,6 +4,7 @@
 #include "bridge/host/BridgeHost.h"
 #include "core/base/Text.h"
 #include "engine/host/AudioDeviceSetup.h"
+#include "engine/MessagePump.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -308,23 +309,25 @@ TEST_F (BridgeHostTest, EnteringVstModePreparesTheChainOnce)
     EXPECT_EQ (0, logs.count ("bridge", "DAW 형식으로 맞춤: 48000 Hz, 2048 샘플"));
 }
 
-TEST_F (BridgeHostTest, ItsWatchRunsFourTimesASecondWithoutADaw)
+// Without a DAW the message thread has no watch to run; the endpoint's monitor starts it at the
+// first heartbeat of an active track, and it stops again once VST mode has ended.
+TEST_F (BridgeHostTest, ItsWatchRunsOnlyWhileADawIsActive)
 {
-    EXPECT_EQ (250, host->getTimerInterval());
+    EXPECT_FALSE (host->isTimerRunning());
     setTrackActive (false);
     tick (500);
-    EXPECT_EQ (250, host->getTimerInterval());
+    EXPECT_FALSE (host->isTimerRunning());
 
     setTrackActive (true);
-    tick (10);
+    ASSERT_TRUE (ravu::test::pumpMessagesUntil ([this] { return host->isTimerRunning(); }, 5000));
     EXPECT_EQ (10, host->getTimerInterval());
-    tick (300);
+    tick (310);
     ASSERT_TRUE (host->isVstMode());
 
     setTrackActive (false);
     tick (1010);
     ASSERT_FALSE (host->isVstMode());
-    EXPECT_EQ (250, host->getTimerInterval());
+    EXPECT_FALSE (host->isTimerRunning());
 }
 
 TEST_F (BridgeHostTest, StatusIsVoidOutsideVstModeAndStillResetsTheStatistics)

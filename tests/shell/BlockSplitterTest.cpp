@@ -1,4 +1,5 @@
 #include "engine/FakeDeviceType.h"
+#include "engine/MessagePump.h"
 #include "core/base/Text.h"
 #include "shell/app/BlockSplitter.h"
 #include "shell/app/DeviceEvents.h"
@@ -127,6 +128,30 @@ TEST (DeviceEvents, ReportsWhetherCallbacksArriveInTheTwoSecondsAfterAStart)
     events.report();
     events.report();
     EXPECT_EQ (lines, juce::StringArray (utf8 ("장치 시작 뒤 2초 동안 오디오 콜백 7번")));
+}
+
+// No device, no reports: the timer runs while the manager has a device open, and what the device
+// did on other threads on its way out is still reported when it closes.
+TEST (DeviceEvents, ReportsOnlyWhileADeviceIsOpen)
+{
+    Rig rig;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<ravu::test::FakeDeviceType> ("Fake", ravu::test::FakeDeviceType::Script { { "In" }, { "Out" } }));
+    rig.events.startReporting (manager, 50);
+    EXPECT_FALSE (rig.events.isReporting());
+
+    manager.setCurrentAudioDeviceType ("Fake", false);
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = "In";
+    setup.outputDeviceName = "Out";
+    ASSERT_EQ ("", manager.setAudioDeviceSetup (setup, true));
+    EXPECT_TRUE (ravu::test::pumpMessagesUntil ([&rig] { return rig.events.isReporting(); }, 5000));
+
+    rig.events.countStopped();
+    manager.closeAudioDevice();
+    EXPECT_TRUE (ravu::test::pumpMessagesUntil ([&rig] { return ! rig.events.isReporting(); }, 5000));
+    EXPECT_TRUE (rig.lines.contains (utf8 ("장치 콜백 (메시지 스레드 밖): 시작 0번 · 멈춤 1번 · 오류 0번")));
+    rig.events.stopReporting();
 }
 
 TEST (DeviceEvents, EventsOffTheMessageThreadAreCountedAndSummarised)

@@ -124,6 +124,14 @@ public:
     }
 
     /** What a window manager sends when the user closes the window. */
+    /** The window's width and height. */
+    std::pair<int, int> sizeOf (Window window) const
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 ? std::pair (attributes.width, attributes.height)
+                                                                       : std::pair (0, 0);
+    }
+
     void askToClose (Window window) const
     {
         ravu::test::sendCloseRequest (display, window, protocols, deleteWindow);
@@ -387,8 +395,14 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
     EXPECT_GE (end[0], 0);
     EXPECT_GT (end[1], end[0]);
 
-    // The window's place was saved for the next start, and the plug-in can find the program.
-    EXPECT_TRUE (ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString().contains ("windowState"));
+    // The window's place was saved for the next start, and the plug-in can find the program. A
+    // first start opens at the default size, not the smallest one.
+    const auto saved = ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString();
+    EXPECT_TRUE (saved.contains ("windowState"));
+    juce::StringArray state;
+    state.addTokens (saved.fromFirstOccurrenceOf ("windowState\" val=\"", false, false).upToFirstOccurrenceOf ("\"", false, false), " ", {});
+    EXPECT_GE (state[2].getIntValue(), 1280) << saved;
+    EXPECT_GE (state[3].getIntValue(), 800) << saved;
     EXPECT_EQ (ravuFolder().getChildFile ("install-path").loadFileAsString(),
                juce::File (RAVU_PROGRAM).getLinkedTarget().getFullPathName() + "\n");
 }
@@ -407,6 +421,10 @@ TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)
         const auto window = waitForWindow();
         ASSERT_NE (window, 0u);
         EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 (c.step) })[0] >= 0; })) << c.step;
+        // A first start opens at the editor's default size, inside the window's resize border.
+        const auto [width, height] = display.sizeOf (window);
+        EXPECT_GE (width, 1280);
+        EXPECT_EQ (width - 1280, height - 800) << width << " x " << height;
         display.askToClose (window);
         const int status = program->waitForExit();
         ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");

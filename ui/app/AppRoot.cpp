@@ -1,8 +1,11 @@
 #include "ui/app/AppRoot.h"
 
+#include "ui/app/NotificationList.h"
+
 #include "core/model/ReviewItems.h"
 #include "engine/app/RavuCore.h"
 #include "ui/app/LobbyDialogs.h"
+#include "ui/app/NotificationList.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/RoomClosedOverlay.h"
 #include "ui/toolkit/CubicBezier.h"
@@ -176,10 +179,20 @@ void AppRoot::wireHome()
         addPopup (c, modal);
     };
     home->onRefocus = [this] { focusCurrentScreen(); };
+    home->notificationContent = [this] { return makeNotificationList(); };
     home->onBottomAreaChanged = [this] { placeDock(); };
     home->onShowProfile = [this] (const core::UserPublic& user) {
         post ([user] (AppRoot& root) { root.showProfile (user); });
     };
+}
+
+std::unique_ptr<juce::Component> AppRoot::makeNotificationList()
+{
+    auto list = std::make_unique<NotificationList> (core);
+    list->onOpenProfile = [this] (const core::UserPublic& user) { post ([user] (AppRoot& root) { root.showProfile (user); }); };
+    list->onAcceptInvite = [this] (const juce::String& inviteId) { acceptInviteLater (inviteId); };
+    list->setSize (340, list->contentHeight());
+    return list;
 }
 
 void AppRoot::wireJam()
@@ -208,9 +221,31 @@ void AppRoot::wireJam()
         if (dock != nullptr)
             dock->togglePanel (panel);
     };
+    jam->onDockPanelFold = [this] (const juce::String& panel, double progress) {
+        if (dock != nullptr)
+            dock->setPanelFold (panel, progress);
+    };
     jam->onDockButtonsChanged = [this] {
         if (dock != nullptr)
             dock->updateButtons();
+    };
+    juce::Component::SafePointer<JamScreen> screen (jam.get());
+    jam->dialogs.notificationList = [this, screen] (std::function<void()> heightChanged) {
+        auto list = std::make_unique<NotificationList> (core);
+        auto* shown = list.get();
+        list->onContentChanged = std::move (heightChanged);
+        list->onOpenProfile = [screen] (const core::UserPublic& user) {
+            juce::MessageManager::callAsync ([screen, user] {
+                if (screen != nullptr)
+                    screen->showProfileFor (user);
+            });
+        };
+        list->onUploadPhoto = [screen] {
+            if (screen != nullptr && screen->onOpenProfileSettings)
+                screen->onOpenProfileSettings();
+        };
+        list->onAcceptInvite = [this] (const juce::String& id) { acceptInviteLater (id); };
+        return JamScreen::PopoverList { std::move (list), [shown] { return shown->contentHeight(); } };
     };
 }
 

@@ -155,6 +155,7 @@ private:
     void wireSidebar();
     void wireHome();
     void wireJam();
+    std::unique_ptr<juce::Component> makeNotificationList();
 
     // Notices.
     void fillErrorHooks();

@@ -20,6 +20,7 @@ constexpr int cardCap = 240;
 constexpr int controlHeight = 19;
 
 int dockPaints = 0;
+int meterPaints = 0;
 
 int meterWidthFor (bool open, int cardWidth, int buttonWidth, int closedWidth)
 {
@@ -32,8 +33,14 @@ AudioDock::OpaqueMeterBox::OpaqueMeterBox (const juce::String& tooltip) : MeterB
     setOpaque (true);
 }
 
+int AudioDock::OpaqueMeterBox::paintCount()
+{
+    return meterPaints;
+}
+
 void AudioDock::OpaqueMeterBox::paint (juce::Graphics& g)
 {
+    ++meterPaints;
     g.fillAll (palette::surface);
     MeterBox::paint (g);
 }
@@ -132,14 +139,14 @@ int AudioDock::inputChannelsWanted() const
 
 void AudioDock::bindMeters()
 {
-    if (demoLevels)
+    if (testLevel)
     {
-        const auto demo = [] (int channel)
+        const auto level = [] (int channel)
         {
             return 0.35f + 0.3f * (float) std::sin (juce::Time::getMillisecondCounterHiRes() * 0.007 + channel * 1.3);
         };
-        inputBox.meter.setSource (2, demo);
-        outputBox.meter.setSource (2, demo);
+        inputBox.meter.setSource (2, level);
+        outputBox.meter.setSource (2, level);
         return;
     }
     inputBox.meter.setSource (inputChannelsWanted(), [this] (int channel)
@@ -156,9 +163,9 @@ void AudioDock::bindMeters()
     });
 }
 
-void AudioDock::setDemoLevels (bool demo)
+void AudioDock::setTestLevel (bool on)
 {
-    demoLevels = demo;
+    testLevel = on;
     bindMeters();
 }
 
@@ -187,7 +194,7 @@ void AudioDock::updateButtons()
 
 void AudioDock::audioStateChanged()
 {
-    if (! demoLevels && (int) inputBox.meter.channels().size() != inputChannelsWanted())
+    if (! testLevel && (int) inputBox.meter.channels().size() != inputChannelsWanted())
         bindMeters();
 
     auto* engine = core.engine();
@@ -406,9 +413,11 @@ bool AudioDock::hitTest (int x, int y)
 void AudioDock::paint (juce::Graphics& g)
 {
     ++dockPaints;
-    paintTrace (*this, g, "AudioDock");
+    // Without its shadows the dock draws nothing: a neighbour repainting under its margin is no
+    // repaint of the dock's own.
     if (minimised <= 0.0f)
         return;
+    paintTrace (*this, g, "AudioDock");
     sendShadow.draw (g, *this, sendCard.getBounds().toFloat(), minimised);
     monitorShadow.draw (g, *this, monitorCard.getBounds().toFloat(), minimised);
 }

@@ -34,6 +34,8 @@ public:
     public:
         explicit OpaqueMeterBox (const juce::String& tooltip);
         void paint (juce::Graphics& g) override;
+        /** Paints of every such box, for the self-test's repaint count. */
+        static int paintCount();
     };
 
     AudioDock (core::RavuCore& core, core::JamSession& jam);
@@ -49,7 +51,12 @@ public:
     void togglePanel (const juce::String& panel);
     /** Freezes a card on its way closed at the progress; a negative one snaps it closed. */
     void setPanelFold (const juce::String& panel, double progress);
-    void setDemoLevels (bool demo);
+    /** Both meters show a moving synthetic level, so they repaint without any audio. */
+    void setTestLevel (bool on);
+    /** The shadows' opacity: 0 in the room screen, 1 over the lobby, between while moving. */
+    float shadowOpacity() const { return minimised; }
+    /** How often a card's shadow rendered its image. */
+    int shadowRenderCount (bool sendCard) const { return (sendCard ? sendShadow : monitorShadow).renderCount(); }
 
     Card& getSendCard() { return sendCard; }
     Card& getMonitorCard() { return monitorCard; }
@@ -96,7 +103,7 @@ private:
     bool sendOpen = true, monitorOpen = true;
     float minimised = 0.0f;
     WideShadow sendShadow, monitorShadow;
-    bool demoLevels = false;
+    bool testLevel = false;
     FoldAnimator fold;
     int sendPanel, monitorPanel;
     int stickySend = 0, stickyMonitor = 0;

@@ -70,7 +70,6 @@ juce::Rectangle<int> RavuEditor::initialSize (juce::Rectangle<int> stored, bool 
 RavuEditor::RavuEditor (RavuProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     isPlugin = ! RavuUpdater::isAvailable();
-    addChildComponent (tooltipWindow);
     core = processor.getOrCreateCore();
     // Empty in a release build and in the plug-in: the processor fills them only for a development program.
     ui::devOptions() = ui::makeDevOptions (core->configuration().editorOptions);
@@ -182,14 +181,7 @@ ui::HomeScreen::UpdateHooks RavuEditor::makeHomeHooks()
         return h;
     using HS = ui::HomeScreen::UpdateHooks;
     h.state = [this] {
-        switch (updater->state())
-        {
-            case RavuUpdater::State::available: return HS::available;
-            case RavuUpdater::State::downloading: return HS::downloading;
-            case RavuUpdater::State::ready: return updateDeferred ? HS::downloaded : HS::installing;
-            case RavuUpdater::State::failed: return updater->downloadAttempted.load() ? HS::failed : HS::none;
-            default: return HS::none;
-        }
+        return homeUpdateState (updater->state(), updater->downloadAttempted.load(), updater->blockReason.load(), updateDeferred);
     };
     h.progress = [this] { return updater->progress.load(); };
     h.latestBuild = [this] { return (int) updater->latestBuild.load(); };
@@ -197,6 +189,20 @@ ui::HomeScreen::UpdateHooks RavuEditor::makeHomeHooks()
     h.proceed = [this] { applyUpdate(); };
     h.dawPluginActive = [this] { return isBridgeConnected && isBridgeConnected(); };
     return h;
+}
+
+ui::HomeScreen::UpdateHooks::State RavuEditor::homeUpdateState (RavuUpdater::State state, bool downloadAttempted,
+                                                                 int blockReason, bool installHeldBack)
+{
+    using HS = ui::HomeScreen::UpdateHooks;
+    switch (state)
+    {
+        case RavuUpdater::State::available: return blockReason == 1 ? HS::failed : HS::available;
+        case RavuUpdater::State::downloading: return HS::downloading;
+        case RavuUpdater::State::ready: return installHeldBack ? HS::downloaded : HS::installing;
+        case RavuUpdater::State::failed: return downloadAttempted || blockReason == 1 ? HS::failed : HS::none;
+        default: return HS::none;
+    }
 }
 
 ui::SettingsUpdateHooks RavuEditor::makeUpdateHooks()
@@ -297,7 +303,8 @@ void RavuEditor::closeSettings()
 {
     if (settingsModal == nullptr)
         return;
-    // The close animation plays on a snapshot of its own; the dialog goes now.
+    // The close animation plays on a snapshot; the dialog itself goes at once, so it neither
+    // keeps the focus nor takes the clicks meant for the window under it.
     if (auto* modal = dynamic_cast<ui::ModalBase*> (settingsModal.get()))
         ui::ModalBase::closeAnimated (*modal);
     settingsModal.reset();
@@ -503,10 +510,15 @@ void RavuEditor::setUpWindowFrame()
             if (auto* buttons = dynamic_cast<ui::WinCaptionButtons*> (safe->chromeView.get()))
                 buttons->setMaximiseButtonState (state);
     };
+    // Installing the frame and dropping the framework's drawn title bar (the caption strip is the
+    // editor's own) lay the window out again. This runs while the window takes the editor in,
+    // before it is fitted to the editor, so the editor would get the window's first, tiny size:
+    // it keeps its own.
+    const int width = getWidth(), height = getHeight();
     winFrameInstalled = winframe::install (w, std::move (hooks));
-    // The caption strip is the editor's own: the framework's drawn title bar goes.
     if (auto* document = dynamic_cast<juce::DocumentWindow*> (w); document != nullptr && winFrameInstalled)
         document->setTitleBarHeight (0);
+    setSize (width, height);
     if (winFrameInstalled && prefs->windowMaximised())
     {
         prefs->setWindowMaximised (false);
@@ -671,10 +683,10 @@ void RavuEditor::childrenChanged()
     auto* last = n > 0 ? getChildComponent (n - 1) : nullptr;
     if (last == chromeView.get())
         return;
-    if (last == &tooltipWindow)
+    if (auto* tips = tooltips.window(); tips != nullptr && last == tips)
     {
         if (n < 2 || getChildComponent (n - 2) != chromeView.get())
-            chromeView->toBehind (&tooltipWindow);
+            chromeView->toBehind (tips);
     }
     else
         chromeView->toFront (false);

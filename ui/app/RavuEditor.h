@@ -8,6 +8,7 @@
 #include "ui/screens/OnboardingScreen.h"
 #include "ui/toolkit/DelayedCalls.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/HoverTooltips.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/UpdateHooks.h"
 #include "ui/toolkit/WindowChromeView.h"
@@ -67,6 +68,10 @@ public:
     };
 
     static KeyRoute routeKey (const KeyState& state);
+    /** The home screen's update state for the updater's: a program that cannot install from where
+        it runs shows its failure at once, with the download page and no update to press. */
+    static ui::HomeScreen::UpdateHooks::State homeUpdateState (RavuUpdater::State state, bool downloadAttempted,
+                                                               int blockReason, bool installHeldBack);
     /** The editor's first size from the stored bounds (empty: none yet). */
     static juce::Rectangle<int> initialSize (juce::Rectangle<int> stored, bool isPlugin);
     static constexpr int captionStrip = 52;
@@ -143,7 +148,7 @@ private:
     RevealTimer revealTimer;
     bool frameSetUp = false, winFrameInstalled = false, simulateMacChrome = false, forceWindowsChrome = false;
     bool captionRevealed = false;
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    ui::HoverTooltips tooltips { *this, 500, 1500 };
     winframe::QueuedEventWake queueWake { *this };
     std::unique_ptr<juce::Component> settingsModal;
     ui::DelayedCalls delayedCalls;

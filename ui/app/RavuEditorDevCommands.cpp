@@ -360,6 +360,8 @@ void RavuEditor::runPopupPreview (const juce::String& what)
         appRoot->homeScreen().toggleNotifications();
     else if (screen != nullptr && what == "requests")
         screen->openJoinRequests();
+    else if (screen != nullptr && what == "notif")
+        screen->toggleNotifications();
     else if (screen != nullptr && what == "gear")
         screen->openRoomSettings();
 }

@@ -9,6 +9,8 @@
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintTrace.h"
+#include "ui/toolkit/Popover.h"
+#include "ui/toolkit/SurfaceShadow.h"
 
 #include <iostream>
 
@@ -45,7 +47,6 @@ HomeScreen::HomeScreen (core::RavuCore& c, UpdateHooks&& hooks)
     core.appStore().addListener (this);
     rebuildRoomList();
     refreshHeader();
-    startTimer (500);
 }
 
 HomeScreen::~HomeScreen()
@@ -225,7 +226,7 @@ void HomeScreen::storeChanged (core::AppStore::Change change)
     }
 }
 
-void HomeScreen::timerCallback()
+void HomeScreen::refreshPolled()
 {
     auto* home = core.homeController();
     for (auto& card : list_->cards)
@@ -462,7 +463,38 @@ void HomeScreen::openDialog (const std::function<std::unique_ptr<juce::Component
 
 void HomeScreen::openJoinCodeModal() { openDialog (dialogs.joinCode, "join-by-code"); }
 void HomeScreen::openAddFriendModal() { openDialog (dialogs.addFriend, "add-friend"); }
-void HomeScreen::toggleNotifications() { openDialog (dialogs.notifications, "notifications"); }
+void HomeScreen::toggleNotifications()
+{
+    if (noticePopover != nullptr)
+    {
+        noticePopover.reset(), noticeList.reset();
+        refocus();
+        return;
+    }
+    if (! notificationContent)
+    {
+        core::AppLog::write ("ui", "notifications popover is not available in this build");
+        return;
+    }
+    noticeList = notificationContent();
+    auto popover = std::make_unique<Popover> (juce::String::fromUTF8 ("알림"), 340);
+    const int m = SurfaceShadow::margin(), h = noticeList->getHeight() + 45;
+    popover->setContent (noticeList.get(), noticeList->getHeight());
+    juce::Component::SafePointer<HomeScreen> weak (this);
+    popover->onClose = [weak] {
+        juce::MessageManager::callAsync ([weak] {
+            if (weak != nullptr && weak->noticePopover != nullptr)
+                weak->toggleNotifications();
+        });
+    };
+    noticePopover = std::move (popover);
+    if (hostOverlay)
+        hostOverlay (*noticePopover, false);
+    else
+        addAndMakeVisible (*noticePopover);
+    // The plate stands just above the sidebar's profile row, 9 px from the window's left edge.
+    noticePopover->setBounds (9 - m, getHeight() - 55 - h - m, 340 + 2 * m, h + 2 * m);
+}
 
 void HomeScreen::openAddFriendWith (const juce::String& key)
 {
@@ -577,6 +609,11 @@ bool HomeScreen::keyPressed (const juce::KeyPress& key)
 
 bool HomeScreen::closeTopModal()
 {
+    if (noticePopover != nullptr)
+    {
+        toggleNotifications();
+        return true;
+    }
     for (auto* slot : { &confirm, &dialog })
         if (*slot != nullptr)
         {
@@ -590,6 +627,7 @@ void HomeScreen::closeModals()
 {
     closeSlot (confirm);
     closeSlot (dialog);
+    noticePopover.reset(), noticeList.reset();
 }
 
 void HomeScreen::refocus()

@@ -7,6 +7,7 @@
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/ContentCard.h"
 #include "ui/toolkit/DelayedCalls.h"
+#include "ui/toolkit/FrameTicker.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/PingBadge.h"
 #include "ui/toolkit/Tip.h"
@@ -33,8 +34,7 @@ class UpdateNotice;
     hosted above everything through hostOverlay. Message thread only; every deferred call holds
     the screen weakly. */
 class HomeScreen : public juce::Component,
-                   public core::AppStore::Listener,
-                   private juce::Timer
+                   public core::AppStore::Listener
 {
 public:
     struct UpdateHooks
@@ -64,7 +64,7 @@ public:
         std::function<std::unique_ptr<juce::Component> (const core::RoomFilter&, std::function<void (core::RoomFilter)> apply,
                                                         std::function<void()> close)> filter;
         std::function<std::unique_ptr<juce::Component> (bool creating, std::function<void()> then, std::function<void()> close)> leaveConfirm;
-        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> joinCode, createRoom, addFriend, notifications;
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> joinCode, createRoom, addFriend;
         std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
     };
 
@@ -119,7 +119,11 @@ public:
     /** Development builds: "arm" presses the room bar's leave button once, "create" opens the
         create-room dialog, "confirm" joins another open room so the leave question comes up. */
     void applyPreview (const juce::String& key);
+    /** Opens the notifications in a popover just above the sidebar's profile row, or closes it. */
     void toggleNotifications();
+    /** Makes the notification popover's content at its height; the owner fills it in. */
+    std::function<std::unique_ptr<juce::Component>()> notificationContent;
+    juce::Component* notificationPopover() const { return noticePopover.get(); }
     void showProfile (const core::UserPublic& user);
     /** Closes the dialog and the confirmation; true when one was open. */
     bool closeTopModal();
@@ -135,6 +139,7 @@ public:
     int titleLeft() const { return titleInset; }
 
     RoomList& roomList() { return *list_; }
+    juce::Viewport& roomViewport() { return viewport; }
     UpdateNotice& updateNotice() { return *notice; }
     RoomBar* roomBar() const { return bar.get(); }
     std::vector<RoomCard*> roomCards() const;
@@ -151,7 +156,8 @@ public:
     void storeChanged (core::AppStore::Change change) override;
 
 private:
-    void timerCallback() override;
+    /** Twice a second while the screen has a window: join countdowns, the header, the update notice. */
+    void refreshPolled();
     void refreshHeader();
     /** Hosts a dialog full size in the slot, replacing the one there. */
     void hostDialog (std::unique_ptr<juce::Component>& slot, std::unique_ptr<juce::Component> made);
@@ -183,8 +189,10 @@ private:
     bool loaded = false;
 
     std::unique_ptr<juce::Component> dialog, confirm;
+    std::unique_ptr<juce::Component> noticeList, noticePopover;
 
     DelayedCalls delayedCalls;
+    FrameTicker poll { *this, 500, [this] { refreshPolled(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeScreen)
 };

@@ -55,7 +55,7 @@ JamScreen::JamScreen (core::RavuCore& c)
     chatCard.setTitle (u ("채팅"), true, false);
     chatCard.onToggle = [this] (bool expanded) {
         chatOpen = expanded;
-        resized();
+        setChatFoldOpen (expanded);
     };
     membersCard.addAndMakeVisible (membersContent);
     chatCard.addAndMakeVisible (chatContent);
@@ -73,19 +73,9 @@ JamScreen::JamScreen (core::RavuCore& c)
         };
         showModal (std::move (modal));
     };
-    members->showMemberProfile = [this] (const juce::String& userId) {
-        if (const auto& room = core.appStore().state().currentRoom)
-            for (const auto& m : room->members)
-                if (m.user.id == userId)
-                    return showProfileFor (m.user);
-    };
+    members->showMemberProfile = [this] (const juce::String& userId) { showMemberProfile (userId); };
     membersContent.addAndMakeVisible (*members);
-    chat = std::make_unique<ChatPanel> (jam.chat(), [this] (const juce::String& id) {
-        for (const auto& m : jam.members())
-            if (m.userId == id)
-                return m.displayName;
-        return juce::String();
-    });
+    chat = std::make_unique<ChatPanel> (jam.chat(), [this] (const juce::String& id) { return memberName (id); });
     chat->onLayoutChanged = [this] { chat->repaint(); };
     chatContent.addAndMakeVisible (*chat);
     player = std::make_unique<FilePlayer> (core);
@@ -95,7 +85,7 @@ JamScreen::JamScreen (core::RavuCore& c)
         modal->onClose = std::move (close);
         return std::unique_ptr<juce::Component> (std::move (modal));
     };
-    members->setMembers (jam.members());
+    syncMembers();
 
     juce::Component::SafePointer<JamScreen> weak (this);
     leave.onArmChange = [this] { showLeaveHint(); };
@@ -114,7 +104,7 @@ JamScreen::JamScreen (core::RavuCore& c)
         else
             openJoinRequests();
     };
-    notifications.onClick = [this] { openDialog (dialogs.notifications, "notifications"); };
+    notifications.onClick = [this] { toggleNotifications(); };
 
     {
         core::UserPrefs prefs;
@@ -133,8 +123,7 @@ JamScreen::~JamScreen()
     jam.removeListener (this);
     core.appStore().removeListener (this);
     dialog.reset();
-    requestPopover.reset();
-    requestList.reset();
+    closePopovers();
 }
 
 bool JamScreen::isHost() const
@@ -169,7 +158,7 @@ void JamScreen::storeChanged (core::AppStore::Change change)
         || change == C::unreadNotifications || change == C::sanctionNotices)
     {
         if (change == C::me || change == C::currentRoom)
-            members->setMembers (jam.members());
+            syncMembers();
         syncRoomHeader();
     }
     else if (change == C::realtimeState)
@@ -181,13 +170,56 @@ void JamScreen::storeChanged (core::AppStore::Change change)
 
 void JamScreen::jamStateChanged (core::JamSession::State)
 {
-    members->setMembers (jam.members());
+    syncMembers();
     resized();
 }
+
 void JamScreen::peersChanged()
 {
-    members->setMembers (jam.members());
+    syncMembers();
     resized();
+}
+
+// Mix, monitor and latency changes of the session reach the rows here, at its monitor's pace.
+void JamScreen::audioStateChanged()
+{
+    if (members->setMembers (jam.members()))
+        resized();
+}
+
+void JamScreen::syncMembers()
+{
+    const auto all = jam.members();
+    for (const auto& m : all)
+        if (m.displayName.isNotEmpty())
+            nameCache[m.userId] = m.displayName;
+    members->setMembers (all);
+}
+
+juce::String JamScreen::memberName (const juce::String& userId)
+{
+    for (const auto& m : jam.members())
+        if (m.userId == userId && m.displayName.isNotEmpty())
+            return nameCache[userId] = m.displayName;
+    const auto cached = nameCache.find (userId);
+    return cached != nameCache.end() ? cached->second : u ("멤버");
+}
+
+void JamScreen::showMemberProfile (const juce::String& userId)
+{
+    core::UserPublic user;
+    user.id = userId;
+    const auto& state = core.appStore().state();
+    if (state.currentRoom.has_value())
+        for (const auto& m : state.currentRoom->members)
+            if (m.user.id == userId)
+                user = m.user;
+    for (const auto& f : state.friends)
+        if (f.user.id == userId)
+            user = f.user;
+    if (user.username.isEmpty())
+        user.username = memberName (userId);
+    showProfileFor (user);
 }
 
 void JamScreen::filePlayerChanged()
@@ -209,27 +241,68 @@ void JamScreen::openRoomSettings()
 
 void JamScreen::openJoinRequests()
 {
-    requestPopover.reset();
+    closePopovers();
     requestList = std::make_unique<JoinRequestList> (core);
-    requestPopover = std::make_unique<Popover> (u ("입장 요청"), 340);
-    const auto place = [this] {
-        const int m = SurfaceShadow::margin();
-        const int h = requestList->preferredHeight() + 45;
-        requestPopover->setContent (requestList.get(), requestList->preferredHeight());
-        requestPopover->setBounds (joinRequests.getRight() - 340 - m, joinRequests.getBottom() + 6 - m, 340 + 2 * m, h + 2 * m);
-    };
-    requestList->onLayoutChanged = place;
+    popover = std::make_unique<Popover> (u ("입장 요청"), 340);
+    requestList->onLayoutChanged = [this] { placePopover(); };
     requestList->onOpenProfile = [this] (const core::UserPublic& user) { showProfileFor (user); };
+    showPopover();
+}
+
+void JamScreen::toggleNotifications()
+{
+    const bool wasOpen = notificationsOpen();
+    closePopovers();
+    if (wasOpen)
+        return;
+    if (! dialogs.notificationList)
+    {
+        core::AppLog::write ("ui", "notification list is not available in this build");
+        return;
+    }
+    if (auto* home = core.homeController())
+    {
+        home->loadNotifications();
+        home->markNotificationsRead();
+    }
     juce::Component::SafePointer<JamScreen> self (this);
-    requestPopover->onClose = [self] {
+    notificationList = dialogs.notificationList ([self] {
+        if (self != nullptr)
+            self->placePopover();
+    });
+    popover = std::make_unique<Popover> (u ("알림"), 340);
+    showPopover();
+}
+
+void JamScreen::showPopover()
+{
+    juce::Component::SafePointer<JamScreen> self (this);
+    popover->onClose = [self] {
         juce::MessageManager::callAsync ([self] {
             if (self != nullptr)
-                self->requestPopover.reset(), self->requestList.reset();
+                self->closePopovers();
         });
     };
-    addAndMakeVisible (*requestPopover);
-    place();
-    requestPopover->toFront (false);
+    addAndMakeVisible (*popover);
+    placePopover();
+    popover->toFront (false);
+}
+
+void JamScreen::placePopover()
+{
+    if (popover == nullptr)
+        return;
+    const int h = requestList != nullptr ? requestList->preferredHeight() : notificationList.height();
+    popover->setContent (requestList != nullptr ? requestList.get() : notificationList.list.get(), h);
+    const int m = SurfaceShadow::margin();
+    popover->setBounds (juce::Rectangle<int> (getWidth() - 352, narrow ? 61 : 68, 340, h + 44).expanded (m));
+}
+
+void JamScreen::closePopovers()
+{
+    popover.reset();
+    requestList.reset();
+    notificationList = {};
 }
 
 void JamScreen::showLeaveHint()
@@ -279,7 +352,7 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
     {
-        if (dialog != nullptr)
+        if (dialog != nullptr || popover != nullptr)
         {
             closePopups();
             return true;
@@ -329,6 +402,8 @@ void JamScreen::setNarrow (bool on)
     for (auto* b : { &settings, &notifications, &lobby })
         b->setVisible (! on);
     tip.hide();
+    if (on && notificationsOpen())
+        closePopovers();
     resized();
     repaint();
 }
@@ -360,8 +435,7 @@ void JamScreen::setAudioDock (juce::Component* d)
 void JamScreen::closePopups()
 {
     dialog.reset();
-    requestPopover.reset();
-    requestList.reset();
+    closePopovers();
 }
 
 void JamScreen::showModal (std::unique_ptr<juce::Component> made)
@@ -402,10 +476,29 @@ void JamScreen::togglePanel (const juce::String& panel)
     if (panel == "chat")
     {
         chatOpen = ! chatOpen;
-        resized();
+        setChatFoldOpen (chatOpen);
     }
     else if (onDockPanel)
         onDockPanel (panel);
+}
+
+void JamScreen::setPanelFold (const juce::String& panel, double progress)
+{
+    if (panel != "chat")
+    {
+        if (onDockPanelFold)
+            onDockPanelFold (panel, progress);
+        return;
+    }
+    chatOpen = false;
+    if (progress < 0.0)
+        fold.snap (chatFold, false);
+    else
+    {
+        setChatFoldOpen (false);
+        fold.pin (chatFold, false, progress);
+    }
+    resized();
 }
 
 void JamScreen::showProfileFor (const core::UserPublic& user)
@@ -515,11 +608,7 @@ void JamScreen::resized()
         filePlayer.setBounds (side.getX(), side.getBottom() - fh, S, fh);
         budget = std::max (0, side.getHeight() - fh - 9);
     }
-    chatColumn = budget;
-    chatCard.setBounds (side.getX(), side.getY(), S, chatOpen ? budget : std::min (budget, 48));
-    chatCard.setExpanded (chatOpen);
-    chatContent.setBounds (chatCard.contentArea());
-    chat->setBounds (chatContent.getLocalBounds());
+    layoutChat (side, budget);
     player->setBounds (filePlayer.getLocalBounds());
 
     const int D = std::min (inner.getHeight(), 92);
@@ -538,7 +627,38 @@ void JamScreen::resized()
 
     if (dialog != nullptr && ! hostOverlay)
         dialog->setBounds (getLocalBounds());
+    placePopover();
     repaint();
+}
+
+// While the chat folds, its content keeps the tallest size of the run, so the list is not
+// wrapped again at every step; the card clips it and the content fades.
+void JamScreen::layoutChat (const juce::Rectangle<int>& side, int budget)
+{
+    chatBudget = budget;
+    const float p = fold.progress (chatFold);
+    const bool moving = fold.isAnimating();
+    const int h = moving ? (int) std::lround ((budget - 48) * p + 48) : (chatOpen ? budget : 48);
+    chatCard.setBounds (side.getX(), side.getY(), side.getWidth(), std::min (budget, h));
+    chatCard.setExpanded (chatOpen);
+    chatCard.setFoldProgress (p);
+
+    if (! moving)
+        keptChatHeight = 0;
+    else
+        keptChatHeight = std::max (keptChatHeight, chatCard.getHeight());
+    chatContent.setAlpha (moving ? p : 1.0f);
+    chatContent.setVisible (chatOpen || p > 0.0f); // an opening chat takes the focus at once
+    chatContent.setBounds (chatCard.contentAreaFor (chatCard.getWidth(), std::max (keptChatHeight, chatCard.getHeight())));
+    chat->setBounds (chatContent.getLocalBounds());
+}
+
+void JamScreen::setChatFoldOpen (bool open)
+{
+    const int target = open ? chatBudget : 48;
+    keptChatHeight = std::max ({ chatCard.getHeight(), target, fold.isAnimating() ? keptChatHeight : 0 });
+    fold.setOpen (chatFold, open);
+    resized();
 }
 
 void JamScreen::paint (juce::Graphics& g)

@@ -9,6 +9,7 @@
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Card.h"
 #include "ui/toolkit/ConfirmIconButton.h"
+#include "ui/toolkit/FoldAnimator.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/Popover.h"
 #include "ui/toolkit/Tag.h"
@@ -18,6 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace ravu::core
@@ -43,12 +45,21 @@ public:
     class CodeBox;
     class SideResizer;
 
-    /** Makers of the room's dialogs and popovers, filled by whoever links them in; each gets the
-        call that closes it. Without one, the button logs that this build has none. */
+    /** A list shown in the screen's popover, and how high it wants to be. */
+    struct PopoverList
+    {
+        std::unique_ptr<juce::Component> list;
+        std::function<int()> height;
+    };
+
+    /** Makers of the room's dialogs and popovers, filled by whoever links them in; each dialog gets
+        the call that closes it, the notification list the call to make when its height changed.
+        Without one, the button logs that this build has none. */
     struct Dialogs
     {
-        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests, notifications;
+        std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> roomSettings, joinRequests;
         std::function<std::unique_ptr<juce::Component> (const core::UserPublic&, std::function<void()> close)> profile;
+        std::function<PopoverList (std::function<void()> heightChanged)> notificationList;
     };
 
     explicit JamScreen (core::RavuCore& core);
@@ -74,6 +85,10 @@ public:
     void setBottomInset (int inset);
     void setAudioDock (juce::Component* dock);
     juce::Rectangle<int> dockArea() const { return dockStrip; }
+    /** The rounded content card that holds the members, the chat and the dock strip. */
+    juce::Rectangle<int> bodyCard() const { return contentCard; }
+    juce::Component& lobbyButton() { return lobby; }
+    juce::Component& roomSettingsButton() { return roomSettings; }
     void closePopups();
     /** Shows a dialog full size in the slot, replacing the one there; it closes itself through
         the function it was made with. */
@@ -85,10 +100,18 @@ public:
     void showProfileFor (const core::UserPublic& user);
     /** The user's profile, then, once the profile has loaded, the report dialog in its place. */
     void openReportFor (const core::UserPublic& user);
+    /** A member's profile, by id: the room's record of them, else a friend's, named by memberName. */
+    void showMemberProfile (const juce::String& userId);
+    /** The member's display name, else the last one seen for that id in this room, else "멤버". */
+    juce::String memberName (const juce::String& userId);
     /** "chat" folds or unfolds the chat card to its title row; other names go to onDockPanel. */
     void togglePanel (const juce::String& panel);
     bool isChatOpen() const { return chatOpen; }
+    /** "chat" folds the chat card and holds it at progress (0 closed, 1 open) on the way; a
+        negative progress closes it at once. Other names go to onDockPanelFold. */
+    void setPanelFold (const juce::String& panel, double progress);
     std::function<void (const juce::String& panel)> onDockPanel;
+    std::function<void (const juce::String& panel, double progress)> onDockPanelFold;
     juce::Rectangle<int> chatCardBounds() const { return chatCard.getBounds(); }
 
     // Side panel.
@@ -124,6 +147,14 @@ public:
     void openRoomSettings();
     /** Opens the join requests in a popover (the host's join request button). */
     void openJoinRequests();
+    /** Opens the notifications in the popover, loading them and marking them read; closes them
+        when they are open. */
+    void toggleNotifications();
+    void closePopovers();
+    Popover* openPopover() const { return popover.get(); }
+    bool notificationsOpen() const { return notificationList.list != nullptr; }
+    juce::Component* notificationPopover() const { return notificationsOpen() ? popover.get() : nullptr; }
+    juce::Component* joinRequestPopover() const { return requestList != nullptr ? popover.get() : nullptr; }
     CodeBox& codeBox() { return *code; }
     ConfirmIconButton& leaveButton() { return leave; }
 
@@ -135,11 +166,16 @@ public:
     void storeChanged (core::AppStore::Change change) override;
     void jamStateChanged (core::JamSession::State) override;
     void peersChanged() override;
-    void audioStateChanged() override {}
+    void audioStateChanged() override;
     void filePlayerChanged() override;
 
 private:
     void showLeaveHint();
+    void syncMembers();
+    void setChatFoldOpen (bool open);
+    void layoutChat (const juce::Rectangle<int>& side, int budget);
+    void showPopover();
+    void placePopover();
     void openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name);
     bool isHost() const;
     const char* prefKey() const { return plugin ? "jamPanelWidthPlugin" : "jamPanelWidthApp"; }
@@ -168,7 +204,12 @@ private:
     std::unique_ptr<ChatPanel> chat;
     std::unique_ptr<FilePlayer> player;
     std::unique_ptr<JoinRequestList> requestList;
-    std::unique_ptr<Popover> requestPopover;
+    PopoverList notificationList;
+    std::unique_ptr<Popover> popover;
+    std::map<juce::String, juce::String> nameCache;
+    FoldAnimator fold { *this, [this] { resized(); } };
+    const int chatFold = fold.addPanel ("chat", true);
+    int keptChatHeight = 0, chatBudget = 0;
 
     bool narrow = false;
     bool chatOpen = true;

@@ -38,18 +38,19 @@ MemberList::MemberList (core::RavuCore& c) : core (c) {}
 
 MemberList::~MemberList() = default;
 
-void MemberList::setMembers (const std::vector<Member>& members)
+bool MemberList::setMembers (const std::vector<Member>& members)
 {
     if (sameMembers (rows, members))
     {
         for (size_t k = 0; k < members.size(); ++k)
             rows[(int) k]->update (members[k]);
-        return;
+        return false;
     }
     rows.clear();
     for (const auto& m : members)
         addAndMakeVisible (rows.add (new MemberRow (*this, m)));
     resized();
+    return true;
 }
 
 void MemberList::resized()
@@ -115,8 +116,18 @@ bool MemberRow::amHost() const
 
 void MemberRow::update (const Member& m)
 {
+    // The session reports at its monitor's pace; an unchanged row is not painted again.
+    if (m == member && sessionLook() == shownLook)
+        return;
     member = m;
     refresh();
+}
+
+std::tuple<bool, float, int, bool, bool> MemberRow::sessionLook()
+{
+    const bool sending = member.isMe ? (list.getCore().engine() != nullptr && ! list.getCore().engine()->isSendMuted())
+                                     : ! member.mutedByMe;
+    return { muted(), gain(), pan(), amHost(), sending };
 }
 
 int MemberRow::latencyLevel (int sumMs)
@@ -170,9 +181,8 @@ void MemberRow::refresh()
                                           + fromUtf8 (" ms · 장치 ") + juce::String (l->endsMs) + " ms"
                                     : juce::String());
     }
-    const bool sending = member.isMe ? (list.getCore().engine() != nullptr && ! list.getCore().engine()->isSendMuted())
-                                     : ! member.mutedByMe;
-    meterBox.meter.setMuted (! sending);
+    shownLook = sessionLook();
+    meterBox.meter.setMuted (! std::get<4> (shownLook));
     resized();
     repaint();
 }

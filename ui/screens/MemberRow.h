@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace ravu::ui
 {
@@ -47,8 +48,8 @@ public:
     std::function<void (const juce::String& userId)> showMemberProfile;
     bool pluginMode = false;
 
-    /** Rebuilds the rows when the member set changed, else updates them in place. */
-    void setMembers (const std::vector<core::JamSession::Member>& members);
+    /** Rebuilds the rows when the member set changed (then true), else updates them in place. */
+    bool setMembers (const std::vector<core::JamSession::Member>& members);
     const juce::OwnedArray<MemberRow>& getRows() const { return rows; }
     core::RavuCore& getCore() { return core; }
 
@@ -102,9 +103,13 @@ private:
     float gain();
     int pan();
     bool muted();
+    /** What the row shows beside its member's record: the mix it reads from the session, the
+        host's button and the send state. */
+    std::tuple<bool, float, int, bool, bool> sessionLook();
 
     MemberList& list;
     core::JamSession::Member member;
+    std::tuple<bool, float, int, bool, bool> shownLook;
 
     JUCE_DECLARE_NON_COPYABLE (MemberRow)
 };

@@ -20,36 +20,6 @@ int storedWidth (bool isPlugin)
 }
 } // namespace
 
-juce::String UiSelfTest::describeDockCards() const
-{
-    auto* r = root();
-    auto* dock = r != nullptr ? r->audioDock() : nullptr;
-    if (dock == nullptr)
-        return utf8 ("카드 묶음 없음");
-    juce::String text;
-    checkDockCard (text, dock->getSendCard(), &dock->getInputBox(), utf8 ("내 오디오"));
-    checkDockCard (text, dock->getMonitorCard(), &dock->getOutputBox(), utf8 ("모니터"));
-    return text;
-}
-
-void UiSelfTest::checkDockCard (juce::String& text, juce::Component& card, juce::Component* meter, const juce::String& label)
-{
-    std::vector<std::pair<juce::String, juce::Rectangle<int>>> parts;
-    for (auto* c : card.getChildren())
-        if (c->isVisible() && c->getWidth() >= 1 && c->getHeight() >= 1 && c->getY() > 40)
-            parts.emplace_back (className (*c), c->getBounds());
-    if (meter != nullptr && meter->isVisible())
-        parts.emplace_back ("meter", card.getLocalArea (meter->getParentComponent(), meter->getBounds()));
-    const auto inside = card.getLocalBounds();
-    for (auto& [name, b] : parts)
-        if (! inside.contains (b))
-            text << label << " " << name << utf8 (" 카드 밖 ");
-    for (size_t i = 0; i < parts.size(); ++i)
-        for (size_t k = i + 1; k < parts.size(); ++k)
-            if (parts[i].second.intersects (parts[k].second))
-                text << label << " " << parts[i].first << "/" << parts[k].first << " ";
-}
-
 // The width the room screen must show for a requested one: the screen's own clamp.
 int UiSelfTest::resizeStep1 (bool isPlugin, int requested) const
 {

@@ -170,8 +170,9 @@ public:
     AudioDock* expectRoomAndDock();
     bool hasToastTitled (const juce::String& title) const;
     void clickRoomCard (juce::Component& card);
-    juce::String describeDockCards() const;
-    static void checkDockCard (juce::String& text, juce::Component& card, juce::Component* meter, const juce::String& label);
+    void addOverlayTests();
+    void addDockTests();
+    void addShortcutTests();
 
     // Sidebar helpers the sidebar groups share.
     void leaveIfInRoom();
@@ -300,6 +301,47 @@ private:
     void winChromeStep7 (WinChrome&);
     void winChromeStep8 (WinChrome&);
     void winChromeStep9 (WinChrome&);
+
+    struct Shortcuts;
+    void shortcutsStep1 (Shortcuts&);
+    void shortcutsStep2();
+    void shortcutsStep3 (Shortcuts&, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
+    void shortcutsStep4();
+    void shortcutsStep5 (Shortcuts&);
+    struct Overlay;
+    bool overlayStep1();
+    void overlayStep2 (juce::Component* layer, const juce::String& label);
+    void overlayStep3();
+    void overlayStep4 (Overlay&);
+    void overlayStep5 (Overlay&, const juce::String& label);
+    Toast* overlayStep6();
+    void overlayStep7 (Overlay&);
+    void overlayStep8 (Overlay&);
+    void overlayStep9 (Overlay&);
+
+    struct Dock;
+    void dockStep1 (Dock&);
+    void dockStep2 (Dock&);
+    void dockStep3 (Dock&);
+    void dockStep4();
+    void dockStep5 (Dock&);
+    void dockStep6 (Dock&);
+    void dockStep7 (Dock&);
+    void dockStep8();
+    void dockStep9 (Dock&);
+    void dockStep10 (const juce::String& label);
+    void dockStep11();
+    void dockStep12 (Dock&);
+    void dockStep13 (const juce::String& label);
+    void dockStep14 (Dock&);
+    void dockStep15();
+    void dockStep16();
+    int homeListBottomGap() const;
+    void printRepaintCounts (Dock&, const juce::String& label);
+    juce::String describeDockCards() const;
+    static void describeDockCard (juce::String& text, juce::Component& card, juce::Component& meterBox, const juce::String& label);
+    void addShortcutKeyStep (std::shared_ptr<Shortcuts>, const juce::KeyPress& key);
+    void addShortcutEffectCheck (std::shared_ptr<Shortcuts>, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
     void print (const juce::String& line);
     void advance();
 

@@ -1,5 +1,7 @@
 #include "ui/window/WinFrame.h"
 
+#include "ui/toolkit/FrameTicker.h"
+
 namespace ravu::winframe
 {
 namespace
@@ -40,19 +42,20 @@ bool minimised (juce::Component* window)
 }
 
 /** Watches the frameless window: caption drags and double clicks, F11, the geometry lock, and
-    changes of state and activation, which it reports once per burst. */
+    changes of state and activation, which it reports once per burst. The display tells the
+    framework of no minimising and of no activation without a focused component, so the watcher
+    looks ten times a second, on the window's frame ticks rather than a timer of its own. */
 class FrameWatcher : public juce::MouseListener,
                      public juce::KeyListener,
-                     public juce::ComponentListener,
-                     private juce::Timer
+                     public juce::ComponentListener
 {
 public:
-    explicit FrameWatcher (juce::Component& w) : window (&w)
+    explicit FrameWatcher (juce::Component& w)
+        : window (&w), frameTick (std::make_unique<ui::FrameTicker> (w, 100, [this] { updateState(); }))
     {
         window->addMouseListener (this, true);
         window->addKeyListener (this);
         window->addComponentListener (this);
-        startTimerHz (10);
     }
 
     ~FrameWatcher() override
@@ -77,6 +80,7 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
     bool keyStateChanged (bool, juce::Component*) override;
     void componentMovedOrResized (juce::Component&, bool, bool) override;
+    void componentBeingDeleted (juce::Component&) override { frameTick.reset(); }
 
     void updateState();
     void scheduleNotification();
@@ -86,8 +90,9 @@ public:
     juce::Rectangle<int> lockedBounds;
 
 private:
-    void timerCallback() override { updateState(); }
     static juce::Point<int> pointerNow();
+
+    std::unique_ptr<ui::FrameTicker> frameTick;
 
     bool dragging = false;
     juce::Point<int> dragStartMouse, dragStartWindow;
@@ -199,7 +204,6 @@ void FrameWatcher::updateState()
     if (window == nullptr)
     {
         // The window went without uninstalling: forget it, keep the hooks until the next install.
-        stopTimer();
         state().window = nullptr;
         return;
     }

@@ -150,7 +150,9 @@ TEST_F (RefreshLockTest, NamesStoredTokenAndLater)
     EXPECT_NE (RefreshLock::lockName ("Prod"), RefreshLock::lockName ("prod"));
 
     store.token = "stored";
-    EXPECT_EQ (lock.storedToken(), "stored");
+    juce::String read;
+    lock.storedToken ([&] (const juce::String& t) { read = t; });
+    EXPECT_EQ (read, "stored");
 
     int ran = 0;
     lock.later (250, [&] { ++ran; });

@@ -1,6 +1,8 @@
 #include "core/app/MemoryTokenStore.h"
 #include "core/base/AppLog.h"
 #include "support/LogCapture.h"
+#include "support/PostQueue.h"
+#include "support/TempFolder.h"
 
 #include "FileMode.h"
 #include "ScopedEnv.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 
 using ravu::core::MemoryTokenStore;
+using ravu::core::TokenStore;
 
 namespace
 {
@@ -21,6 +24,42 @@ const char* const sessionMarker = "RAVU_TEST_IN_KEYRING_SESSION";
 juce::String nonAsciiToken() { return juce::String::fromUTF8 ("토큰-🎸-ü.abc"); }
 
 juce::String uniqueName() { return "test-" + juce::Uuid().toString(); }
+
+/** A credential store whose answers the test thread runs, each call waited for to its answer. */
+struct StoreOnTestThread
+{
+    explicit StoreOnTestThread (const juce::String& name, int answerMs = 20000)
+        : store (ravu::core::makeCredentialTokenStore (name, queue.function(), answerMs)) {}
+
+    juce::String load()
+    {
+        bool answered = false;
+        juce::String token;
+        store->load ([&] (const juce::String& t, const juce::String& e) { answered = true; token = t; error = e; });
+        EXPECT_TRUE (queue.runUntil ([&] { return answered; }));
+        return token;
+    }
+
+    bool save (const juce::String& token)
+    {
+        bool answered = false, stored = false;
+        store->save (token, [&] (bool ok, const juce::String& e) { answered = true; stored = ok; error = e; });
+        EXPECT_TRUE (queue.runUntil ([&] { return answered; }));
+        return stored;
+    }
+
+    void clear()
+    {
+        bool done = false;
+        store->clear();
+        store->afterWrites ([&] { done = true; });
+        EXPECT_TRUE (queue.runUntil ([&] { return done; }));
+    }
+
+    ravu::test::PostQueue queue;
+    std::unique_ptr<TokenStore> store;
+    juce::String error; // of the last answer
+};
 
 
 juce::String run (const juce::StringArray& args, int* exitCode = nullptr)
@@ -35,44 +74,58 @@ juce::String run (const juce::StringArray& args, int* exitCode = nullptr)
     return out;
 }
 
+/** Runs one of the CredentialKeyring tests below in this test program, started by command (a bus
+    of its own), and expects it to pass. */
+void expectPassesUnder (juce::StringArray command, const juce::String& test)
+{
+    const ravu::test::ScopedEnv marker (sessionMarker, "1");
+    command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    command.add ("--gtest_also_run_disabled_tests");
+    command.add ("--gtest_filter=CredentialKeyring." + test);
+    int code = -1;
+    const auto out = run (command, &code);
+    EXPECT_EQ (code, 0) << out;
+    EXPECT_TRUE (out.contains ("[  PASSED  ] 1 test")) << out;
+}
+
 } // namespace
 
 TEST (MemoryTokenStore, SwitchesAndCounters)
 {
     MemoryTokenStore s;
-    EXPECT_TRUE (s.save ("a"));
+    bool stored = false;
+    juce::String error;
+    const auto answer = [&] (bool ok, const juce::String& e) { stored = ok; error = e; };
+    s.save ("a", answer);
+    EXPECT_TRUE (stored);
     s.denySaves = true;
-    EXPECT_FALSE (s.save ("b"));
-    EXPECT_EQ (s.lastError(), "denied (test)");
-    EXPECT_EQ (s.load(), "a");
+    s.save ("b", answer);
+    EXPECT_FALSE (stored);
+    EXPECT_EQ (error, "denied (test)");
+    EXPECT_EQ (s.token, "a");
     EXPECT_EQ (s.saved, juce::StringArray ("a", "b"));
     EXPECT_EQ (s.saveCount, 2);
 
     s.keepOnClear = true;
     s.clear();
-    EXPECT_EQ (s.load(), "a");
+    EXPECT_EQ (s.token, "a");
     s.keepOnClear = false;
     s.clear();
-    EXPECT_EQ (s.load(), "");
+    EXPECT_EQ (s.token, "");
     EXPECT_EQ (s.clearCount, 2);
 }
 
 // Runs the test below inside a session bus of its own with an unlocked keyring daemon.
 TEST (CredentialTokenStore, RealKeyringInAPrivateSession)
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    int code = -1;
-    const ravu::test::ScopedEnv marker (sessionMarker, "1");
     // The daemon may return before it owns the service's name; a request sent meanwhile would
     // have the bus start a second daemon on the same keyring file.
-    const auto out = run ({ "dbus-run-session", "--", "sh", "-c",
-                            "echo pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97; "
-                            "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                            "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true' && break; sleep 0.05; done; "
-                            "exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=CredentialKeyring.DISABLED_InsideSession",
-                            self }, &code);
-    EXPECT_EQ (code, 0) << out;
-    EXPECT_TRUE (out.contains ("[  PASSED  ] 1 test")) << out;
+    expectPassesUnder ({ "dbus-run-session", "--", "sh", "-c",
+                         "echo pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97; "
+                         "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                         "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true' && break; sleep 0.05; done; "
+                         "exec \"$0\" \"$@\"" },
+                       "DISABLED_InsideSession");
 }
 
 TEST (CredentialKeyring, DISABLED_InsideSession)
@@ -80,15 +133,15 @@ TEST (CredentialKeyring, DISABLED_InsideSession)
     ASSERT_NE (std::getenv (sessionMarker), nullptr) << "runs only inside the keyring session";
     ravu::test::LogCapture log;
     const auto name = uniqueName();
-    auto store = ravu::core::makeCredentialTokenStore (name);
+    StoreOnTestThread store (name);
 
-    EXPECT_EQ (store->load(), "");
-    EXPECT_EQ (store->lastError(), "");
+    EXPECT_EQ (store.load(), "");
+    EXPECT_EQ (store.error, "");
 
-    ASSERT_TRUE (store->save ("first")) << store->lastError();
-    ASSERT_TRUE (store->save (nonAsciiToken())) << store->lastError(); // replaces
-    EXPECT_EQ (ravu::core::makeCredentialTokenStore (name)->load(), nonAsciiToken());
-    EXPECT_EQ (ravu::core::makeCredentialTokenStore (name.toUpperCase())->load(), "");
+    ASSERT_TRUE (store.save ("first")) << store.error;
+    ASSERT_TRUE (store.save (nonAsciiToken())) << store.error; // replaces
+    EXPECT_EQ (StoreOnTestThread (name).load(), nonAsciiToken());
+    EXPECT_EQ (StoreOnTestThread (name.toUpperCase()).load(), "");
 
     // The item other programs of the user find: attributes target and user, schema RAVU.
     const auto found = run ({ "secret-tool", "search", "--all", "target", "RAVU/" + name });
@@ -97,9 +150,9 @@ TEST (CredentialKeyring, DISABLED_InsideSession)
     EXPECT_EQ (run ({ "secret-tool", "lookup", "target", "RAVU/" + name, "user", "RAVU" }), nonAsciiToken());
 
     EXPECT_FALSE (ravu::core::userFolder().getChildFile ("credentials").exists()); // no file store
-    store->clear();
-    EXPECT_EQ (store->load(), "");
-    EXPECT_EQ (store->lastError(), "");
+    store.clear();
+    EXPECT_EQ (store.load(), "");
+    EXPECT_EQ (store.error, "");
     EXPECT_FALSE (log.text().contains (nonAsciiToken()));
     EXPECT_FALSE (log.text().contains ("first"));
 }
@@ -110,13 +163,13 @@ TEST (CredentialTokenStore, FileStoreWithoutASessionBus)
     const ravu::test::ScopedEnv display ("DISPLAY", nullptr);
     ravu::test::LogCapture log;
     const auto name = juce::String ("../") + uniqueName();
-    auto store = ravu::core::makeCredentialTokenStore (name);
+    StoreOnTestThread store (name);
 
-    EXPECT_EQ (store->load(), "");
-    EXPECT_EQ (store->lastError(), "");
-    ASSERT_TRUE (store->save ("old")) << store->lastError();
-    ASSERT_TRUE (store->save (nonAsciiToken())) << store->lastError();
-    EXPECT_EQ (ravu::core::makeCredentialTokenStore (name)->load(), nonAsciiToken());
+    EXPECT_EQ (store.load(), "");
+    EXPECT_EQ (store.error, "");
+    ASSERT_TRUE (store.save ("old")) << store.error;
+    ASSERT_TRUE (store.save (nonAsciiToken())) << store.error;
+    EXPECT_EQ (StoreOnTestThread (name).load(), nonAsciiToken());
 
     const auto folder = ravu::core::userFolder().getChildFile ("credentials");
     const auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
@@ -129,8 +182,56 @@ TEST (CredentialTokenStore, FileStoreWithoutASessionBus)
     EXPECT_EQ (log.count ("auth", "비밀 저장소(Secret Service)에 닿지 않아"), runs++ == 0 ? 1 : 0);
     EXPECT_FALSE (log.text().contains (nonAsciiToken()));
 
-    store->clear();
+    store.clear();
     EXPECT_FALSE (files[0].exists());
-    EXPECT_EQ (store->load(), "");
-    EXPECT_EQ (store->lastError(), "");
+    EXPECT_EQ (store.load(), "");
+    EXPECT_EQ (store.error, "");
+}
+
+// A session bus on which the Secret Service is being started and never comes: each keyring call
+// would wait for the bus's own time-out. The activated stand-in only watches the bus and ends
+// with it.
+TEST (CredentialTokenStore, SilentSecretServiceNeitherHoldsTheCallerNorLosesTheToken)
+{
+    const auto dir = ravu::test::uniqueTempFolder ("ravu-silent-bus");
+    ASSERT_TRUE (dir.getChildFile ("services").createDirectory());
+    ASSERT_TRUE (dir.getChildFile ("services/org.freedesktop.secrets.service")
+                     .replaceWithText ("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/usr/bin/dbus-monitor --session\n"));
+    const auto config = dir.getChildFile ("session.conf");
+    ASSERT_TRUE (config.replaceWithText (
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:dir=" + dir.getFullPathName() + "</listen>"
+        "<auth>EXTERNAL</auth><servicedir>" + dir.getChildFile ("services").getFullPathName() + "</servicedir>"
+        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+        "<allow own=\"*\"/></policy></busconfig>\n"));
+
+    expectPassesUnder ({ "dbus-run-session", "--config-file=" + config.getFullPathName(), "--" }, "DISABLED_SilentService");
+    dir.deleteRecursively();
+}
+
+TEST (CredentialKeyring, DISABLED_SilentService)
+{
+    ASSERT_NE (std::getenv (sessionMarker), nullptr) << "runs only inside the silent session";
+    ravu::test::LogCapture log;
+    const auto name = uniqueName();
+    const char* const givenUp = "비밀 저장소(Secret Service)가 2초 안에 답하지 않아";
+    StoreOnTestThread store (name, 2000);
+
+    bool answered = false, stored = false;
+    store.store->save ("kept", [&] (bool ok, const juce::String&) { answered = true; stored = ok; });
+    EXPECT_EQ (log.count ("auth", givenUp), 0) << "the save came back before the keyring was given up";
+    ASSERT_TRUE (store.queue.runUntil ([&] { return answered; }));
+    EXPECT_TRUE (stored);
+    EXPECT_EQ (log.count ("auth", givenUp), 1);
+
+    // The keyring stays given up: the next calls go straight to the file store.
+    ASSERT_TRUE (store.save (nonAsciiToken())) << store.error;
+    EXPECT_EQ (store.load(), nonAsciiToken());
+    EXPECT_EQ (log.count ("auth", givenUp), 1);
+    EXPECT_FALSE (log.text().contains (nonAsciiToken()));
+
+    // A later run finds the token in the file before it asks the keyring.
+    EXPECT_EQ (StoreOnTestThread (name, 2000).load(), nonAsciiToken());
+    EXPECT_EQ (log.count ("auth", givenUp), 1);
 }

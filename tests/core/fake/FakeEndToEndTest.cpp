@@ -23,7 +23,7 @@ struct CoreOnFake : Realtime::Listener
     CoreOnFake (test::ManualScheduler& s, const juce::File& folder, TokenStore& tokenStore)
         : scheduler (s), boot (s, config(), folder), api (boot.server(), 0), realtime (boot.server(), s, 0), tokens (tokenStore)
     {
-        api.onTokensChanged = [this] (const Tokens& t) { tokens.save (t.refreshToken); };
+        api.onTokensChanged = [this] (const Tokens& t) { tokens.save (t.refreshToken, {}); };
         realtime.addListener (&store);
         realtime.addListener (this);
     }
@@ -140,7 +140,7 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
     // A restart on the same state file signs in with the stored refresh token.
     {
         CoreOnFake core (scheduler, folder, store);
-        core.api.setTokens ({ {}, store.load() });
+        core.api.setTokens ({ {}, store.token });
         const auto me = core.await<Me> ([&] (auto cb) { core.api.getMe (cb); });
         ASSERT_TRUE (me.ok) << me.error.message;
         EXPECT_EQ (me.value->username, "nina");

@@ -51,7 +51,7 @@ namespace
                 events.push_back ("release");
         }
 
-        juce::String storedToken() override { return stored; }
+        void storedToken (std::function<void (const juce::String&)> done) override { done (stored); }
 
         void later (int delayMs, std::function<void()> fn) override
         {

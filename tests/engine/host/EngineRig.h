@@ -51,14 +51,20 @@ private:
 };
 
 /** The frequency of a tone from the median distance of its upward zero crossings, so that
-    gaps (a late block, a lost frame) do not move it. */
+    gaps (a late block, a lost frame) do not move it. A crossing counts only once the signal
+    went below -0.05 since the last one: the low-level noise of a concealed gap crosses zero at
+    nearly every sample and is no tone. */
 inline double toneFrequency (const std::vector<float>& samples, double rate)
 {
     std::vector<double> periods;
     double last = -1.0;
+    bool armed = false;
 
     for (size_t i = 1; i < samples.size(); ++i)
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+    {
+        armed = armed || samples[i - 1] < -0.05f;
+
+        if (armed && samples[i - 1] < 0.0f && samples[i] >= 0.0f)
         {
             const auto at = double (i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
 
@@ -66,7 +72,9 @@ inline double toneFrequency (const std::vector<float>& samples, double rate)
                 periods.push_back (at - last);
 
             last = at;
+            armed = false;
         }
+    }
 
     if (periods.empty())
         return 0.0;

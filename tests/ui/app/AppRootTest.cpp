@@ -197,6 +197,51 @@ TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsO
     EXPECT_FALSE (view.handleKey (escape));
 }
 
+/** The bell of the room screen and the profile menu's "알림" open the notification list in a
+    popover: the room's below its bell, the lobby's just above the sidebar's profile row; one
+    popover at a time, and Escape closes each. */
+TEST (AppRootPopovers, NotificationsOneAtATimeAndEscapeClosesThem)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.enterOwnRoom (u ("알림 시험")));
+    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
+    auto& view = root.view;
+    auto& screen = *view.jamScreen();
+    auto& home = view.homeScreen();
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const int m = SurfaceShadow::margin();
+
+    screen.toggleNotifications();
+    ASSERT_NE (screen.notificationPopover(), nullptr);
+    EXPECT_TRUE (screen.notificationPopover()->isVisible());
+    screen.openJoinRequests();
+    EXPECT_EQ (screen.notificationPopover(), nullptr) << "the join requests replace it";
+    screen.toggleNotifications();
+    EXPECT_EQ (screen.joinRequestPopover(), nullptr);
+    EXPECT_TRUE (view.handleKey (escape));
+    EXPECT_EQ (screen.notificationPopover(), nullptr);
+
+    screen.openJoinRequests();
+    home.toggleNotifications();
+    auto* popover = home.notificationPopover();
+    ASSERT_NE (popover, nullptr);
+    EXPECT_EQ (screen.joinRequestPopover(), nullptr) << "the lobby's popover closes the room's";
+    EXPECT_EQ (popover->getParentComponent(), &view);
+    EXPECT_GT (view.getIndexOfChildComponent (popover), view.getIndexOfChildComponent (&screen));
+    EXPECT_EQ (popover->getX() + m, 9);
+    EXPECT_EQ (popover->getBottom() - m, view.getHeight() - 55);
+    EXPECT_EQ (popover->getWidth() - 2 * m, 340);
+    EXPECT_FALSE (view.hasOpenPopup()) << "a popover is no modal layer";
+    EXPECT_TRUE (view.handleKey (escape));
+    EXPECT_EQ (home.notificationPopover(), nullptr);
+    home.toggleNotifications();
+    home.closeModals();
+    EXPECT_EQ (home.notificationPopover(), nullptr);
+    EXPECT_FALSE (view.handleKey (escape));
+}
+
 TEST (AppRootToasts, StackAndPicture)
 {
     test::UiHost host;

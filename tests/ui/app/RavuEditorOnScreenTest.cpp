@@ -2,6 +2,7 @@
 #include "support/TempFolder.h"
 #include "ui/app/RavuEditor.h"
 #include "ui/toolkit/Checkbox.h"
+#include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/OtpInput.h"
 #include "ui/toolkit/WinCaptionButtons.h"
 #include "ui/window/WindowProbes.h"
@@ -21,22 +22,24 @@ namespace
 
 using Step = core::AuthController::Step;
 
-/** The editor of a processor on the fake service, nobody signed in, in a window of its own
-    under openbox; developer options as given. */
+/** The editor of a processor on the fake service, nobody signed in (or a fresh account when
+    asked), in a window of its own under openbox; developer options as given. */
 class EditorOnScreen
 {
 public:
-    explicit EditorOnScreen (juce::StringPairArray editorOptions = {})
+    explicit EditorOnScreen (juce::StringPairArray editorOptions = {}, bool signedIn = false)
     {
         // No keyring here: the sign-in's token goes to the file store in the temporary home.
         ::setenv ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravu-test-bus", 1);
         RavuProcessor::Setup setup;
-        setup.makeConfig = [this, editorOptions] {
+        setup.makeConfig = [this, editorOptions, signedIn] {
             core::CoreConfig config;
             config.server = core::ServerPreset::fake();
             config.settingsFolder = settings;
             config.editorOptions = editorOptions;
             core::applyDevOptions (config, { { "fake-seed", "7" }, { "fake-script", "0" }, { "fake-latency", "1" } });
+            if (signedIn)
+                core::applyDevOptions (config, { { "fake-login", "" } });
             return config;
         };
         settings.createDirectory();
@@ -220,6 +223,28 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     test::pumpMessagesUntil ([] { return false; }, 500);
     EXPECT_EQ (dialog.getComponent(), nullptr);
     EXPECT_EQ (host.editor->settingsDialog(), nullptr);
+}
+
+/** Ctrl+, opens the settings and closes them again; the closed dialog leaves the window at once
+    (its close animation plays on a snapshot), so it neither keeps the focus nor covers the lobby. */
+TEST (RavuEditorOnScreen, AClosedSettingsDialogLeavesTheWindow)
+{
+    EditorOnScreen host ({}, true);
+    ASSERT_TRUE (host.manager.ready());
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.editor->appRootView() != nullptr && host.editor->isShowing(); }));
+    const juce::KeyPress ctrlComma (',', juce::ModifierKeys::ctrlModifier, 0);
+    ASSERT_TRUE (host.editor->keyPressed (ctrlComma));
+    ASSERT_NE (host.editor->settingsDialog(), nullptr);
+    EXPECT_FALSE (host.all<ui::ModalBase>().empty());
+    ASSERT_TRUE (host.editor->keyPressed (ctrlComma));
+    EXPECT_EQ (host.editor->settingsDialog(), nullptr);
+    EXPECT_TRUE (host.all<ui::ModalBase>().empty()) << "no dialog stays in the window";
+    test::pumpMessagesUntil ([] { return false; }, 600);
+    EXPECT_TRUE (host.all<ui::ModalBase>().empty());
+    auto* root = host.editor->appRootView();
+    const auto centre = root->getScreenBounds().getCentre();
+    auto* under = juce::Desktop::getInstance().findComponentAt (centre);
+    EXPECT_TRUE (under != nullptr && (under == root || root->isParentOf (under))) << "the lobby takes the clicks again";
 }
 
 TEST (RavuEditorOnScreen, CaptionHitTest)

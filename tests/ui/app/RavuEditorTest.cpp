@@ -50,5 +50,33 @@ TEST (RavuEditor, KeyRouting)
         EXPECT_EQ (RavuEditor::routeKey (c.key), c.route) << c.what;
 }
 
+TEST (RavuEditor, HomeUpdateState)
+{
+    using U = RavuUpdater::State;
+    using H = ui::HomeScreen::UpdateHooks;
+    const struct
+    {
+        U state;
+        bool attempted;
+        int blockReason;
+        bool heldBack;
+        H::State shown;
+        const char* what;
+    } cases[] = {
+        { U::available, false, 0, false, H::available, "a build to fetch" },
+        { U::available, false, 1, false, H::failed, "outside an AppImage: the cannot-install notice, before any attempt" },
+        { U::available, false, 2, false, H::available, "an old system is not a place to move from" },
+        { U::failed, false, 0, false, H::none, "a failed check says nothing" },
+        { U::failed, true, 0, false, H::failed, "a failed download offers another try" },
+        { U::failed, false, 1, false, H::failed, "cannot install from here" },
+        { U::downloading, true, 0, false, H::downloading, "" },
+        { U::ready, true, 0, true, H::downloaded, "held back while in a room" },
+        { U::ready, true, 0, false, H::installing, "" },
+        { U::upToDate, false, 0, false, H::none, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (RavuEditor::homeUpdateState (c.state, c.attempted, c.blockReason, c.heldBack), c.shown) << c.what;
+}
+
 } // namespace
 } // namespace ravu

@@ -5,32 +5,12 @@
 #include "support/TempFolder.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/Avatars.h"
-#include "ui/toolkit/PhotoSource.h"
 
 #include <cstdlib>
 #include <ctime>
 
 namespace ravu::test
 {
-
-/** The core's photo cache as the avatar store's photo source. */
-class UiHost::Photos : public ui::PhotoSource,
-                       private juce::ChangeListener
-{
-public:
-    explicit Photos (core::PhotoCache& c) : cache (c) { cache.changes.addChangeListener (this); }
-    ~Photos() override { cache.changes.removeChangeListener (this); }
-
-    juce::Image getImage (const juce::String& userId) override { return cache.getImage (userId); }
-    std::optional<juce::String> knownVersion (const juce::String& userId) const override { return cache.knownVersion (userId); }
-    juce::ChangeBroadcaster& photoChanges() override { return broadcaster; }
-
-    core::PhotoCache& cache;
-
-private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { broadcaster.sendChangeMessage(); }
-    juce::ChangeBroadcaster broadcaster;
-};
 
 UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
 {
@@ -64,7 +44,7 @@ UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
         coreRoot->attachEngine (std::move (engine), std::move (jamConfig));
     }
 
-    photos = std::make_unique<Photos> (*coreRoot->photoCache());
+    photos = std::make_unique<ui::CorePhotoSource> (*coreRoot->photoCache());
     ui::avatars::bindPhotoCache (photos.get());
 
     coreRoot->start();

@@ -3,6 +3,7 @@
 #include "engine/app/RavuCore.h"
 #include "engine/session/ScriptedEngine.h"
 #include "jamnet/JamServerProcess.h"
+#include "ui/app/CorePhotoSource.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/window/XServer.h"
 
@@ -50,15 +51,13 @@ public:
     bool enterOwnRoom (const juce::String& title);
 
 private:
-    class Photos;
-
     WindowManager manager;
     std::unique_ptr<jamnet::test::JamServerProcess> jamServer;
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
     juce::File settings;
     std::unique_ptr<core::RavuCore> coreRoot;
     ScriptedEngine* scripted = nullptr;
-    std::unique_ptr<Photos> photos;
+    std::unique_ptr<ui::CorePhotoSource> photos;
     std::unique_ptr<juce::ResizableWindow> window;
     juce::Component* shown = nullptr;
     bool isReady = false;

@@ -1,5 +1,6 @@
 #include "ui/app/UiHost.h"
 
+#include "ui/app/AppRoot.h"
 #include "ui/modals/JoinRequestList.h"
 #include "ui/modals/ManageMemberModal.h"
 #include "ui/modals/RoomSettingsModal.h"
@@ -8,10 +9,12 @@
 #include "ui/screens/MemberRow.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
+#include "ui/toolkit/SurfaceShadow.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
 
 namespace ravu::ui
 {
@@ -139,6 +142,128 @@ TEST_F (HostedRoom, TheHostRoleGoesOverOnTheSecondPress)
 
     modal.transferButton.triggerClick();
     ASSERT_TRUE (host.settle ([&] { return store().currentRoom->hostId == other && closes == 1; }));
+}
+
+// Mix changes made elsewhere (the dock, the keys, another dialog) reach the rows through the session.
+TEST_F (HostedRoom, MemberRowsFollowTheSessionsMix)
+{
+    ASSERT_TRUE (inRoom);
+    AppRoot root (host.core(), {});
+    ProgramLook look (root);
+    ASSERT_TRUE (host.show (root, 1280, 800));
+    ASSERT_TRUE (host.settle ([&] { return root.jamScreen() != nullptr; }));
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+    auto& screen = *root.jamScreen();
+    ASSERT_TRUE (host.settle ([&] { return screen.memberRowBounds (1).row != nullptr; }));
+
+    auto& jam = *host.core().jamSession();
+    const auto own = screen.memberRowBounds (0);
+    const bool ownMuted = own.mute->isMuted();
+    jam.setSelfMonitor (ownMuted); // the own row shows the self-monitor switched off as muted
+    EXPECT_TRUE (host.settle ([&] { return own.mute->isMuted() != ownMuted; }));
+
+    const auto peer = screen.memberRowBounds (1);
+    ASSERT_FALSE (peer.row->getMember().isMe);
+    jam.setPeerMuted (peer.row->getMember().userId, true);
+    EXPECT_TRUE (host.settle ([&] { return peer.mute->isMuted(); }));
+    EXPECT_EQ (screen.memberRowBounds (1).row, peer.row) << "updated in place, not rebuilt";
+}
+
+/** The room screen in the root, in the program's window size. */
+struct RoomScreenInRoot
+{
+    explicit RoomScreenInRoot (HostedRoom& room) : root (room.host.core(), {})
+    {
+        shown = room.host.show (root, 1280, 800) && room.host.settle ([&] { return root.jamScreen() != nullptr; });
+    }
+    JamScreen& screen() { return *root.jamScreen(); }
+
+    AppRoot root;
+    ProgramLook look { root };
+    bool shown = false;
+};
+
+TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
+{
+    ASSERT_TRUE (inRoom);
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    host.fake().simulateFriendRequest();
+    ASSERT_TRUE (host.settle ([&] { return ! store().friendRequests.empty() && store().hasUnreadNotifications; }));
+
+    auto& screen = room.screen();
+    screen.toggleNotifications();
+    ASSERT_TRUE (screen.notificationsOpen());
+    auto* popover = screen.openPopover();
+    ASSERT_NE (popover, nullptr);
+    const int m = SurfaceShadow::margin();
+    EXPECT_EQ (popover->getBounds().reduced (m).withHeight (0), juce::Rectangle<int> (screen.getWidth() - 352, screen.isNarrow() ? 61 : 68, 340, 0));
+    EXPECT_GT (popover->getContentHeight(), 53) << "the request is listed, not the empty list";
+    EXPECT_FALSE (store().hasUnreadNotifications) << "opening marks them read";
+
+    screen.toggleNotifications();
+    EXPECT_FALSE (screen.notificationsOpen());
+    EXPECT_EQ (screen.openPopover(), nullptr);
+}
+
+TEST_F (HostedRoom, AMemberWhoLeftKeepsTheirNameInTheRoom)
+{
+    ASSERT_TRUE (inRoom);
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    JoinRequestList list (host.core());
+    ASSERT_TRUE (admitRequester (list));
+    auto& screen = room.screen();
+    ASSERT_TRUE (host.settle ([&] { return screen.memberRowBounds (1).row != nullptr; }));
+    const auto member = screen.memberRowBounds (1).row->getMember();
+    ASSERT_TRUE (member.displayName.isNotEmpty());
+    EXPECT_EQ (screen.memberName (member.userId), member.displayName);
+
+    host.core().roomController()->kick (member.userId, [] (auto) {});
+    ASSERT_TRUE (host.settle ([&] { return screen.memberRowBounds (1).row == nullptr; }));
+    EXPECT_EQ (screen.memberName (member.userId), member.displayName);
+    EXPECT_EQ (screen.memberName ("nobody-here"), u ("멤버"));
+
+    chat().addNotice ({}, member.userId);
+    ASSERT_TRUE (host.settle ([&] {
+        const auto& items = screen.chatPanel().view.getItems();
+        return ! items.empty() && items.back().shown.endsWith (member.displayName + u ("님이 입장했어요"));
+    }));
+}
+
+TEST_F (HostedRoom, TheChatFoldsThroughItsInBetweenHeights)
+{
+    ASSERT_TRUE (inRoom);
+    struct MotionOn
+    {
+        MotionOn() { ::setenv ("RAVU_REDUCE_MOTION", "0", 1); }
+        ~MotionOn() { ::setenv ("RAVU_REDUCE_MOTION", "1", 1); }
+    } motion;
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    auto& screen = room.screen();
+    const int open = screen.chatCardBounds().getHeight();
+    ASSERT_GT (open, 200);
+    const int listHeight = screen.chatPanel().getHeight();
+
+    // A press starts the move: the card is still open when the call returns, folded later.
+    screen.togglePanel ("chat");
+    EXPECT_FALSE (screen.isChatOpen());
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), open);
+    EXPECT_TRUE (host.settle ([&] { return screen.chatCardBounds().getHeight() == 48; }));
+
+    screen.togglePanel ("chat");
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), 48);
+    EXPECT_TRUE (host.settle ([&] { return screen.chatCardBounds().getHeight() == open; }));
+    EXPECT_EQ (screen.chatPanel().getHeight(), listHeight);
+
+    // Held on the way, the card has the height in between and the list keeps the open size.
+    screen.setPanelFold ("chat", 0.5);
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), (int) std::lround ((open - 48) * 0.5 + 48));
+    EXPECT_EQ (screen.chatPanel().getHeight(), listHeight) << "not wrapped again for each step";
+    screen.setPanelFold ("chat", -1.0);
+    EXPECT_EQ (screen.chatCardBounds().getHeight(), 48);
 }
 
 TEST_F (HostedRoom, PicturesOfTheChatTheMemberRowsAndTheSettings)
@@ -324,7 +449,6 @@ TEST (FilePlayerOnTheEngineHost, RefusedFormatsShowTheirFailureAndWavPlays)
 } // namespace
 } // namespace ravu::ui
 
-#include "ui/app/AppRoot.h"
 #include "ui/modals/RoomClosedOverlay.h"
 
 namespace ravu::ui

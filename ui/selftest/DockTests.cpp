@@ -1,0 +1,645 @@
+// The audio dock group: the two cards in the room screen and floating over the public rooms, the
+// move between them, hit tests through the gap, the send controls, and the repaint economy of
+// the meters (only their own cells repaint, the card shadows render once, a fold repaints the
+// old shadow).
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/selftest/RepaintProbe.h"
+#include "ui/toolkit/SurfaceShadow.h"
+
+#include <sstream>
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String num (int v) { return juce::String (v); }
+
+/** The dock's cards without their shadow margin. */
+juce::Rectangle<int> drawnRect (const AudioDock& d)
+{
+    const int m = SurfaceShadow::margin();
+    const auto b = d.getBounds();
+    return { b.getX() + m, b.getY() + m, juce::jmax (0, b.getWidth() - 2 * m), juce::jmax (0, b.getHeight() - 2 * m) };
+}
+
+/** Halfway between the two cards, at the first card's vertical centre, in the root's coordinates. */
+juce::Point<int> gapPoint (AudioDock& d)
+{
+    const auto c1 = d.getSendCard().getBounds(), c2 = d.getMonitorCard().getBounds();
+    return { (2 * d.getX() + c1.getRight() + c2.getX()) / 2, d.getY() + c1.getCentreY() };
+}
+
+bool listScrolls (HomeScreen& h) { return h.roomViewport().getViewHeight() < h.roomList().getHeight(); }
+
+bool within (const juce::Component* found, const juce::Component& c) { return found != nullptr && (found == &c || c.isParentOf (found)); }
+
+juce::String defaultFloat (float v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+} // namespace
+
+/** What the dock group's steps share. Rectangles are the dock's drawn cards in the root's
+    coordinates, except the old card's, which is on screen. */
+struct UiSelfTest::Dock
+{
+    juce::Rectangle<int> roomCardRect, homeCardRect, midCardRect;
+    float midShadowAlpha = -1.0f;
+    juce::Rectangle<int> oldCardRect;
+    int toastCount = 0;
+    bool recounting = false;
+    juce::int64 recountStartMs = 0;
+    bool gapCardFound = false;
+    bool sendMutedBefore = false, sendMutedAtStart = false;
+    float sendGainDbAtStart = 0.0f;
+    int jamState = 0;
+    std::unique_ptr<RepaintProbe> probe;
+};
+
+void UiSelfTest::addDockTests()
+{
+    auto shared = std::make_shared<Dock>();
+    auto dock = [this] { auto* r = root(); return r != nullptr ? r->audioDock() : nullptr; };
+    auto park = [this] {
+        if (auto* r = root())
+            sendMouse (toRootPoint (r->sidebar(), { 120, 400 }), 0);
+    };
+    auto sendMuted = [this] { auto* e = core.engine(); return e != nullptr && e->isSendMuted(); };
+    auto scrollList = [this] (int y) {
+        if (auto* h = home())
+            h->roomViewport().setViewPosition (0, y);
+    };
+    auto setFolded = [this] (bool folded) {
+        if (auto* r = root(); r != nullptr && r->sidebar().isVisible() && r->sidebar().isCompact() != folded)
+            r->sidebar().setCollapsed (folded);
+    };
+    auto leftRoom = [this] {
+        auto* h = home();
+        return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();
+    };
+    auto recordMid = [this, shared, dock] {
+        auto* d = dock();
+        if (! expect (d != nullptr, utf8 ("카드 묶음")))
+            return false;
+        shared->midCardRect = drawnRect (*d);
+        shared->midShadowAlpha = d->shadowOpacity();
+        return true;
+    };
+
+    addSection (utf8 ("내 오디오·모니터: 방 밖에는 없다"));
+    addStep ([this] {
+        if (inRoom())
+            if (auto* hc = core.homeController())
+                hc->leaveRoom();
+    }, 0);
+    addWait (utf8 ("방 밖 공개 방"), leftRoom, 6000);
+    addToastClosedWait();
+    addStep ([this] { dockStep4(); }, 0);
+
+    addSection (utf8 ("내 오디오·모니터: 방 화면"));
+    addEnterRoomSteps (false);
+    addToastClosedWait();
+    addStep ([this, shared] { dockStep1 (*shared); }, 300);
+    addStep ([this, shared, sendMuted] {
+        auto* j = jam();
+        if (! expect (j != nullptr, utf8 ("합주 화면")))
+            return;
+        if (core.jamSession() != nullptr)
+            shared->sendMutedAtStart = shared->sendMutedBefore = sendMuted();
+        j->grabKeyboardFocus();
+        pressKey (juce::KeyPress ('m', juce::ModifierKeys(), 'm'));
+    }, 200);
+    addStep ([this, shared] { dockStep6 (*shared); }, 900);
+    addStep ([this, dock] {
+        if (auto* d = dock(); expect (d != nullptr, utf8 ("카드 묶음")))
+            check (std::abs (d->getSendFader().getValue() + 3.0f) < 0.01f, utf8 ("바깥에서 바꾼 송출 레벨 → 카드에 0.4초 안에 반영"));
+    }, 0);
+
+    addSection (utf8 ("내 오디오·모니터: 방 화면 ↔ 공개 방"));
+    addStep ([this] { dockStep16(); }, 110);
+    addStep ([recordMid] { recordMid(); }, 500);
+    addWait (utf8 ("공개 방"), [this] {
+        auto* r = root();
+        return inRoom() && r != nullptr && r->isJamMinimised() && r->homeScreen().isShowing();
+    }, 4000);
+    addStep ([this, shared] { dockStep2 (*shared); }, 0);
+    addStep ([this] { dockStep15(); }, 0);
+    addStep ([setFolded] { setFolded (true); }, 500);
+    addStep ([this, shared] { dockStep7 (*shared); }, 200);
+    addStep ([this, shared, dock, scrollList] {
+        if (! shared->gapCardFound)
+            return;
+        auto* r = root();
+        auto* d = dock();
+        if (r != nullptr && d != nullptr)
+        {
+            auto* found = r->getComponentAt (gapPoint (*d));
+            if (found != nullptr && found != d)
+                check (found->isMouseOver (true) || (found->getParentComponent() != nullptr && found->getParentComponent()->isMouseOver (true)),
+                       utf8 ("카드 틈에 마우스를 올리면 뒤의 방 카드 위"));
+        }
+        scrollList (0);
+        if (r != nullptr && r->sidebar().isCompact())
+            r->sidebar().setCollapsed (false);
+    }, 500);
+    addStep ([scrollList] { scrollList (1048576); }, 300);
+    addStep ([this] { dockStep11(); }, 200);
+    addToastClosedWait();
+    addStep ([this, dock, park] {
+        auto* d = dock();
+        if (! expect (d != nullptr, utf8 ("카드 묶음")))
+            return;
+        d->setTestLevel (true);
+        park();
+    }, 400);
+    addStep ([this, shared] { dockStep3 (*shared); }, 1000);
+    addStep ([this, shared] {
+        auto* r = root();
+        shared->recounting = r != nullptr && (int) r->toasts().size() != shared->toastCount;
+        if (shared->recounting)
+        {
+            info (utf8 ("repaint: 토스트가 바뀌어 한 번 더 센다"));
+            dockStep3 (*shared);
+        }
+        shared->recountStartMs = (juce::int64) juce::Time::getMillisecondCounter();
+    }, 0);
+    addWait (utf8 ("다시 셈"), [shared] {
+        return ! shared->recounting || (juce::int64) juce::Time::getMillisecondCounter() - shared->recountStartMs >= 1000;
+    }, 3000);
+    addStep ([this, shared] { dockStep5 (*shared); }, 0);
+    addStep ([this, shared, dock] {
+        auto* d = dock();
+        if (! expect (d != nullptr, utf8 ("카드 묶음")))
+            return;
+        shared->oldCardRect = d->getSendCard().getScreenBounds();
+        if (shared->probe != nullptr)
+            shared->probe->trace ("AudioDock");
+        d->togglePanel ("send");
+    }, 300);
+    addStep ([this, shared] { dockStep9 (*shared); }, 500);
+    addStep ({}, 400);
+    addStep ([this] { dockStep8(); }, 110);
+    addStep ([this, shared, dock, recordMid] {
+        if (! recordMid())
+            return;
+        auto* r = root();
+        auto* d = dock();
+        auto* j = jam();
+        check (r != nullptr && j != nullptr && r->getIndexOfChildComponent (d) > r->getIndexOfChildComponent (j),
+               utf8 ("돌아가는 중: 카드는 방 화면 위"));
+        if (j != nullptr)
+            check (j->getX() + j->chatCardBounds().getX() < shared->midCardRect.getRight(),
+                   utf8 ("돌아가는 중: 카드가 오른쪽 채팅 영역 위에 겹쳐 보인다"));
+    }, 500);
+    addStep ([this, shared, park] {
+        dockStep10 (utf8 ("방 화면으로 돌아옴"));
+        const float o = shared->midShadowAlpha;
+        check (o > 0.0f && o < 1.0f, utf8 ("돌아가는 중: 그림자가 서서히 사라진다 (") + juce::String (o, 2) + ")");
+        park();
+    }, 400);
+    addStep ([this, shared] { dockStep3 (*shared); }, 1000);
+    addStep ([this, shared] { dockStep12 (*shared); }, 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        addStep ([setFolded, i] { setFolded (i >= 2); }, 400);
+        addStep ([this] { dockStep16(); }, 450);
+        addStep ([this, i] { dockStep13 (utf8 ("공개 방 ") + num (i + 1) + utf8 ("번째")); }, 0);
+        addStep ([this] { dockStep8(); }, 450);
+        addStep ([this, i] { dockStep10 (utf8 ("방 화면 ") + num (i + 1) + utf8 ("번째")); }, 0);
+    }
+    addStep ([this] {
+        if (auto* r = root(); r != nullptr && r->sidebar().isCompact())
+            r->sidebar().setCollapsed (false);
+    }, 400);
+    addStep ([this] { dockStep16(); }, 90);
+    addStep ([this, shared, dock, sendMuted] {
+        if (! expect (core.jamSession() != nullptr, utf8 ("합주 세션")))
+            return;
+        shared->sendMutedBefore = sendMuted();
+        if (auto* d = dock(); expect (d != nullptr, utf8 ("카드 묶음")))
+            click (d->getSendButton());
+    }, 450);
+    addStep ([this, shared, dock, sendMuted] {
+        auto* session = core.jamSession();
+        if (! expect (session != nullptr, utf8 ("합주 세션")))
+            return;
+        check (sendMuted() != shared->sendMutedBefore && (int) session->state() == shared->jamState,
+               utf8 ("전환 중 송출 정지 누름 → 바로 반영, 연결 그대로"));
+        if (auto* d = dock())
+            click (d->getSendButton());
+    }, 300);
+    addStep ([this, shared, sendMuted] {
+        if (core.jamSession() != nullptr)
+            check (sendMuted() == shared->sendMutedBefore, utf8 ("공개 방에서 누름 → 같은 상태 (화면 밖 공통 상태)"));
+    }, 0);
+    addStep ([this] {
+        if (auto* pr = peer())
+        {
+            const auto b = pr->getBounds();
+            pr->setBounds (b.withSize (juce::jmax (b.getWidth() - 180, 1000), juce::jmax (b.getHeight() - 80, 600)), false);
+        }
+    }, 600);
+    addStep ([this] { dockStep13 (utf8 ("작은 창 공개 방")); }, 0);
+    addStep ([this] { dockStep8(); }, 450);
+    addStep ([this] { dockStep10 (utf8 ("작은 창 방 화면")); }, 0);
+    addStep ([this] {
+        if (auto* pr = peer())
+        {
+            const auto b = pr->getBounds();
+            pr->setBounds (b.withSize (b.getWidth() + 180, b.getHeight() + 80), false);
+        }
+    }, 600);
+    addStep ([this] { dockStep10 (utf8 ("창 되돌림")); }, 0);
+
+    addSection (utf8 ("내 오디오·모니터: 방에서 나가면 없어진다"));
+    for (const int pause : { 150, 0 })
+        addStep ([this] {
+            if (auto* j = jam())
+                click (j->leaveButton());
+        }, pause);
+    addWait (utf8 ("방에서 나감"), leftRoom, 6000);
+    addStep ([this, shared] { dockStep14 (*shared); }, 0);
+}
+
+//==============================================================================
+int UiSelfTest::homeListBottomGap() const
+{
+    auto* h = home();
+    if (h == nullptr)
+        return 0;
+    int lowest = 0;
+    for (auto* card : h->roomCards())
+        lowest = juce::jmax (lowest, card->getBottom());
+    return h->roomList().getHeight() - lowest;
+}
+
+void UiSelfTest::describeDockCard (juce::String& text, juce::Component& card, juce::Component& meterBox, const juce::String& label)
+{
+    struct Item
+    {
+        juce::String name;
+        juce::Rectangle<int> bounds;
+    };
+    std::vector<Item> items;
+    for (auto* c : card.getChildren())
+        if (c->isVisible() && c->getWidth() > 0 && c->getHeight() > 0 && c->getY() > 40)
+            items.push_back ({ c->getName().isNotEmpty() ? c->getName() : className (*c), c->getBounds() });
+    if (meterBox.isVisible())
+        items.push_back ({ "meter", card.getLocalArea (meterBox.getParentComponent(), meterBox.getBounds()) });
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (! card.getLocalBounds().contains (items[i].bounds))
+            text << label << " " << items[i].name << utf8 (" 카드 밖 ");
+        for (size_t k = i + 1; k < items.size(); ++k)
+            if (! items[i].bounds.isEmpty() && ! items[k].bounds.isEmpty() && items[i].bounds.intersects (items[k].bounds))
+                text << label << " " << items[i].name << "/" << items[k].name << " ";
+    }
+}
+
+juce::String UiSelfTest::describeDockCards() const
+{
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    if (d == nullptr)
+        return utf8 ("카드 묶음 없음");
+    juce::String text;
+    describeDockCard (text, d->getSendCard(), d->getInputBox(), utf8 ("내 오디오"));
+    describeDockCard (text, d->getMonitorCard(), d->getOutputBox(), utf8 ("모니터"));
+    return text;
+}
+
+void UiSelfTest::printRepaintCounts (Dock& s, const juce::String& label)
+{
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    if (d == nullptr || s.probe == nullptr)
+        return;
+    const auto& p = *s.probe;
+    info ("repaint " + label + ": meter " + num (p.meterPaints()) + " dock " + num (p.paintsOf (*d)) + " cards "
+          + num (p.paintsOf (d->getSendCard())) + "+" + num (p.paintsOf (d->getMonitorCard())) + " roomcards " + num (p.paints ("RoomCard"))
+          + " home " + num (p.paints ("HomeScreen")) + " jam " + num (p.paints ("JamScreen")) + utf8 (" | 미터 칸 안에서만 같이 그려진 것 ")
+          + num (p.insideCount()) + " " + p.insideClasses().joinIntoString (",") + utf8 (" | 그려진 것 ") + p.paintedClasses());
+}
+
+//==============================================================================
+void UiSelfTest::dockStep4()
+{
+    auto* r = root();
+    auto* h = home();
+    if (! expect (r != nullptr && h != nullptr, utf8 ("앱 화면")))
+        return;
+    check (r->audioDock() == nullptr, utf8 ("방 밖: 카드 묶음 없음"));
+    const auto slot = h->bottomArea();
+    check (! (slot.getWidth() > 0 && slot.getHeight() > 0), utf8 ("방 밖: 카드 자리 없음"));
+    if (! listScrolls (*h))
+    {
+        info (utf8 ("dock: 목록이 짧아 스크롤 없음 (아래 여백 확인 생략)"));
+        return;
+    }
+    const int gap = homeListBottomGap();
+    check (gap == 17, utf8 ("방 밖: 목록 아래 여백 = 카드에서 18 (목록 안 ") + num (gap) + ")");
+}
+
+void UiSelfTest::dockStep1 (Dock& s)
+{
+    auto* r = root();
+    if (! expect (r != nullptr, utf8 ("앱 화면")))
+        return;
+    if (r->sidebar().isCompact())
+        r->sidebar().setCollapsed (false);
+    dockStep10 (utf8 ("방 화면"));
+    auto* d = r->audioDock();
+    if (d == nullptr)
+        return;
+    for (auto* box : { &d->getInputBox(), &d->getOutputBox() })
+        check (box->getParentComponent() == r && box->isOpaque() && r->getIndexOfChildComponent (box) > r->getIndexOfChildComponent (d),
+               utf8 ("미터 상자: 카드 묶음 바로 위 형제, 불투명"));
+    const int di = r->getIndexOfChildComponent (d);
+    check (di > r->getIndexOfChildComponent (jam()) && di > r->getIndexOfChildComponent (home()), utf8 ("카드 묶음: 방 화면·홈 위"));
+    s.roomCardRect = drawnRect (*d);
+    if (auto* session = core.jamSession())
+        s.jamState = (int) session->state();
+}
+
+void UiSelfTest::dockStep2 (Dock& s)
+{
+    dockStep13 (utf8 ("공개 방"));
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    if (d == nullptr)
+        return;
+    s.homeCardRect = drawnRect (*d);
+    const auto &room = s.roomCardRect, &mid = s.midCardRect, &rooms = s.homeCardRect;
+    info ("dock flip to rooms: room " + boundsText (room) + " mid " + boundsText (mid) + " shadow " + defaultFloat (s.midShadowAlpha) + " rooms "
+          + boundsText (rooms));
+    // The lobby's current-room bar lifts the lobby's slot; the move then only has to stay between.
+    if (room.getBottom() == rooms.getBottom())
+        check (mid.getBottom() == room.getBottom(), utf8 ("전환 중: 바닥 그대로"));
+    else
+    {
+        info (utf8 ("dock: 두 화면의 바닥이 다름 (방 화면 ") + num (room.getBottom()) + utf8 (", 공개 방 ") + num (rooms.getBottom())
+              + utf8 (", 방 막대 ") + (home() != nullptr && home()->isRoomBarShown() ? "1" : "0") + utf8 ("): 바닥도 같이 옮긴다"));
+        const int lo = juce::jmin (room.getBottom(), rooms.getBottom()), hi = juce::jmax (room.getBottom(), rooms.getBottom());
+        check (mid.getBottom() > lo && mid.getBottom() < hi, utf8 ("전환 중: 바닥이 두 화면 사이 (") + num (mid.getBottom()) + ")");
+    }
+    if (room.getX() == rooms.getX())
+    {
+        check (mid.getX() == room.getX(), utf8 ("전환 중: 왼쪽 끝 그대로"));
+        const int lo = juce::jmin (room.getWidth(), rooms.getWidth()), hi = juce::jmax (room.getWidth(), rooms.getWidth());
+        check (mid.getWidth() > lo && mid.getWidth() < hi, utf8 ("전환 중: 폭만 두 화면 사이 (") + num (mid.getWidth()) + ")");
+    }
+    else
+        info (utf8 ("dock: 두 화면의 왼쪽 끝이 다름 (방 화면 ") + num (room.getX()) + utf8 (", 공개 방 ") + num (rooms.getX())
+              + utf8 ("): 왼쪽 끝도 같이 옮긴다"));
+    check (s.midShadowAlpha > 0.0f && s.midShadowAlpha < 1.0f, utf8 ("전환 중: 그림자가 서서히 생긴다 (") + juce::String (s.midShadowAlpha, 2) + ")");
+}
+
+void UiSelfTest::dockStep13 (const juce::String& label)
+{
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    check (d != nullptr && d->isVisible(), label + utf8 (": 카드 묶음 보임"));
+    auto* h = home();
+    if (d == nullptr || h == nullptr)
+        return;
+    const auto drawn = drawnRect (*d);
+    const auto slot = h->bottomArea() + h->getPosition(), body = h->listArea() + h->getPosition();
+    check (drawn == slot, label + utf8 (": 카드 자리 = 공개 방 자리 ") + boundsText (drawn));
+    check (drawn.getX() == body.getX() + 18 && body.getRight() == drawn.getRight() + 18 && body.getBottom() == drawn.getBottom() + 18,
+           label + utf8 (": 본문 카드 기준 왼쪽·오른쪽·아래 18 (") + boundsText (drawn) + " / " + boundsText (body) + ")");
+    check (drawn.getHeight() == 92, label + utf8 (": 높이 = 카드 높이"));
+    const auto c1 = d->getSendCard().getBounds(), c2 = d->getMonitorCard().getBounds();
+    if (d->isSendOpen() && d->isMonitorOpen())
+        check (std::abs (c1.getWidth() - c2.getWidth()) < 2,
+               label + utf8 (": 두 카드 같은 폭 (") + num (c1.getWidth()) + " / " + num (c2.getWidth()) + ")");
+    check (c2.getX() - c1.getRight() == 9, label + utf8 (": 카드 사이 9"));
+    check (d->shadowOpacity() == 1.0f, label + utf8 (": 팝오버 그림자"));
+    if (listScrolls (*h))
+    {
+        const int gap = homeListBottomGap();
+        check (gap == 128, label + utf8 (": 목록 아래 여백 = 카드 높이 + 위아래 18 (") + num (gap) + ")");
+    }
+}
+
+void UiSelfTest::dockStep10 (const juce::String& label)
+{
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    auto* j = jam();
+    check (d != nullptr && d->isVisible() && j != nullptr, label + utf8 (": 방 화면 카드 묶음"));
+    if (d == nullptr || j == nullptr)
+        return;
+    const auto drawn = drawnRect (*d);
+    const auto slot = j->dockArea() + j->getPosition(), body = j->bodyCard() + j->getPosition();
+    check (drawn == slot, label + utf8 (": 카드 자리 = 방 화면 자리 ") + boundsText (drawn));
+    check (drawn.getX() == body.getX() + 18 && body.getBottom() == drawn.getBottom() + 18,
+           label + utf8 (": 본문 카드 기준 왼쪽 18 · 아래 18 (") + boundsText (drawn) + " / " + boundsText (body) + ")");
+    check (j->getX() + j->chatCardBounds().getX() == drawn.getRight() + 18, label + utf8 (": 오른쪽 = 채팅 영역 왼쪽 - 18"));
+    check (d->shadowOpacity() == 0.0f, label + utf8 (": 그림자 없음"));
+    const auto cards = describeDockCards();
+    check (cards.isEmpty(), label + utf8 (": 카드 안 겹침 없음 ") + cards);
+}
+
+void UiSelfTest::dockStep6 (Dock& s)
+{
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    auto* session = core.jamSession();
+    if (! expect (d != nullptr, utf8 ("카드 묶음")) || session == nullptr)
+        return;
+    auto* engine = core.engine();
+    const bool muted = engine != nullptr && engine->isSendMuted();
+    auto& button = d->getSendButton();
+    check (muted != s.sendMutedBefore && button.isOn() == muted && button.getButtonText() == utf8 (muted ? "송출 재개" : "송출 정지"),
+           utf8 ("단축키 M → 카드의 송출 정지 그대로 반영"));
+    s.sendGainDbAtStart = session->prefs().sendGainDb;
+    session->setSendGainDb (-3.0f);
+}
+
+void UiSelfTest::dockStep16()
+{
+    auto* r = root();
+    if (r == nullptr)
+        return;
+    auto& side = r->sidebar();
+    const auto b = side.itemBounds (utf8 ("공개 방"));
+    if (side.isVisible() && b.getWidth() >= 1 && b.getHeight() > 0)
+        click (side, b.getCentre());
+    else if (auto* j = jam())
+        click (j->lobbyButton());
+}
+
+void UiSelfTest::dockStep8()
+{
+    auto* r = root();
+    if (r == nullptr)
+        return;
+    const auto& room = core.appStore().state().currentRoom;
+    const auto b = room.has_value() ? r->sidebar().itemBounds (room->title) : juce::Rectangle<int>();
+    if (b.getWidth() > 0 && b.getHeight() > 0)
+        click (r->sidebar(), b.getCentre());
+    else
+        r->setJamMinimised (false);
+}
+
+void UiSelfTest::dockStep15()
+{
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    if (! expect (d != nullptr, utf8 ("카드 묶음")))
+        return;
+    auto& h = r->homeScreen();
+    const auto c1 = d->getSendCard().getBounds() + d->getPosition();
+    for (const auto p : { gapPoint (*d), juce::Point<int> (c1.getX() - 8, c1.getCentreY()), juce::Point<int> (c1.getCentreX(), c1.getY() - 8) })
+    {
+        auto* found = r->getComponentAt (p);
+        check (found != nullptr && ! within (found, *d) && within (found, h),
+               utf8 ("카드 틈·바깥 ") + num (p.x) + ", " + num (p.y) + utf8 (" → 뒤의 방 목록이 받는다"));
+    }
+    auto* onCard = r->getComponentAt (c1.getCentre());
+    check (within (onCard, d->getSendCard()) || within (onCard, d->getInputBox()), utf8 ("카드 위는 카드가 받는다"));
+}
+
+void UiSelfTest::dockStep7 (Dock& s)
+{
+    s.gapCardFound = false;
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    auto* h = home();
+    if (! expect (d != nullptr && h != nullptr, utf8 ("카드 묶음")))
+        return;
+    const auto gap = gapPoint (*d);
+    auto& viewport = h->roomViewport();
+    HomeScreen::RoomCard* behind = nullptr;
+    for (int y = 0; y <= 3999 && behind == nullptr; y += 12)
+    {
+        viewport.setViewPosition (0, y);
+        for (auto* card : h->roomCards())
+            if (r->getLocalArea (card->getParentComponent(), card->getBounds()).contains (gap))
+                behind = card;
+        if (viewport.getViewPositionY() < y)
+            break;
+    }
+    if (behind == nullptr)
+    {
+        info (utf8 ("dock: 카드 틈 뒤에 오는 방 카드가 없음 (목록이 짧거나 열 사이와 겹침)"));
+        return;
+    }
+    s.gapCardFound = true;
+    check (within (r->getComponentAt (gap), *behind), utf8 ("카드 틈 뒤의 방 카드가 보이고 누름을 받는다"));
+    sendMouse (gap.toFloat(), 0);
+}
+
+void UiSelfTest::dockStep11()
+{
+    auto* h = home();
+    if (h == nullptr || ! listScrolls (*h))
+    {
+        info (utf8 ("dock: 목록이 짧아 스크롤 없음"));
+        return;
+    }
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    if (! expect (d != nullptr, utf8 ("카드 묶음")))
+        return;
+    int b = 0;
+    for (auto* card : h->roomCards())
+        b = juce::jmax (b, r->getLocalArea (card->getParentComponent(), card->getBounds()).getBottom());
+    const int t = d->getY() + SurfaceShadow::margin();
+    check (b <= t - 18, utf8 ("끝까지 내리면 마지막 방 아래 = 카드 위 18 (") + num (b) + " / " + num (t) + ")");
+    h->roomViewport().setViewPosition (0, 0);
+}
+
+void UiSelfTest::dockStep3 (Dock& s)
+{
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    if (! expect (d != nullptr, utf8 ("카드 묶음")))
+        return;
+    if (s.probe == nullptr)
+        s.probe = std::make_unique<RepaintProbe>();
+    s.probe->start ({ d->getInputBox().getScreenBounds(), d->getOutputBox().getScreenBounds() });
+    s.toastCount = (int) r->toasts().size();
+}
+
+void UiSelfTest::dockStep5 (Dock& s)
+{
+    printRepaintCounts (s, utf8 ("공개 방"));
+    const int meters = s.probe != nullptr ? s.probe->meterPaints() : 0;
+    check (meters > 9, utf8 ("공개 방: 미터는 다시 그린다 (") + num (meters) + ")");
+    const auto inside = s.probe != nullptr ? s.probe->insideClasses() : juce::StringArray();
+    check (s.probe != nullptr && inside.isEmpty(), utf8 ("공개 방: 미터 칸만 다시 그린다 (같이 그려진 것 ") + inside.joinIntoString (",") + ")");
+    if (s.probe != nullptr)
+        s.probe->stopWatching();
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    if (! expect (d != nullptr, utf8 ("카드 묶음")))
+        return;
+    check (d->shadowRenderCount (true) == 1 && d->shadowRenderCount (false) == 1,
+           utf8 ("그림자: 한 번만 계산 (") + num (d->shadowRenderCount (true)) + ")");
+}
+
+void UiSelfTest::dockStep12 (Dock& s)
+{
+    printRepaintCounts (s, utf8 ("방 화면"));
+    auto* r = root();
+    auto* d = r != nullptr ? r->audioDock() : nullptr;
+    if (! expect (d != nullptr, utf8 ("카드 묶음")) || s.probe == nullptr)
+    {
+        if (s.probe != nullptr)
+            s.probe->stopWatching();
+        return;
+    }
+    const auto& p = *s.probe;
+    check (p.meterPaints() > 9, utf8 ("방 화면: 미터는 다시 그린다"));
+    check (p.insideCount() == 0 && p.paintsOf (*d) == 0 && p.paintsOf (d->getSendCard()) == 0 && p.paintsOf (d->getMonitorCard()) == 0,
+           utf8 ("방 화면: 미터 칸만 다시 그린다 (같이 그려진 것 ") + p.insideClasses().joinIntoString (",") + ")");
+    s.probe->stopWatching();
+    d->setTestLevel (false);
+}
+
+void UiSelfTest::dockStep9 (Dock& s)
+{
+    const int m = SurfaceShadow::margin();
+    const auto o = s.oldCardRect;
+    auto* r = root();
+    const auto w = r != nullptr ? r->getScreenBounds() : juce::Rectangle<int>();
+    const int left = juce::jmax (o.getX(), w.getX()), top = juce::jmax (o.getBottom(), w.getY());
+    const int width = juce::jmin (o.getRight(), w.getRight()) - left, height = juce::jmin (w.getBottom(), o.getBottom() + m) - top;
+    const auto strip = width < 0 || height < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, width, height);
+    const auto painted = s.probe != nullptr ? s.probe->tracedArea() : juce::Rectangle<int>();
+    info ("dock fold repaint: old card " + boundsText (o) + " shadow below " + boundsText (strip) + " dock painted " + boundsText (painted));
+    check (painted.getX() <= strip.getX() && painted.getY() <= strip.getY() && painted.getRight() >= strip.getRight()
+               && painted.getBottom() >= strip.getBottom(),
+           utf8 ("공개 방 카드 접기: 이전 카드 아래 그림자 자리까지 다시 그린다 (") + boundsText (painted) + ")");
+    if (s.probe != nullptr)
+        s.probe->trace ({});
+    if (auto* d = r != nullptr ? r->audioDock() : nullptr)
+        d->togglePanel ("send");
+}
+
+void UiSelfTest::dockStep14 (Dock& s)
+{
+    auto* r = root();
+    auto* h = home();
+    if (! expect (r != nullptr && h != nullptr, utf8 ("앱 화면")))
+        return;
+    const auto slot = h->bottomArea();
+    check (r->audioDock() == nullptr && ! (slot.getWidth() > 0 && slot.getHeight() > 0), utf8 ("나가면 카드 묶음·자리 없음"));
+    if (listScrolls (*h))
+        check (homeListBottomGap() == 17, utf8 ("나가면 목록 아래 여백 = 카드에서 18 (목록 안 17)"));
+    for (auto* child : r->getChildren())
+        check (dynamic_cast<MeterBox*> (child) == nullptr, utf8 ("미터 상자 남지 않음"));
+    if (auto* session = core.jamSession())
+    {
+        session->setSendMuted (s.sendMutedAtStart);
+        session->setSendGainDb (s.sendGainDbAtStart);
+    }
+    s.probe.reset();
+}
+
+} // namespace ravu::ui
