@@ -3,7 +3,6 @@
 // the sidebar and the lobby, and draw their shadow image once however they are moved.
 #include "ui/selftest/UiSelfTest.h"
 
-#include "ui/app/NotificationList.h"
 #include "ui/toolkit/Popover.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
@@ -30,20 +29,13 @@ juce::Rectangle<int> grown (juce::Rectangle<int> plate, int m)
 //==============================================================================
 Popover* UiSelfTest::notificationPanel() const
 {
-    auto* r = root();
-    if (r == nullptr)
-        return nullptr;
-    std::function<Popover* (juce::Component&)> find = [&find] (juce::Component& c) -> Popover* {
-        for (auto* child : c.getChildren())
-        {
-            if (auto* p = dynamic_cast<Popover*> (child); p != nullptr && p->isShowing() && findOfType<NotificationList> (p) != nullptr)
-                return p;
-            if (auto* p = find (*child))
-                return p;
-        }
-        return nullptr;
-    };
-    return find (*r);
+    // The room screen's while it shows one, else the lobby's.
+    auto* j = jam();
+    if (auto* p = j != nullptr && j->isShowing() ? dynamic_cast<Popover*> (j->notificationPopover()) : nullptr)
+        return p;
+    auto* h = home();
+    auto* p = h != nullptr ? dynamic_cast<Popover*> (h->notificationPopover()) : nullptr;
+    return p != nullptr && p->isShowing() ? p : nullptr;
 }
 
 void UiSelfTest::addPopoverTests()

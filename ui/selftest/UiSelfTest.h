@@ -228,7 +228,8 @@ public:
     int sidebarRealStep3 (SidebarReal& shared, const juce::String& label);
     static void sidebarRealStep4 (juce::Component& c, juce::Point<int> screenPoint, juce::StringArray& covers);
 
-    /** The notification list's popover, over the lobby or the room screen; null when closed. */
+    /** The notification list's popover: the room screen's while it shows one, else the lobby's;
+        null when neither is open. */
     Popover* notificationPanel() const;
     void popoverStep1 (int m);
     void popoverStep2 (int m);
