@@ -166,7 +166,7 @@ void UiSelfTest::addSidebarTests()
         auto* r = root();
         if (r == nullptr)
             return false;
-        const auto s = r->sidebar().sectionState ("friends");
+        const auto s = r->sidebar().sectionBounds ("friends");
         const float expected = (1.0f - (float) s.shown / (float) juce::jmax (s.full, 1)) * -halfPi;
         return s.shown > 0 && s.shown < s.full && s.angle > -1.5706964f && s.angle < -0.0001f && std::abs (s.angle - expected) < 0.05f;
     }, 1000);
@@ -176,7 +176,7 @@ void UiSelfTest::addSidebarTests()
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
         auto& side = r->sidebar();
-        const auto s = side.sectionState ("friends");
+        const auto s = side.sectionBounds ("friends");
         check (s.shown == 0 && std::abs (s.angle + halfPi) < 0.001f, utf8 ("접힘: 높이 0, 화살표 -90°"));
         if (const auto b = side.labelBounds (utf8 ("친구")); hasArea (b))
             click (side, { b.getX() + 12, b.getY() + 14 });
@@ -185,8 +185,8 @@ void UiSelfTest::addSidebarTests()
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
-        const auto friends = r->sidebar().sectionState ("friends");
-        const auto rooms = r->sidebar().sectionState ("rooms");
+        const auto friends = r->sidebar().sectionBounds ("friends");
+        const auto rooms = r->sidebar().sectionBounds ("rooms");
         check (friends.shown == friends.full && std::abs (friends.angle) < 0.001f, utf8 ("다시 펼침"));
         check (rooms.shown == rooms.full, utf8 ("참여 중: 펼침"));
     }, 150);
@@ -300,7 +300,7 @@ void UiSelfTest::sidebarStep1()
     if (! expect (r != nullptr, utf8 ("앱 화면")))
         return;
     auto& side = r->sidebar();
-    const auto s = side.sectionState ("friends");
+    const auto s = side.sectionBounds ("friends");
     check (s.full > 0 && s.shown == s.full && std::abs (s.angle) < 0.001f,
            utf8 ("친구: 펼침 (") + num (s.shown) + "/" + num (s.full) + ")");
     const auto header = side.labelBounds (utf8 ("친구"));
