@@ -23,6 +23,11 @@
 #include <set>
 #include <vector>
 
+namespace ravu::ui
+{
+class UiSelfTest; // its sidebar steps release the friends held online
+}
+
 namespace ravu::core
 {
 
@@ -375,6 +380,7 @@ public:
     static bool isValidEmail (const juce::String& text);
 
 private:
+    friend class ravu::ui::UiSelfTest;
     struct Call;
 
     // Core: the send path, ids, tokens and error answers.

@@ -268,6 +268,12 @@ void AppRoot::forceChrome (int kind)
     resized();
 }
 
+void AppRoot::unforceChrome()
+{
+    chromeForced = false;
+    resized();
+}
+
 void AppRoot::setHeaderRightInset (int inset)
 {
     headerRightInset = std::max (30, inset);

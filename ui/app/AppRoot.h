@@ -59,6 +59,8 @@ public:
     int sidebarTopInset() const;
     void setHeaderRightInset (int inset);
     void forceChrome (int kind);
+    /** Goes back to this platform's own chrome after forceChrome. */
+    void unforceChrome();
 
     void showHomeSection (int section);
     void setJamMinimised (bool minimise);

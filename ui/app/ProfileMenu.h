@@ -33,6 +33,7 @@ public:
     /** The count badge's rectangle on "알림"; empty without a badge. */
     juce::Rectangle<float> badgeBounds() const;
     int getHoverIndex() const { return hoverIndex; }
+    int shadowRenderCount() const { return shadow.renderCount(); }
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;

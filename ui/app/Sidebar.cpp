@@ -387,10 +387,15 @@ juce::Rectangle<int> Sidebar::labelBounds (const juce::String& title) const
     return {};
 }
 
-juce::Rectangle<int> Sidebar::sectionBounds (const juce::String& name) const
+Sidebar::SectionState Sidebar::sectionBounds (const juce::String& name) const
 {
     const auto& section = name == "rooms" ? body->rooms : name == "friends" ? body->friends : body->offline;
-    return getLocalArea (body.get(), section.band);
+    return { section.visible, section.full, section.rotation, getLocalArea (body.get(), section.band) };
+}
+
+float Sidebar::sectionProgress (const juce::String& name) const
+{
+    return fold.progress (name == "rooms" ? roomsPanel : name == "friends" ? friendsPanel : offlinePanel);
 }
 
 juce::Component* Sidebar::itemComponent (const juce::String& userId) const

@@ -71,8 +71,21 @@ public:
     // Probes for the UI self-test, in sidebar coordinates.
     juce::Rectangle<int> itemBounds (const juce::String& title) const;
     juce::Rectangle<int> labelBounds (const juce::String& title) const;
-    juce::Rectangle<int> sectionBounds (const juce::String& name) const;
     juce::Component* itemComponent (const juce::String& userId) const;
+    /** A section's last fold: its shown and full height, its chevron's angle (0 open, -pi/2
+        folded) and its band in sidebar coordinates, for "rooms", "friends" or (any other name)
+        the offline friends. */
+    struct SectionState
+    {
+        int shown = 0, full = 0;
+        float angle = 0.0f;
+        juce::Rectangle<int> band;
+    };
+    SectionState sectionBounds (const juce::String& name) const;
+    /** The open progress of a section's fold panel: "rooms", "friends" or the offline friends. */
+    float sectionProgress (const juce::String& name) const;
+    /** The scrolling list of rows; its top is where the menu rows begin. */
+    juce::Viewport& rowViewport() { return viewport; }
 
     /** The "sidebar" panel's progress: 0 folded, 1 open. */
     float progress() const;

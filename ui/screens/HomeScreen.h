@@ -139,6 +139,8 @@ public:
     /** The header's create-room icon and the width the header keeps free on its right. */
     juce::Component& createRoomIcon() { return createButton; }
     int headerRightInset() const { return rightInset; }
+    /** Where the title row starts, from the sidebar's edge. */
+    int titleLeft() const { return titleInset; }
 
     RoomList& roomList() { return *list_; }
     juce::Viewport& roomViewport() { return viewport; }

@@ -12,7 +12,9 @@
 
 namespace ravu::ui
 {
-
+class ModalBase;
+class Popover;
+class ProfileModal;
 class SettingsModal;
 
 /** The program's built-in scripted UI self-test. Group builders, chosen by keyword, append steps
@@ -96,6 +98,21 @@ public:
     // Finders and texts.
     static juce::Button* findButtonByText (juce::Component& parent, const juce::String& text);
     static juce::Button* findFirstButton (juce::Component& parent);
+    /** The first descendant, depth first, whose tooltip is the text, shown or not. */
+    static juce::Component* findByTooltip (juce::Component& under, const juce::String& tip);
+    /** The component itself or the first of its descendants, depth first, that is a T. */
+    template <typename T>
+    static T* findOfType (juce::Component* c)
+    {
+        if (c == nullptr)
+            return nullptr;
+        if (auto* t = dynamic_cast<T*> (c))
+            return t;
+        for (auto* child : c->getChildren())
+            if (auto* t = findOfType<T> (child))
+                return t;
+        return nullptr;
+    }
     juce::String describeFocus() const;
     juce::String pickJoinableRoom (bool withOther, const juce::StringArray& exclude, core::UserPublic* other = nullptr);
     juce::StringArray usedRoomIds;
@@ -151,6 +168,11 @@ public:
     void addMemberMuteTests();
     void addVstModeTests();
     void addMeterBoxTests();
+    void addRoomSidebarTests();
+    void addSidebarTests();
+    void addRoomSidebarRealTests();
+    void addPopoverTests();
+    void addFriendsTests();
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -163,6 +185,84 @@ public:
     void addOverlayTests();
     void addDockTests();
     void addShortcutTests();
+
+    // Sidebar helpers the sidebar groups share.
+    void leaveIfInRoom();
+    /** Waits for a public room to join directly, then joins it. */
+    void addJoinOpenRoomSteps();
+    /** Folds or unfolds the sidebar and waits, under the name, for its end width. */
+    void addSidebarWidthSteps (bool collapse, const juce::String& name);
+    /** Pixels darker than 0.75 perceived brightness in the square of half side 10 x scale around
+        the point, in logical pixels (divided by the scale squared). */
+    static int countDarkPixels (const juce::Image& image, float x, float y, float scale);
+    ModalBase* roomSidebarStep1() const;
+    void roomSidebarStep2 (bool foldedEntry, const juce::String& label);
+    void roomSidebarStep3 (const juce::String& label);
+
+    ProfileModal* openProfileModal() const;
+    /** The home controller's invite state of a friend: 0 none, 1 pending, 2 sent; -1 without one. */
+    int inviteStateOf (const juce::String& userId) const;
+    void releaseHeldFriends();
+    void sidebarStep1();
+    void sidebarStep2();
+    void sidebarStep3 (const juce::String& friendId);
+    void sidebarStep4 (const juce::String& friendId);
+    void sidebarStep5 (const juce::String& friendId);
+    void sidebarStep6();
+    void sidebarStep7();
+    void sidebarStep8 (const juce::String& friendId);
+    void sidebarStep9 (const juce::String& label, int foldX, int menuTop, int titleLeft);
+
+    // The real-window sidebar group.
+    struct SidebarReal;
+    void addSidebarRealCaseStart (std::shared_ptr<SidebarReal> shared, const juce::String& label);
+    void addSidebarRealCaseSteps (std::shared_ptr<SidebarReal> shared, const juce::String& label);
+    void addSidebarRealResize (std::shared_ptr<SidebarReal> shared, int width, const juce::String& label);
+    void addSidebarRealChecks (std::shared_ptr<SidebarReal> shared, const juce::String& label);
+    /** The folded sidebar's icons and the fold button, each at its centre in the root view, or
+        at (-1, -1) when not shown; empty outside a room. */
+    std::vector<std::pair<juce::String, juce::Point<int>>> sidebarIconPoints() const;
+    /** The window as the screen shows it: the image (invalid where the screen cannot be read),
+        screen pixels per logical pixel, where the root's origin lies, and why there is none. */
+    struct ScreenImage
+    {
+        juce::Image image;
+        float scale = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
+        juce::String error;
+    };
+    ScreenImage readScreenImage() const;
+    /** Writes the image as name.png into the folder RAVU_UICAPS names, making the folder when it
+        is missing; false, and nothing written, when the variable is unset or the write fails. */
+    static bool writeCapturePng (const juce::Image& image, const juce::String& name);
+    void sidebarRealStep1 (int sample, const juce::String& label);
+    void sidebarRealStep2 (const juce::String& label);
+    /** One inspection; its sample number, 0 when it found no room screen. */
+    int sidebarRealStep3 (SidebarReal& shared, const juce::String& label);
+    static void sidebarRealStep4 (juce::Component& c, juce::Point<int> screenPoint, juce::StringArray& covers);
+
+    /** The notification list's popover: the room screen's while it shows one, else the lobby's;
+        null when neither is open. */
+    Popover* notificationPanel() const;
+    void popoverStep1 (int m);
+    void popoverStep2 (int m);
+    void popoverStep3 (int m);
+
+    // The friend request group.
+    struct Friends;
+    juce::StringArray friendRequestIds() const;
+    static void logFriendRequestCalls (juce::StringArray& log, const core::HttpRequest& request);
+    static std::optional<core::HttpResponse> friendsStep4 (const core::HttpRequest& request);
+    /** The notification list, null while it is not open. */
+    juce::Component* friendsStep5() const;
+    bool friendsStep6 (const juce::String& userId) const;
+    void friendsStep9 (const juce::String& text);
+    bool listHasAccept() const;
+    void friendsStep1();
+    void friendsStep2 (const Friends& shared);
+    void friendsStep3 (const Friends& shared);
+    void friendsStep7 (const Friends& shared);
+    void friendsStep8 (const Friends& shared);
+    void friendsStep10 (const Friends& shared);
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;

@@ -22,6 +22,7 @@ public:
     std::function<void (bool expanded)> onToggle;
 
     void setTitle (const juce::String& title, bool collapsible, bool horizontal);
+    const juce::String& getTitle() const { return title; }
     void setExpanded (bool expanded);
     bool isExpanded() const { return expanded; }
     void setFoldProgress (float progress);

@@ -13,6 +13,8 @@ class SurfaceComponent : public juce::Component
 {
 public:
     bool hitTest (int x, int y) override;
+    /** How often the surface has drawn its shadow image: only a new size or scale redraws it. */
+    int shadowRenderCount() const { return shadow.renderCount(); }
 
 protected:
     juce::Rectangle<int> surfaceArea() const { return getLocalBounds().reduced (SurfaceShadow::margin()); }

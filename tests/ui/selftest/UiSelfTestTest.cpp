@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace ravu::ui
@@ -150,6 +151,41 @@ TEST (UiSelfTest, Keywords)
     EXPECT_EQ (all[all.size() - 1], "moderation");
     EXPECT_LT (all.indexOf ("friendadd"), all.indexOf ("modalheader"));
     EXPECT_LT (all.indexOf ("modalheader"), all.indexOf ("capacity"));
+}
+
+TEST (UiSelfTest, RoomSidebarIsTheFirstGroupOfSidebar)
+{
+    ManualRunner r;
+    UiSelfTest room { r.core, nullptr, "roomsidebar" }, both { r.core, nullptr, "sidebar" };
+    room.out = both.out = &r.lines;
+    room.buildSteps();
+    both.buildSteps();
+    EXPECT_GT (room.stepCount(), 0u);
+    EXPECT_LT (room.stepCount(), both.stepCount());
+}
+
+TEST (UiSelfTest, CapturesGoToTheFolderTheVariableNamesMadeWhenMissing)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto base = juce::File::createTempFile ("caps");
+    const auto folder = base.getChildFile ("not-yet").getChildFile ("caps");
+    juce::Image image (juce::Image::RGB, 8, 8, true);
+
+    ::setenv ("RAVU_UICAPS", folder.getFullPathName().toRawUTF8(), 1);
+    EXPECT_TRUE (UiSelfTest::writeCapturePng (image, "sidebarreal-01-app"));
+    EXPECT_TRUE (UiSelfTest::writeCapturePng (image, "sidebarreal-01-app")) << "an earlier capture is replaced";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_NE (juce::ImageFileFormat::loadFrom (folder.getChildFile ("sidebarreal-01-app.png")).getWidth(), 0);
+    EXPECT_FALSE (UiSelfTest::writeCapturePng (juce::Image(), "empty"));
+
+    ::setenv ("RAVU_UICAPS", base.getChildFile ("file-in-the-way").getFullPathName().toRawUTF8(), 1);
+    base.getChildFile ("file-in-the-way").replaceWithText ("x");
+    EXPECT_FALSE (UiSelfTest::writeCapturePng (image, "blocked")) << "a failed write reports no success";
+
+    ::unsetenv ("RAVU_UICAPS");
+    EXPECT_FALSE (UiSelfTest::writeCapturePng (image, "unset"));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    base.deleteRecursively();
 }
 
 /** A meter box as the program draws it, at a scale, with an optional fault painted in. */

@@ -1,0 +1,242 @@
+// The friend request group: accepting and declining received requests from the notification
+// list at home and inside a room, each sent for its own request id, and a failed accept rolled
+// back with a toast and retried with the same id.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/app/NotificationList.h"
+#include "ui/toolkit/Popover.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+const char* const failureToast = "친구 요청을 처리하지 못했어요. 다시 시도해 주세요";
+const char* const requestsPath = "/friends/requests/";
+
+juce::Button* firstShowingButton (juce::Component& under, const juce::String& text)
+{
+    for (auto* child : under.getChildren())
+    {
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isShowing() && b->getButtonText() == text)
+            return b;
+        if (auto* b = firstShowingButton (*child, text))
+            return b;
+    }
+    return nullptr;
+}
+
+juce::String call (const char* method, const juce::String& id, const char* action)
+{
+    return juce::String (method) + " " + requestsPath + id + action;
+}
+} // namespace
+
+/** What the group's steps share: the requests the fake service saw and the ones copied from the
+    store before a row was pressed. */
+struct UiSelfTest::Friends
+{
+    juce::StringArray log;
+    std::vector<core::FriendRequest> copied;
+};
+
+//==============================================================================
+juce::StringArray UiSelfTest::friendRequestIds() const
+{
+    juce::StringArray ids;
+    for (const auto& r : core.appStore().state().friendRequests)
+        ids.add (r.id);
+    return ids;
+}
+
+juce::Component* UiSelfTest::friendsStep5() const
+{
+    return findOfType<NotificationList> (notificationPanel());
+}
+
+bool UiSelfTest::friendsStep6 (const juce::String& userId) const
+{
+    return core.appStore().findFriend (userId) != nullptr;
+}
+
+void UiSelfTest::friendsStep9 (const juce::String& text)
+{
+    if (auto* list = friendsStep5())
+        if (auto* b = firstShowingButton (*list, text))
+            click (*b);
+}
+
+bool UiSelfTest::listHasAccept() const
+{
+    auto* list = friendsStep5();
+    return list != nullptr && firstShowingButton (*list, utf8 ("수락")) != nullptr;
+}
+
+void UiSelfTest::addFriendsTests()
+{
+    auto shared = std::make_shared<Friends>();
+    auto copyRequests = [this, shared] { shared->copied = core.appStore().state().friendRequests; };
+    auto firstIsFriend = [this, shared] { return ! shared->copied.empty() && friendsStep6 (shared->copied.front().from.id); };
+    auto requestCount = [this] (size_t n) { return [this, n] { return core.appStore().state().friendRequests.size() == n; }; };
+
+    addSection (utf8 ("친구 요청: 홈 알림 목록"));
+    addStep ([this] { leaveIfInRoom(); }, 0);
+    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
+    addStep ([this, shared] {
+        if (auto* fake = core.fakeServer())
+            fake->onRequest = [log = shared] (const core::HttpRequest& request) { logFriendRequestCalls (log->log, request); };
+    }, 0);
+    addWait (utf8 ("받은 친구 요청 2개"), requestCount (2), 4000);
+    addStep ([this, copyRequests] {
+        copyRequests();
+        if (auto* h = home())
+            h->toggleNotifications();
+    }, 150);
+    addWait (utf8 ("알림 목록 열림"), [this] { return friendsStep5() != nullptr && friendsStep5()->isShowing(); }, 4000);
+    addStep ([this] { friendsStep9 (utf8 ("수락")); }, 0);
+    addWait (utf8 ("수락이 서버로"), [shared] { return shared->log.size() == 1; }, 4000);
+    addWait (utf8 ("수락한 사람이 친구 목록에"), firstIsFriend, 4000);
+    addStep ([this, shared] { friendsStep10 (*shared); }, 0);
+    addStep ([this] { friendsStep9 (utf8 ("거절")); }, 0);
+    addWait (utf8 ("거절이 서버로"), [shared] { return shared->log.size() == 2; }, 4000);
+    addStep ([this, shared] { friendsStep8 (*shared); }, 300);
+
+    addSection (utf8 ("친구 요청: 실패하면 되돌리고 토스트"));
+    addStep ([this] {
+        if (auto* fake = core.fakeServer())
+            fake->simulateFriendRequest();
+    }, 0);
+    addWait (utf8 ("새 친구 요청"), [this] { return core.appStore().state().friendRequests.size() == 1 && listHasAccept(); }, 4000);
+    addStep ([this, copyRequests] {
+        copyRequests();
+        if (auto* fake = core.fakeServer())
+            fake->respondOverride = friendsStep4;
+        friendsStep9 (utf8 ("수락"));
+    }, 0);
+    addWait (utf8 ("실패 토스트"), [this] { return hasToastTitled (utf8 (failureToast)); }, 4000);
+    addStep ([this, shared] { friendsStep2 (*shared); }, 300);
+    addStep ([this] { friendsStep9 (utf8 ("수락")); }, 0);
+    addWait (utf8 ("다시 누르면 수락됨"), firstIsFriend, 4000);
+    addStep ([this, shared] { friendsStep7 (*shared); }, 300);
+
+    addSection (utf8 ("친구 요청: 방 안에서 내 프로필 › 알림"));
+    addEnterRoomSteps (false);
+    addStep ([this] { friendsStep1(); }, 0);
+    addWait (utf8 ("방 안에서 새 친구 요청"), requestCount (1), 4000);
+    addStep ([this, copyRequests] {
+        copyRequests();
+        auto* r = root();
+        if (r == nullptr)
+            return;
+        if (r->sidebar().isVisible())
+            click (r->sidebar(), r->sidebar().profileButtonBounds().getCentre());
+        else if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
+            if (auto* bell = findByTooltip (*j, utf8 ("알림")))
+                click (*bell);
+    }, 150);
+    addStep ([this] {
+        if (auto* menu = root() != nullptr ? root()->profileMenu() : nullptr)
+            click (*menu, { menu->menuBounds.getCentreX(), menu->menuBounds.getY() + 56 });
+    }, 300);
+    addWait (utf8 ("알림 목록 열림 (방 화면 그대로)"), [this] {
+        auto* r = root();
+        return friendsStep5() != nullptr && friendsStep5()->isShowing() && r != nullptr && ! r->isJamMinimised() && roomScreenShown();
+    }, 4000);
+    addStep ([this] { friendsStep9 (utf8 ("수락")); }, 0);
+    addWait (utf8 ("방 안에서 수락"), firstIsFriend, 4000);
+    addStep ([this, shared] { friendsStep3 (*shared); }, 300);
+}
+
+void UiSelfTest::logFriendRequestCalls (juce::StringArray& log, const core::HttpRequest& request)
+{
+    if (request.path.contains (requestsPath))
+        log.add (request.method + " " + request.path);
+}
+
+std::optional<core::HttpResponse> UiSelfTest::friendsStep4 (const core::HttpRequest& request)
+{
+    // Status 0: the service gave no answer at all.
+    if (request.path.contains (requestsPath))
+        return core::HttpResponse {};
+    return std::nullopt;
+}
+
+void UiSelfTest::friendsStep1()
+{
+    auto* r = root();
+    auto* j = jam();
+    if (expect (r != nullptr && j != nullptr, utf8 ("합주 화면")))
+    {
+        auto shown = [j] (const char* tip) {
+            auto* c = findByTooltip (*j, utf8 (tip));
+            return c != nullptr && c->isVisible();
+        };
+        const bool lobby = shown ("로비 보기"), bell = shown ("알림"), settings = shown ("설정");
+        auto& side = r->sidebar();
+        if (side.isVisible())
+        {
+            check (! lobby && ! bell && ! settings, utf8 ("방 화면 윗줄: 로비·알림·설정 버튼 없음"));
+            auto& title = j->titleButton();
+            const int distance = r->getLocalArea (title.getParentComponent(), title.getBounds()).getX() - side.getRight();
+            check (j->leaveButton().isVisible() && distance == 18,
+                   utf8 ("방 이름은 사이드바 끝에서 18, 방 나가기는 그대로 (") + juce::String (distance) + ")");
+        }
+        else
+        {
+            check (lobby && bell && settings, utf8 ("사이드바가 숨으면 로비·알림·설정 버튼"));
+        }
+    }
+    if (auto* fake = core.fakeServer())
+        fake->simulateFriendRequest();
+}
+
+void UiSelfTest::friendsStep10 (const Friends& shared)
+{
+    if (! expect (shared.copied.size() >= 2, utf8 ("받은 친구 요청 2개")))
+        return;
+    const auto first = shared.log.isEmpty() ? juce::String() : shared.log[0];
+    check (first == call ("POST", shared.copied[0].id, "/accept"), utf8 ("첫 줄 수락: 그 줄의 id (") + first + ")");
+    check (friendRequestIds() == juce::StringArray (shared.copied[1].id), utf8 ("수락한 요청만 목록에서 빠짐"));
+    check (listHasAccept(), utf8 ("남은 줄"));
+}
+
+void UiSelfTest::friendsStep8 (const Friends& shared)
+{
+    if (! expect (shared.copied.size() >= 2, utf8 ("받은 친구 요청 2개")))
+        return;
+    const auto second = shared.log.size() > 1 ? shared.log[1] : juce::String();
+    check (second == call ("POST", shared.copied[1].id, "/decline"), utf8 ("남은 줄 거절: 그 줄의 id (") + second + ")");
+    check (friendRequestIds().isEmpty() && friendsStep5() != nullptr && ! listHasAccept(), utf8 ("목록 비움"));
+}
+
+void UiSelfTest::friendsStep2 (const Friends& shared)
+{
+    if (expect (! shared.copied.empty(), utf8 ("새 친구 요청")))
+    {
+        check (friendRequestIds() == juce::StringArray (shared.copied[0].id), utf8 ("요청이 목록에 되돌아옴"));
+        check (listHasAccept(), utf8 ("알림 목록에 줄이 다시 보임"));
+        check (! friendsStep6 (shared.copied[0].from.id), utf8 ("친구가 되지 않음"));
+    }
+    if (auto* fake = core.fakeServer())
+        fake->respondOverride = nullptr;
+}
+
+void UiSelfTest::friendsStep7 (const Friends& shared)
+{
+    if (expect (! shared.copied.empty(), utf8 ("새 친구 요청")))
+        check (shared.log.size() == 4 && shared.log[3] == call ("POST", shared.copied[0].id, "/accept"), utf8 ("재시도: 같은 id"));
+    check (friendRequestIds().isEmpty(), utf8 ("목록 비움"));
+    if (auto* h = home())
+        h->toggleNotifications();
+}
+
+void UiSelfTest::friendsStep3 (const Friends& shared)
+{
+    if (expect (! shared.copied.empty(), utf8 ("방 안에서 새 친구 요청")))
+        check (shared.log.size() == 5 && shared.log[4] == call ("POST", shared.copied[0].id, "/accept"), utf8 ("알림 목록 줄 수락: 그 줄의 id"));
+    check (friendRequestIds().isEmpty(), utf8 ("목록 비움"));
+    if (auto* fake = core.fakeServer())
+        fake->onRequest = nullptr;
+}
+
+} // namespace ravu::ui

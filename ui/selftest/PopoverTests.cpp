@@ -1,0 +1,188 @@
+// The popover group: the profile menu, the notification panel and a toast each sit where they
+// belong, are their plate grown by the shadow margin, let clicks through the shadow, lie above
+// the sidebar and the lobby, and draw their shadow image once however they are moved.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/toolkit/Popover.h"
+#include "ui/toolkit/SurfaceShadow.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String num (int v) { return juce::String (v); }
+const char* const toastTitle = "표면 확인 토스트";
+
+/** The plate of a surface: its bounds less the shadow margin on each side. */
+juce::Rectangle<int> plateOf (juce::Rectangle<int> bounds, int m)
+{
+    return { bounds.getX() + m, bounds.getY() + m, juce::jmax (0, bounds.getWidth() - 2 * m), juce::jmax (0, bounds.getHeight() - 2 * m) };
+}
+
+juce::Rectangle<int> grown (juce::Rectangle<int> plate, int m)
+{
+    return { plate.getX() - m, plate.getY() - m, juce::jmax (0, plate.getWidth() + 2 * m), juce::jmax (0, plate.getHeight() + 2 * m) };
+}
+} // namespace
+
+//==============================================================================
+Popover* UiSelfTest::notificationPanel() const
+{
+    // The room screen's while it shows one, else the lobby's.
+    auto* j = jam();
+    if (auto* p = j != nullptr && j->isShowing() ? dynamic_cast<Popover*> (j->notificationPopover()) : nullptr)
+        return p;
+    auto* h = home();
+    auto* p = h != nullptr ? dynamic_cast<Popover*> (h->notificationPopover()) : nullptr;
+    return p != nullptr && p->isShowing() ? p : nullptr;
+}
+
+void UiSelfTest::addPopoverTests()
+{
+    const int m = SurfaceShadow::margin();
+    struct Shared
+    {
+        juce::Rectangle<int> savedBounds;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto menuCount = [this] { return root() != nullptr && root()->profileMenu() != nullptr ? root()->profileMenu()->shadowRenderCount() : -1; };
+    auto panelCount = [this] { return notificationPanel() != nullptr ? notificationPanel()->shadowRenderCount() : -1; };
+    auto toggleSidebar = [this] {
+        if (auto* r = root())
+            r->sidebar().setCollapsed (! r->sidebar().isCompact());
+    };
+
+    addSection (utf8 ("팝오버: 그림자 (프로필 메뉴·알림)"));
+    addToastClosedWait();
+    addStep ([this] {
+        if (auto* r = root(); r != nullptr && r->profileMenu() == nullptr)
+            click (r->sidebar(), r->sidebar().profileButtonBounds().getCentre());
+    }, 400);
+    addWait (utf8 ("프로필 메뉴 열림"), [this] { return root() != nullptr && root()->profileMenu() != nullptr; }, 4000);
+    addStep ([this, m] { popoverStep1 (m); }, 400);
+    addStep ([this, shared, menuCount] {
+        auto* p = peer();
+        if (! expect (root() != nullptr && root()->profileMenu() != nullptr, utf8 ("프로필 메뉴")) || p == nullptr)
+            return;
+        check (menuCount() == 1, utf8 ("프로필 메뉴 그림자: 한 번만 계산 (") + num (menuCount()) + ")");
+        shared->savedBounds = p->getBounds();
+        const auto b = shared->savedBounds;
+        p->setBounds (b.withHeight (juce::jmax (0, b.getHeight() - 60)), false);
+    }, 500);
+    addStep ([this, shared, menuCount] {
+        auto* r = root();
+        auto* menu = r != nullptr ? r->profileMenu() : nullptr;
+        check (menu != nullptr && r->getHeight() == menu->menuBounds.getBottom() + 55, utf8 ("창 높이를 바꾸면 메뉴도 따라 옮겨진다"));
+        if (menu != nullptr)
+            check (menuCount() == 1, utf8 ("창 크기를 바꿔 자리만 옮겨지면 그림자를 다시 계산하지 않는다 (") + num (menuCount()) + ")");
+        if (auto* p = peer(); p != nullptr && ! shared->savedBounds.isEmpty())
+            p->setBounds (shared->savedBounds, false);
+    }, 500);
+    addStep ([this] {
+        auto* r = root();
+        auto* menu = r != nullptr ? r->profileMenu() : nullptr;
+        if (menu == nullptr)
+            return;
+        const auto card = menu->menuBounds;
+        click (*menu, { card.getX() + 6 + (card.getWidth() - 12) / 2, card.getY() + 56 });
+    }, 500);
+    addWait (utf8 ("알림 패널 열림"), [this] { return notificationPanel() != nullptr; }, 4000);
+    addStep ([this, m] { popoverStep3 (m); }, 400);
+    addStep ([this, panelCount, toggleSidebar] {
+        if (! expect (notificationPanel() != nullptr, utf8 ("알림 패널")))
+            return;
+        check (panelCount() == 1, utf8 ("알림 패널 그림자: 한 번만 계산 (") + num (panelCount()) + ")");
+        toggleSidebar();
+    }, 600);
+    addStep ([this, panelCount, toggleSidebar] {
+        if (expect (notificationPanel() != nullptr, utf8 ("알림 패널")))
+            check (panelCount() == 1, utf8 ("사이드바를 접어도 그림자를 다시 계산하지 않는다 (") + num (panelCount()) + ")");
+        toggleSidebar();
+        if (auto* h = home(); h != nullptr && notificationPanel() != nullptr)
+            h->toggleNotifications();
+    }, 600);
+    addToastClosedWait();
+    addStep ([this] {
+        if (auto* r = root())
+            r->showToast (utf8 (toastTitle), utf8 ("둘째 줄"), 0, 6000);
+    }, 500);
+    addStep ([this, m] { popoverStep2 (m); }, 400);
+    addStep ([this] {
+        if (auto* r = root())
+            for (const auto& t : r->toasts())
+                if (t->title == utf8 (toastTitle))
+                    check (t->shadowRenderCount() == 1, utf8 ("토스트 그림자: 한 번만 계산 (") + num (t->shadowRenderCount()) + ")");
+    }, 0);
+    addToastClosedWait();
+}
+
+void UiSelfTest::popoverStep1 (int m)
+{
+    auto* r = root();
+    auto* menu = r != nullptr ? r->profileMenu() : nullptr;
+    if (! expect (menu != nullptr, utf8 ("프로필 메뉴")))
+        return;
+    const auto card = menu->menuBounds;
+    check (menu->getBounds() == r->getLocalBounds(), utf8 ("프로필 메뉴: 창 전체를 덮는 투명 판 (창 맨 위 AppRoot 의 자식)"));
+    check (card.getWidth() == 222 && card.getX() == 9, utf8 ("프로필 메뉴: 폭 222, 왼쪽 9 (그대로)"));
+    check (card.getHeight() == 112, utf8 ("프로필 메뉴: 높이 112 (여백 6 + 줄 32 × 3 + 사이 2 × 2 + 여백 6) ") + num (card.getHeight()));
+    check (r->getHeight() == card.getBottom() + 55, utf8 ("프로필 메뉴: 아래 55 (프로필 줄 위, 그대로)"));
+    const int index = r->getIndexOfChildComponent (menu);
+    check (index > r->getIndexOfChildComponent (&r->sidebar()) && index > r->getIndexOfChildComponent (&r->homeScreen()),
+           utf8 ("프로필 메뉴: 사이드바·본문보다 위"));
+    if (r->sidebar().getWidth() > 0)
+    {
+        const int edge = r->sidebar().getRight();
+        const int shadowRight = card.getX() - m + juce::jmax (0, card.getWidth() + 2 * m);
+        check (edge < shadowRight, utf8 ("프로필 메뉴 그림자 자리가 사이드바 경계를 넘어 본문까지 (") + num (shadowRight) + " > " + num (edge) + ")");
+    }
+    r->repaint();
+}
+
+void UiSelfTest::popoverStep2 (int m)
+{
+    auto* r = root();
+    Toast* toast = nullptr;
+    if (r != nullptr)
+        for (const auto& t : r->toasts())
+            if (t->title == utf8 (toastTitle))
+                toast = t.get();
+    check (toast != nullptr, utf8 ("토스트 뜸"));
+    if (toast == nullptr)
+        return;
+    const auto plate = plateOf (toast->getBounds(), SurfaceShadow::margin());
+    check (plate.getWidth() == 280 && r->getWidth() == plate.getX() + 292 && r->getHeight() == plate.getBottom() + 12,
+           utf8 ("토스트: 폭 280, 오른쪽 12, 아래 12 (그대로) ") + boundsText (plate));
+    check (toast->getBounds() == grown (plate, m), utf8 ("토스트: 구성 요소는 판보다 그림자 폭만큼 크다 (그림자가 잘리지 않게)"));
+    const auto local = plate - toast->getPosition();
+    check (! toast->hitTest (local.getX() - 4, local.getCentreY()), utf8 ("토스트: 그림자 자리는 마우스를 받지 않는다"));
+    r->repaint();
+}
+
+void UiSelfTest::popoverStep3 (int m)
+{
+    auto* r = root();
+    auto* panel = notificationPanel();
+    if (! expect (r != nullptr && panel != nullptr, utf8 ("알림 패널")))
+        return;
+    auto& h = r->homeScreen();
+    const auto bounds = r->getLocalArea (panel->getParentComponent(), panel->getBounds());
+    const auto plate = plateOf (bounds, SurfaceShadow::margin());
+    check (plate.getWidth() == 340 && plate.getX() == 9 && h.getHeight() == plate.getBottom() + 55,
+           utf8 ("알림 패널: 폭 340, 왼쪽 9, 아래 55 (그대로) ") + boundsText (plate));
+    check (bounds == grown (plate, m), utf8 ("알림 패널: 구성 요소는 판보다 그림자 폭만큼 크다 (") + num (m) + ")");
+    const auto inside = bounds.getIntersection (r->getLocalBounds());
+    check (r->getLocalBounds().contains (inside) && inside.getRight() == bounds.getRight() && inside.getY() == bounds.getY(),
+           utf8 ("알림 패널 그림자: 위·오른쪽이 부모 안 (창 가장자리 쪽만 창 끝)"));
+    const int index = r->getIndexOfChildComponent (panel);
+    check (panel->getParentComponent() == r && index > r->getIndexOfChildComponent (&r->sidebar())
+               && index > r->getIndexOfChildComponent (&h),
+           utf8 ("알림 패널: 모달 층 (사이드바·본문 위) 에 있어 그림자가 사이드바 위로도 번진다"));
+    const auto local = plate - bounds.getPosition();
+    check (! panel->hitTest (local.getRight() + 4, local.getCentreY()), utf8 ("알림 패널: 그림자 자리는 마우스를 받지 않는다"));
+    check (panel->hitTest (local.getCentreX(), local.getCentreY()), utf8 ("알림 패널: 판 안은 받는다"));
+    r->repaint();
+}
+
+} // namespace ravu::ui
