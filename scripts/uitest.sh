@@ -42,15 +42,22 @@ fi
 
 # Starts Xvfb and openbox for one keyword; sets display, xvfb, wm.
 startLane() {
-  local dir=$1 attempt
+  local dir=$1 attempt lock
   # Servers of lanes starting together can pick the same free display: the one that loses ends
-  # without naming one, or names one its window manager cannot open. Either way the lane is
-  # started again. A loaded machine can take a while to bring one up.
+  # without naming one, or names one its window manager cannot open. Lanes therefore bring their
+  # servers up one at a time, and a lane whose servers still fail is started again. A loaded
+  # machine can take a while to bring one up.
+  exec {lock}> "$out/.lanes.lock"
+  flock "$lock"
   for attempt in 1 2 3; do
-    startServers "$dir" && return 0
+    if startServers "$dir"; then
+      flock -u "$lock"; exec {lock}>&-
+      return 0
+    fi
     stopPid "$wm"; wm=""
     stopPid "$xvfb"; xvfb=""
   done
+  flock -u "$lock"; exec {lock}>&-
   return 1
 }
 
