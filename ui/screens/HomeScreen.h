@@ -135,6 +135,9 @@ public:
     /** The header's create-room icon and the width the header keeps free on its right. */
     juce::Component& createRoomIcon() { return createButton; }
     int headerRightInset() const { return rightInset; }
+    /** The header title and its left edge (the sidebar's width plus the title's inset). */
+    const juce::String& headerTitle() const { return title; }
+    int headerTitleLeft() const { return sidebarW + titleInset; }
 
     RoomList& roomList() { return *list_; }
     juce::Viewport& roomViewport() { return viewport; }

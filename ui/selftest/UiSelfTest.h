@@ -150,6 +150,8 @@ public:
     void addOverlayTests();
     void addDockTests();
     void addShortcutTests();
+    void addHeaderIconsTests();
+    void addContentCardTests();
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
@@ -242,6 +244,12 @@ private:
     static void describeDockCard (juce::String& text, juce::Component& card, juce::Component& meterBox, const juce::String& label);
     void addShortcutKeyStep (std::shared_ptr<Shortcuts>, const juce::KeyPress& key);
     void addShortcutEffectCheck (std::shared_ptr<Shortcuts>, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
+    void checkIconRow (const juce::String& label, const std::vector<juce::Component*>& row, int rightEdge);
+    void checkInlineIcon (const juce::String& label, juce::Component& button, int titleEnd);
+    void checkRoomHeaderIcons (const juce::String& label);
+    struct ContentCard;
+    void contentCardCheck (const juce::String& label);
+    juce::String contentCardRoomProblems (JamScreen& screen, const juce::String& label);
     void print (const juce::String& line);
     void advance();
 
