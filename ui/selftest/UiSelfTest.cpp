@@ -49,7 +49,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "modalheader" }, true, &UiSelfTest::addModalHeaderTests },
         { { "capacity" }, true, nullptr },
         { { "photo" }, true, nullptr },
-        { { "modallines" }, true, nullptr },
+        { { "modallines" }, true, &UiSelfTest::addModalLinesTests },
         { { "headericons" }, true, &UiSelfTest::addHeaderIconsTests },
         { { "contentcard" }, true, &UiSelfTest::addContentCardTests },
         { { "micpermission" }, true, nullptr },

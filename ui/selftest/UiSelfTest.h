@@ -152,6 +152,7 @@ public:
     void addShortcutTests();
     void addHeaderIconsTests();
     void addContentCardTests();
+    void addModalLinesTests();
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
@@ -250,6 +251,7 @@ private:
     struct ContentCard;
     void contentCardCheck (const juce::String& label);
     juce::String contentCardRoomProblems (JamScreen& screen, const juce::String& label);
+    void modalLinesCheck (const juce::String& name, bool rightSide, int expectedLines);
     void print (const juce::String& line);
     void advance();
 
