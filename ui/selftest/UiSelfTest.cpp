@@ -57,7 +57,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "reviews" }, true, nullptr },
         { { "updatenotice" }, true, nullptr },
         { { "latency" }, true, nullptr },
-        { { "fileplayer" }, true, nullptr },
+        { { "fileplayer" }, true, &UiSelfTest::addFilePlayerTests },
         { { "reportactioned" }, true, nullptr },
         { { "sns" }, true, nullptr },
         { { "friends" }, true, nullptr },

@@ -12,6 +12,7 @@
 
 namespace ravu::ui
 {
+class Toggle;
 
 /** The program's built-in scripted UI self-test. Group builders, chosen by keyword, append steps
     up front; a 20 ms timer then runs one step per tick against the real interface and writes
@@ -153,6 +154,7 @@ public:
     void addHeaderIconsTests();
     void addContentCardTests();
     void addModalLinesTests();
+    void addFilePlayerTests();
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
@@ -252,6 +254,13 @@ private:
     void contentCardCheck (const juce::String& label);
     juce::String contentCardRoomProblems (JamScreen& screen, const juce::String& label);
     void modalLinesCheck (const juce::String& name, bool rightSide, int expectedLines);
+    struct FilePlayer;
+    void filePanelOnCheck (FilePlayer&, const juce::String& label);
+    void filePanelOffCheck (FilePlayer&, const juce::String& label);
+    void filePanelBackCheck (FilePlayer&, const juce::String& label);
+    void fileRowsCheck (const juce::String& mode);
+    Toggle* fileToggle() const;
+    void fileToggleTwice (Toggle& toggle, const juce::String& offText, const juce::String& onText);
     void print (const juce::String& line);
     void advance();
 
