@@ -53,7 +53,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "headericons" }, true, &UiSelfTest::addHeaderIconsTests },
         { { "contentcard" }, true, &UiSelfTest::addContentCardTests },
         { { "micpermission" }, true, nullptr },
-        { { "audiodevice" }, true, nullptr },
+        { { "audiodevice" }, true, &UiSelfTest::addAudioDeviceTests },
         { { "reviews" }, true, nullptr },
         { { "updatenotice" }, true, nullptr },
         { { "latency" }, true, nullptr },

@@ -155,6 +155,7 @@ public:
     void addContentCardTests();
     void addModalLinesTests();
     void addFilePlayerTests();
+    void addAudioDeviceTests();
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
@@ -261,6 +262,8 @@ private:
     void fileRowsCheck (const juce::String& mode);
     Toggle* fileToggle() const;
     void fileToggleTwice (Toggle& toggle, const juce::String& offText, const juce::String& onText);
+    void audioSelectCheck();
+    void audioFieldsCheck();
     void print (const juce::String& line);
     void advance();
 
