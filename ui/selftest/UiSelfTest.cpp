@@ -52,7 +52,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "modallines" }, true, &UiSelfTest::addModalLinesTests },
         { { "headericons" }, true, &UiSelfTest::addHeaderIconsTests },
         { { "contentcard" }, true, &UiSelfTest::addContentCardTests },
-        { { "micpermission" }, true, nullptr },
+        { { "micpermission" }, true, &UiSelfTest::addMicPermissionTests },
         { { "audiodevice" }, true, &UiSelfTest::addAudioDeviceTests },
         { { "reviews" }, true, nullptr },
         { { "updatenotice" }, true, nullptr },

@@ -156,6 +156,20 @@ public:
     void addModalLinesTests();
     void addFilePlayerTests();
     void addAudioDeviceTests();
+    void addMicPermissionTests();
+
+    /** Where the desktop shell fakes the system microphone permission for the self-test, and
+        counts what the program asked of it. One per process; empty hooks in the plug-in. */
+    struct MicPermissionHooks
+    {
+        /** From now on the system reports status; a prompt answers allowed when allowWhenAsked,
+            else denied. The counters restart and the check runs as at start-up. */
+        std::function<void (int status, bool allowWhenAsked)> fakeStatus;
+        /** The system reports status and the check runs as when the program comes back to front. */
+        std::function<void (int status)> returnWithStatus;
+        int promptCount = 0, reopenCount = 0, systemSettingsCount = 0;
+    };
+    static MicPermissionHooks& micPermissionHooks();
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
@@ -264,6 +278,8 @@ private:
     void fileToggleTwice (Toggle& toggle, const juce::String& offText, const juce::String& onText);
     void audioSelectCheck();
     void audioFieldsCheck();
+    bool micNoticeState() const;
+    int micToastCount() const;
     void print (const juce::String& line);
     void advance();
 
