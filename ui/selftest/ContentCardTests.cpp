@@ -23,11 +23,6 @@ juce::Colour pixelAt (const juce::Image& image, int x, int y)
 
 bool isBackground (juce::Colour c) { return c.withAlpha (1.0f) == palette::surface.withAlpha (1.0f); }
 
-juce::String spaced (const juce::Rectangle<int>& r)
-{
-    return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth()) + " " + juce::String (r.getHeight());
-}
-
 /** The AppRoot painted at scale 1 with its toasts hidden for the moment. */
 juce::Image snapshotWithoutToasts (AppRoot& r, int& hidden)
 {
@@ -73,7 +68,7 @@ juce::String UiSelfTest::contentCardRoomProblems (JamScreen& s, const juce::Stri
         problems << describeChildrenOutside (*row);
     problems << describeDockCards() << describeNarrowAudioControls (s);
     info ("contentcard " + label + ": members " + juce::String (s.membersCardView().getWidth()) + " (566 need) panel "
-          + juce::String (s.sidePanelWidth()) + " card " + spaced (card) + " inner " + spaced (inner));
+          + juce::String (s.sidePanelWidth()) + " card " + boundsText (card) + " inner " + boundsText (inner));
     return problems;
 }
 
@@ -96,7 +91,7 @@ void UiSelfTest::contentCardCheck (const juce::String& label)
     const int rootW = r->getWidth(), rootH = r->getHeight();
 
     info ("contentcard " + label + ": root " + juce::String (rootW) + "x" + juce::String (rootH) + " sidebar " + juce::String (W)
-          + (sideShown ? "" : " hidden") + " card " + spaced (card));
+          + (sideShown ? "" : " hidden") + " card " + boundsText (card));
     check (card.getY() == H + 1, label + utf8 (": 카드 위 = 헤더 아래 (") + juce::String (card.getY()) + " / " + juce::String (H + 1) + ")");
     check (rootW == card.getRight() + 12 && rootH == card.getBottom() + 12,
            label + utf8 (": 카드 오른쪽·아래 12 (") + juce::String (rootW - card.getRight()) + ", " + juce::String (rootH - card.getBottom()) + ")");

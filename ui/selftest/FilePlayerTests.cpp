@@ -18,11 +18,6 @@ namespace
 {
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
-juce::String spaced (const juce::Rectangle<int>& r)
-{
-    return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth()) + " " + juce::String (r.getHeight());
-}
-
 bool storedShown()
 {
     core::UserPrefs prefs;
@@ -112,7 +107,7 @@ void UiSelfTest::filePanelOnCheck (FilePlayer& s, const juce::String& label)
     s.chatCard = j->chatCardBounds();
     s.chatInputGap = inputGap (*j);
     const auto card = j->bodyCardBounds();
-    info ("fileplayer " + label + ": card " + spaced (card) + " file " + spaced (s.filePanel) + " chat " + spaced (s.chatCard));
+    info ("fileplayer " + label + ": card " + boundsText (card) + " file " + boundsText (s.filePanel) + " chat " + boundsText (s.chatCard));
     check (s.filePanel.getWidth() >= 1 && s.filePanel.getHeight() >= 1, label + utf8 (": 켬 → 파일 칸 보임"));
     check (s.filePanel.getRight() == innerRight (card) && s.filePanel.getBottom() == innerBottom (card), label + utf8 (": 파일 칸은 카드 안 오른쪽 아래"));
     check (s.chatCard.getBottom() + 9 == s.filePanel.getY(), label + utf8 (": 채팅 아래 + 12 = 파일 칸 위"));
@@ -139,7 +134,7 @@ void UiSelfTest::filePanelBackCheck (FilePlayer& s, const juce::String& label)
     if (! expect (j != nullptr, utf8 ("합주 화면")))
         return;
     check (j->filePlayerBounds() == s.filePanel && j->chatCardBounds() == s.chatCard,
-           label + utf8 (": 다시 켜면 파일 칸·채팅이 끄기 전 자리 (") + spaced (j->filePlayerBounds()) + " / " + spaced (s.filePanel) + ")");
+           label + utf8 (": 다시 켜면 파일 칸·채팅이 끄기 전 자리 (") + boundsText (j->filePlayerBounds()) + " / " + boundsText (s.filePanel) + ")");
 }
 
 void UiSelfTest::fileRowsCheck (const juce::String& mode)

@@ -15,11 +15,6 @@ juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 int shapeSize (int boxSize) { return std::max (boxSize - 20, 0); }
 
-juce::String boxText (const juce::Component& c)
-{
-    return juce::String (c.getX()) + " " + juce::String (c.getY()) + " " + juce::String (c.getWidth()) + " " + juce::String (c.getHeight());
-}
-
 /** Two boxes overlap when both have size and their rectangles intersect; touching is not overlap. */
 bool overlaps (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b)
 {
@@ -42,7 +37,7 @@ void UiSelfTest::checkIconRow (const juce::String& label, const std::vector<juce
     if (! expect (! shown.empty(), label + utf8 (": 보이는 큰 아이콘")))
         return;
     for (auto* b : shown)
-        check (b->getWidth() == 32 && b->getHeight() == 32, label + utf8 (": 누르는 영역 32×32 (") + boxText (*b) + ")");
+        check (b->getWidth() == 32 && b->getHeight() == 32, label + utf8 (": 누르는 영역 32×32 (") + boundsText (b->getBounds()) + ")");
     const auto* first = shown.front();
     const int shapeRight = first->getX() + 10 + shapeSize (first->getWidth());
     check (shapeRight == rightEdge, label + utf8 (": 맨 오른쪽 자리의 오른쪽 끝 = 헤더 오른쪽 여백 (") + juce::String (shapeRight)
@@ -55,14 +50,14 @@ void UiSelfTest::checkIconRow (const juce::String& label, const std::vector<juce
         const bool sameLine = a.getY() + shapeSize (a.getHeight()) / 2 == b.getY() + shapeSize (b.getHeight()) / 2;
         check (gap == 24 && sameLine, label + utf8 (": 자리 사이 24, 같은 줄 (") + juce::String (gap) + ")");
         check (! overlaps (a.getBounds(), b.getBounds()),
-               label + utf8 (": 이웃한 호버 상자 겹치지 않음 (") + boxText (b) + " / " + boxText (a) + ")");
+               label + utf8 (": 이웃한 호버 상자 겹치지 않음 (") + boundsText (b.getBounds()) + " / " + boundsText (a.getBounds()) + ")");
     }
 }
 
 void UiSelfTest::checkInlineIcon (const juce::String& label, juce::Component& button, int titleEnd)
 {
     check (button.isVisible() && button.getWidth() == 24 && button.getHeight() == 24,
-           label + utf8 (": 누르는 영역 24×24 (") + boxText (button) + ")");
+           label + utf8 (": 누르는 영역 24×24 (") + boundsText (button.getBounds()) + ")");
     check (button.getX() == titleEnd + 5, label + utf8 (": 제목 글자와 자리 사이 12 (") + juce::String (button.getX() - titleEnd + 7) + ")");
 }
 
