@@ -19,8 +19,29 @@ public:
         RavuProcessor::editorFactory = [] (RavuProcessor& processor) { return new ravu::RavuEditor (processor); };
 #if RAVU_SELFTEST
         ravu::RavuEditor::selfTestMaker() = ravu::ui::UiSelfTest::maker();
+        installMicPermissionFake();
 #endif
     }
+
+#if RAVU_SELFTEST
+    ~Program() override { ravu::ui::UiSelfTest::micPermissionHooks() = {}; }
+
+private:
+    /** The self-test drives the microphone permission through the faked one and reads back
+        what the program asked of it. */
+    void installMicPermissionFake()
+    {
+        auto& hooks = ravu::ui::UiSelfTest::micPermissionHooks();
+        hooks.fakeStatus = [this, &hooks] (int status, bool allowWhenAsked) {
+            hooks.promptCount = hooks.reopenCount = hooks.systemSettingsCount = 0;
+            fakeMicPermission (status, allowWhenAsked);
+        };
+        hooks.returnWithStatus = [this] (int status) { returnWithMicStatus (status); };
+        micFakeEvents.prompted = [&hooks] { ++hooks.promptCount; };
+        micFakeEvents.reopened = [&hooks] { ++hooks.reopenCount; };
+        micFakeEvents.systemSettingsOpened = [&hooks] { ++hooks.systemSettingsCount; };
+    }
+#endif
 };
 } // namespace
 

@@ -153,8 +153,7 @@ void StandaloneApp::initialise (const juce::String&)
 
     const auto openError = openAudioDevice (inputAllowed);
     lastMicStatus = micStatus;
-    audioOpened = true;
-    inputState = ! inputAllowed ? inputLeftOut : micStatus == 1 ? inputReopenWhenAllowed : inputNormal;
+    micFlow.deviceOpened (micStatus, inputAllowed);
 
     editor.reset (processor->createEditorIfNeeded());
     // Sign-in starts once the editor listens to the core.
@@ -365,7 +364,11 @@ void StandaloneApp::MicListener::storeChanged (core::AppStore::Change change)
 
 void StandaloneApp::attachMicListener()
 {
-    micSettingsHook() = [] { core::AppLog::write ("audio", utf8 ("마이크 권한: 시스템 설정을 엶")); };
+    micSettingsHook() = [this] {
+        core::AppLog::write ("audio", utf8 ("마이크 권한: 시스템 설정을 엶"));
+        if (micFakeEvents.systemSettingsOpened)
+            micFakeEvents.systemSettingsOpened();
+    };
     micListener = std::make_unique<MicListener> (*this);
     processor->getOrCreateCore()->appStore().addListener (micListener.get());
     checkMicPermission (utf8 ("켤 때"));
@@ -393,26 +396,10 @@ void StandaloneApp::checkMicPermission (const juce::String& reason)
 
     auto& core = *processor->getOrCreateCore();
     const int previous = lastMicStatus;
-    const int status = micPermissionStatus();
+    const int status = micFaked ? fakedMicStatus : micPermissionStatus();
     lastMicStatus = status;
     const bool inputFromElsewhere = core.configuration().isPlugin || core.appStore().state().vstMode;
-
-    if (audioOpened && (status == 3 || status == 4) && inputState == inputNormal)
-        inputState = inputReopenWhenAllowed;
-
-    enum class Action { none, ask, reopen, reopenWithInput };
-    auto action = Action::none;
-
-    if (! inputFromElsewhere && status == 1 && ! askedThisRun)
-    {
-        askedThisRun = true;
-        action = Action::ask;
-    }
-    else if (! inputFromElsewhere && status == 2 && inputState != inputNormal)
-    {
-        action = inputState == inputReopenWhenAllowed ? Action::reopen : Action::reopenWithInput;
-        inputState = inputNormal;
-    }
+    const auto action = micFlow.next (status, inputFromElsewhere);
 
     if (status != 0 && (status != previous || ! permissionLogged))
     {
@@ -421,28 +408,55 @@ void StandaloneApp::checkMicPermission (const juce::String& reason)
         if (permissionLogged)
             line << micStatusName (previous) << utf8 (" → ");
 
-        line << micStatusName (status) << " (" << reason << ")";
+        line << micStatusName (status) << " (" << reason << (micFaked ? utf8 (", 흉내") : juce::String()) << ")";
         logOrQueue (line);
         permissionLogged = true;
     }
 
     core.appStore().setMicPermission (status);
 
+    using Action = MicPermissionFlow::Action;
     switch (action)
     {
         case Action::ask:
         {
             logOrQueue (utf8 ("마이크 권한: 허용 창을 띄움"));
-            requestMicPermission ([this, token = micLiveness.token()] (bool) {
+            auto answered = [this, token = micLiveness.token()] (bool) {
                 if (token.alive())
                     checkMicPermission (utf8 ("허용 창 답"));
-            });
+            };
+            if (! micFaked)
+            {
+                requestMicPermission (std::move (answered));
+                break;
+            }
+            // The faked prompt answers at once, after this check has finished.
+            if (micFakeEvents.prompted)
+                micFakeEvents.prompted();
+            fakedMicStatus = fakeAllowsWhenAsked ? 2 : 3;
+            juce::MessageManager::callAsync ([answered] { answered (true); });
             break;
         }
         case Action::reopen: reopenAudioForMic (false); break;
         case Action::reopenWithInput: reopenAudioForMic (true); break;
         case Action::none: break;
     }
+}
+
+void StandaloneApp::fakeMicPermission (int status, bool allowWhenAsked)
+{
+    micFaked = true;
+    fakedMicStatus = status;
+    fakeAllowsWhenAsked = allowWhenAsked;
+    micFlow.restartAsking();
+    checkMicPermission (utf8 ("켤 때"));
+}
+
+void StandaloneApp::returnWithMicStatus (int status)
+{
+    micFaked = true;
+    fakedMicStatus = status;
+    checkMicPermission (utf8 ("앱이 앞으로"));
 }
 
 juce::String StandaloneApp::openAudioDevice (bool inputAllowed)
@@ -482,6 +496,9 @@ juce::String StandaloneApp::openAudioDevice (bool inputAllowed)
 
 void StandaloneApp::reopenAudioForMic (bool withInput)
 {
+    if (micFakeEvents.reopened)
+        micFakeEvents.reopened();
+
     if (withInput)
     {
         logOrQueue (utf8 ("마이크 권한: 입력 없이 열었던 오디오 장치를 입력과 함께 다시 엶"));
@@ -526,7 +543,7 @@ void StandaloneApp::saveDeviceSettings()
 
     auto state = deviceWatch.stateToSave();
 
-    if (state != nullptr && inputState == inputLeftOut && stashedInputChannels.isNotEmpty()
+    if (state != nullptr && micFlow.inputIsLeftOut() && stashedInputChannels.isNotEmpty()
         && ! state->hasAttribute (inChannelsAttribute))
         state->setAttribute (inChannelsAttribute, stashedInputChannels);
 

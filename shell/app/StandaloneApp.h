@@ -8,6 +8,7 @@
 #include "shell/app/AudioSetupSwitch.h"
 #include "shell/app/BlockSplitter.h"
 #include "shell/app/DeviceEvents.h"
+#include "shell/app/MicPermissionFlow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -39,6 +40,18 @@ public:
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
+    /** A development build's stand-in for the system microphone permission: from the first call
+        on, the permission check reads the faked status and a prompt answers at once, allowed or
+        denied as asked. fakeMicPermission starts the asking over as at start-up;
+        returnWithMicStatus checks as when the program comes back to the front. */
+    void fakeMicPermission (int status, bool allowWhenAsked);
+    void returnWithMicStatus (int status);
+    struct MicFakeEvents
+    {
+        std::function<void()> prompted, reopened, systemSettingsOpened;
+    };
+    MicFakeEvents micFakeEvents;
+
 private:
     /** Follows the application store's VST mode, which changes where the input comes from. */
     class MicListener : public core::AppStore::Listener
@@ -49,14 +62,6 @@ private:
 
     private:
         StandaloneApp& app;
-    };
-
-    /** Input states of the device with respect to the microphone permission. */
-    enum InputState
-    {
-        inputNormal = 0,
-        inputReopenWhenAllowed = 1, // opened with input while the permission was not granted
-        inputLeftOut = 2            // opened without input: the permission was refused
     };
 
     void logOrQueue (const juce::String& line);
@@ -73,9 +78,9 @@ private:
 
     juce::StringArray shutdownSteps;
     int lastMicStatus = 0;
-    int inputState = inputNormal;
-    bool audioOpened = false;
-    bool askedThisRun = false;
+    MicPermissionFlow micFlow;
+    bool micFaked = false, fakeAllowsWhenAsked = true;
+    int fakedMicStatus = 0;
     bool permissionLogged = false;
     juce::String stashedInputChannels;
     std::unique_ptr<MicListener> micListener;

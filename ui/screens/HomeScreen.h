@@ -141,6 +141,9 @@ public:
     int headerRightInset() const { return rightInset; }
     /** Where the title row starts, from the sidebar's edge. */
     int titleLeft() const { return titleInset; }
+    /** The header title and its left edge (the sidebar's width plus the title's inset). */
+    const juce::String& headerTitle() const { return title; }
+    int headerTitleLeft() const { return sidebarW + titleInset; }
 
     RoomList& roomList() { return *list_; }
     juce::Viewport& roomViewport() { return viewport; }

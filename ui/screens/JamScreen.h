@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace ravu::core
 {
@@ -158,6 +159,11 @@ public:
     juce::Component* joinRequestPopover() const { return requestList != nullptr ? popover.get() : nullptr; }
     CodeBox& codeBox() { return *code; }
     ConfirmIconButton& leaveButton() { return leave; }
+    /** The header's icon buttons from the right edge leftwards: leave, lobby, settings,
+        notifications, join requests (hidden ones included). */
+    std::vector<juce::Component*> headerIcons() { return { &leave, &lobby, &settings, &notifications, &joinRequests }; }
+    juce::Component& privateTagView() { return privateTag; }
+    int headerRightInset() const { return rightInset; }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void childrenChanged() override;

@@ -16,6 +16,7 @@ class ModalBase;
 class Popover;
 class ProfileModal;
 class SettingsModal;
+class Toggle;
 
 /** The program's built-in scripted UI self-test. Group builders, chosen by keyword, append steps
     up front; a 20 ms timer then runs one step per tick against the real interface and writes
@@ -185,6 +186,25 @@ public:
     void addOverlayTests();
     void addDockTests();
     void addShortcutTests();
+    void addHeaderIconsTests();
+    void addContentCardTests();
+    void addModalLinesTests();
+    void addFilePlayerTests();
+    void addAudioDeviceTests();
+    void addMicPermissionTests();
+
+    /** Where the desktop shell fakes the system microphone permission for the self-test, and
+        counts what the program asked of it. One per process; empty hooks in the plug-in. */
+    struct MicPermissionHooks
+    {
+        /** From now on the system reports status; a prompt answers allowed when allowWhenAsked,
+            else denied. The counters restart and the check runs as at start-up. */
+        std::function<void (int status, bool allowWhenAsked)> fakeStatus;
+        /** The system reports status and the check runs as when the program comes back to front. */
+        std::function<void (int status)> returnWithStatus;
+        int promptCount = 0, reopenCount = 0, systemSettingsCount = 0;
+    };
+    static MicPermissionHooks& micPermissionHooks();
 
     // Sidebar helpers the sidebar groups share.
     void leaveIfInRoom();
@@ -382,6 +402,24 @@ private:
     void vstStep4 (int rows, const juce::String& label);
     void meterBoxStep1();
     void meterBoxStep2 (const juce::String& scope, int least);
+    void checkIconRow (const juce::String& label, const std::vector<juce::Component*>& row, int rightEdge);
+    void checkInlineIcon (const juce::String& label, juce::Component& button, int titleEnd);
+    void checkRoomHeaderIcons (const juce::String& label);
+    struct ContentCard;
+    void contentCardCheck (const juce::String& label);
+    juce::String contentCardRoomProblems (JamScreen& screen, const juce::String& label);
+    void modalLinesCheck (const juce::String& name, bool rightSide, int expectedLines);
+    struct FilePlayer;
+    void filePanelOnCheck (FilePlayer&, const juce::String& label);
+    void filePanelOffCheck (FilePlayer&, const juce::String& label);
+    void filePanelBackCheck (FilePlayer&, const juce::String& label);
+    void fileRowsCheck (const juce::String& mode);
+    Toggle* fileToggle() const;
+    void fileToggleTwice (Toggle& toggle, const juce::String& offText, const juce::String& onText);
+    void audioSelectCheck();
+    void audioFieldsCheck();
+    bool micNoticeState() const;
+    int micToastCount() const;
     void print (const juce::String& line);
     void advance();
 

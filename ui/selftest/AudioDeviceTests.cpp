@@ -1,0 +1,101 @@
+// The audio device group: the selection box rules the audio page builds on (which calls stay
+// silent, since a change notice opens a device), and that the page's device fields show what the
+// device manager really uses.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "engine/app/ShellHooks.h"
+#include "ui/modals/SettingsModal.h"
+#include "ui/toolkit/Select.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+/** What a device field must show: the chosen name when the driver lists it, empty when it lists
+    others, "장치를 찾을 수 없음" when it lists none. */
+juce::String expectedField (const juce::StringArray& listed, const juce::String& chosen)
+{
+    if (listed.isEmpty())
+        return utf8 ("장치를 찾을 수 없음");
+    return listed.contains (chosen, false) ? chosen : juce::String();
+}
+} // namespace
+
+void UiSelfTest::audioSelectCheck()
+{
+    Select select;
+    juce::StringArray notices;
+    select.onChange = [&notices] (const juce::String& id) { notices.add (id); };
+    select.setOptions ({ "Mic", "Interface" });
+    select.setSelectedId ({}, false);
+    check (select.juce::ComboBox::getSelectedId() == 1, utf8 ("setValue: 목록에 없는 값이면 첫 항목을 보여 줌 (다른 선택 상자는 그대로)"));
+    select.juce::ComboBox::setSelectedId (1, juce::sendNotificationSync);
+    check (notices.isEmpty(), utf8 ("보이는 첫 항목을 다시 골라도 바뀜 알림이 없다 (원인: JUCE ComboBox)"));
+    select.setSelectedIdQuietly ({});
+    check (select.juce::ComboBox::getSelectedId() == 0 && select.getSelectedId().isEmpty() && select.getText().isEmpty(),
+           utf8 ("setValueOrNone: 목록에 없으면 빈칸"));
+    check (notices.isEmpty(), utf8 ("setValueOrNone 은 알리지 않음"));
+    select.juce::ComboBox::setSelectedId (1, juce::sendNotificationSync);
+    check (notices.size() == 1 && notices[0] == "Mic", utf8 ("빈칸에서 첫 항목을 고르면 바뀜 알림 (장치를 연다): ") + notices.joinIntoString (","));
+    select.setSelectedIdQuietly ("Interface");
+    check (select.getSelectedId() == "Interface" && notices.size() == 1, utf8 ("setValueOrNone: 목록에 있으면 고르고 알리지 않음"));
+}
+
+void UiSelfTest::audioFieldsCheck()
+{
+    auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
+    auto* manager = engine::ShellHooks::deviceManager ? engine::ShellHooks::deviceManager() : nullptr;
+    if (! expect (modal != nullptr && manager != nullptr, utf8 ("설정 열림·장치 관리자")))
+        return;
+    const auto setup = manager->getAudioDeviceSetup();
+    juce::StringArray inputs, outputs;
+    if (auto* type = manager->getCurrentDeviceTypeObject())
+    {
+        inputs = type->getDeviceNames (true);
+        outputs = type->getDeviceNames (false);
+    }
+    const auto d = modal->describeAudioDevices();
+    const auto parts = juce::StringArray::fromTokens (d, "|", {});
+    if (! expect (parts.size() == 3, utf8 ("입력|출력|버퍼: ") + d))
+        return;
+    check (parts[0] == expectedField (inputs, setup.inputDeviceName),
+           utf8 ("입력 칸 '") + parts[0] + utf8 ("' (고른 입력 '") + setup.inputDeviceName + "')");
+    check (parts[1] == expectedField (outputs, setup.outputDeviceName),
+           utf8 ("출력 칸 '") + parts[1] + utf8 ("' (고른 출력 '") + setup.outputDeviceName + "')");
+    const int open = manager->getCurrentAudioDevice() != nullptr ? 1 : 0;
+    check (parts[2].isEmpty() == (open == 0), utf8 ("버퍼 칸 '") + parts[2] + utf8 ("' (열린 장치 ") + juce::String (open) + ")");
+    info ("audiodevice: " + d + utf8 (" (열린 장치 ") + juce::String (open) + ")");
+    modal->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+void UiSelfTest::addAudioDeviceTests()
+{
+    if (core.configuration().isPlugin)
+    {
+        addStep ([this] { info (utf8 ("audiodevice: 플러그인이라 건너뜀 (오디오 탭 없음)")); }, 0);
+        return;
+    }
+    addSection (utf8 ("오디오 장치 선택 상자"));
+    addStep ([this] { audioSelectCheck(); }, 0);
+    addStep ([this] {
+        if (inRoom())
+            if (auto* hc = core.homeController())
+                hc->leaveRoom();
+        core.setVstMode (false, {});
+    }, 0);
+    addWait (utf8 ("방 밖·장치 모드"), [this] {
+        auto* h = home();
+        return ! inRoom() && h != nullptr && h->isShowing() && ! core.configuration().isPlugin && ! core.appStore().state().vstMode;
+    }, 6000);
+    addStep ([this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (2); }, 300);
+    addWait (utf8 ("설정 › 오디오 열림"), [this] {
+        auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
+        return modal != nullptr && modal->getCurrentPage() == 2 && modal->isShowing();
+    }, 3000);
+    addStep ([this] { audioFieldsCheck(); }, 600);
+    addWait (utf8 ("설정 닫힘"), [this] { return findSettingsModal() == nullptr; }, 3000);
+}
+
+} // namespace ravu::ui

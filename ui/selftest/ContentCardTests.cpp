@@ -1,0 +1,240 @@
+// The content card group: at several window sizes, with the sidebar open and folded, outside and
+// inside a room, the main card's place, its rounded corners, the missing separator lines, the
+// header's right end and, in a room, the panels inside the card.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/toolkit/Palette.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+juce::String hex (juce::Colour c) { return c.withAlpha (1.0f).toDisplayString (false); }
+
+/** A snapshot pixel as opaque colour; a point outside the picture reads as black. */
+juce::Colour pixelAt (const juce::Image& image, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight())
+        return juce::Colours::black;
+    return image.getPixelAt (x, y).withAlpha (1.0f);
+}
+
+bool isBackground (juce::Colour c) { return c.withAlpha (1.0f) == palette::surface.withAlpha (1.0f); }
+
+/** The AppRoot painted at scale 1 with its toasts hidden for the moment. */
+juce::Image snapshotWithoutToasts (AppRoot& r, int& hidden)
+{
+    std::vector<juce::Component*> shown;
+    for (auto& t : r.toasts())
+        if (t != nullptr && t->isVisible())
+            shown.push_back (t.get());
+    for (auto* t : shown)
+        t->setVisible (false);
+    auto image = r.createComponentSnapshot (r.getLocalBounds(), true, 1.0f);
+    for (auto* t : shown)
+        t->setVisible (true);
+    hidden = (int) shown.size();
+    return image;
+}
+} // namespace
+
+struct UiSelfTest::ContentCard
+{
+    juce::Rectangle<int> savedBounds;
+};
+
+juce::String UiSelfTest::contentCardRoomProblems (JamScreen& s, const juce::String& label)
+{
+    const auto card = s.bodyCardBounds();
+    const juce::Rectangle<int> inner (card.getX() + 18, card.getY() + 18, std::max (0, card.getWidth() - 36), std::max (0, card.getHeight() - 36));
+    const std::pair<const char*, juce::Rectangle<int>> panels[] {
+        { "멤버", s.membersCardView().getBounds() },
+        { "채팅", s.chatCardBounds() },
+        { "파일", s.filePlayerBounds() },
+        { "내 오디오·모니터", s.dockArea() },
+    };
+    juce::String problems;
+    for (auto& [name, b] : panels)
+        if (! b.isEmpty() && ! inner.contains (b))
+            problems << utf8 (name) << utf8 (" 카드 밖 (왼") << (inner.getX() - b.getX()) << utf8 (" 오른") << (b.getRight() - inner.getRight())
+                     << utf8 (" 위") << (inner.getY() - b.getY()) << utf8 (" 아래") << (b.getBottom() - inner.getBottom()) << "); ";
+    for (size_t i = 0; i < std::size (panels); ++i)
+        for (size_t k = i + 1; k < std::size (panels); ++k)
+            if (! panels[i].second.isEmpty() && ! panels[k].second.isEmpty() && ! panels[i].second.getIntersection (panels[k].second).isEmpty())
+                problems << utf8 (panels[i].first) << "x" << utf8 (panels[k].first) << "; ";
+    for (auto* row : s.memberList().getRows())
+        problems << describeChildrenOutside (*row);
+    problems << describeDockCards() << describeNarrowAudioControls (s);
+    info ("contentcard " + label + ": members " + juce::String (s.membersCardView().getWidth()) + " (566 need) panel "
+          + juce::String (s.sidePanelWidth()) + " card " + boundsText (card) + " inner " + boundsText (inner));
+    return problems;
+}
+
+void UiSelfTest::contentCardCheck (const juce::String& label)
+{
+    auto* r = root();
+    if (! expect (r != nullptr, utf8 ("앱 화면")))
+        return;
+    auto& home = r->homeScreen();
+    auto* j = r->jamScreen();
+    const bool room = j != nullptr && j->isShowing();
+    juce::Component& screen = room ? static_cast<juce::Component&> (*j) : home;
+    const auto card = (room ? j->bodyCardBounds() : home.listArea()) + screen.getPosition();
+    const int H = room ? screen.getY() + (j->isNarrow() ? 51 : 58) : home.headerHeight();
+    auto& side = r->sidebar();
+    const bool sideShown = side.isVisible();
+    const int W = sideShown ? side.currentWidth() : 0;
+    const int R = home.headerRightInset();
+    const bool captionButtons = findWinCaptionButtons() != nullptr;
+    const int rootW = r->getWidth(), rootH = r->getHeight();
+
+    info ("contentcard " + label + ": root " + juce::String (rootW) + "x" + juce::String (rootH) + " sidebar " + juce::String (W)
+          + (sideShown ? "" : " hidden") + " card " + boundsText (card));
+    check (card.getY() == H + 1, label + utf8 (": 카드 위 = 헤더 아래 (") + juce::String (card.getY()) + " / " + juce::String (H + 1) + ")");
+    check (rootW == card.getRight() + 12 && rootH == card.getBottom() + 12,
+           label + utf8 (": 카드 오른쪽·아래 12 (") + juce::String (rootW - card.getRight()) + ", " + juce::String (rootH - card.getBottom()) + ")");
+    const int E = sideShown ? W - 1 : 12;
+    check (card.getX() == E, label + utf8 (": 카드 왼쪽 = ") + utf8 (sideShown ? "사이드바 끝 − 1 (" : "12 (사이드바 없음) (")
+                                 + juce::String (card.getX()) + " / " + juce::String (E) + ")");
+
+    int hidden = 0;
+    const auto image = snapshotWithoutToasts (*r, hidden);
+    if (hidden > 0)
+        info ("contentcard " + label + utf8 (": 토스트 ") + juce::String (hidden) + utf8 ("개를 빼고 그림"));
+
+    const juce::Point<int> corners[] { { card.getX(), card.getY() }, { card.getRight() - 1, card.getY() },
+                                       { card.getX(), card.getBottom() - 1 }, { card.getRight() - 1, card.getBottom() - 1 } };
+    const juce::Point<int> inward[] { { 1, 1 }, { -1, 1 }, { 1, -1 }, { -1, -1 } };
+    juce::String findings;
+    for (int c = 0; c < 4; ++c)
+        for (int d : { 1, 3, 5 })
+        {
+            const auto p = corners[c] + inward[c] * d;
+            const auto colour = pixelAt (image, p.x, p.y);
+            if (! isBackground (colour))
+                findings << c << "@" << d << "=" << hex (colour) << " ";
+        }
+    juce::String covers;
+    if (findings.isNotEmpty())
+        for (int c = 0; c < 4; ++c)
+            for (auto* child : r->getChildren())
+                if (child->isVisible() && child != &home && child != j && child->getBounds().contains (corners[c] + inward[c] * 3))
+                    covers << c << ":" << className (*child) << " ";
+    check (findings.isEmpty(), label + utf8 (": 모서리 25 밖은 창 바탕 #FFFFFF ") + findings
+                                   + (covers.isNotEmpty() ? utf8 ("(덮은 것 ") + covers + ")" : juce::String()));
+    const auto insideColour = pixelAt (image, card.getX() + 12, card.getY() + 12);
+    check (! isBackground (insideColour), label + utf8 (": 모서리 안은 카드 (") + hex (insideColour) + ")");
+
+    juce::String lines;
+    for (int x = sideShown && side.isCompact() ? 0 : W; x < rootW; x += 3)
+    {
+        const auto colour = pixelAt (image, x, H);
+        if (! isBackground (colour))
+        {
+            lines << utf8 ("헤더 아래 x") << x << "=" << hex (colour) << " ";
+            break;
+        }
+    }
+    if (sideShown)
+        for (int y : { 2, 48, H, rootH - 8, rootH - 2 })
+        {
+            const auto colour = pixelAt (image, W - 1, y);
+            if (! isBackground (colour))
+                lines << utf8 ("사이드바 오른쪽 y") << y << "=" << hex (colour) << " ";
+        }
+    check (lines.isEmpty(), label + utf8 (": 헤더 아래·사이드바 오른쪽에 선 없음 ") + lines);
+
+    const int X = captionButtons ? R : 30;
+    check (R == X, label + utf8 (": 헤더 오른쪽 여백 ") + juce::String (R));
+
+    juce::Component& icon = room ? static_cast<juce::Component&> (j->leaveButton()) : home.createRoomIcon();
+    if (! room && ! icon.isVisible())
+        return;
+    const int P = (room ? j->getX() : 0) + icon.getX() + 10 + std::max (icon.getWidth() - 20, 0);
+    check (P == rootW - X, label + utf8 (": 헤더 맨 오른쪽 아이콘 자리 = 오른쪽 여백 (") + juce::String (rootW - P) + ")");
+    if (! room)
+        return;
+    if (! captionButtons)
+        check (P == card.getRight() - 18, label + utf8 (": 헤더 오른쪽 끝 = 카드 안 내용 오른쪽 끝"));
+    if (sideShown && ! side.isCompact())
+    {
+        const int T = core.configuration().isPlugin ? 871 : 951;
+        const int expected = rootW - 240 < T ? 56 : 240;
+        check (W == expected, label + utf8 (": 사이드바 ") + juce::String (expected) + utf8 (" (창이 ") + juce::String (T + 240)
+                                  + utf8 (" 보다 좁으면 잠시 접힘, 지금 ") + juce::String (W) + ")");
+    }
+    const auto base = contentCardRoomProblems (*j, label + utf8 (" · 패널 기본 너비"));
+    check (base.isEmpty(), label + utf8 (" · 패널 기본 너비: 합주 내용이 카드 안에 들어감 ") + base);
+    const int kept = j->sidePanelWidth();
+    j->setSidePanelWidth (100000, false);
+    const auto widest = contentCardRoomProblems (*j, label + utf8 (" · 패널 가장 넓게"));
+    check (widest.isEmpty(), label + utf8 (" · 패널 가장 넓게: 합주 내용이 카드 안에 들어감 ") + widest);
+    j->setSidePanelWidth (kept, false);
+}
+
+void UiSelfTest::addContentCardTests()
+{
+    auto shared = std::make_shared<ContentCard>();
+    auto leave = [this] {
+        if (inRoom())
+            if (auto* hc = core.homeController())
+                hc->leaveRoom();
+    };
+    auto atLobby = [this] {
+        auto* r = root();
+        return r != nullptr && ! inRoom() && r->jamScreen() == nullptr && r->homeScreen().isShowing();
+    };
+    std::vector<std::pair<juce::Point<int>, juce::String>> sizes {
+        { { 1024, 680 }, "1024x680" }, { { 1190, 800 }, "1190x800" }, { { 1191, 800 }, "1191x800" },
+        { { 1280, 800 }, "1280x800" }, { { 1512, 982 }, "1512x982" },
+    };
+    if (core.configuration().isPlugin)
+        sizes.insert (sizes.begin(), { { 900, 600 }, "900x600" });
+
+    addSection (utf8 ("본문 카드"));
+    addStep ([this, shared] {
+        if (auto* r = root())
+            if (auto* w = r->getTopLevelComponent())
+                shared->savedBounds = w->getBounds();
+    }, 0);
+    for (bool inside : { false, true })
+    {
+        if (inside)
+            addEnterRoomSteps (true);
+        else
+        {
+            addStep (leave, 0);
+            addWait (utf8 ("공개 방 (방 밖)"), atLobby, 4000);
+        }
+        addToastClosedWait();
+        for (bool folded : { false, true })
+        {
+            addStep ([this, folded] { if (auto* r = root()) r->sidebar().setCollapsed (folded); }, 400);
+            for (auto& [size, sizeLabel] : sizes)
+            {
+                addStep ([this, size = size] {
+                    auto* r = root();
+                    auto* w = r != nullptr ? r->getTopLevelComponent() : nullptr;
+                    if (w != nullptr)
+                        w->setSize (w->getWidth() + size.x - r->getWidth(), w->getHeight() + size.y - r->getHeight());
+                }, 450);
+                const auto label = utf8 (inside ? "합주 방 " : "공개 방 ") + utf8 (folded ? "접힘 " : "펼침 ") + sizeLabel;
+                addStep ([this, label] { contentCardCheck (label); }, 0);
+            }
+        }
+    }
+    addStep ([this, shared] {
+        auto* r = root();
+        if (r == nullptr)
+            return;
+        if (auto* w = r->getTopLevelComponent(); w != nullptr && shared->savedBounds.getWidth() > 0 && shared->savedBounds.getHeight() > 0)
+            w->setBounds (shared->savedBounds);
+        r->sidebar().setCollapsed (false);
+    }, 400);
+    addStep (leave, 0);
+    addWait (utf8 ("홈으로"), atLobby, 4000);
+}
+
+} // namespace ravu::ui

@@ -1,0 +1,191 @@
+// The modal lines group: twelve dialogs, each scanned down one pixel column of its card in a
+// picture of the window at the display's scale; every separator must be exactly as many physical
+// pixels thick as the scale rounded down, never spread over an extra row.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/toolkit/ModalBase.h"
+
+#include <cmath>
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+struct OpenModal
+{
+    juce::Component* component = nullptr;
+    juce::Rectangle<int> card; // in the top-level window's coordinates
+};
+
+void findLastModal (juce::Component& c, ModalBase*& last)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+        if (auto* m = dynamic_cast<ModalBase*> (child))
+            last = m;
+        findLastModal (*child, last);
+    }
+}
+
+OpenModal findOpenModal (AppRoot& r)
+{
+    auto* top = r.getTopLevelComponent();
+    if (auto* fail = r.joinFailDialog(); fail != nullptr && fail->isVisible())
+        return { fail, top->getLocalArea (fail, fail->getLocalBounds()) };
+    ModalBase* last = nullptr;
+    findLastModal (*top, last);
+    if (last == nullptr)
+        return {};
+    return { last, top->getLocalArea (last, last->cardBounds()) };
+}
+
+bool isBackground (juce::Colour c) { return c.getRed() >= 250 && c.getGreen() >= 250 && c.getBlue() >= 250; }
+
+/** The picture's file: the name's lower-case ASCII letters and digits, its text hash, the scale. */
+juce::String pictureName (const juce::String& name, float scale)
+{
+    juce::String kept;
+    for (auto t = name.getCharPointer(); ! t.isEmpty(); ++t)
+        if ((*t >= 'a' && *t <= 'z') || (*t >= '0' && *t <= '9'))
+            kept << juce::String::charToString (*t);
+    return kept + juce::String (std::abs ((juce::int64) name.hashCode())) + "-" + juce::String (scale, 2) + ".png";
+}
+
+void writePicture (const juce::Image& image, const juce::Rectangle<int>& area, const juce::String& file)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("RAVU_MODALLINES_DIR", {});
+    if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+        return;
+    const juce::File dir (folder);
+    if (! dir.createDirectory())
+        return;
+    juce::FileOutputStream stream (dir.getChildFile (file));
+    if (! stream.openedOk())
+        return;
+    stream.setPosition (0);
+    stream.truncate();
+    juce::PNGImageFormat().writeImageToStream (image.getClippedImage (area), stream);
+}
+} // namespace
+
+void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int expectedLines)
+{
+    auto* r = root();
+    const auto open = r != nullptr ? findOpenModal (*r) : OpenModal();
+    if (open.component == nullptr)
+    {
+        ++failed;
+        print ("UITEST FAIL " + section + " · " + name + utf8 (": 창이 열리지 않음"));
+        return;
+    }
+    auto* top = r->getTopLevelComponent();
+    auto* p = top->getPeer();
+    const float l = (float) ((p != nullptr ? p->getPlatformScaleFactor() : 1.0) * juce::Desktop::getInstance().getGlobalScaleFactor());
+    const int s = std::max (1, (int) std::floor (l + 0.001f));
+    const auto image = top->createComponentSnapshot (top->getLocalBounds(), true, l);
+    const auto& card = open.card;
+
+    const float columnLogical = rightSide ? (float) card.getRight() - 12.0f : (float) card.getX() + 6.0f;
+    const int column = juce::jlimit (0, std::max (0, image.getWidth() - 1), (int) std::floor (columnLogical * l));
+    const int firstRow = std::max (0, (int) std::ceil (((float) card.getY() + 3.0f) * l));
+    const int endRow = std::min (image.getHeight(), (int) std::floor (((float) card.getBottom() - 3.0f) * l));
+
+    juce::StringArray records;
+    bool allThick = true;
+    for (int y = firstRow; y < endRow; ++y)
+    {
+        const auto first = image.getPixelAt (column, y);
+        if (isBackground (first))
+            continue;
+        const int start = y;
+        while (y + 1 < endRow && ! isBackground (image.getPixelAt (column, y + 1)))
+            ++y;
+        const int thickness = y - start + 1;
+        allThick = allThick && thickness == s;
+        records.add (juce::String ((float) start / l - (float) card.getY(), 1) + ":" + juce::String (thickness) + "px#"
+                     + first.withAlpha (1.0f).toDisplayString (false));
+    }
+
+    const auto area = (card.toFloat() * l).getSmallestIntegerContainer().expanded (4).getIntersection (image.getBounds());
+    writePicture (image, area, pictureName (name, l));
+
+    const auto lines = records.joinIntoString (" ");
+    info ("modallines " + name + " scale " + juce::String (l) + " box " + juce::String (card.getX()) + " " + juce::String (card.getY()) + " "
+          + juce::String (card.getWidth()) + " " + juce::String (card.getHeight()) + (rightSide ? " right" : " left")
+          + " lines (y:thickness) " + lines);
+    const bool countOk = expectedLines > 0 ? records.size() == expectedLines : records.size() >= 1;
+    check (allThick && countOk, name + utf8 (": 구분선 ") + (expectedLines > 0 ? juce::String (expectedLines) + utf8 ("개") : utf8 ("1개 이상"))
+                                    + utf8 (", 각 물리 ") + juce::String (s) + "px (" + lines + ")");
+}
+
+void UiSelfTest::addModalLinesTests()
+{
+    // expectedLines 0: one or more.
+    auto addCase = [this] (const char* name, std::function<void()> open, bool rightSide, int expectedLines) {
+        addStep (std::move (open), 700);
+        addStep ([this, n = utf8 (name), rightSide, expectedLines] { modalLinesCheck (n, rightSide, expectedLines); }, 0);
+        addStep ([this] {
+            auto* r = root();
+            if (r == nullptr)
+                return;
+            if (r->joinFailDialog() != nullptr)
+                r->handleKey (juce::KeyPress (juce::KeyPress::escapeKey));
+            else if (auto* m = findOpenModal (*r).component)
+                m->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }, 600);
+    };
+    auto firstFriend = [this]() -> std::optional<core::UserPublic> {
+        const auto& friends = core.appStore().state().friends;
+        if (friends.empty())
+            return std::nullopt;
+        return friends.front().user;
+    };
+    auto leave = [this] {
+        if (inRoom())
+            if (auto* hc = core.homeController())
+                hc->leaveRoom();
+    };
+
+    addSection (utf8 ("모달 구분선 1px"));
+    addToastClosedWait();
+    addStep (leave, 0);
+    addWait (utf8 ("홈 (방 밖)"), [this] {
+        auto* h = home();
+        return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();
+    }, 4000);
+    addCase ("친구 추가", [this] { if (auto* h = home()) h->openAddFriendModal(); }, false, 0);
+    addCase ("새 합주실", [this] { if (auto* h = home()) h->openCreateRoom(); }, false, 2);
+    addCase ("코드로 입장", [this] { if (auto* h = home()) h->openJoinCodeModal(); }, false, 0);
+    addCase ("방 필터", [this] { if (auto* h = home()) h->openFilterModal(); }, false, 2);
+    addCase ("친구 프로필", [this, firstFriend] {
+        if (auto f = firstFriend(); f && home() != nullptr)
+            home()->showProfile (*f);
+    }, false, 0);
+    addCase ("설정 · 프로필", [this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (1); }, true, 1);
+    addCase ("설정 · 오디오", [this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (2); }, true, 1);
+    addCase ("입장 실패", [this] { if (auto* r = root()) r->showJoinFailure (0); }, false, 1);
+    addEnterRoomSteps (false);
+    addCase ("방 설정", [this] { if (auto* j = jam()) j->openRoomSettings(); }, false, 0);
+    addCase ("친구 프로필 (방 안)", [this, firstFriend] {
+        if (auto f = firstFriend(); f && jam() != nullptr)
+            jam()->showProfileFor (*f);
+    }, false, 0);
+    addStep ([this] { if (auto* r = root()) r->showHomeSection (1); }, 0);
+    addWait (utf8 ("최소화"), [this] {
+        auto* r = root();
+        return r != nullptr && inRoom() && r->isJamMinimised() && r->homeScreen().isShowing();
+    }, 4000);
+    addCase ("나가고 만들기 확인", [this] { if (auto* h = home()) h->openCreateRoom(); }, false, 2);
+    addCase ("나가고 들어가기 확인", [this] {
+        if (auto* h = home())
+            h->confirmLeaveThen (false, "r_modallines_other", [] {});
+    }, false, 2);
+    addStep (leave, 0);
+    addWait (utf8 ("방에서 나옴"), [this] { return ! inRoom(); }, 4000);
+}
+
+} // namespace ravu::ui
