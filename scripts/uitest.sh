@@ -23,7 +23,11 @@ started=$(date +%s)
 # One keyword's row: keyword, expectation, extras.
 rows=()
 if [ $# -gt 0 ]; then
-  for k in "$@"; do rows+=("$k normal"); done
+  # A keyword named here keeps its table row (expectation and extras) when it has one.
+  for k in "$@"; do
+    row=$(sed 's/#.*//' "$table" | awk -v k="$k" '$1 == k' | head -n1)
+    rows+=("${row:-$k normal}")
+  done
 else
   while IFS= read -r line; do
     line=${line%%#*}

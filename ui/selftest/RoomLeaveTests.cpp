@@ -17,20 +17,6 @@ namespace
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String num (int v) { return juce::String (v); }
 const char* const jamText = "합주 화면";
-
-/** The component itself or the first of its descendants that is a T. */
-template <typename T>
-T* findOfType (juce::Component* c)
-{
-    if (c == nullptr)
-        return nullptr;
-    if (auto* t = dynamic_cast<T*> (c))
-        return t;
-    for (auto* child : c->getChildren())
-        if (auto* t = findOfType<T> (child))
-            return t;
-    return nullptr;
-}
 } // namespace
 
 /** What the minimise group's steps share: the state recorded before minimising and the room a

@@ -94,6 +94,19 @@ public:
     // Finders and texts.
     static juce::Button* findButtonByText (juce::Component& parent, const juce::String& text);
     static juce::Button* findFirstButton (juce::Component& parent);
+    /** The component itself or the first of its descendants that is a T, depth first. */
+    template <typename T>
+    static T* findOfType (juce::Component* c)
+    {
+        if (c == nullptr)
+            return nullptr;
+        if (auto* t = dynamic_cast<T*> (c))
+            return t;
+        for (auto* child : c->getChildren())
+            if (auto* t = findOfType<T> (child))
+                return t;
+        return nullptr;
+    }
     juce::String describeFocus() const;
     juce::String pickJoinableRoom (bool withOther, const juce::StringArray& exclude, core::UserPublic* other = nullptr);
     juce::StringArray usedRoomIds;
@@ -138,6 +151,11 @@ public:
     void addAooDropTests();
     void addRoomsTests();
     void addModalHeaderTests();
+    void addCodeInputTests();
+    void addUpdateNoticeTests();
+    void addFriendAddTests();
+    /** The user name of a seeded user who can be sent a friend request (empty without the fake). */
+    juce::String pickFriendCandidate();
 
     // Room helpers the room groups share.
     void clickLeaveButton();
