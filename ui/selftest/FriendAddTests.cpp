@@ -59,9 +59,7 @@ void UiSelfTest::addFriendAddTests()
     addSection (utf8 ("친구 추가 창"));
 
     addStep ([this, requests] {
-        if (core.appStore().state().currentRoom.has_value())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
         if (auto* fake = core.fakeServer())
             fake->onRequest = [requests] (const core::HttpRequest& r) {
                 if (r.method == "POST" && r.path == "/friends/requests")

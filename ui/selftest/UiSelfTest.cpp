@@ -43,11 +43,11 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "vst" }, true, nullptr },
         { { "meterbox" }, true, nullptr },
         { { "reducedmotion" }, false, nullptr },
-        { { "profilefooter" }, true, nullptr },
+        { { "profilefooter" }, true, &UiSelfTest::addProfileFooterTests },
         { { "codeinput" }, true, &UiSelfTest::addCodeInputTests },
         { { "friendadd" }, true, &UiSelfTest::addFriendAddTests },
         { { "modalheader" }, true, &UiSelfTest::addModalHeaderTests },
-        { { "capacity" }, true, nullptr },
+        { { "capacity" }, true, &UiSelfTest::addCapacityTests },
         { { "photo" }, true, nullptr },
         { { "modallines" }, true, nullptr },
         { { "headericons" }, true, nullptr },
@@ -56,7 +56,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "audiodevice" }, true, nullptr },
         { { "reviews" }, true, nullptr },
         { { "updatenotice" }, true, &UiSelfTest::addUpdateNoticeTests },
-        { { "latency" }, true, nullptr },
+        { { "latency" }, true, &UiSelfTest::addLatencyTests },
         { { "fileplayer" }, true, nullptr },
         { { "reportactioned" }, true, nullptr },
         { { "sns" }, true, nullptr },
@@ -416,6 +416,13 @@ void UiSelfTest::addEnterRoomSteps (bool isPublic)
         return inRoom() && j != nullptr && j->isShowing();
     }, 4000);
     addStep ({}, 300);
+}
+
+void UiSelfTest::leaveAnyRoom()
+{
+    if (inRoom())
+        if (auto* hc = core.homeController())
+            hc->leaveRoom();
 }
 
 void UiSelfTest::addMinimizeRoomSteps()

@@ -113,6 +113,8 @@ public:
 
     // Shared step sequences.
     void addEnterRoomSteps (bool isPublic);
+    /** Leaves the current room, when there is one. */
+    void leaveAnyRoom();
     void addMinimizeRoomSteps();
     void addClickSidebarItem (const juce::String& label);
     void addToastClosedWait();
@@ -156,6 +158,9 @@ public:
     void addFriendAddTests();
     /** The user name of a seeded user who can be sent a friend request (empty without the fake). */
     juce::String pickFriendCandidate();
+    void addCapacityTests();
+    void addLatencyTests();
+    void addProfileFooterTests();
 
     // Room helpers the room groups share.
     void clickLeaveButton();
