@@ -48,7 +48,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "friendadd" }, true, &UiSelfTest::addFriendAddTests },
         { { "modalheader" }, true, &UiSelfTest::addModalHeaderTests },
         { { "capacity" }, true, &UiSelfTest::addCapacityTests },
-        { { "photo" }, true, nullptr },
+        { { "photo" }, true, &UiSelfTest::addPhotoTests },
         { { "modallines" }, true, nullptr },
         { { "headericons" }, true, nullptr },
         { { "contentcard" }, true, nullptr },

@@ -161,6 +161,8 @@ public:
     void addCapacityTests();
     void addLatencyTests();
     void addProfileFooterTests();
+    void addPhotoTests();
+    juce::String avatarFriendId; // the photo group's friend with a photo
 
     // Room helpers the room groups share.
     void clickLeaveButton();
