@@ -122,6 +122,8 @@ runKeyword() {
     [ -d "$perUser" ] && cp -r "$perUser" "$log/RAVU" 2>/dev/null
   done
   local crashes; crashes=$(find "$run/config/RAVU/crashes" "$run/home/.config/RAVU/crashes" -name '*.crash' 2>/dev/null | wc -l)
+  # The photo group's sample folder goes with the run's program.
+  local leftovers; leftovers=$(find "$run/tmp" -maxdepth 1 -name '*.ravuphoto' 2>/dev/null | wc -l)
   rm -rf "$run"
 
   local start done p f n
@@ -137,6 +139,7 @@ runKeyword() {
   elif [ "$code" -ne $(( f > 0 ? 1 : 0 )) ]; then verdict "$p" "$f" "exit code $code"
   elif [ "$f" -gt 0 ]; then verdict "$p" "$f" "$f failed"
   elif [ "$crashes" -gt 0 ]; then verdict "$p" "$f" "crash report"
+  elif [ "$leftovers" -gt 0 ]; then verdict "$p" "$f" "photo samples left in TMPDIR"
   else verdict "$p" "$f" ""
   fi
 }

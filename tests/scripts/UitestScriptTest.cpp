@@ -49,16 +49,17 @@ const char* const verdicts = R"sh(case $kw in
            touch "$XDG_CONFIG_HOME/RAVU/crashes/Ravu-20261227-000000-1.crash"; echo "UITEST DONE 3 passed, 0 failed" >&2; exit 0 ;;
   badexit) echo "UITEST START badexit (4 steps)" >&2; echo "UITEST DONE 4 passed, 0 failed" >&2; exit 1 ;;
   notice)  echo "UITEST START notice (1 steps)" >&2; echo "UITEST DONE 0 passed, 0 failed" >&2; exit 0 ;;
+  leftover) echo "UITEST START leftover (2 steps)" >&2; mkdir -p "$TMPDIR/a1b2.ravuphoto"; echo "UITEST DONE 2 passed, 0 failed" >&2; exit 0 ;;
 esac
 )sh";
 
 TEST_F (UitestScript, VerdictsAndSums)
 {
     const auto [lines, code] = run ("good normal\nnomatch normal\nkilled normal\nfail normal\ncrash normal\nbadexit normal\n"
-                                    "notice updatenotice\nlater gated # waits for the dialogs\n",
+                                    "notice updatenotice\nleftover normal\nlater gated # waits for the dialogs\n",
                                     verdicts);
-    ASSERT_GE (lines.size(), 9) << lines.joinIntoString ("\n");
-    EXPECT_EQ (lines[lines.size() - 1], "uitest: 14 passed, 6 failed"); // 5+3+4+2, 1 + five broken
+    ASSERT_GE (lines.size(), 10) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 16 passed, 7 failed"); // 5+3+4+2+2, 1 + six broken
     EXPECT_EQ (code, 1);
     auto lineFor = [&lines] (const char* kw) {
         for (auto& l : lines)
@@ -72,6 +73,7 @@ TEST_F (UitestScript, VerdictsAndSums)
     EXPECT_TRUE (lineFor ("fail").startsWith (juce::String::fromUTF8 ("  fail — 2 ok / 1 bad"))) << lineFor ("fail");
     EXPECT_TRUE (lineFor ("crash").contains ("crash report")) << lineFor ("crash");
     EXPECT_TRUE (lineFor ("badexit").contains ("exit code 1")) << lineFor ("badexit");
+    EXPECT_TRUE (lineFor ("leftover").contains ("photo samples left")) << lineFor ("leftover");
     EXPECT_EQ (lineFor ("notice"), juce::String::fromUTF8 ("  notice — 0 ok / 0 bad"));
     EXPECT_EQ (lineFor ("later"), juce::String::fromUTF8 ("  later — gated (waits for the dialogs)"));
     EXPECT_TRUE (folder.getChildFile ("out/fail/stderr.log").existsAsFile());

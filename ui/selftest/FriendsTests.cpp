@@ -80,7 +80,7 @@ void UiSelfTest::addFriendsTests()
     auto requestCount = [this] (size_t n) { return [this, n] { return core.appStore().state().friendRequests.size() == n; }; };
 
     addSection (utf8 ("친구 요청: 홈 알림 목록"));
-    addStep ([this] { leaveIfInRoom(); }, 0);
+    addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
     addStep ([this, shared] {
         if (auto* fake = core.fakeServer())

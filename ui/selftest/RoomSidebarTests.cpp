@@ -20,12 +20,6 @@ constexpr int shrunkWidth = 1100;
 } // namespace
 
 //==============================================================================
-void UiSelfTest::leaveIfInRoom()
-{
-    if (auto* hc = core.homeController(); hc != nullptr && inRoom())
-        hc->leaveRoom();
-}
-
 void UiSelfTest::addJoinOpenRoomSteps()
 {
     addWait (utf8 ("바로 입장할 공개 방"), [this] { return pickJoinableRoom (false, {}).isNotEmpty(); }, 4000);
@@ -75,7 +69,7 @@ void UiSelfTest::addRoomSidebarTests()
     };
 
     addSection (utf8 ("사이드바: 방 화면에서 상태 유지"));
-    addStep ([this] { leaveIfInRoom(); }, 0);
+    addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
     addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
     addJoinOpenRoomSteps();
@@ -158,13 +152,13 @@ void UiSelfTest::addRoomSidebarTests()
     }
 
     auto leftRoom = [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); };
-    addStep ([this] { leaveIfInRoom(); }, 0);
+    addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("나감"), leftRoom, 4000);
     addSidebarWidthSteps (true, utf8 ("접힘 (56)"));
     addEnterRoomSteps (false);
     addStep ({}, 600);
     addStep ([this] { roomSidebarStep2 (true, utf8 ("접은 채 입장")); }, 0);
-    addStep ([this] { leaveIfInRoom(); }, 0);
+    addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("나감"), leftRoom, 4000);
     addSidebarWidthSteps (false, utf8 ("다시 펼침"));
 }

@@ -49,13 +49,13 @@ void UiSelfTest::addRoomSidebarRealTests()
         }
     }, 0);
     addSidebarRealCaseSteps (shared, createLabel);
-    addStep ([this] { leaveIfInRoom(); }, 0);
+    addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
 }
 
 void UiSelfTest::addSidebarRealCaseStart (std::shared_ptr<SidebarReal> shared, const juce::String& label)
 {
-    addStep ([this] { leaveIfInRoom(); }, 0);
+    addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 6000);
     addStep ([this] {
         if (auto* r = root())

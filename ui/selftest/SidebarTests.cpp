@@ -71,7 +71,7 @@ void UiSelfTest::addSidebarTests()
     auto rowFriendId = std::make_shared<juce::String>();
     auto leftRoom = [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); };
     auto goHome = [this] {
-        addStep ([this] { leaveIfInRoom(); }, 0);
+        addStep ([this] { leaveAnyRoom(); }, 0);
         addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
     };
     auto bringOnline = [this] (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other) {

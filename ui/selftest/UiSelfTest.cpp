@@ -43,20 +43,20 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "vst" }, true, &UiSelfTest::addVstModeTests },
         { { "meterbox" }, true, &UiSelfTest::addMeterBoxTests },
         { { "reducedmotion" }, false, &UiSelfTest::addReducedMotionTests },
-        { { "profilefooter" }, true, nullptr },
-        { { "codeinput" }, true, nullptr },
-        { { "friendadd" }, true, nullptr },
+        { { "profilefooter" }, true, &UiSelfTest::addProfileFooterTests },
+        { { "codeinput" }, true, &UiSelfTest::addCodeInputTests },
+        { { "friendadd" }, true, &UiSelfTest::addFriendAddTests },
         { { "modalheader" }, true, &UiSelfTest::addModalHeaderTests },
-        { { "capacity" }, true, nullptr },
-        { { "photo" }, true, nullptr },
+        { { "capacity" }, true, &UiSelfTest::addCapacityTests },
+        { { "photo" }, true, &UiSelfTest::addPhotoTests },
         { { "modallines" }, true, &UiSelfTest::addModalLinesTests },
         { { "headericons" }, true, &UiSelfTest::addHeaderIconsTests },
         { { "contentcard" }, true, &UiSelfTest::addContentCardTests },
         { { "micpermission" }, true, &UiSelfTest::addMicPermissionTests },
         { { "audiodevice" }, true, &UiSelfTest::addAudioDeviceTests },
         { { "reviews" }, true, nullptr },
-        { { "updatenotice" }, true, nullptr },
-        { { "latency" }, true, nullptr },
+        { { "updatenotice" }, true, &UiSelfTest::addUpdateNoticeTests },
+        { { "latency" }, true, &UiSelfTest::addLatencyTests },
         { { "fileplayer" }, true, &UiSelfTest::addFilePlayerTests },
         { { "reportactioned" }, true, nullptr },
         { { "sns" }, true, nullptr },
@@ -416,6 +416,13 @@ void UiSelfTest::addEnterRoomSteps (bool isPublic)
         return inRoom() && j != nullptr && j->isShowing();
     }, 4000);
     addStep ({}, 300);
+}
+
+void UiSelfTest::leaveAnyRoom()
+{
+    if (inRoom())
+        if (auto* hc = core.homeController())
+            hc->leaveRoom();
 }
 
 void UiSelfTest::addMinimizeRoomSteps()

@@ -120,6 +120,8 @@ public:
 
     // Shared step sequences.
     void addEnterRoomSteps (bool isPublic);
+    /** Leaves the current room, when there is one. */
+    void leaveAnyRoom();
     void addMinimizeRoomSteps();
     void addClickSidebarItem (const juce::String& label);
     void addToastClosedWait();
@@ -174,6 +176,16 @@ public:
     void addRoomSidebarRealTests();
     void addPopoverTests();
     void addFriendsTests();
+    void addCodeInputTests();
+    void addUpdateNoticeTests();
+    void addFriendAddTests();
+    /** The user name of a seeded user who can be sent a friend request (empty without the fake). */
+    juce::String pickFriendCandidate();
+    void addCapacityTests();
+    void addLatencyTests();
+    void addProfileFooterTests();
+    void addPhotoTests();
+    juce::String avatarFriendId; // the photo group's friend with a photo
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -207,7 +219,6 @@ public:
     static MicPermissionHooks& micPermissionHooks();
 
     // Sidebar helpers the sidebar groups share.
-    void leaveIfInRoom();
     /** Waits for a public room to join directly, then joins it. */
     void addJoinOpenRoomSteps();
     /** Folds or unfolds the sidebar and waits, under the name, for its end width. */

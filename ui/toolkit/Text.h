@@ -21,6 +21,7 @@ public:
 
     void setText (const juce::String& text);
     const juce::String& getText() const { return text; }
+    juce::Colour getColour() const { return colour; }
     void setStyle (int weight, float size, juce::Colour colour);
     int preferredWidth() const;
     int heightForWidth (int width) const;

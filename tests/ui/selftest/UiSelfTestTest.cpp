@@ -151,6 +151,20 @@ TEST (UiSelfTest, Keywords)
     EXPECT_EQ (all[all.size() - 1], "moderation");
     EXPECT_LT (all.indexOf ("friendadd"), all.indexOf ("modalheader"));
     EXPECT_LT (all.indexOf ("modalheader"), all.indexOf ("capacity"));
+    EXPECT_EQ (rows ("updatenotice"), "updatenotice");
+    EXPECT_EQ (all.indexOf ("updatenotice"), all.indexOf ("reviews") + 1);
+    EXPECT_EQ (all.indexOf ("latency"), all.indexOf ("updatenotice") + 1);
+}
+
+TEST (UiSelfTest, UpdateNoticeIsASectionAlone)
+{
+    ManualRunner r;
+    r.test.addUpdateNoticeTests();
+    EXPECT_EQ (r.test.stepCount(), 1u);
+    for (int i = 0; i < 3; ++i)
+        r.tick();
+    EXPECT_EQ (r.finishedWith, 0);
+    EXPECT_EQ (r.printed().joinIntoString ("|"), juce::String::fromUTF8 ("UITEST SECTION 업데이트 알림|UITEST DONE 0 passed, 0 failed"));
 }
 
 TEST (UiSelfTest, RoomSidebarIsTheFirstGroupOfSidebar)

@@ -1,0 +1,317 @@
+// The profile photo group: preparing picked files for upload, the settings dialog's photo control
+// through uploads and deletes that the fake makes slow or fail, and the default avatar picture.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/modals/SettingsModal.h"
+#include "ui/toolkit/Avatars.h"
+#include "ui/toolkit/PhotoUpload.h"
+
+#include <string>
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String hex (juce::Colour c) { return c.toDisplayString (false).toUpperCase(); }
+
+bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+juce::Image drawAvatar (const juce::String& userId, bool grey)
+{
+    juce::Image image (juce::Image::ARGB, 64, 64, true);
+    juce::Graphics g (image);
+    avatars::draw (g, { 0.0f, 0.0f, 64.0f, 64.0f }, userId, 1.0f, grey);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+/** A JPEG with an EXIF block that turns it a quarter clockwise and carries a GPS text. */
+juce::MemoryBlock rotatedJpeg (const juce::MemoryBlock& plain)
+{
+    static const unsigned char app1[] {
+        0xFF, 0xE1, 0x00, 0x32, 'E', 'x', 'i', 'f', 0, 0,          // APP1, its length, "Exif"
+        'I', 'I', 42, 0, 8, 0, 0, 0,                                // little-endian TIFF header
+        1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, // orientation 6, no next directory
+    };
+    juce::MemoryBlock out (plain.getData(), 2);
+    out.append (app1, sizeof (app1));
+    out.append ("GPSLatitude37.5", 16);
+    out.append (static_cast<const char*> (plain.getData()) + 2, plain.getSize() - 2);
+    return out;
+}
+} // namespace
+
+void UiSelfTest::addPhotoTests()
+{
+    struct Shared
+    {
+        juce::TemporaryFile folder { ".ravuphoto" };
+        juce::File png, jpg, gif, big, bad;
+
+        ~Shared()
+        {
+            const auto dir = folder.getFile();
+            for (int attempt = 0; attempt < 5 && dir.exists(); ++attempt)
+            {
+                if (attempt > 0)
+                    juce::Thread::sleep (50);
+                dir.deleteRecursively();
+            }
+        }
+    };
+    auto shared = std::make_shared<Shared>();
+    const auto note = utf8 ("합주실과 친구 목록에 보여요 · JPG, PNG 5MB 이하");
+
+    const auto settings = [this] { return dynamic_cast<SettingsModal*> (findSettingsModal()); };
+    const auto probe = [settings] {
+        auto* s = settings();
+        return s != nullptr ? s->describePhotoControl() : juce::String();
+    };
+    const auto pick = [settings] (const juce::File& f) {
+        if (auto* s = settings())
+            s->pickPhotoFile (f);
+    };
+    const auto failNext = [this] (int count, int kind) {
+        if (auto* fake = core.fakeServer())
+        {
+            fake->photoFailNext = count;
+            fake->photoFailStatus = kind;
+        }
+    };
+    const auto clickText = [this, settings] (const char* text) {
+        if (auto* s = settings())
+            if (auto* b = findButtonByText (*s, utf8 (text)); b != nullptr && b->isShowing())
+                click (*b);
+    };
+    const auto myPhoto = [this] {
+        const auto& me = core.appStore().state().me;
+        return me.has_value() ? me->photoVersion : std::optional<juce::String>();
+    };
+    const auto myId = [this] {
+        const auto& me = core.appStore().state().me;
+        return me.has_value() ? me->id : juce::String();
+    };
+    const auto probeIs = [probe] (const juce::String& wanted) { return [probe, wanted] { return probe() == wanted; }; };
+    const auto probeStarts = [probe] (const juce::String& wanted) { return [probe, wanted] { return probe().startsWith (wanted); }; };
+    const auto noPhoto = note + utf8 ("|올리기|0|grey|기본 이미지로|on|0");
+    const auto withPhoto = note + utf8 ("|변경|1|grey|기본 이미지로|on|0");
+
+    addSection (utf8 ("프로필 사진"));
+
+    addStep ([this, shared] {
+        auto& s = *shared;
+        const auto dir = s.folder.getFile();
+        dir.createDirectory();
+        s.png = dir.getChildFile ("a.png");
+        s.jpg = dir.getChildFile ("rot.jpg");
+        s.gif = dir.getChildFile ("x.gif");
+        s.big = dir.getChildFile ("big.png");
+        s.bad = dir.getChildFile ("bad.png");
+
+        juce::Image half (juce::Image::ARGB, 300, 200, true);
+        half.clear ({ 150, 0, 150, 200 }, juce::Colour (0xFFFF0000));
+        {
+            juce::FileOutputStream out (s.png);
+            if (out.openedOk())
+            {
+                out.setPosition (0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream (half, out);
+            }
+        }
+
+        juce::Image halves (juce::Image::RGB, 200, 100, false);
+        halves.clear ({ 0, 0, 100, 100 }, juce::Colour (0xFF0000FF));
+        halves.clear ({ 100, 0, 100, 100 }, juce::Colour (0xFF00FF00));
+        juce::MemoryOutputStream jpeg;
+        juce::JPEGImageFormat format;
+        format.setQuality (0.95f);
+        format.writeImageToStream (halves, jpeg);
+        if (expect (jpeg.getDataSize() > 1, utf8 ("시험용 JPEG")))
+        {
+            const auto rotated = rotatedJpeg (jpeg.getMemoryBlock());
+            s.jpg.replaceWithData (rotated.getData(), rotated.getSize());
+        }
+
+        s.gif.replaceWithText ("GIF89a not supported");
+        const unsigned char signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+        juce::MemoryBlock big ((size_t) maxPhotoFileBytes + 1, true);
+        big.copyFrom (signature, 0, sizeof (signature));
+        s.big.replaceWithData (big.getData(), big.getSize());
+        juce::MemoryBlock bad (signature, sizeof (signature));
+        bad.append ("GARBAGEGARBAGE", 14);
+        s.bad.replaceWithData (bad.getData(), bad.getSize());
+    }, 0);
+
+    addStep ([this, shared] {
+        auto& s = *shared;
+        const auto png = preparePhoto (s.png);
+        check (png.error == 0 && png.image.getWidth() == 256 && png.image.getHeight() == 256, utf8 ("PNG → 256×256"));
+        if (png.image.isValid())
+        {
+            const auto white = png.image.getPixelAt (20, 128), red = png.image.getPixelAt (236, 128);
+            check (near (white, juce::Colours::white, 8), utf8 ("투명한 곳은 흰색 (") + hex (white) + ")");
+            check (near (red, juce::Colour (0xFFFF0000), 24), utf8 ("가운데 정사각형 (오른쪽 빨강 ") + hex (red) + ")");
+            check (sniffImageType (png.bytes.getData(), png.bytes.getSize()) == "jpeg", utf8 ("JPEG 로 저장"));
+        }
+
+        const auto jpg = preparePhoto (s.jpg);
+        check (jpg.error == 0, utf8 ("회전 정보가 있는 JPEG 읽기"));
+        if (jpg.image.isValid())
+        {
+            const auto top = jpg.image.getPixelAt (128, 30), bottom = jpg.image.getPixelAt (128, 226);
+            check (near (top, juce::Colour (0xFF0000FF), 40) && near (bottom, juce::Colour (0xFF00FF00), 40),
+                   utf8 ("EXIF 회전 적용 (위 ") + hex (top) + utf8 (", 아래 ") + hex (bottom) + ")");
+            const auto* data = static_cast<const char*> (jpg.bytes.getData());
+            const std::string bytes (data, data + jpg.bytes.getSize());
+            check (! bytes.empty() && bytes.find ("GPSLatitude") == std::string::npos && (bytes.size() <= 3 || bytes.find ("Exif") == std::string::npos),
+                   utf8 ("다시 저장한 JPEG 에 EXIF·GPS 없음"));
+        }
+
+        struct Refused
+        {
+            const juce::File& file;
+            int error;
+            const char* text;
+            const char* detail;
+        };
+        for (const Refused& r : { Refused { s.gif, 1, "JPG, PNG, WEBP 이미지만 올릴 수 있어요", "GIF → 형식 오류 문구" },
+                                  Refused { s.big, 2, "5MB 이하 이미지만 올릴 수 있어요", "5MB 넘음 → 크기 오류 문구" },
+                                  Refused { s.bad, 3, "이미지를 읽을 수 없어요", "깨진 파일 → 읽을 수 없음 문구" } })
+        {
+            const auto p = preparePhoto (r.file);
+            check (p.error == r.error && photoErrorText (p.error) == utf8 (r.text), utf8 (r.detail));
+        }
+    }, 0);
+
+    addStep ([this] {
+        if (auto* r = root(); r != nullptr && r->onOpenSettings)
+            r->onOpenSettings (1);
+    }, 700);
+
+    addStep ([this, settings, probe, noPhoto] {
+        auto* s = settings();
+        if (! expect (s != nullptr, utf8 ("설정 열림")))
+            return;
+        s->showPage (1);
+        const auto p = probe();
+        info ("photo row before: " + p);
+        check (p == noPhoto, utf8 ("사진 없음: 올리기 하나 (") + p + ")");
+    }, 300);
+
+    addStep ([pick, shared] { pick (shared->png); }, 0);
+    addWait (utf8 ("올리기 → 서버의 새 버전"), [myPhoto] { return myPhoto().has_value(); }, 4000);
+
+    addStep ([this, myId, myPhoto, probe, withPhoto] {
+        check (avatars::photoFor (myId()).isValid(), utf8 ("올린 사진이 내 아바타 (다시 받지 않고 캐시에서)"));
+        auto* cache = core.photoCache();
+        const auto version = myPhoto().value_or (juce::String());
+        check (cache != nullptr && cache->fileNameFor (myId(), version).existsAsFile(), utf8 ("사진 캐시 파일 (photos/<id>-<버전>.jpg)"));
+        check (! avatars::photoFor ("u_nobody_here").isValid(), utf8 ("모르는 사람은 기본 이미지"));
+        const auto p = probe();
+        check (p == withPhoto, utf8 ("사진 있음: 변경 + 기본 이미지로 (") + p + ")");
+    }, 300);
+
+    addStep ([this, pick, shared] {
+        if (auto* fake = core.fakeServer())
+            fake->extraDelay = [] (const core::HttpRequest& r) { return r.path == "/me/photo" ? 900 : 0; };
+        pick (shared->jpg);
+    }, 500);
+    addStep ([this, probe] {
+        const auto p = probe();
+        check (p.endsWith (utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1")), utf8 ("올리는 중: 버튼 꺼짐·사진 흐림 (") + p + ")");
+    }, 0);
+    addWait (utf8 ("올리기 끝"), [probe] { return probe().endsWith (utf8 ("|변경|1|grey|기본 이미지로|on|0")); }, 4000);
+    addStep ([this] {
+        if (auto* fake = core.fakeServer())
+            fake->extraDelay = nullptr;
+    }, 0);
+
+    addStep ([failNext, pick, shared] { failNext (1, 0); pick (shared->png); }, 0);
+    addWait (utf8 ("올리기 실패 (네트워크)"), [probe] { return probe().contains (utf8 ("|다시 시도|1|red|")); }, 4000);
+    addStep ([this, probe, clickText] {
+        const auto p = probe();
+        check (p.startsWith (utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|1|red|기본 이미지로")),
+               utf8 ("올리기 실패 문구·버튼 (") + p + ")");
+        clickText ("다시 시도");
+    }, 200);
+    addWait (utf8 ("다시 시도 → 올림, 원래 설명"), probeIs (withPhoto), 4000);
+
+    addStep ([failNext, pick, shared] { failNext (1, 429); pick (shared->png); }, 0);
+    addWait (utf8 ("429 문구"), probeStarts (utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요|변경|1|red|기본 이미지로")), 4000);
+    addStep ([failNext, pick, shared] { failNext (1, 500); pick (shared->png); }, 0);
+    addWait (utf8 ("서버 오류 문구"), probeStarts (utf8 ("사진을 올리지 못했어요. 다시 시도해 주세요|다시 시도|1|red|")), 4000);
+
+    addStep ([failNext, clickText] { failNext (1, 0); clickText ("기본 이미지로"); }, 0);
+    addWait (utf8 ("지우기 실패"), probeStarts (utf8 ("사진을 지우지 못했어요. 인터넷 연결을 확인해 주세요|변경|1|red|다시 시도")), 4000);
+    addStep ([this, myPhoto, clickText] {
+        check (myPhoto().has_value(), utf8 ("지우기 실패: 사진은 그대로"));
+        clickText ("다시 시도");
+    }, 0);
+    addWait (utf8 ("다시 시도 → 지움, 올리기 하나"), [myPhoto, probe, noPhoto] { return ! myPhoto().has_value() && probe() == noPhoto; }, 4000);
+    addStep ([this, myId] { check (! avatars::photoFor (myId()).isValid(), utf8 ("지우면 내 사진은 기본 이미지")); }, 0);
+
+    addStep ([this, pick, probe, shared] {
+        pick (shared->gif);
+        const auto p = probe();
+        check (p == utf8 ("JPG, PNG, WEBP 이미지만 올릴 수 있어요|올리기|0|red|기본 이미지로|on|0"), utf8 ("형식 오류 (") + p + ")");
+    }, 300);
+    addStep ([failNext, pick, shared] { failNext (1, 0); pick (shared->png); }, 0);
+    addWait (utf8 ("처음 올리다 실패"), probeStarts (utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|0|red")), 4000);
+    addStep ([clickText] { clickText ("다시 시도"); }, 0);
+    addWait (utf8 ("다시 시도 → 올림"), [myPhoto] { return myPhoto().has_value(); }, 4000);
+
+    addStep ([this] {
+        const core::Friend* with = nullptr;
+        const core::Friend* without = nullptr;
+        for (auto& f : core.appStore().state().friends)
+        {
+            if (with == nullptr && f.user.photoVersion.has_value())
+                with = &f;
+            if (without == nullptr && ! f.user.photoVersion.has_value())
+                without = &f;
+        }
+        avatarFriendId = with != nullptr ? with->user.id : juce::String();
+        check (with != nullptr && without != nullptr, utf8 ("친구 중 사진 있는 사람·없는 사람"));
+        if (with != nullptr)
+            avatars::photoFor (with->user.id);
+        if (without == nullptr)
+            return;
+        check (! avatars::photoFor (without->user.id).isValid(), utf8 ("사진 없는 친구는 기본 이미지"));
+        const auto none = drawAvatar ({}, false), plain = drawAvatar (without->user.id, false), stranger = drawAvatar ("u_nobody_here", false);
+        const auto back = plain.getPixelAt (12, 25);
+        // The embedded default picture fixes the exact shade; what holds for any of them is a light grey.
+        const int low = juce::jmin (back.getRed(), back.getGreen(), back.getBlue()), high = juce::jmax (back.getRed(), back.getGreen(), back.getBlue());
+        check (low >= 0xD8 && high <= 0xF8 && high - low <= 8, utf8 ("사진 없는 친구: 회색 기본 그림 바탕 (") + hex (back) + ")");
+        check (samePixels (plain, none) && samePixels (stranger, none), utf8 ("사진 없는 사람은 누구나 같은 회색 기본 그림 (ID 모름·친구·모르는 사람)"));
+        const auto grey = drawAvatar (without->user.id, true).getPixelAt (12, 25);
+        check (grey.getRed() == grey.getGreen() && grey.getGreen() == grey.getBlue(), utf8 ("오프라인 흑백: r = g = b (") + hex (grey) + ")");
+        check (samePixels (drawAvatar (without->user.id, false), plain), utf8 ("흑백을 그린 뒤에도 기본 그림 그대로"));
+    }, 0);
+    addWait (utf8 ("친구 사진을 받음"), [this] { return avatarFriendId.isNotEmpty() && avatars::photoFor (avatarFriendId).isValid(); }, 4000);
+    addStep ([this, settings] {
+        if (auto* fake = core.fakeServer())
+            fake->setUserPhoto (avatarFriendId, {});
+        if (auto* hc = core.homeController())
+            hc->refreshFriends();
+        if (auto* s = settings())
+            s->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    }, 0);
+    addWait (utf8 ("친구 정보의 새 버전(없음) → 기본 이미지"), [this] { return ! avatars::photoFor (avatarFriendId).isValid(); }, 4000);
+    addWait (utf8 ("설정 창 닫힘"), [settings] { return settings() == nullptr; }, 4000);
+}
+
+} // namespace ravu::ui

@@ -1,0 +1,116 @@
+// The profile footer group: another user's profile, for each relation, presence and own room state
+// the fake's data offers, shows its footer row exactly when one of its action buttons is shown.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/modals/ProfileModal.h"
+
+#include <optional>
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+using Rule = std::function<std::optional<core::UserPublic>()>;
+} // namespace
+
+void UiSelfTest::addProfileFooterTests()
+{
+    const auto profileModal = [this]() -> ProfileModal* {
+        if (auto* h = home())
+            if (auto* m = findOfType<ProfileModal> (h->openModal()))
+                return m;
+        auto* j = jam();
+        return j != nullptr && j->isShowing() ? findOfType<ProfileModal> (j->openModal()) : nullptr;
+    };
+    const auto sameRoom = [this] (const core::Friend& f) {
+        const auto& room = core.appStore().state().currentRoom;
+        return room.has_value() && f.room.has_value() && f.room->id == room->id;
+    };
+    const auto friendWith = [this, sameRoom] (const juce::String& status, bool inSameRoom) -> Rule {
+        return [this, sameRoom, status, inSameRoom]() -> std::optional<core::UserPublic> {
+            for (auto& f : core.appStore().state().friends)
+                if (f.status == status && sameRoom (f) == inSameRoom)
+                    return f.user;
+            return std::nullopt;
+        };
+    };
+    const Rule notFriend = [this]() -> std::optional<core::UserPublic> {
+        const auto& state = core.appStore().state();
+        const auto me = state.me.has_value() ? state.me->id : juce::String();
+        for (auto& room : state.publicRooms)
+            for (auto& m : room.members)
+                if (m.user.id != me && core.appStore().findFriend (m.user.id) == nullptr)
+                    return m.user;
+        return std::nullopt;
+    };
+    const Rule requestSender = [this]() -> std::optional<core::UserPublic> {
+        const auto& requests = core.appStore().state().friendRequests;
+        return requests.empty() ? std::nullopt : std::optional<core::UserPublic> (requests.front().from);
+    };
+
+    const auto addCase = [this, profileModal] (const juce::String& label, Rule rule) {
+        auto user = std::make_shared<std::optional<core::UserPublic>>();
+        addStep ([this, user, rule] {
+            *user = rule();
+            if (! user->has_value())
+                return;
+            if (auto* j = jam(); j != nullptr && j->isShowing())
+                j->showProfileFor (**user);
+            else if (auto* h = home())
+                h->showProfile (**user);
+        }, 0);
+        addWaitOr (label + utf8 (": 프로필"), [user, profileModal] {
+            auto* m = profileModal();
+            return ! user->has_value() || (m != nullptr && m->isLoaded());
+        }, 4000, [this, label] { check (false, label + utf8 (": 프로필을 받지 못함")); });
+        addStep ([this, user, profileModal, label] {
+            auto* m = profileModal();
+            if (! user->has_value())
+            {
+                info ("profilefooter " + label + utf8 (": 이 경우가 없음 (가짜 서버)"));
+                return;
+            }
+            if (m == nullptr || ! m->isLoaded())
+                return;
+            juce::StringArray shown;
+            for (auto* b : { &m->requestButton, &m->joinButton, &m->declineButton, &m->acceptButton, &m->inviteButton })
+                if (b->isVisible())
+                    shown.add (b->getButtonText());
+            const bool footer = m->footer.isVisible();
+            const auto& profile = *m->getProfile();
+            info ("profilefooter " + label + ": relation " + profile.relation + " status " + profile.status.value_or ("-") + " buttons ["
+                  + shown.joinIntoString (", ") + "] footer " + (footer ? "1" : "0"));
+            check (footer == (shown.size() > 0), label + utf8 (": 아래 줄 ") + utf8 (footer ? "있음" : "없음") + utf8 (" / 버튼 ")
+                                                     + juce::String (shown.size()) + utf8 ("개"));
+        }, 300);
+        addStep ([this] {
+            if (auto* e = editor())
+                e->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }, 400);
+    };
+
+    addSection (utf8 ("프로필 아래 줄"));
+    addStep ([this] {
+        leaveAnyRoom();
+    }, 0);
+    addWait (utf8 ("공개 방"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
+    addToastClosedWait();
+
+    addCase (utf8 ("친구 아님"), notFriend);
+    addCase (utf8 ("요청 받음"), requestSender);
+    addCase (utf8 ("접속 중 (나는 방 없음)"), friendWith ("online", false));
+    addCase (utf8 ("합주 중 (다른 방, 나는 방 없음)"), friendWith ("in_room", false));
+    addCase (utf8 ("오프라인"), friendWith ("offline", false));
+
+    addEnterRoomSteps (false);
+    addToastClosedWait();
+
+    addCase (utf8 ("접속 중 (나는 방 있음)"), friendWith ("online", false));
+    addCase (utf8 ("합주 중 (다른 방)"), friendWith ("in_room", false));
+    addCase (utf8 ("합주 중 (같은 방)"), friendWith ("in_room", true));
+    addCase (utf8 ("오프라인 (나는 방 있음)"), friendWith ("offline", false));
+}
+
+} // namespace ravu::ui
