@@ -80,9 +80,7 @@ void UiSelfTest::addAudioDeviceTests()
     addSection (utf8 ("오디오 장치 선택 상자"));
     addStep ([this] { audioSelectCheck(); }, 0);
     addStep ([this] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
         core.setVstMode (false, {});
     }, 0);
     addWait (utf8 ("방 밖·장치 모드"), [this] {

@@ -178,9 +178,7 @@ void UiSelfTest::addContentCardTests()
 {
     auto shared = std::make_shared<ContentCard>();
     auto leave = [this] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     };
     auto atLobby = [this] {
         auto* r = root();

@@ -92,9 +92,7 @@ void UiSelfTest::addDockTests()
 
     addSection (utf8 ("내 오디오·모니터: 방 밖에는 없다"));
     addStep ([this] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("방 밖 공개 방"), leftRoom, 6000);
     addToastClosedWait();

@@ -211,9 +211,7 @@ void UiSelfTest::addFilePlayerTests()
 
     addSection (utf8 ("재생할 파일: 설정 › 합주 줄 (장치·VST 모드)"));
     addStep ([this, plugin] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
         if (! plugin)
             core.setVstMode (false, {});
     }, 0);
@@ -386,9 +384,7 @@ void UiSelfTest::addFilePlayerTests()
         check (storedShown() && session != nullptr && session->prefs().filePlayerShown, utf8 ("끝: 켬으로 되돌림 (저장값도 켬)"));
         shared->removeFile();
         unfold();
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("홈으로"), [this] {
         auto* h = home();

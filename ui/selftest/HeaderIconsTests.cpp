@@ -80,9 +80,7 @@ void UiSelfTest::addHeaderIconsTests()
 {
     addSection (utf8 ("헤더 아이콘: 아이콘 모양 기준 정렬"));
     addStep ([this] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("홈 (방 밖)"), [this] {
         auto* h = home();
@@ -113,9 +111,7 @@ void UiSelfTest::addHeaderIconsTests()
         return j != nullptr && ! j->lobbyButton().isVisible();
     }, 4000);
     addStep ([this] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("홈으로"), [this] {
         auto* h = home();

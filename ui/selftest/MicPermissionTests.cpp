@@ -52,9 +52,7 @@ void UiSelfTest::addMicPermissionTests()
 
     addSection (utf8 ("마이크 권한"));
     addStep ([this, vst] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
         vst (false);
     }, 0);
     addWait (utf8 ("방 밖·장치 모드"), [this] {

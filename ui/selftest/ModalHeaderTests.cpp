@@ -31,9 +31,7 @@ void UiSelfTest::addModalHeaderTests()
 {
     addSection (utf8 ("높이가 바뀐 창의 머리줄·닫기 버튼"));
     addStep ([this] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("공개 방"), [this] {
         auto* h = home();

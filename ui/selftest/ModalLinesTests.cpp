@@ -145,9 +145,7 @@ void UiSelfTest::addModalLinesTests()
         return friends.front().user;
     };
     auto leave = [this] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     };
 
     addSection (utf8 ("모달 구분선 1px"));

@@ -17,8 +17,7 @@ void UiSelfTest::addAooDropTests()
 {
     auto saved = std::make_shared<std::pair<juce::String, int>>();
     auto leave = [this] {
-        if (auto* hc = core.homeController(); hc != nullptr && inRoom())
-            hc->leaveRoom();
+        leaveAnyRoom();
     };
 
     addSection (utf8 ("AOO 끊김: 빠르게 나갔다 들어가기"));
@@ -92,8 +91,7 @@ void UiSelfTest::addRoomsTests()
 
     addSection (utf8 ("방 목록: 혼자 있던 공개 방에서 나가기"));
     addStep ([this] {
-        if (auto* hc = core.homeController(); hc != nullptr && inRoom())
-            hc->leaveRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
     addStep ([this] {

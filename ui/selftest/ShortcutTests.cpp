@@ -73,9 +73,7 @@ void UiSelfTest::addShortcutTests()
 
     addSection (utf8 ("단축키: 합주 방 · M·N (영문·한글 두벌식)"));
     addStep ([this] {
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("방 밖"), [this] { return ! inRoom() && jam() == nullptr; }, 6000);
     addEnterRoomSteps (false);
@@ -272,9 +270,7 @@ void UiSelfTest::addShortcutTests()
         }
         if (auto* input = chatInput())
             input->setText ({}, true);
-        if (inRoom())
-            if (auto* hc = core.homeController())
-                hc->leaveRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("방에서 나감"), [this] {
         auto* h = home();
