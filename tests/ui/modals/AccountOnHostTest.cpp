@@ -314,14 +314,18 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
 {
     ASSERT_TRUE (host.ready());
     host.fake().seedReviewFixtureRoom();
+    // The service lists newest first; the fake stamps with the wall clock, so each sanction
+    // gets its own millisecond or the order would rest on a tie.
     host.fake().issueWarning ("noise");
+    juce::Thread::sleep (3);
     host.fake().issueSuspension (60, "abuse");
     host.fake().liftSuspension();
+    juce::Thread::sleep (3);
     host.fake().issueWarning ("spam");
     host.fake().voidLatestSanction();
     ASSERT_TRUE (open (0));
     ASSERT_TRUE (host.settle ([&] { return dialog->describeSanctions().size() == 2; }));
-    EXPECT_EQ (dialog->describeSanctions().joinIntoString (", "), u ("경고|고의 소음, 정지|욕설·괴롭힘 · 일찍 해제됨"))
+    EXPECT_EQ (dialog->describeSanctions().joinIntoString (", "), u ("정지|욕설·괴롭힘 · 일찍 해제됨, 경고|고의 소음"))
         << "in the service's order, without the voided one";
     auto members = dialog->describeRecentMembers();
     members.sort (false);
