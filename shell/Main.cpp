@@ -2,6 +2,8 @@
 #include "shell/app/StandaloneApp.h"
 #include "ui/app/RavuEditor.h"
 #if RAVU_SELFTEST
+#include "ui/dev/DevScreens.h"
+#include "ui/dev/Showcase.h"
 #include "ui/selftest/UiSelfTest.h"
 #endif
 
@@ -19,6 +21,8 @@ public:
         RavuProcessor::editorFactory = [] (RavuProcessor& processor) { return new ravu::RavuEditor (processor); };
 #if RAVU_SELFTEST
         ravu::RavuEditor::selfTestMaker() = ravu::ui::UiSelfTest::maker();
+        ravu::RavuEditor::showcaseMaker() = ravu::ui::dev::Showcase::maker();
+        ravu::RavuEditor::devScreenMaker() = ravu::ui::dev::devScreenMaker();
         installMicPermissionFake();
 #endif
     }

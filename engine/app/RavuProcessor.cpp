@@ -119,7 +119,9 @@ ravu::core::CoreConfig RavuProcessor::programConfig (bool isPlugin)
     {
         // A development build takes its developer options from its command line.
         // The editor's options travel in the record; the engine never reads them.
-        static const juce::StringArray editorNames { "uitest", "command", "screen", "dev-jam", "chrome", "sidebar", "anim-seq", "pick-photo", "showcase" };
+        static const juce::StringArray editorNames { "uitest", "command", "screen", "dev-jam", "chrome", "sidebar", "anim-seq", "pick-photo",
+                                                     "showcase", "capture", "capture-out", "capture-at", "capture-frames", "capture-scale",
+                                                     "capture-wait", "capture-name", "chat-case", "capture-size" };
         auto names = ravu::core::fakeDevOptionNames();
         names.add ("server");
         names.addArray (editorNames);

@@ -120,6 +120,7 @@ RavuEditor::~RavuEditor()
     photos.reset();
     uiSelfTest.reset();
     showcase.reset();
+    devScreen.reset();
     appRoot.reset();
     onboarding.reset();
     settingsModal.reset();
@@ -153,14 +154,16 @@ void RavuEditor::showScreenForStep()
     {
         appRoot.reset();
         settingsModal.reset();
+        devScreen.reset();
         if (onboarding == nullptr)
             createOnboarding();
         onboarding->toFront (true);
         childrenChanged();
         return;
     }
-    if (ui::devOptions().devJam)
-        core::AppLog::write ("dev", utf8 ("개발용 합주 화면은 이 빌드에 없음"));
+    const bool devJam = ui::devOptions().devJam && core->jamSession() != nullptr;
+    if (ui::devOptions().devJam && ! devJam)
+        core::AppLog::write ("dev", utf8 ("개발용 합주 화면을 열 합주 세션이 없음"));
     if (const auto& me = core->appStore().state().me)
     {
         if (me->nickname.has_value())
@@ -171,7 +174,25 @@ void RavuEditor::showScreenForStep()
         prefs->save();
     }
     onboarding.reset();
+    if (devJam && (devScreen != nullptr || showDevScreen ("dev-jam")))
+        return;
+    if (devJam)
+        core::AppLog::write ("dev", utf8 ("개발용 합주 화면은 이 빌드에 없음"));
     showAppRoot();
+}
+
+bool RavuEditor::showDevScreen (const juce::String& name)
+{
+    devScreen.reset();
+    if (devScreenMaker())
+        devScreen = devScreenMaker() (*this, name);
+    if (devScreen == nullptr)
+        return false;
+    addAndMakeVisible (*devScreen);
+    devScreen->setBounds (getLocalBounds());
+    devScreen->toFront (false);
+    childrenChanged();
+    return true;
 }
 
 ui::HomeScreen::UpdateHooks RavuEditor::makeHomeHooks()
@@ -432,6 +453,13 @@ bool RavuEditor::quitRequested()
 void RavuEditor::showScreenByName (const juce::StringPairArray& options)
 {
     const auto name = options["screen"];
+    if (name == "widgets")
+    {
+        previewMode = true;
+        if (! showDevScreen (name))
+            core::AppLog::write ("dev", utf8 ("이 빌드에는 위젯 모음이 없음"));
+        return;
+    }
     const int step = stepForName (name);
     if (step < 0)
     {
@@ -460,7 +488,7 @@ void RavuEditor::paint (juce::Graphics& g)
 
 void RavuEditor::resized()
 {
-    for (auto* c : std::initializer_list<juce::Component*> { settingsModal.get(), appRoot.get(), onboarding.get() })
+    for (auto* c : std::initializer_list<juce::Component*> { settingsModal.get(), appRoot.get(), onboarding.get(), devScreen.get() })
         if (c != nullptr)
             c->setBounds (getLocalBounds());
     if (chromeView != nullptr)

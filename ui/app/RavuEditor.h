@@ -50,6 +50,10 @@ public:
     using ShowcaseMaker = std::function<std::unique_ptr<juce::Timer> (RavuEditor&, const juce::StringPairArray& options,
                                                                       std::function<void (int code)> finished)>;
     static ShowcaseMaker& showcaseMaker();
+    /** Development builds: makes the developer screen of the name ("widgets" or "dev-jam"), or
+        null. Filled by the program when the developer screens are linked in. */
+    using DevScreenMaker = std::function<std::unique_ptr<juce::Component> (RavuEditor&, const juce::String& name)>;
+    static DevScreenMaker& devScreenMaker();
 
     /** What a key does, first match wins. */
     enum class KeyRoute
@@ -105,6 +109,8 @@ public:
     ui::AppRoot* appRootView() const { return appRoot.get(); }
     core::RavuCore& getCore() const { return *core; }
     juce::Component* settingsDialog() const { return settingsModal.get(); }
+    /** The developer screen shown over everything else, or null. */
+    juce::Component* developerScreen() const { return devScreen.get(); }
     ui::WindowChromeView* chrome() const { return chromeView.get(); }
 
     void authStepChanged (core::AuthController::Step) override;
@@ -135,6 +141,8 @@ private:
     void updateCaptionButtonState();
     void checkCaptionReveal();
     void createOnboarding();
+    /** Makes the named developer screen the shown one in place of any earlier one. */
+    bool showDevScreen (const juce::String& name);
     ui::HomeScreen::UpdateHooks makeHomeHooks();
 
     RavuProcessor& processor;
@@ -158,6 +166,7 @@ private:
     bool latestBuildCheckScheduled = false, updateDeferred = false, previewMode = false;
     bool devCommandScheduled = false;
     std::unique_ptr<juce::Timer> uiSelfTest, showcase;
+    std::unique_ptr<juce::Component> devScreen;
     void runAnimationStep (const juce::String& token);
     void applyCommand (const juce::String& command);
     void applyFriendCommand (const juce::String& command);

@@ -41,6 +41,12 @@ RavuEditor::ShowcaseMaker& RavuEditor::showcaseMaker()
     return maker;
 }
 
+RavuEditor::DevScreenMaker& RavuEditor::devScreenMaker()
+{
+    static DevScreenMaker maker;
+    return maker;
+}
+
 void RavuEditor::quitWith (int code)
 {
     juce::MessageManager::callAsync ([code] {
