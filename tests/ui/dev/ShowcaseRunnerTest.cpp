@@ -1,0 +1,84 @@
+#include "ui/dev/Showcase.h"
+
+#include "engine/MessagePump.h"
+#include "support/TempFolder.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/window/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace ravu;
+
+namespace
+{
+/** A signed-in editor on the fake service in a window of its own, with a showcase of the
+    options writing its lines into a text. */
+struct ShowcaseOnEditor : ::testing::Test
+{
+    void SetUp() override
+    {
+        ::setenv ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravu-test-bus", 1);
+        RavuProcessor::Setup setup;
+        setup.makeConfig = [this] {
+            core::CoreConfig config;
+            config.server = core::ServerPreset::fake();
+            config.settingsFolder = folder.getChildFile ("settings");
+            core::applyDevOptions (config, { { "fake-seed", "7" }, { "fake-script", "0" }, { "fake-latency", "1" }, { "fake-login", "" } });
+            return config;
+        };
+        processor = std::make_unique<RavuProcessor> (std::move (setup));
+        RavuProcessor::editorFactory = [] (RavuProcessor& p) { return new RavuEditor (p); };
+        editor.reset (dynamic_cast<RavuEditor*> (processor->createEditorIfNeeded()));
+        RavuProcessor::editorFactory = nullptr;
+        window = std::make_unique<juce::ResizableWindow> ("Ravu", juce::Colours::white, false);
+        window->addToDesktop();
+        window->setContentNonOwned (editor.get(), true);
+        window->setVisible (true);
+        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editor->appRootView() != nullptr; }));
+    }
+
+    void TearDown() override
+    {
+        showcase.reset();
+        window.reset();
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        processor.reset();
+        folder.deleteRecursively();
+    }
+
+    void start (const juce::StringPairArray& options)
+    {
+        showcase = std::make_unique<ui::dev::Showcase> (editor->getCore(), *editor, options, lines);
+        showcase->onFinished = [this] (int code) { exitCode = code; };
+        showcase->start();
+    }
+
+    test::WindowManager manager;
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    juce::File folder = test::uniqueTempFolder ("ravu-showcase-runner");
+    std::unique_ptr<RavuProcessor> processor;
+    std::unique_ptr<RavuEditor> editor;
+    std::unique_ptr<juce::ResizableWindow> window;
+    std::ostringstream lines;
+    std::unique_ptr<ui::dev::Showcase> showcase;
+    int exitCode = -1;
+};
+} // namespace
+
+TEST_F (ShowcaseOnEditor, ARootViewThatGoesAwayMidRunEndsItWithAFailureInsteadOfACrash)
+{
+    juce::StringPairArray options;
+    options.set ("showcase", "rooms-before");
+    options.set ("capture-out", folder.getChildFile ("out").getFullPathName());
+    start (options);
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return lines.str().find ("SHOWCASE step my rtt") != std::string::npos; }));
+
+    editor->getCore().authController()->logout();
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return exitCode != -1; }));
+    EXPECT_EQ (exitCode, 1);
+    EXPECT_NE (lines.str().find ("SHOWCASE FAIL no root view\n"), std::string::npos) << lines.str();
+    EXPECT_FALSE (folder.getChildFile ("out/rooms-before.png").exists());
+}
