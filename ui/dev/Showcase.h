@@ -108,7 +108,8 @@ private:
     void startVideo();
     void continueVideo();
     void captureFrame();
-    void writeLayoutJson();
+    juce::File layoutFile() const;
+    bool writeLayoutJson();
     static void writeLayoutNode (juce::Component& component, juce::Component& editor, int parent, juce::Array<juce::var>& nodes);
 
     std::ostream& out;

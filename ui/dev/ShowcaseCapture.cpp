@@ -26,9 +26,9 @@ juce::String typeName (const juce::Component& component)
 namespace
 {
 /** JSON in its multi-line form, UTF-8 without byte-order mark, with CR LF line ends. */
-void writeJson (const juce::File& file, const juce::var& value)
+bool writeJson (const juce::File& file, const juce::var& value)
 {
-    file.replaceWithText (juce::JSON::toString (value, false, 15), false, false, "\r\n");
+    return file.replaceWithText (juce::JSON::toString (value, false, 15), false, false, "\r\n");
 }
 } // namespace
 
@@ -105,8 +105,9 @@ void Showcase::captureStill()
 {
     setFrame (stillFrame (opts.stillAtMs));
     const auto file = opts.outputFolder.getChildFile (captureName() + ".png");
-    const bool ok = renderPng (file);
-    writeLayoutJson();
+    // A capture without its layout file is no capture: both must be written.
+    const bool rendered = renderPng (file);
+    const bool ok = writeLayoutJson() && rendered;
     line ("still " + file.getFullPathName() + (ok ? " ok" : " FAILED"));
     post ([ok] (Showcase& s) {
         if (s.onFinished)
@@ -125,15 +126,18 @@ void Showcase::continueVideo()
 {
     if (frame >= opts.frameCount)
     {
-        writeLayoutJson();
-        writeJson (opts.outputFolder.getChildFile ("frames").getChildFile ("pings.json"), pingRecord);
+        const auto pings = opts.outputFolder.getChildFile ("frames").getChildFile ("pings.json");
+        if (! writeLayoutJson())
+            return fail ("write " + layoutFile().getFullPathName());
+        if (! writeJson (pings, pingRecord))
+            return fail ("write " + pings.getFullPathName());
         line ("video done " + juce::String (opts.frameCount) + " frames");
         if (onFinished)
             onFinished (0);
         return;
     }
-    if (frame == 0)
-        writeLayoutJson();
+    if (frame == 0 && ! writeLayoutJson())
+        return fail ("write " + layoutFile().getFullPathName());
     const double t = frame * 1000.0 / captureFps;
     if (auto* jam = core.jamSession())
     {
@@ -170,11 +174,16 @@ void Showcase::captureFrame()
     post ([] (Showcase& s) { s.continueVideo(); });
 }
 
-void Showcase::writeLayoutJson()
+juce::File Showcase::layoutFile() const
+{
+    return opts.outputFolder.getChildFile (captureName() + ".layout.json");
+}
+
+bool Showcase::writeLayoutJson()
 {
     auto* editor = editorRef.getComponent();
     if (editor == nullptr)
-        return;
+        return false;
     juce::Array<juce::var> nodes;
     writeLayoutNode (*editor, *editor, -1, nodes);
     auto* o = new juce::DynamicObject();
@@ -184,7 +193,7 @@ void Showcase::writeLayoutJson()
     o->setProperty ("height", editor->getHeight());
     o->setProperty ("scale", opts.scale);
     o->setProperty ("nodes", nodes);
-    writeJson (opts.outputFolder.getChildFile (captureName() + ".layout.json"), juce::var (o));
+    return writeJson (layoutFile(), juce::var (o));
 }
 
 void Showcase::writeLayoutNode (juce::Component& component, juce::Component& editor, int parent, juce::Array<juce::var>& nodes)

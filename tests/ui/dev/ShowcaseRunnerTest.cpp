@@ -82,3 +82,33 @@ TEST_F (ShowcaseOnEditor, ARootViewThatGoesAwayMidRunEndsItWithAFailureInsteadOf
     EXPECT_NE (lines.str().find ("SHOWCASE FAIL no root view\n"), std::string::npos) << lines.str();
     EXPECT_FALSE (folder.getChildFile ("out/rooms-before.png").exists());
 }
+
+TEST_F (ShowcaseOnEditor, AStillWhosePictureOrLayoutCannotBeWrittenReportsFailedAndExitCode1)
+{
+    const auto out = folder.getChildFile ("out");
+    const struct
+    {
+        const char* what;
+        std::function<void()> block;
+    } cases[] = {
+        { "the output folder is a file", [&] { out.replaceWithText ("x"); } },
+        { "a folder holds the layout file's name", [&] { out.getChildFile ("rooms-before.layout.json/kept").create(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        out.deleteRecursively();
+        c.block();
+        lines.str ({});
+        exitCode = -1;
+        juce::StringPairArray options;
+        options.set ("showcase", "rooms-before");
+        options.set ("capture-out", out.getFullPathName());
+        options.set ("capture-scale", "1");
+        start (options);
+        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return exitCode != -1; }));
+        EXPECT_EQ (exitCode, 1);
+        const auto still = "SHOWCASE still " + out.getChildFile ("rooms-before.png").getFullPathName().toStdString() + " FAILED\n";
+        EXPECT_NE (lines.str().find (still), std::string::npos) << lines.str();
+    }
+}
