@@ -92,3 +92,26 @@ TEST_F (DevJamScreenOnHost, TheCodeInputSaysWhichCharactersItRefusesAndAShortCod
     s.codeInput.onReject ('O');
     EXPECT_EQ (s.actionLine.getText(), utf8 ("0·1·O·I는 코드에 쓰지 않아요"));
 }
+
+TEST_F (DevJamScreenOnHost, TheChatKeepsItsLastEightLinesNamesStrangersByTheirIdAndResendsTheLastFailure)
+{
+    auto& s = *screen;
+    ASSERT_TRUE (host.enterOwnRoom (utf8 ("채팅 방")));
+    host.fake().chatFailNext = 1;
+    s.chatInput.setText (utf8 ("첫 메시지"), false);
+    s.chatInput.onReturn();
+    EXPECT_EQ (s.chatInput.getText(), "");
+    ASSERT_TRUE (host.settle ([&] { return s.resendTarget().isNotEmpty(); }));
+    EXPECT_TRUE (s.resendButton.isVisible());
+    ASSERT_TRUE (s.chatLines().contains (utf8 ("나: 첫 메시지   ⚠ 보내지 못함")));
+
+    for (int i = 1; i <= 8; ++i)
+        host.core().jamSession()->postMemberNotice ("u_strangerxyz1", juce::String (i));
+    ASSERT_TRUE (host.settle ([&] { return s.chatLines().size() == 8 && s.chatLines()[7] == "u_strang: 8"; })) << s.chatLines().joinIntoString ("|");
+    EXPECT_EQ (s.chatLines()[0], "u_strang: 1") << "the failed line has dropped out";
+    EXPECT_TRUE (s.resendButton.isVisible()) << "its message can still be sent again";
+
+    s.resendButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return s.resendTarget().isEmpty(); }));
+    EXPECT_FALSE (s.resendButton.isVisible());
+}
