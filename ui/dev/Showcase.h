@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/app/RavuEditor.h"
+#include "ui/dev/DemoPeers.h"
 #include "ui/dev/ShowcaseOptions.h"
 #include "ui/toolkit/Meter.h"
 
@@ -90,6 +91,7 @@ private:
     void addFileSteps (bool withFile);
     void addLoggedInStep (std::function<bool()> more);
     void createRoomStep (const juce::String& description);
+    void bringIn (const DemoMember& member);
     void say (const DemoMember& member, const juce::String& text);
     void sendOwn (const juce::String& text);
     bool memberConnected (const juce::String& userId);
@@ -125,6 +127,7 @@ private:
     bool saidBass = false, sentBridge = false;
     std::vector<juce::Component::SafePointer<Meter>> meters;
     juce::Array<juce::var> pingRecord;
+    DemoPeers demoPeers;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 

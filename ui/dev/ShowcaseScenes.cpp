@@ -162,11 +162,18 @@ void Showcase::addMemberJoinStep (const DemoMember& member, const juce::String& 
     if (excludedId == member.userId)
         return;
     addStep (500, juce::String ("join ") + member.userId,
-             [this, &member] {
-                 if (auto* fake = core.fakeServer())
-                     fake->addRoomPeer (member.userId, utf8 (member.nickname), member.part, false);
-             },
+             [this, &member] { bringIn (member); },
              [this, &member] { return memberConnected (member.userId); });
+}
+
+void Showcase::bringIn (const DemoMember& member)
+{
+    auto* fake = core.fakeServer();
+    const auto& room = core.appStore().state().currentRoom;
+    if (fake == nullptr || ! room.has_value())
+        return;
+    fake->addRoomPeer (member.userId, utf8 (member.nickname), member.part, false);
+    demoPeers.join (member.userId, room->connection);
 }
 
 void Showcase::addJoinRequestSteps (bool joined)
@@ -199,9 +206,11 @@ void Showcase::addJoinRequestSteps (bool joined)
     }
     addStep (300, "accept",
              [this] {
-                 const auto& requests = core.appStore().state().joinRequests;
-                 if (auto* rc = core.roomController(); rc != nullptr && ! requests.empty())
-                     rc->acceptJoinRequest (requests.front().id, {});
+                 const auto& state = core.appStore().state();
+                 if (auto* rc = core.roomController(); rc != nullptr && ! state.joinRequests.empty())
+                     rc->acceptJoinRequest (state.joinRequests.front().id, {});
+                 if (state.currentRoom.has_value())
+                     demoPeers.join (joinRequesterId, state.currentRoom->connection);
              },
              [this] { return memberConnected (joinRequesterId); });
     addStep (300, "mix",
@@ -298,10 +307,7 @@ bool Showcase::addChatSceneSteps()
     addLoggedInStep ({});
     createRoomStep ({});
     addStep (300, "join",
-             [this, &member] {
-                 if (auto* fake = core.fakeServer())
-                     fake->addRoomPeer (member.userId, utf8 (member.nickname), member.part, false);
-             },
+             [this, &member] { bringIn (member); },
              [this, &member] { return memberConnected (member.userId); });
     addStep (400, "other", [this, &member, chosen] { say (member, utf8 (chosen->other)); }, {});
     addStep (300, "mine", [this, chosen] { sendOwn (utf8 (chosen->own)); }, {});

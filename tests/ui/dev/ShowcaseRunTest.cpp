@@ -137,6 +137,27 @@ TEST_F (ShowcaseRun, TheLobbySceneWithAJoinRequestEndsWithItsStillAndLayoutInThe
     EXPECT_TRUE (sawPing);
 }
 
+TEST_F (ShowcaseRun, TheChatSceneBringsItsDemoMemberOverTheJamServerAndCapturesTheRoom)
+{
+    ASSERT_EQ (run ({ "--showcase=chat", "--chat-case=en", "--capture-scale=1", "--capture-out=shots" }), 0) << errorFile.loadFileAsString();
+    const auto out = folder.getChildFile ("shots");
+    const juce::StringArray expected { "SHOWCASE start scene=chat mode=still out=" + out.getFullPathName(), "SHOWCASE step logged in",
+                                       "SHOWCASE step create room", "SHOWCASE step join", "SHOWCASE step other", "SHOWCASE step mine",
+                                       "SHOWCASE step settle", "SHOWCASE step detach",
+                                       "SHOWCASE still " + out.getChildFile ("chat.png").getFullPathName() + " ok", "SHOWCASE step still" };
+    EXPECT_EQ (showcaseLines(), expected);
+    const auto layout = juce::JSON::parse (out.getChildFile ("chat.layout.json"));
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (out.getChildFile ("chat.png")).getWidth(), (int) layout["width"]);
+    ASSERT_TRUE (layout["nodes"].isArray());
+    juce::StringArray pings;
+    for (const auto& n : *layout["nodes"].getArray())
+        if (n["type"].toString() == "ravu::ui::PingBadge" && (bool) n["visible"])
+            pings.add (n["text"].toString());
+    EXPECT_TRUE (pings.contains (utf8 ("나")));
+    EXPECT_TRUE (std::any_of (pings.begin(), pings.end(), [] (const juce::String& t) { return t.endsWith ("ms"); }))
+        << "the demo member's latency is measured over its link: " << pings.joinIntoString (" ");
+}
+
 TEST_F (ShowcaseRun, AnUnknownSceneEndsAtOnceWithItsFailureLineAndExitCode1)
 {
     EXPECT_EQ (run ({ "--showcase=Jam", "--capture-out=shots" }), 1);

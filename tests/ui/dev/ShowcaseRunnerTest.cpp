@@ -98,7 +98,9 @@ TEST_F (ShowcaseOnEditor, AStillWhosePictureOrLayoutCannotBeWrittenReportsFailed
     {
         SCOPED_TRACE (c.what);
         out.deleteRecursively();
+        folder.createDirectory();
         c.block();
+        ASSERT_TRUE (out.exists());
         lines.str ({});
         exitCode = -1;
         juce::StringPairArray options;
