@@ -2,6 +2,7 @@
 
 #include "ui/app/UiHost.h"
 #include "core/base/Text.h"
+#include "engine/app/ShellHooks.h"
 #include "ui/toolkit/Icons.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +115,27 @@ TEST_F (DevJamScreenOnHost, TheChatKeepsItsLastEightLinesNamesStrangersByTheirId
     s.resendButton.triggerClick();
     ASSERT_TRUE (host.settle ([&] { return s.resendTarget().isEmpty(); }));
     EXPECT_FALSE (s.resendButton.isVisible());
+}
+
+TEST_F (DevJamScreenOnHost, TheDeviceButtonOpensTheDeviceSelectorOnlyWhenTheShellLendsADeviceManager)
+{
+    const auto dialogs = [] {
+        int n = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)); d != nullptr && d->getName() == utf8 ("오디오 장치"))
+                ++n;
+        return n;
+    };
+    ravu::engine::ShellHooks::deviceManager = nullptr;
+    screen->openAudioDeviceDialog();
+    EXPECT_EQ (dialogs(), 0);
+
+    juce::AudioDeviceManager manager; // no device opened: the selector still comes up
+    ravu::engine::ShellHooks::deviceManager = [&manager] { return &manager; };
+    screen->openAudioDeviceDialog();
+    EXPECT_TRUE (host.settle ([&] { return dialogs() == 1; }));
+    ravu::engine::ShellHooks::deviceManager = nullptr;
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            delete d;
 }
