@@ -132,9 +132,21 @@ runKeyword() {
   done=$(grep -a '^UITEST DONE ' "$log/stderr.log" | tail -n1)
   p=$(sed -n 's/^UITEST DONE \([0-9]*\) passed, \([0-9]*\) failed$/\1/p' <<< "$done")
   f=$(sed -n 's/^UITEST DONE \([0-9]*\) passed, \([0-9]*\) failed$/\2/p' <<< "$done")
+  # A gated keyword's group only says why it does not run here: its one gate line, no check.
+  local infos gate checks
+  infos=$(grep -ac '^UITEST INFO ' "$log/stderr.log")
+  gate=$(grep -ac "^UITEST INFO $kw: " "$log/stderr.log")
+  checks=$(grep -acE '^UITEST (PASS|FAIL) ' "$log/stderr.log")
   if [ "$code" -eq 124 ]; then verdict "${p:-0}" "${f:-0}" "timed out after ${perKeyword} s"
   elif [ -z "$n" ] || [ "$n" -eq 0 ]; then verdict 0 0 "no steps for the keyword"
   elif [ -z "$p" ]; then verdict 0 0 "no done line (exit $code)"
+  elif [ "$expectation" = gated ]; then
+    if [ "$p" -ne 0 ] || [ "$f" -ne 0 ] || [ "$checks" -ne 0 ]; then verdict 0 0 "gated, but checks ran ($p passed, $f failed)"
+    elif [ "$infos" -ne 1 ] || [ "$gate" -ne 1 ]; then verdict 0 0 "gated, but not its one gate line ($infos info lines)"
+    elif [ "$code" -ne 0 ]; then verdict 0 0 "exit code $code"
+    elif [ "$crashes" -gt 0 ]; then verdict 0 0 "crash report"
+    else verdict 0 0 ""
+    fi
   elif [ "$p" -eq 0 ] && [ "$expectation" != updatenotice ]; then verdict "$p" "$f" "nothing passed"
   elif [ "$code" -ne $(( f > 0 ? 1 : 0 )) ]; then verdict "$p" "$f" "exit code $code"
   elif [ "$f" -gt 0 ]; then verdict "$p" "$f" "$f failed"
@@ -157,7 +169,6 @@ lane() { # keyword expectation extras...: the lane of one keyword, alone in its 
 jobs=()
 for row in "${rows[@]}"; do
   read -r kw expectation extras <<< "$row"
-  [ "$expectation" = gated ] && continue
   if [ $(( $(date +%s) - started )) -ge "$budget" ]; then
     mkdir -p "$out/$kw"; echo "0 0 not run: budget" > "$out/$kw/verdict"; continue
   fi
@@ -175,11 +186,13 @@ for j in ${jobs[@]+"${jobs[@]}"}; do wait "$j"; done
 passed=0; failed=0
 for row in "${rows[@]}"; do
   read -r kw expectation _ <<< "$row"
-  if [ "$expectation" = gated ]; then printf '  %s — gated (%s)\n' "$kw" "$(grep -E "^$kw[[:space:]]" "$table" | sed -n 's/.*# *//p')"; continue; fi
   if [ ! -f "$out/$kw/verdict" ]; then echo "0 0 no verdict" > "$out/$kw/verdict"; fi
   read -r p f reason < "$out/$kw/verdict"
+  [ "$expectation" = gated ] && p=0
   passed=$((passed + p)); failed=$((failed + f))
-  if [ -n "$reason" ]; then
+  if [ "$expectation" = gated ] && [ -z "$reason" ]; then
+    printf '  %s — gated (%s)\n' "$kw" "$(grep -E "^$kw[[:space:]]" "$table" | sed -n 's/.*# *//p')"
+  elif [ -n "$reason" ]; then
     failed=$((failed + 1))
     printf '  %s — %s ok / %s bad: %s (%s)\n' "$kw" "$p" "$f" "$reason" "$out/$kw"
   else

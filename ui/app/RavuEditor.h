@@ -98,6 +98,9 @@ public:
     void showScreenByName (const juce::StringPairArray& options) override;
 
     winframe::Region hitTestCaption (int x, int y);
+    /** How often the window's peer was made to read its frame size again after it fell out of
+        step with the frameless frame: never here, where that frame has no insets. */
+    int frameReReadCount() const { return 0; }
     int captionHeight() const;
     void refreshWindowChrome();
 

@@ -40,6 +40,7 @@ struct DwmProbe
     juce::Rectangle<int> extendedFrame;
     int style = 0, extendedStyle = 0, classStyle = 0;
     int colourisation = 0, colourPrevalence = 0, buildNumber = 0;
+    juce::uint32 borderColour = 0;
     int attributeResult = 1;
 };
 
@@ -59,6 +60,7 @@ juce::String screenPixelsHex (int x, int y, int width, int height);
     button; with neither it only moves. */
 void sendMouse (int x, int y, bool down, bool up);
 void sendKey (unsigned long keySym);
+constexpr unsigned long f11Key = 0xFFC8; // the key symbol of F11
 /** Alt+Space, which opens a window's menu where the window manager has one. */
 void sendAltSpace();
 void sendEscape();

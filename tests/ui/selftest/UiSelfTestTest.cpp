@@ -167,6 +167,86 @@ TEST (UiSelfTest, UpdateNoticeIsASectionAlone)
     EXPECT_EQ (r.printed().joinIntoString ("|"), juce::String::fromUTF8 ("UITEST SECTION 업데이트 알림|UITEST DONE 0 passed, 0 failed"));
 }
 
+TEST (UiSelfTest, WindowGroupsAreOnlyTheirGateOnThisSystem)
+{
+    // Nothing of these groups may touch the real window here: the gate is their only step.
+    const std::pair<const char*, const char*> gated[] {
+        { "winedge", "UITEST SECTION 윈도우 창 가장자리|UITEST INFO winedge: 윈도우가 아니라 건너뜀" },
+        { "fullscreen", "UITEST SECTION 전체 화면 단축키|UITEST INFO fullscreen: 맥·윈도우가 아니라 건너뜀" },
+        { "winstates", "UITEST SECTION 윈도우 창 상태별|UITEST INFO winstates: 윈도우가 아니라 건너뜀" },
+    };
+    for (const auto& [keyword, lines] : gated)
+    {
+        SCOPED_TRACE (keyword);
+        const auto chosen = UiSelfTest::groupsFor (keyword);
+        ASSERT_EQ (chosen.size(), 1u);
+        const auto& group = UiSelfTest::groups()[chosen[0]];
+        EXPECT_FALSE (group.underAll);
+        ASSERT_NE (group.build, nullptr);
+        ManualRunner r;
+        (r.test.*group.build)();
+        EXPECT_EQ (r.test.stepCount(), 2u);
+        for (int i = 0; i < 4; ++i)
+            r.tick();
+        EXPECT_EQ (r.finishedWith, 0);
+        EXPECT_EQ (r.printed().joinIntoString ("|"), juce::String::fromUTF8 (lines) + "|UITEST DONE 0 passed, 0 failed");
+    }
+}
+
+TEST (UiSelfTest, DarkestLuma)
+{
+    const std::pair<const char*, int> cases[] {
+        { "", 255 }, { "  ", 255 }, { "FFFFFF ", 255 }, { "EBEBEB 2B2B2B ", 43 }, { "FF0000", 76 }, { "00FF00 0000FF ", 29 },
+        { "C8C8C8 C7C7C7", 199 },
+    };
+    for (const auto& [pixels, luma] : cases)
+        EXPECT_EQ (UiSelfTest::darkestLuma (pixels), luma) << pixels;
+}
+
+TEST (UiSelfTest, CapturePixelRuleAndNotes)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    UiSelfTest::WindowCapture c;
+    c.width = 20;
+    c.height = 2;
+    c.app = juce::Image (juce::Image::ARGB, 20, 1, true);
+    c.app.clear (c.app.getBounds(), juce::Colour (0xFF808080u));
+    c.screen.assign (40, 0xFF808080u);
+    c.screen[1] = 0xFF909090u; // 16 apart in every channel
+    c.screen[2] = 0xFF808091u; // 17 apart in blue
+    c.screen[3] = 0x00808080u; // alpha is not compared
+    EXPECT_FALSE (UiSelfTest::pixelDiffers (c, 0, 0));
+    EXPECT_FALSE (UiSelfTest::pixelDiffers (c, 1, 0));
+    EXPECT_TRUE (UiSelfTest::pixelDiffers (c, 2, 0));
+    EXPECT_FALSE (UiSelfTest::pixelDiffers (c, 3, 0));
+    EXPECT_TRUE (UiSelfTest::pixelDiffers (c, 4, 1)) << "outside the program's drawing";
+
+    UiSelfTest::noteEdgeDifference (c, "T", 2, 0);
+    UiSelfTest::noteEdgeDifference (c, "B", 4, 1);
+    ASSERT_EQ (c.notes.size(), 2);
+    EXPECT_TRUE (c.notes[0].startsWith ("T(2,0) scr 808091 app 808080 out ")) << c.notes[0];
+    EXPECT_TRUE (c.notes[1].startsWith ("B(4,1) scr 808080 app 000000 out ")) << c.notes[1];
+    for (int i = 0; i < 12; ++i)
+        UiSelfTest::noteEdgeDifference (c, "C", i, 0);
+    EXPECT_EQ (c.notes.size(), 12) << "no more than twelve notes";
+    EXPECT_TRUE (c.notes[11].startsWith ("C(9,0)")) << c.notes[11];
+}
+
+TEST (UiSelfTest, CaptureWithoutWindowFailsSilently)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component content;
+    content.setSize (100, 50);
+    juce::String failures = "old";
+    EXPECT_FALSE (UiSelfTest::captureWindowStates (content, "x", "01_login", failures));
+    EXPECT_EQ (failures, juce::String::fromUTF8 ("창 없음"));
+}
+
+TEST (UiSelfTest, MacRectText)
+{
+    EXPECT_EQ (UiSelfTest::macRectText ({ 7.0, 3.26, 14.0, 16.04 }), "(7.0,3.3 14.0x16.0)");
+}
+
 TEST (UiSelfTest, RoomSidebarIsTheFirstGroupOfSidebar)
 {
     ManualRunner r;
