@@ -38,6 +38,15 @@ protected:
         p.waitForProcessToFinish (120000);
         return { juce::StringArray::fromLines (output.trimEnd()), (int) p.getExitCode() };
     }
+
+    /** The lanes' server logs, for a failure's message. */
+    juce::String laneLogs() const
+    {
+        juce::String text;
+        for (const auto& f : folder.getChildFile ("out").findChildFiles (juce::File::findFiles, true, "*.log"))
+            text << "\n--- " << f.getRelativePathFrom (folder) << "\n" << f.loadFileAsString().getLastCharacters (2000);
+        return text;
+    }
 };
 
 const char* const verdicts = R"sh(case $kw in
@@ -87,7 +96,7 @@ TEST_F (UitestScript, NothingPassedFails)
     EXPECT_EQ (lines[lines.size() - 1], "uitest: 0 passed, 0 failed");
     EXPECT_EQ (code, 1);
     const auto good = run ("good normal\n", verdicts);
-    EXPECT_EQ (good.first[good.first.size() - 1], "uitest: 5 passed, 0 failed");
+    EXPECT_EQ (good.first[good.first.size() - 1], "uitest: 5 passed, 0 failed") << good.first.joinIntoString ("\n") << laneLogs();
     EXPECT_EQ (good.second, 0);
 }
 
