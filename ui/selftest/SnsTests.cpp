@@ -733,12 +733,8 @@ void UiSelfTest::addSnsTests()
         };
     };
     const auto closeProfile = [this] {
-        if (auto* h = home(); h != nullptr && h->openModal() != nullptr)
-        {
-            if (auto* modal = dynamic_cast<ModalBase*> (h->openModal()))
-                ModalBase::closeAnimated (*modal, h);
+        if (auto* h = home())
             h->closeModals();
-        }
     };
     const auto tooltipWindow = [topLevel] { return findOfType<juce::TooltipWindow> (topLevel()); };
     const auto capturedProfile = [captureWindow] (const juce::String& name) { captureWindow (name); };
