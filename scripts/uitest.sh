@@ -95,8 +95,16 @@ runKeyword() {
   run=$(mktemp -d "${TMPDIR:-/tmp}/ravu-uitest-$kw.XXXXXX")
   mkdir -p "$run/home" "$run/config" "$run/cache" "$run/runtime" "$run/tmp" "$run/caps" "$run/modallines"
   chmod 700 "$run/runtime"
-  local xvfb="" wm="" jam="" app="" display="" env=() opts=()
-  for x in "$@"; do case $x in --*) opts+=("$x") ;; *=*) env+=("$x") ;; esac; done
+  local xvfb="" wm="" jam="" app="" display="" env=() opts=() stubs=()
+  for x in "$@"; do case $x in stub=*) stubs+=("${x#stub=}") ;; --*) opts+=("$x") ;; *=*) env+=("$x") ;; esac; done
+  # A stubbed command comes first on PATH; a call to it is recorded and fails the keyword.
+  local s path=$PATH
+  for s in ${stubs[@]+"${stubs[@]}"}; do
+    mkdir -p "$run/stubs"
+    printf '#!/bin/sh\necho "%s $*" >> "%s"\nexit 1\n' "$s" "$log/stub-calls" > "$run/stubs/$s"
+    chmod +x "$run/stubs/$s"
+    path=$run/stubs:$PATH
+  done
   verdict() { echo "$1 $2 $3" > "$log/verdict"; }
   if ! startLane "$log"; then
     stopPid "$wm"; stopPid "$xvfb"; verdict 0 0 "no display"; return
@@ -108,7 +116,7 @@ runKeyword() {
   local port=""
   for _ in $(seq 100); do port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log/jam.log" | head -n1); [ -n "$port" ] && break; sleep 0.1; done
   HOME=$run/home XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache XDG_RUNTIME_DIR=$run/runtime TMPDIR=$run/tmp \
-    RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display \
+    RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display PATH=$path \
     env ${env[@]+"${env[@]}"} timeout "$perKeyword" "$program" --server=fake --fake-login --fake-seed=1 \
     "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$kw" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" &
   app=$!
@@ -152,6 +160,7 @@ runKeyword() {
   elif [ "$f" -gt 0 ]; then verdict "$p" "$f" "$f failed"
   elif [ "$crashes" -gt 0 ]; then verdict "$p" "$f" "crash report"
   elif [ "$leftovers" -gt 0 ]; then verdict "$p" "$f" "photo samples left in TMPDIR"
+  elif [ -s "$log/stub-calls" ]; then verdict "$p" "$f" "stubbed $(head -n1 "$log/stub-calls" | cut -d' ' -f1) was called"
   else verdict "$p" "$f" ""
   fi
 }

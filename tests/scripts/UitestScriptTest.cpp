@@ -169,6 +169,21 @@ echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE $ok passed, $((1 - ok))
     EXPECT_EQ (unknown.first[unknown.first.size() - 1], "uitest: 0 passed, 2 failed") << unknown.first.joinIntoString ("\n");
 }
 
+TEST_F (UitestScript, StubbedCommandFailsWhenCalled)
+{
+    // The stub program calls the command when its keyword says so; the table stubs it for both.
+    const char* const stub = R"sh(
+[ "$kw" = opens ] && xdg-open https://example.invalid/
+echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE 1 passed, 0 failed" >&2; exit 0
+)sh";
+    const auto [lines, code] = run ("opens normal stub=xdg-open\nquiet normal stub=xdg-open\n", stub);
+    const auto text = lines.joinIntoString ("\n");
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("opens — 1 ok / 0 bad: stubbed xdg-open was called"))) << text;
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("  quiet — 1 ok / 0 bad\n"))) << text;
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 2 passed, 1 failed");
+    EXPECT_EQ (code, 1);
+}
+
 TEST_F (UitestScript, BudgetSpent)
 {
     const auto [lines, code] = run ("good normal\n", verdicts, 0);

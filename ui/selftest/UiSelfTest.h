@@ -188,6 +188,14 @@ public:
     void addProfileFooterTests();
     void addPhotoTests();
     juce::String avatarFriendId; // the photo group's friend with a photo
+    void addReviewTests();
+    void addSnsTests();
+    /** Writes the window content at scale 2 as "reviews-" + name + ".png" where RAVU_UICAPS asks. */
+    void captureReviewsPng (const juce::String& name);
+    /** Writes the image as "sns-" + name + ".png" where RAVU_UICAPS asks. */
+    static void captureSnsPng (const juce::Image& image, const juce::String& name);
+    /** The labels of a profile's info rows, in row order. */
+    static juce::StringArray profileInfoLabels (const ProfileModal& modal);
 
     // The window edge, window state and fullscreen groups (the real main window of one system).
     void addWinEdgeTests();

@@ -156,6 +156,32 @@ TEST (UiSelfTest, Keywords)
     EXPECT_EQ (all.indexOf ("latency"), all.indexOf ("updatenotice") + 1);
 }
 
+TEST (UiSelfTest, ReviewAndLinkGroupsSkipThePlugin)
+{
+    struct Case
+    {
+        void (UiSelfTest::*build)();
+        const char* line;
+    };
+    for (const auto& c : { Case { &UiSelfTest::addReviewTests, "UITEST INFO reviews: 플러그인이라 건너뜀" },
+                           Case { &UiSelfTest::addSnsTests, "UITEST INFO sns: 플러그인이라 건너뜀" } })
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        core::CoreConfig config;
+        config.server.kind = core::ServerPreset::Kind::fake;
+        config.isPlugin = true;
+        core::RavuCore core { config };
+        UiSelfTest test { core, nullptr, "none" };
+        std::ostringstream lines;
+        test.out = &lines;
+        (test.*c.build)();
+        ASSERT_EQ (test.stepCount(), 1u) << c.line;
+        for (int i = 0; i < 3 && ! test.isDone(); ++i)
+            test.timerCallback();
+        EXPECT_EQ (juce::String (lines.str()).trimEnd(), juce::String::fromUTF8 (c.line) + "\nUITEST DONE 0 passed, 0 failed");
+    }
+}
+
 TEST (UiSelfTest, UpdateNoticeIsASectionAlone)
 {
     ManualRunner r;
