@@ -12,9 +12,11 @@
 
 namespace ravu::ui
 {
+class Modal;
 class ModalBase;
 class Popover;
 class ProfileModal;
+class ReportModal;
 class SettingsModal;
 class Toggle;
 
@@ -186,6 +188,31 @@ public:
     void addProfileFooterTests();
     void addPhotoTests();
     juce::String avatarFriendId; // the photo group's friend with a photo
+    void addModerationTests();
+    void addReportActionedTests();
+    juce::String photoFriendId, plainFriendId; // the moderation group's friends never played with
+
+    // The moderation group's sections and the dialogs its steps reach.
+    struct Moderation;
+    void addModerationChatSteps (std::shared_ptr<Moderation> shared);
+    void addModerationRoomReportSteps (std::shared_ptr<Moderation> shared);
+    void addModerationNoticeSteps();
+    void addModerationRecentSteps();
+    void addModerationStrangerSteps();
+    void addModerationPhotoRemovalSteps();
+    void addModerationSuspensionSteps();
+    /** The room screen's open dialog (the one inside a profile slot), null when none. */
+    Modal* roomDialog() const;
+    ProfileModal* roomProfile() const;
+    ReportModal* roomReport() const;
+    void closeRoomDialog();
+    SettingsModal* openSettingsModal() const;
+    /** The profile or report dialog shown over the settings card, null when none. */
+    Modal* settingsDialogShown() const;
+    void openMoreMenu (ProfileModal* profile);
+    /** Clicks the single row of the profile's more-menu, when it is open. */
+    void clickMenuRow (ProfileModal* profile);
+    static void chooseReason (ReportModal& modal, const juce::String& reason);
 
     // Room helpers the room groups share.
     void clickLeaveButton();
