@@ -41,8 +41,6 @@ bool photoStillReportable (const core::UserProfile& profile)
     return profile.user.photoVersion.has_value() && ! (profile.report.has_value() && profile.report->photoReported);
 }
 
-juce::String joined (const juce::StringArray& a, const char* sep) { return a.joinIntoString (sep); }
-
 juce::String nicknameOf (core::FakeRavuServer* fake, const char* id)
 {
     const auto* a = fake != nullptr ? fake->accountOf (id) : nullptr;
@@ -323,7 +321,7 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
         const bool photoExpected = photoStillReportable (shared->memberProfile);
         const auto& ids = r->getReasonIds();
         check (ids.size() == (photoExpected ? 6 : 5) && ids.contains ("photo") == photoExpected,
-               utf8 ("사유 ") + num (ids.size()) + utf8 ("개 (") + joined (ids, ",") + ")");
+               utf8 ("사유 ") + num (ids.size()) + utf8 ("개 (") + ids.joinIntoString (",") + ")");
         if (photoExpected)
             check (r->reasonChoice.getHeight() == 70, utf8 ("사유 6개는 두 줄 (") + num (r->reasonChoice.getHeight()) + ")");
         const auto& notice = r->getNotice();
@@ -437,7 +435,7 @@ void UiSelfTest::addModerationRecentSteps()
         if (! expect (s != nullptr, utf8 ("설정")))
             return;
         const auto rows = s->describeRecentMembers();
-        info ("recent: " + joined (rows, ", "));
+        info ("recent: " + rows.joinIntoString (", "));
         check (s->hasRow (utf8 ("최근 함께한 멤버")), utf8 ("설정 › 계정에 \"최근 함께한 멤버\""));
         bool firstSeen = false;
         for (const auto& row : rows)

@@ -173,7 +173,7 @@ void UiSelfTest::addReportActionedTests()
     addWait (utf8 ("실시간 → 점·목록 맨 위"), [store, shared, firstIsReportOn] {
         return store->state().hasUnreadNotifications && firstIsReportOn (shared->targetId);
     }, 3000);
-    // The lobby shows the unread flag as its notification dot.
+    // The lobby draws no dot of its own for unread notifications: the check reads the flag it would follow.
     addStep ([this, store] { check (store->state().hasUnreadNotifications, utf8 ("헤더 알림 점 (칭찬 알림과 같은 규칙)")); }, 600);
     addStep (togglePanel, 600);
     addWait (utf8 ("알림 목록 열림"), [rows] { return ! rows().empty(); }, 3000);
