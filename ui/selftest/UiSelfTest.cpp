@@ -58,10 +58,10 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "updatenotice" }, true, &UiSelfTest::addUpdateNoticeTests },
         { { "latency" }, true, &UiSelfTest::addLatencyTests },
         { { "fileplayer" }, true, &UiSelfTest::addFilePlayerTests },
-        { { "reportactioned" }, true, nullptr },
+        { { "reportactioned" }, true, &UiSelfTest::addReportActionedTests },
         { { "sns" }, true, &UiSelfTest::addSnsTests },
         { { "friends" }, true, &UiSelfTest::addFriendsTests },
-        { { "moderation" }, true, nullptr },
+        { { "moderation" }, true, &UiSelfTest::addModerationTests },
     };
     return table;
 }

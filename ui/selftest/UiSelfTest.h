@@ -14,9 +14,11 @@
 
 namespace ravu::ui
 {
+class Modal;
 class ModalBase;
 class Popover;
 class ProfileModal;
+class ReportModal;
 class SettingsModal;
 class Toggle;
 
@@ -243,6 +245,32 @@ public:
     static juce::String startupWindowFailure;
     static juce::String macRectText (juce::Rectangle<double> r);
     static juce::String describeMacChrome (const macframe::Caps& caps);
+
+    void addModerationTests();
+    void addReportActionedTests();
+    juce::String photoFriendId, plainFriendId; // the moderation group's friends never played with
+
+    // The moderation group's sections and the dialogs its steps reach.
+    struct Moderation;
+    void addModerationChatSteps (std::shared_ptr<Moderation> shared);
+    void addModerationRoomReportSteps (std::shared_ptr<Moderation> shared);
+    void addModerationNoticeSteps();
+    void addModerationRecentSteps();
+    void addModerationStrangerSteps();
+    void addModerationPhotoRemovalSteps();
+    void addModerationSuspensionSteps();
+    /** The room screen's open dialog (the one inside a profile slot), null when none. */
+    Modal* roomDialog() const;
+    ProfileModal* roomProfile() const;
+    ReportModal* roomReport() const;
+    void closeRoomDialog();
+    SettingsModal* openSettingsModal() const;
+    /** The profile or report dialog shown over the settings card, null when none. */
+    Modal* settingsDialogShown() const;
+    void openMoreMenu (ProfileModal* profile);
+    /** Clicks the single row of the profile's more-menu, when it is open. */
+    void clickMenuRow (ProfileModal* profile);
+    static void chooseReason (ReportModal& modal, const juce::String& reason);
 
     // Room helpers the room groups share.
     void clickLeaveButton();
