@@ -62,6 +62,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "sns" }, true, nullptr },
         { { "friends" }, true, &UiSelfTest::addFriendsTests },
         { { "moderation" }, true, nullptr },
+        { { "signup" }, false, &UiSelfTest::addSignUpTests },
     };
     return table;
 }

@@ -185,6 +185,7 @@ public:
     void addLatencyTests();
     void addProfileFooterTests();
     void addPhotoTests();
+    void addSignUpTests();
     juce::String avatarFriendId; // the photo group's friend with a photo
 
     // Room helpers the room groups share.
