@@ -63,6 +63,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "friends" }, true, &UiSelfTest::addFriendsTests },
         { { "moderation" }, true, nullptr },
         { { "signup" }, false, &UiSelfTest::addSignUpTests },
+        { { "paintfigures" }, false, &UiSelfTest::addPaintFigureTests },
     };
     return table;
 }

@@ -186,6 +186,7 @@ public:
     void addProfileFooterTests();
     void addPhotoTests();
     void addSignUpTests();
+    void addPaintFigureTests();
     juce::String avatarFriendId; // the photo group's friend with a photo
 
     // Room helpers the room groups share.
