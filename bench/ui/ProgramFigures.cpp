@@ -2,7 +2,8 @@
 // and a temporary home: start to the first painted home screen with --fake-login (a cold start,
 // then the median of three warm ones), beside the start to the window and to the home step of the
 // sign-in in the same runs; then, signed in and left alone for 10 s, its CPU share of one core over
-// the next 10 s and its resident memory, beside the same program resting on the sign-in form.
+// the next 10 s and its resident memory, beside the same program resting on the sign-in form and
+// a plain framework window (plain_window, built beside it).
 // A measuring tool, not a test: nothing here fails on a number. It needs a network namespace of
 // its own (the single-instance name):
 //   unshare -n sh -c 'ip link set lo up; build/main/bench/program_figures [build/main/shell/ravu]'
@@ -180,11 +181,15 @@ struct Run
 class Program
 {
 public:
-    Program (const VirtualScreen& s, const juce::File& home, bool signedIn) : screen (s), log (home.getChildFile (".config/RAVU/logs/app.log"))
+    /** The program on the fake service, signed in or not, or the plain window given. */
+    Program (const VirtualScreen& s, const juce::File& home, bool signedIn, const std::string& plainWindow = {})
+        : screen (s), log (home.getChildFile (".config/RAVU/logs/app.log"))
     {
         std::vector<std::string> words { program, "--server=fake", "--fake-seed=1" };
         if (signedIn)
             words.push_back ("--fake-login");
+        if (! plainWindow.empty())
+            words = { plainWindow };
         started = Clock::now();
         pid = spawn (words, { "PATH=/usr/bin:/bin", "HOME=" + home.getFullPathName().toStdString(), "DISPLAY=" + s.name,
                               "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/ravu-figures-bus" });
@@ -304,6 +309,15 @@ int main (int argc, char** argv)
         p.follow ({}, "[auth] 화면 단계: 불러오는 중 → 로그인");
         std::tie (loginCpu, loginRss) = p.rest (7, 10);
     }
+    double plainCpu = 0;
+    long plainRss = 0;
+    {
+        const auto plain = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("plain_window");
+        Program p (screen, work.getChildFile ("plain"), false, plain.getFullPathName().toStdString());
+        while (screen.programWindow() == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        std::tie (plainCpu, plainRss) = p.rest (7, 10);
+    }
     work.deleteRecursively();
 
     const double paintedWarm = median (painted);
@@ -312,10 +326,10 @@ int main (int argc, char** argv)
     std::printf ("  the cold start, to the home step logged: %.2f s\n", cold.homeStep);
     std::printf ("  beside, in the same warm runs: the window %.2f s, the home step logged %.2f s (painted / step %.2f)\n", median (windows),
                  median (steps), paintedWarm / median (steps));
-    std::printf ("idle CPU, signed in at home, 10 s after 10 s of rest: %.2f %% of one core (goal <= 1 %%: %.2fx the goal); "
-                 "on the sign-in form: %.2f %% (ratio %.2f)\n",
-                 cpu * 100, cpu * 100, loginCpu * 100, loginCpu > 0 ? cpu / loginCpu : 0.0);
-    std::printf ("resident memory at home: %ld MB (goal < 250 MB: %.2fx); on the sign-in form: %ld MB (ratio %.2f)\n", rss, rss / 250.0,
-                 loginRss, loginRss > 0 ? (double) rss / (double) loginRss : 0.0);
+    std::printf ("idle CPU, signed in at home, 10 s after 10 s of rest: %.2f %% of one core (goal <= 1 %%: %.2fx the goal)\n", cpu * 100, cpu * 100);
+    std::printf ("  beside: on the sign-in form %.2f %% (ratio %.2f); a plain framework window %.2f %% (ratio %.2f)\n", loginCpu * 100,
+                 loginCpu > 0 ? cpu / loginCpu : 0.0, plainCpu * 100, plainCpu > 0 ? cpu / plainCpu : 0.0);
+    std::printf ("resident memory at home: %ld MB (goal < 250 MB: %.2fx); on the sign-in form %ld MB (ratio %.2f); a plain window %ld MB\n",
+                 rss, rss / 250.0, loginRss, loginRss > 0 ? (double) rss / (double) loginRss : 0.0, plainRss);
     return 0;
 }

@@ -1,6 +1,6 @@
-// The paint figures group: what one toast over the lobby and the dock's moving meters in a room
-// make paint, from the paint trace: the number of traced paints and the largest painted area on
-// screen, which must stay well short of the window.
+// The paint figures group: what the lobby at rest, one toast over it and the dock's moving meters
+// in a room make paint, from the paint trace: the number of traced paints and the largest painted
+// area on screen, which must stay well short of the window.
 #include "ui/selftest/UiSelfTest.h"
 
 #include "ui/toolkit/PaintTrace.h"
@@ -62,6 +62,8 @@ void UiSelfTest::addPaintFigureTests()
     addSection (utf8 ("그리기 수치"));
     addWait ("lobby", [this] { return homeShownOutsideRoom(); }, 10000);
     addStep ({}, 1500); // the lobby's first paints are over
+    addStep ([tally] { tally->start(); }, 5000);
+    addStep ([report] { report ("rest", 0); }, 0);
     addStep ([this, tally] {
         tally->start();
         if (auto* r = root())
