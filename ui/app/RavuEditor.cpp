@@ -157,6 +157,12 @@ void RavuEditor::showScreenForStep()
             createOnboarding();
         onboarding->toFront (true);
         childrenChanged();
+        // A self-test on a start that lands on the sign-in form (the sign-up group) runs from there.
+        if (step == Step::login && ui::devOptions().devCommand == "uitest" && ! devCommandScheduled)
+        {
+            devCommandScheduled = true;
+            delayedCalls.after (500, [this] { startSelfTest(); });
+        }
         return;
     }
     if (ui::devOptions().devJam)

@@ -163,6 +163,8 @@ private:
     std::unique_ptr<juce::Timer> uiSelfTest, showcase;
     void runAnimationStep (const juce::String& token);
     void applyCommand (const juce::String& command);
+    /** Builds and starts the UI self-test of the "uitest" option; ends the run without one. */
+    void startSelfTest();
     void applyFriendCommand (const juce::String& command);
     void createDevRoom (const juce::String& command);
     void runRoomFollowUp (const juce::String& command, bool approval);

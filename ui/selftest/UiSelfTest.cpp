@@ -62,6 +62,8 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "sns" }, true, &UiSelfTest::addSnsTests },
         { { "friends" }, true, &UiSelfTest::addFriendsTests },
         { { "moderation" }, true, &UiSelfTest::addModerationTests },
+        { { "signup" }, false, &UiSelfTest::addSignUpTests },
+        { { "paintfigures" }, false, &UiSelfTest::addPaintFigureTests },
     };
     return table;
 }

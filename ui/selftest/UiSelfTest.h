@@ -189,6 +189,8 @@ public:
     void addLatencyTests();
     void addProfileFooterTests();
     void addPhotoTests();
+    void addSignUpTests();
+    void addPaintFigureTests();
     juce::String avatarFriendId; // the photo group's friend with a photo
     void addReviewTests();
     void addSnsTests();

@@ -142,7 +142,7 @@ TEST (UiSelfTest, Keywords)
     EXPECT_EQ (rows ("nothing"), "");
     const auto all = juce::StringArray::fromTokens (rows ("all"), ",", "");
     EXPECT_EQ (all.size(), 37);
-    for (auto* namedOnly : { "sidebarreal", "winedge", "fullscreen", "winstates", "reducedmotion" })
+    for (auto* namedOnly : { "sidebarreal", "winedge", "fullscreen", "winstates", "reducedmotion", "signup", "paintfigures" })
     {
         EXPECT_FALSE (all.contains (namedOnly)) << namedOnly;
         EXPECT_EQ (rows (namedOnly), namedOnly);
