@@ -81,10 +81,13 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target Ravu
 	@$(BUILD)/shell/ravu $(RUN_LOGIN) $(RUN_ARGS)
 
-# The benchmark programs, then the program's idle cost (it needs Xvfb and openbox).
+# The benchmark programs, then the program's idle cost and its start, idle and memory figures
+# (they need Xvfb and openbox; the figures a network namespace of their own where one can be made).
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 	@bash bench/idle/idle-cost.sh $(BUILD)/shell/ravu
+	@if unshare -n true 2> /dev/null; then unshare -n sh -c 'ip link set lo up && $(BUILD)/bench/program_figures $(BUILD)/shell/ravu'; \
+	else $(BUILD)/bench/program_figures $(BUILD)/shell/ravu; fi
 
 clean:
 	rm -rf build

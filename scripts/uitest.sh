@@ -9,6 +9,9 @@
 #   UITEST_BUDGET   seconds for the whole stage (2400); keywords left then count as broken
 #   UITEST_TIMEOUT  seconds a keyword may take (300)
 #   UITEST_LANES    keywords run at once as root, each in its own network namespace (4)
+#   UITEST_ASAN_PROGRAM  the AddressSanitizer build's program (build/asan/shell/ravu), which runs
+#                   the keywords of UITEST_ASAN_KEYWORDS (moderation) a second time when they are
+#                   in the stage; a sanitizer report there counts as broken
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +21,8 @@ budget=${UITEST_BUDGET:-2400}
 perKeyword=${UITEST_TIMEOUT:-300}
 lanes=${UITEST_LANES:-4}
 table=${UITEST_KEYWORDS:-$here/scripts/uitest-keywords}
+asanProgram=${UITEST_ASAN_PROGRAM:-$here/build/asan/shell/ravu}
+asanKeywords=${UITEST_ASAN_KEYWORDS:-moderation}
 started=$(date +%s)
 
 # One keyword's row: keyword, expectation, extras.
@@ -39,6 +44,15 @@ if [ $# -gt 0 ]; then
 else
   rows=(${tableRows[@]+"${tableRows[@]}"})
 fi
+
+# A keyword's second run under AddressSanitizer is the row "<keyword>@asan".
+asanSkipped=()
+for k in $asanKeywords; do
+  for r in ${rows[@]+"${rows[@]}"}; do
+    [ "${r%% *}" = "$k" ] || continue
+    if [ -x "$asanProgram" ]; then rows+=("$k@asan ${r#* }"); else asanSkipped+=("$k"); fi
+  done
+done
 
 # Starts Xvfb and openbox for one keyword; sets display, xvfb, wm.
 startLane() {
@@ -90,13 +104,23 @@ stopPid() { [ -n "${1:-}" ] && kill "$1" 2>/dev/null; [ -n "${1:-}" ] && wait "$
 # Runs one keyword; writes "p f broken-reason" into its verdict file.
 runKeyword() {
   local kw=$1 expectation=$2; shift 2
-  local log=$out/$kw run
+  local log=$out/$kw run test exe=$program
+  test=${kw%@asan}
+  [ "$test" != "$kw" ] && exe=$asanProgram
   rm -rf "$log"; mkdir -p "$log"
   run=$(mktemp -d "${TMPDIR:-/tmp}/ravu-uitest-$kw.XXXXXX")
   mkdir -p "$run/home" "$run/config" "$run/cache" "$run/runtime" "$run/tmp" "$run/caps" "$run/modallines"
   chmod 700 "$run/runtime"
-  local xvfb="" wm="" jam="" app="" display="" env=() opts=()
-  for x in "$@"; do case $x in --*) opts+=("$x") ;; *=*) env+=("$x") ;; esac; done
+  local xvfb="" wm="" jam="" app="" display="" env=() opts=() stubs=()
+  for x in "$@"; do case $x in stub=*) stubs+=("${x#stub=}") ;; --*) opts+=("$x") ;; *=*) env+=("$x") ;; esac; done
+  # A stubbed command comes first on PATH; a call to it is recorded and fails the keyword.
+  local s path=$PATH
+  for s in ${stubs[@]+"${stubs[@]}"}; do
+    mkdir -p "$run/stubs"
+    printf '#!/bin/sh\necho "%s $*" >> "%s"\nexit 1\n' "$s" "$log/stub-calls" > "$run/stubs/$s"
+    chmod +x "$run/stubs/$s"
+    path=$run/stubs:$PATH
+  done
   verdict() { echo "$1 $2 $3" > "$log/verdict"; }
   if ! startLane "$log"; then
     stopPid "$wm"; stopPid "$xvfb"; verdict 0 0 "no display"; return
@@ -108,9 +132,9 @@ runKeyword() {
   local port=""
   for _ in $(seq 100); do port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log/jam.log" | head -n1); [ -n "$port" ] && break; sleep 0.1; done
   HOME=$run/home XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache XDG_RUNTIME_DIR=$run/runtime TMPDIR=$run/tmp \
-    RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display \
-    env ${env[@]+"${env[@]}"} timeout "$perKeyword" "$program" --server=fake --fake-login --fake-seed=1 \
-    "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$kw" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" &
+    RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display PATH=$path \
+    env ${env[@]+"${env[@]}"} timeout "$perKeyword" "$exe" --server=fake --fake-login --fake-seed=1 \
+    "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$test" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" &
   app=$!
   wait "$app"; local code=$?
   echo "$code" > "$log/exit-code"
@@ -127,19 +151,34 @@ runKeyword() {
   rm -rf "$run"
 
   local start done p f n
-  start=$(grep -a "^UITEST START $kw (" "$log/stderr.log" | head -n1)
+  start=$(grep -a "^UITEST START $test (" "$log/stderr.log" | head -n1)
   n=$(sed -n 's/^UITEST START .* (\([0-9]*\) steps)$/\1/p' <<< "$start")
   done=$(grep -a '^UITEST DONE ' "$log/stderr.log" | tail -n1)
   p=$(sed -n 's/^UITEST DONE \([0-9]*\) passed, \([0-9]*\) failed$/\1/p' <<< "$done")
   f=$(sed -n 's/^UITEST DONE \([0-9]*\) passed, \([0-9]*\) failed$/\2/p' <<< "$done")
+  # A gated keyword's group only says why it does not run here: its one gate line, no check.
+  local infos gate checks
+  infos=$(grep -ac '^UITEST INFO ' "$log/stderr.log")
+  gate=$(grep -ac "^UITEST INFO $kw: " "$log/stderr.log")
+  checks=$(grep -acE '^UITEST (PASS|FAIL) ' "$log/stderr.log")
   if [ "$code" -eq 124 ]; then verdict "${p:-0}" "${f:-0}" "timed out after ${perKeyword} s"
+  elif grep -a -q -E 'ERROR: [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer|runtime error: ' "$log/stderr.log"; then
+    verdict "${p:-0}" "${f:-0}" "sanitizer report"
   elif [ -z "$n" ] || [ "$n" -eq 0 ]; then verdict 0 0 "no steps for the keyword"
   elif [ -z "$p" ]; then verdict 0 0 "no done line (exit $code)"
+  elif [ "$expectation" = gated ]; then
+    if [ "$p" -ne 0 ] || [ "$f" -ne 0 ] || [ "$checks" -ne 0 ]; then verdict 0 0 "gated, but checks ran ($p passed, $f failed)"
+    elif [ "$infos" -ne 1 ] || [ "$gate" -ne 1 ]; then verdict 0 0 "gated, but not its one gate line ($infos info lines)"
+    elif [ "$code" -ne 0 ]; then verdict 0 0 "exit code $code"
+    elif [ "$crashes" -gt 0 ]; then verdict 0 0 "crash report"
+    else verdict 0 0 ""
+    fi
   elif [ "$p" -eq 0 ] && [ "$expectation" != updatenotice ]; then verdict "$p" "$f" "nothing passed"
   elif [ "$code" -ne $(( f > 0 ? 1 : 0 )) ]; then verdict "$p" "$f" "exit code $code"
   elif [ "$f" -gt 0 ]; then verdict "$p" "$f" "$f failed"
   elif [ "$crashes" -gt 0 ]; then verdict "$p" "$f" "crash report"
   elif [ "$leftovers" -gt 0 ]; then verdict "$p" "$f" "photo samples left in TMPDIR"
+  elif [ -s "$log/stub-calls" ]; then verdict "$p" "$f" "stubbed $(head -n1 "$log/stub-calls" | cut -d' ' -f1) was called"
   else verdict "$p" "$f" ""
   fi
 }
@@ -157,7 +196,6 @@ lane() { # keyword expectation extras...: the lane of one keyword, alone in its 
 jobs=()
 for row in "${rows[@]}"; do
   read -r kw expectation extras <<< "$row"
-  [ "$expectation" = gated ] && continue
   if [ $(( $(date +%s) - started )) -ge "$budget" ]; then
     mkdir -p "$out/$kw"; echo "0 0 not run: budget" > "$out/$kw/verdict"; continue
   fi
@@ -175,16 +213,21 @@ for j in ${jobs[@]+"${jobs[@]}"}; do wait "$j"; done
 passed=0; failed=0
 for row in "${rows[@]}"; do
   read -r kw expectation _ <<< "$row"
-  if [ "$expectation" = gated ]; then printf '  %s — gated (%s)\n' "$kw" "$(grep -E "^$kw[[:space:]]" "$table" | sed -n 's/.*# *//p')"; continue; fi
   if [ ! -f "$out/$kw/verdict" ]; then echo "0 0 no verdict" > "$out/$kw/verdict"; fi
   read -r p f reason < "$out/$kw/verdict"
+  [ "$expectation" = gated ] && p=0
   passed=$((passed + p)); failed=$((failed + f))
-  if [ -n "$reason" ]; then
+  if [ "$expectation" = gated ] && [ -z "$reason" ]; then
+    printf '  %s — gated (%s)\n' "$kw" "$(grep -E "^$kw[[:space:]]" "$table" | sed -n 's/.*# *//p')"
+  elif [ -n "$reason" ]; then
     failed=$((failed + 1))
     printf '  %s — %s ok / %s bad: %s (%s)\n' "$kw" "$p" "$f" "$reason" "$out/$kw"
   else
     printf '  %s — %s ok / %s bad\n' "$kw" "$p" "$f"
   fi
+done
+for k in ${asanSkipped[@]+"${asanSkipped[@]}"}; do
+  printf '  %s@asan — skipped: no AddressSanitizer program at %s\n' "$k" "$asanProgram"
 done
 echo "uitest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

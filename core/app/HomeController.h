@@ -152,6 +152,7 @@ private:
     int roomsGeneration = 0;
     int leavesInFlight = 0;
     int friendsGeneration = 0;
+    int unreadGeneration = 0;   // a mark-read outdates unread answers asked for before it
     std::map<juce::String, InviteEntry> inviteStates;
     std::set<juce::String> cancelWhenAnswered;
     juce::String inviteRoomId;

@@ -187,9 +187,10 @@ void HomeController::loadNotifications()
 
 void HomeController::refreshNotificationState()
 {
-    api.getNotificationState (whileAlive<bool> (alive, [this] (Result<bool> r)
+    const int generation = unreadGeneration;
+    api.getNotificationState (whileAlive<bool> (alive, [this, generation] (Result<bool> r)
     {
-        if (r.ok)
+        if (r.ok && generation == unreadGeneration)
             store.setUnreadNotifications (*r.value);
     }));
 }
@@ -213,6 +214,7 @@ void HomeController::markNotificationsRead()
         }
     }
 
+    ++unreadGeneration;
     if (store.state().hasUnreadNotifications)
     {
         store.setUnreadNotifications (false);

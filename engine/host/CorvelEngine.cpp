@@ -522,7 +522,9 @@ bool CorvelEngine::joinGroup (const juce::String& group, const juce::String& pas
     const bool sameSession = activeSession != nullptr && activeSession->online && activeSession->room == group
                              && activeSession->secret == password && activeSession->peer == user;
 
-    if (! sameSession)
+    // A member joining its own group again keeps the session the room plays on: the server
+    // refuses another password and takes the same one as a second membership.
+    if (! sameSession && transport.currentGroup() != group)
         installSession (createSession (true, group, password, user));
 
     return transport.joinGroup (group, password);
@@ -603,7 +605,8 @@ void CorvelEngine::serverDisconnected (bool requested, const juce::String& reaso
 
 void CorvelEngine::groupJoined (bool ok, const juce::String& group, const juce::String& error)
 {
-    if (! ok && activeSession != nullptr && activeSession->online && activeSession->room == group)
+    if (! ok && activeSession != nullptr && activeSession->online && activeSession->room == group
+        && transport.currentGroup() != group)
         ensureOfflineSession();
 
     listeners.call ([&] (Listener& l) { l.groupJoined (ok, group, error); });

@@ -38,6 +38,15 @@ protected:
         p.waitForProcessToFinish (120000);
         return { juce::StringArray::fromLines (output.trimEnd()), (int) p.getExitCode() };
     }
+
+    /** The lanes' server logs, for a failure's message. */
+    juce::String laneLogs() const
+    {
+        juce::String text;
+        for (const auto& f : folder.getChildFile ("out").findChildFiles (juce::File::findFiles, true, "*.log"))
+            text << "\n--- " << f.getRelativePathFrom (folder) << "\n" << f.loadFileAsString().getLastCharacters (2000);
+        return text;
+    }
 };
 
 const char* const verdicts = R"sh(case $kw in
@@ -50,6 +59,8 @@ const char* const verdicts = R"sh(case $kw in
   badexit) echo "UITEST START badexit (4 steps)" >&2; echo "UITEST DONE 4 passed, 0 failed" >&2; exit 1 ;;
   notice)  echo "UITEST START notice (1 steps)" >&2; echo "UITEST DONE 0 passed, 0 failed" >&2; exit 0 ;;
   leftover) echo "UITEST START leftover (2 steps)" >&2; mkdir -p "$TMPDIR/a1b2.ravuphoto"; echo "UITEST DONE 2 passed, 0 failed" >&2; exit 0 ;;
+  later)   echo "UITEST START later (2 steps)" >&2; echo "UITEST SECTION s" >&2; echo "UITEST INFO later: not here" >&2;
+           echo "UITEST DONE 0 passed, 0 failed" >&2; exit 0 ;;
 esac
 )sh";
 
@@ -85,8 +96,51 @@ TEST_F (UitestScript, NothingPassedFails)
     EXPECT_EQ (lines[lines.size() - 1], "uitest: 0 passed, 0 failed");
     EXPECT_EQ (code, 1);
     const auto good = run ("good normal\n", verdicts);
-    EXPECT_EQ (good.first[good.first.size() - 1], "uitest: 5 passed, 0 failed");
+    EXPECT_EQ (good.first[good.first.size() - 1], "uitest: 5 passed, 0 failed") << good.first.joinIntoString ("\n") << laneLogs();
     EXPECT_EQ (good.second, 0);
+}
+
+TEST_F (UitestScript, GatedKeywordsShowOnlyTheirGate)
+{
+    // Each stub keyword prints its start line, the lines of its case and a done line with the
+    // counts and exit code of the case.
+    struct Case
+    {
+        const char *keyword, *lines, *done;
+        int exit;
+        const char* verdict; // what the keyword's summary line holds
+    };
+    const Case cases[] {
+        { "gate", "echo 'UITEST SECTION s'; echo 'UITEST INFO gate: not on this system'", "0 passed, 0 failed", 0, "gated (other system)" },
+        { "passes", "echo 'UITEST INFO passes: x'; echo 'UITEST PASS s · ran'", "1 passed, 0 failed", 0, "checks ran (1 passed, 0 failed)" },
+        { "fails", "echo 'UITEST INFO fails: x'; echo 'UITEST FAIL s · ran'", "0 passed, 1 failed", 1, "checks ran (0 passed, 1 failed)" },
+        { "silent", "echo 'UITEST SECTION s'", "0 passed, 0 failed", 0, "not its one gate line (0 info lines)" },
+        { "twice", "echo 'UITEST INFO twice: x'; echo 'UITEST INFO twice: y'", "0 passed, 0 failed", 0, "not its one gate line (2 info lines)" },
+        { "other", "echo 'UITEST INFO another: x'", "0 passed, 0 failed", 0, "not its one gate line (1 info lines)" },
+        { "exits", "echo 'UITEST INFO exits: x'", "0 passed, 0 failed", 1, "exit code 1" },
+        { "crashes", "echo 'UITEST INFO crashes: x'; mkdir -p \"$XDG_CONFIG_HOME/RAVU/crashes\"; touch \"$XDG_CONFIG_HOME/RAVU/crashes/a.crash\"",
+          "0 passed, 0 failed", 0, "crash report" },
+    };
+    juce::String rows, stub ("case $kw in\n");
+    for (const auto& c : cases)
+    {
+        rows << c.keyword << " gated # other system\n";
+        stub << "  " << c.keyword << ") echo \"UITEST START $kw (2 steps)\" >&2; { " << juce::String::fromUTF8 (c.lines) << "; } >&2; echo 'UITEST DONE "
+             << c.done << "' >&2; exit " << c.exit << " ;;\n";
+    }
+    stub << "esac\n";
+    const auto [lines, code] = run (rows + "good normal\n", stub + juce::String (verdicts));
+    const auto all = lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 5 passed, 7 failed") << all; // the good keyword's 5; seven broken
+    EXPECT_EQ (code, 1);
+    for (const auto& c : cases)
+    {
+        juce::String found;
+        for (auto& l : lines)
+            if (l.startsWith ("  " + juce::String (c.keyword) + " "))
+                found = l;
+        EXPECT_TRUE (found.contains (c.verdict)) << c.keyword << ": " << found;
+    }
 }
 
 TEST_F (UitestScript, RunFolderAndOptions)
@@ -113,6 +167,21 @@ echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE $ok passed, $((1 - ok))
     EXPECT_EQ (named.second, 0);
     const auto unknown = run (table, stub, 600, { "other" });
     EXPECT_EQ (unknown.first[unknown.first.size() - 1], "uitest: 0 passed, 2 failed") << unknown.first.joinIntoString ("\n");
+}
+
+TEST_F (UitestScript, StubbedCommandFailsWhenCalled)
+{
+    // The stub program calls the command when its keyword says so; the table stubs it for both.
+    const char* const stub = R"sh(
+[ "$kw" = opens ] && xdg-open https://example.invalid/
+echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE 1 passed, 0 failed" >&2; exit 0
+)sh";
+    const auto [lines, code] = run ("opens normal stub=xdg-open\nquiet normal stub=xdg-open\n", stub);
+    const auto text = lines.joinIntoString ("\n");
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("opens — 1 ok / 0 bad: stubbed xdg-open was called"))) << text;
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("  quiet — 1 ok / 0 bad\n"))) << text;
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 2 passed, 1 failed");
+    EXPECT_EQ (code, 1);
 }
 
 TEST_F (UitestScript, BudgetSpent)

@@ -1,6 +1,7 @@
 #include "core/base/Text.h"
 #include "support/DisplayNumber.h"
 #include "support/TempFolder.h"
+#include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,11 @@ public:
 
     ~VirtualDisplay()
     {
+        if (managerPid > 0)
+        {
+            ::kill (managerPid, SIGTERM);
+            ::waitpid (managerPid, nullptr, 0);
+        }
         if (display != nullptr)
             XCloseDisplay (display);
         if (pid > 0)
@@ -123,7 +129,6 @@ public:
         return found;
     }
 
-    /** What a window manager sends when the user closes the window. */
     /** The window's width and height. */
     std::pair<int, int> sizeOf (Window window) const
     {
@@ -132,17 +137,62 @@ public:
                                                                        : std::pair (0, 0);
     }
 
+    /** What a window manager sends when the user closes the window. */
     void askToClose (Window window) const
     {
         ravu::test::sendCloseRequest (display, window, protocols, deleteWindow);
         XFlush (display);
     }
 
+    /** The window's pixels as they are on the screen. */
+    juce::Image picture (Window window) const
+    {
+        const auto [width, height] = sizeOf (window);
+        XImage* shot = width > 0 ? XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap) : nullptr;
+        if (shot == nullptr)
+            return {};
+        juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto v = XGetPixel (shot, x, y);
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (v >> 16), (juce::uint8) (v >> 8), (juce::uint8) v));
+            }
+        XDestroyImage (shot);
+        return image;
+    }
+
+    /** Starts openbox on the display and waits until it has claimed the screen. */
+    bool startWindowManager()
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        const auto entry = "DISPLAY=" + name.toStdString();
+        char* const argv[] = { const_cast<char*> ("openbox"), const_cast<char*> ("--sm-disable"), nullptr };
+        char* const envp[] = { const_cast<char*> (entry.c_str()), const_cast<char*> ("PATH=/usr/bin:/bin"), nullptr };
+        if (posix_spawnp (&managerPid, "openbox", &actions, nullptr, argv, envp) != 0)
+            managerPid = 0;
+        posix_spawn_file_actions_destroy (&actions);
+        const Atom check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+        return managerPid > 0 && eventually ([&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, AnyPropertyType, &type, &format, &items, &left, &data);
+            if (data != nullptr)
+                XFree (data);
+            return items > 0;
+        });
+    }
+
     juce::String name;
     Display* display = nullptr;
 
 private:
-    pid_t pid = 0;
+    pid_t pid = 0, managerPid = 0;
     Atom protocols = 0, deleteWindow = 0;
 };
 
@@ -576,6 +626,59 @@ TEST_F (ProgramRun, AnotherUserHoldingTheInstanceNameDoesNotKeepItFromStarting)
                                                                          : ": 무시하고 시작, 런타임 폴더의 소켓으로 지킴 (") })[0], 0)
             << logLines().joinIntoString ("\n");
         closeAndWait (*program, window);
+    }
+}
+
+TEST_F (ProgramRun, ASignUpTypedOnTheDisplayReachesHome)
+{
+    // The program's sign-up self-test clicks and types through the display; the window manager
+    // gives its window the keyboard.
+    ASSERT_TRUE (display.startWindowManager());
+    ASSERT_TRUE (home.createDirectory());
+    const auto errors = home.getChildFile ("stderr.txt");
+    const auto program = start ({ { "--server=fake", "--uitest=signup" }, errors });
+    const int status = program->waitForExit();
+    const auto said = errors.loadFileAsString();
+    ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << said;
+    EXPECT_EQ (WEXITSTATUS (status), 0) << said;
+    const auto done = said.fromLastOccurrenceOf ("UITEST DONE ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_GT (done.getIntValue(), 0) << said;
+    EXPECT_TRUE (done.endsWith (" passed, 0 failed")) << said;
+
+    const auto at = linesHolding ({ utf8 ("[auth] 화면 단계: 불러오는 중 → 로그인"), utf8 ("[auth] 화면 단계: 로그인 → 가입"),
+                                    utf8 ("[auth] 화면 단계: 완료 → 홈"), utf8 ("[window] 끄는 순서: 창 숨김 → "),
+                                    utf8 (" ==== 정상 종료 ====") });
+    EXPECT_GE (at[0], 0) << logLines().joinIntoString ("\n");
+    for (size_t i = 1; i < at.size(); ++i)
+        EXPECT_GT (at[i], at[i - 1]) << "line " << i << "\n" << logLines().joinIntoString ("\n");
+}
+
+TEST_F (ProgramRun, EachSignInStepShownByNameLooksAsItsPicture)
+{
+    for (const char* name : { "login", "signup", "verify", "nickname", "part", "discord", "done", "outdated", "replaced", "terms", "suspended" })
+    {
+        SCOPED_TRACE (name);
+        home.deleteRecursively();
+        const auto program = start ({ { "--server=fake", "--fake-login", std::string ("--screen=") + name } });
+        const auto window = waitForWindow();
+        ASSERT_NE (window, 0u);
+        // The preview shows the signed-in account once the sign-in is through.
+        ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 화면 단계: 불러오는 중 → 홈") })[0] >= 0; }));
+
+        // Settled once two pictures a moment apart are alike but for a blinking caret.
+        juce::Image picture;
+        EXPECT_TRUE (eventually ([&] {
+            const auto before = display.picture (window);
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            picture = display.picture (window);
+            return picture.isValid() && before.getBounds() == picture.getBounds() && ravu::test::differingPixels (before, picture) <= 64;
+        }));
+        ravu::test::expectMatchesPicture (picture, juce::String ("shell/references/onboarding-") + name);
+
+        display.askToClose (window);
+        const int status = program->waitForExit();
+        ASSERT_TRUE (WIFEXITED (status)) << status;
+        EXPECT_EQ (WEXITSTATUS (status), 0);
     }
 }
 

@@ -159,6 +159,12 @@ void RavuEditor::showScreenForStep()
             createOnboarding();
         onboarding->toFront (true);
         childrenChanged();
+        // A self-test on a start that lands on the sign-in form (the sign-up group) runs from there.
+        if (step == Step::login && ui::devOptions().devCommand == "uitest" && ! devCommandScheduled)
+        {
+            devCommandScheduled = true;
+            delayedCalls.after (500, [this] { startSelfTest(); });
+        }
         return;
     }
     const bool devJam = ui::devOptions().devJam && core->jamSession() != nullptr;

@@ -102,6 +102,9 @@ public:
     void showScreenByName (const juce::StringPairArray& options) override;
 
     winframe::Region hitTestCaption (int x, int y);
+    /** How often the window's peer was made to read its frame size again after it fell out of
+        step with the frameless frame: never here, where that frame has no insets. */
+    int frameReReadCount() const { return 0; }
     int captionHeight() const;
     void refreshWindowChrome();
 
@@ -169,6 +172,8 @@ private:
     std::unique_ptr<juce::Component> devScreen;
     void runAnimationStep (const juce::String& token);
     void applyCommand (const juce::String& command);
+    /** Builds and starts the UI self-test of the "uitest" option; ends the run without one. */
+    void startSelfTest();
     void applyFriendCommand (const juce::String& command);
     void createDevRoom (const juce::String& command);
     void runRoomFollowUp (const juce::String& command, bool approval);

@@ -113,6 +113,19 @@ void RavuEditor::runAnimationStep (const juce::String& token)
     std::cerr << "RAVU dev: anim " << token.toRawUTF8() << std::endl;
 }
 
+void RavuEditor::startSelfTest()
+{
+    uiSelfTest.reset();
+    if (! selfTestMaker())
+    {
+        core::AppLog::write ("dev", utf8 ("이 빌드에는 UI 자가 테스트가 없음"));
+        quitWith (1);
+        return;
+    }
+    // The runner starts its timer itself once its steps are built.
+    uiSelfTest = selfTestMaker() (*this, ui::devOptions().values["uitest"], [] (int failures) { quitWith (failures != 0 ? 1 : 0); });
+}
+
 void RavuEditor::applyCommand (const juce::String& command)
 {
     auto& root = *appRoot;
@@ -122,17 +135,7 @@ void RavuEditor::applyCommand (const juce::String& command)
     const auto& store = core->appStore();
 
     if (command == "uitest")
-    {
-        uiSelfTest.reset();
-        if (! selfTestMaker())
-        {
-            core::AppLog::write ("dev", utf8 ("이 빌드에는 UI 자가 테스트가 없음"));
-            quitWith (1);
-            return;
-        }
-        // The runner starts its timer itself once its steps are built.
-        uiSelfTest = selfTestMaker() (*this, ui::devOptions().values["uitest"], [] (int failures) { quitWith (failures != 0 ? 1 : 0); });
-    }
+        startSelfTest();
     else if (command == "showcase")
     {
         showcase.reset();

@@ -240,7 +240,9 @@ void ProfileModal::Body::resized()
 {
     const int w = getWidth();
     owner.avatar.setBounds (18, 18, 48, 48);
-    int x = owner.isNewcomer() ? roundEven (sproutBounds().getRight() + 6.0f) : nameBounds().getRight() + 6;
+    // What follows the name keeps its gap from the mark as drawn, not from the mark's image.
+    const auto inkRight = sproutMarkArea (nameEnd() + 3.0f, (float) nameBounds().getY() + 9.5f, 16.0f).ink.getRight();
+    int x = owner.isNewcomer() ? roundEven (inkRight + 6.0f) : nameBounds().getRight() + 6;
     if (owner.friendTag.isVisible())
     {
         owner.friendTag.setBounds (x, 25, owner.friendTag.preferredWidth(), 17);

@@ -477,6 +477,12 @@ void HomeScreen::toggleNotifications()
         core::AppLog::write ("ui", "notifications popover is not available in this build");
         return;
     }
+    // Opening the list is what reads the notifications: it reloads them and marks them read.
+    if (auto* home = core.homeController())
+    {
+        home->loadNotifications();
+        home->markNotificationsRead();
+    }
     noticeList = notificationContent();
     auto popover = std::make_unique<Popover> (juce::String::fromUTF8 ("알림"), 340);
     const int m = SurfaceShadow::margin(), h = noticeList->getHeight() + 45;

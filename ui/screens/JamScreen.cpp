@@ -141,6 +141,10 @@ void JamScreen::syncRoomHeader()
     const bool host = isHost();
     roomSettings.setVisible (host);
     joinRequests.setVisible (host);
+    joinRequests.setBadge (! s.joinRequests.empty());
+    notifications.setBadge (s.hasUnreadNotifications || ! s.friendRequests.empty() || core.appStore().unseenSanctionCount() > 0);
+    if (! host && requestList != nullptr)
+        closePopovers();
     titleText.setText (room.title);
     const bool isPrivate = room.type != "public";
     privateTag.setVisible (isPrivate);

@@ -124,8 +124,12 @@ void OnboardingScreen::previewStep (int s)
 
 void OnboardingScreen::authStepChanged (core::AuthController::Step newStep)
 {
+    // A preview stays on its step, built again to show the account a sign-in brought.
     if (previewMode)
+    {
+        showStep (step);
         return;
+    }
     const int s = (int) newStep;
     if (s == step && s == 0 && view != nullptr)
     {

@@ -170,9 +170,9 @@ UiSelfTest::ScreenImage UiSelfTest::readScreenImage() const
     return s;
 }
 
-bool UiSelfTest::writeCapturePng (const juce::Image& image, const juce::String& name)
+bool UiSelfTest::writeCapturePng (const juce::Image& image, const juce::String& name, const char* folderVariable)
 {
-    const auto folderPath = juce::SystemStats::getEnvironmentVariable ("RAVU_UICAPS", {});
+    const auto folderPath = juce::SystemStats::getEnvironmentVariable (folderVariable, {});
     if (folderPath.isEmpty() || ! image.isValid())
         return false;
     const juce::File folder (folderPath);

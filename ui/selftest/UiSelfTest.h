@@ -2,6 +2,8 @@
 
 #include "ui/app/RavuEditor.h"
 #include "ui/toolkit/WinCaptionButtons.h"
+#include "ui/window/MacFrame.h"
+#include "ui/window/WindowProbes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,9 +14,11 @@
 
 namespace ravu::ui
 {
+class Modal;
 class ModalBase;
 class Popover;
 class ProfileModal;
+class ReportModal;
 class SettingsModal;
 class Toggle;
 
@@ -185,7 +189,90 @@ public:
     void addLatencyTests();
     void addProfileFooterTests();
     void addPhotoTests();
+    void addSignUpTests();
+    void addPaintFigureTests();
     juce::String avatarFriendId; // the photo group's friend with a photo
+    void addReviewTests();
+    void addSnsTests();
+    /** Writes the window content at scale 2 as "reviews-" + name + ".png" where RAVU_UICAPS asks. */
+    void captureReviewsPng (const juce::String& name);
+    /** Writes the image as "sns-" + name + ".png" where RAVU_UICAPS asks. */
+    static void captureSnsPng (const juce::Image& image, const juce::String& name);
+    /** The labels of a profile's info rows, in row order. */
+    static juce::StringArray profileInfoLabels (const ProfileModal& modal);
+
+    // The window edge, window state and fullscreen groups (the real main window of one system).
+    void addWinEdgeTests();
+    void addFullscreenTests();
+    void addWinStatesTests();
+    /** A top-level window that only fills itself with its colour. */
+    struct PlainWindow : juce::Component
+    {
+        explicit PlainWindow (juce::Colour c) : colour (c) {}
+        void paint (juce::Graphics& g) override { g.fillAll (colour); }
+        juce::Colour colour;
+    };
+    /** Covers the primary display with a white window just behind the main window, which comes
+        to the front; false, and no window, without a primary display. */
+    bool placeBackdrop (std::unique_ptr<PlainWindow>& backdrop);
+    /** The main window while the root view has a peer, else null. */
+    juce::Component* mainWindow() const;
+    /** The smallest perceived brightness (299 R + 587 G + 114 B) / 1000 of "RRGGBB" pixels
+        separated by blanks; 255 for none. */
+    static int darkestLuma (const juce::String& pixels);
+    juce::String sampleEdgeStrip (const juce::String& state, const juce::String& name, int x, int y, int w, int h);
+    void winEdgeStep1 (const juce::String& label);
+
+    /** What one window capture compares: the client area read from the screen and the program's
+        own drawing of it, both in physical pixels, and the notes on differing pixels. */
+    struct WindowCapture
+    {
+        winframe::Probe probe;
+        std::vector<juce::uint32> screen;
+        int width = 0, height = 0;
+        juce::Image app;
+        juce::StringArray notes;
+    };
+    static bool pixelDiffers (const WindowCapture& capture, int x, int y);
+    static void noteEdgeDifference (WindowCapture& capture, const char* where, int x, int y);
+    /** Measures the main window in its present state against the monitor, the work area, the
+        frame and the program's drawing, prints what it found and keeps a picture when
+        RAVU_WINCAPS names a folder; false with the failures joined by "; ". */
+    static bool captureWindowStates (juce::Component& content, const juce::String& label, const juce::String& fileStem,
+                                     juce::String& failures);
+    /** Screen pixels a capture neither compares nor counts; empty for none. */
+    static juce::Rectangle<int> captureSkipRect;
+    /** A window check made right after start: how many ran, whether one failed and why. */
+    static int startupWindowChecks, startupWindowFailed;
+    static juce::String startupWindowFailure;
+    static juce::String macRectText (juce::Rectangle<double> r);
+    static juce::String describeMacChrome (const macframe::Caps& caps);
+
+    void addModerationTests();
+    void addReportActionedTests();
+    juce::String photoFriendId, plainFriendId; // the moderation group's friends never played with
+
+    // The moderation group's sections and the dialogs its steps reach.
+    struct Moderation;
+    void addModerationChatSteps (std::shared_ptr<Moderation> shared);
+    void addModerationRoomReportSteps (std::shared_ptr<Moderation> shared);
+    void addModerationNoticeSteps();
+    void addModerationRecentSteps();
+    void addModerationStrangerSteps();
+    void addModerationPhotoRemovalSteps();
+    void addModerationSuspensionSteps();
+    /** The room screen's open dialog (the one inside a profile slot), null when none. */
+    Modal* roomDialog() const;
+    ProfileModal* roomProfile() const;
+    ReportModal* roomReport() const;
+    void closeRoomDialog();
+    SettingsModal* openSettingsModal() const;
+    /** The profile or report dialog shown over the settings card, null when none. */
+    Modal* settingsDialogShown() const;
+    void openMoreMenu (ProfileModal* profile);
+    /** Clicks the single row of the profile's more-menu, when it is open. */
+    void clickMenuRow (ProfileModal* profile);
+    static void chooseReason (ReportModal& modal, const juce::String& reason);
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -262,9 +349,9 @@ public:
         juce::String error;
     };
     ScreenImage readScreenImage() const;
-    /** Writes the image as name.png into the folder RAVU_UICAPS names, making the folder when it
-        is missing; false, and nothing written, when the variable is unset or the write fails. */
-    static bool writeCapturePng (const juce::Image& image, const juce::String& name);
+    /** Writes the image as name.png into the folder the variable names, making the folder when
+        it is missing; false, and nothing written, when the variable is unset or the write fails. */
+    static bool writeCapturePng (const juce::Image& image, const juce::String& name, const char* folderVariable = "RAVU_UICAPS");
     void sidebarRealStep1 (int sample, const juce::String& label);
     void sidebarRealStep2 (const juce::String& label);
     /** One inspection; its sample number, 0 when it found no room screen. */
@@ -345,6 +432,24 @@ private:
     void winChromeStep7 (WinChrome&);
     void winChromeStep8 (WinChrome&);
     void winChromeStep9 (WinChrome&);
+
+    struct WinEdge;
+    struct WinStates;
+    struct EdgeDrag;
+    std::function<void()> winStatesStep4 (std::shared_ptr<WinStates> shared, const juce::String& label, const juce::String& slug);
+    void winStatesStep5 (WinStates&, const juce::String& label, const juce::String& slug);
+    /** The window's bounds against those before the first maximise, the text before them. */
+    void winStatesStep1 (WinStates&, const juce::String& text);
+    void winStatesStep2 (EdgeDrag&, int edge, int dx, int dy);
+    void winStatesStep3 (EdgeDrag&, const juce::String& name, int edge, int dx, int dy);
+    struct Fullscreen;
+    void fullscreenStep1 (Fullscreen&);
+    void fullscreenStep2 (Fullscreen&, const juce::String& label);
+    void fullscreenStep3 (Fullscreen&, const juce::String& label);
+    void fullscreenStep4 (Fullscreen&);
+    void fullscreenStep5 (Fullscreen&);
+    void fullscreenStep6 (Fullscreen&);
+    bool fullscreenStep7 (Fullscreen&);
 
     struct Shortcuts;
     void shortcutsStep1 (Shortcuts&);

@@ -24,6 +24,7 @@ public:
 
     void setContent (juce::Component* content, int height);
     void setContentHeight (int height);
+    int getContentHeight() const { return contentHeight; }
     void setHeaderAccessory (juce::Component* accessory, int gap);
     juce::Button& getCloseButton() { return closeButton; }
 

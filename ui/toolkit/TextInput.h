@@ -42,7 +42,9 @@ public:
     juce::String getText() const { return editor.getText(); }
     void setPlaceholder (const juce::String& text);
     void setPrefix (const juce::String& text);
+    const juce::String& getPrefix() const { return prefix; }
     void setError (bool error);
+    bool hasError() const { return error; }
     void setPassword (bool password);
     void setMaxLength (int characters);
     void setMaxBytes (int bytes);

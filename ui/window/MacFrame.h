@@ -20,5 +20,20 @@ void toggleFullscreen (juce::Component* window);
 bool menuHasFullscreenItem();
 void setTitlebarHidden (int hidden);
 void beginWindowDrag (juce::Component* window);
+/** Posts a key (its characters and modifier flags) to the window. */
+void postKeyEvent (juce::Component* window, const juce::String& characters, int modifiers);
+
+/** What the frame layer knows of a window, for the self-test's description of it: all false,
+    zero and empty here. */
+struct Caps
+{
+    bool installed = false, fullscreen = false, toolbar = false, unified = false, fullsize = false;
+    double titleBarHeight = 0.0;
+    juce::Rectangle<double> close, minimise, zoom;
+    juce::String hitToggle, hitEmpty, hitClose;
+    int forwarded = 0, presses = 0, edgePasses = 0;
+    bool zoomed = false;
+    juce::String edges, version;
+};
 
 } // namespace ravu::macframe

@@ -13,5 +13,6 @@ void toggleFullscreen (juce::Component*) {}
 bool menuHasFullscreenItem() { return false; }
 void setTitlebarHidden (int) {}
 void beginWindowDrag (juce::Component*) {}
+void postKeyEvent (juce::Component*, const juce::String&, int) {}
 
 } // namespace ravu::macframe

@@ -40,6 +40,7 @@ struct DwmProbe
     juce::Rectangle<int> extendedFrame;
     int style = 0, extendedStyle = 0, classStyle = 0;
     int colourisation = 0, colourPrevalence = 0, buildNumber = 0;
+    juce::uint32 borderColour = 0;
     int attributeResult = 1;
 };
 
@@ -58,7 +59,9 @@ juce::String screenPixelsHex (int x, int y, int width, int height);
 /** Moves the real pointer to the point, then presses, releases or both (in that order) the left
     button; with neither it only moves. */
 void sendMouse (int x, int y, bool down, bool up);
-void sendKey (unsigned long keySym);
+/** Presses and releases the key, with Shift held around it when asked. */
+void sendKey (unsigned long keySym, bool shifted = false);
+constexpr unsigned long f11Key = 0xFFC8; // the key symbol of F11
 /** Alt+Space, which opens a window's menu where the window manager has one. */
 void sendAltSpace();
 void sendEscape();

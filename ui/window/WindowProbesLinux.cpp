@@ -161,13 +161,17 @@ void sendMouse (int x, int y, bool down, bool up)
     XSync (c.display, False);
 }
 
-void sendKey (unsigned long keySym)
+void sendKey (unsigned long keySym, bool shifted)
 {
     const Connection c;
     if (c.display == nullptr)
         return;
+    if (shifted)
+        key (c.display, XK_Shift_L, true);
     key (c.display, keySym, true);
     key (c.display, keySym, false);
+    if (shifted)
+        key (c.display, XK_Shift_L, false);
     XSync (c.display, False);
 }
 

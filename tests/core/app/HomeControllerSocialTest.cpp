@@ -166,6 +166,23 @@ TEST_F (SocialTest, FriendRequestNameIsNormalisedAndAnAcceptedOneClearsTheirRequ
     EXPECT_EQ (requestIds().joinIntoString (","), "b");
 }
 
+TEST_F (SocialTest, AnUnreadAnswerAskedForBeforeTheListWasReadDoesNotRaiseTheFlagAgain)
+{
+    home.setActive (true);
+    ASSERT_EQ (rig.count ("GET", "/notifications/state"), 1u);
+    rig.store.setUnreadNotifications (true);
+    home.markNotificationsRead();
+    EXPECT_FALSE (rig.store.state().hasUnreadNotifications);
+
+    const auto unread = ServiceRig::ok (ServiceRig::object ({ { "has_unread", true } }));
+    ASSERT_TRUE (rig.answer ("GET", "/notifications/state", unread));
+    EXPECT_FALSE (rig.store.state().hasUnreadNotifications) << "the answer predates the read";
+
+    home.refreshNotificationState();
+    ASSERT_TRUE (rig.answer ("GET", "/notifications/state", unread));
+    EXPECT_TRUE (rig.store.state().hasUnreadNotifications) << "a later answer still counts";
+}
+
 TEST_F (SocialTest, SanctionsAreMarkedSeenInBatchesOfHundred)
 {
     std::vector<SanctionItem> sanctions;

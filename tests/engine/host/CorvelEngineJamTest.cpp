@@ -191,6 +191,26 @@ TEST (CorvelEngineJamTest, ASecondJoinWhileTheFirstIsOnItsWayKeepsTheRoomPlaying
     EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 50 && bob.received() > 50; }));
 }
 
+TEST (CorvelEngineJamTest, ARefusedSecondJoinWithAnotherPasswordKeepsTheRoomPlaying)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    Player alice ("alice"), bob ("bob");
+    ASSERT_TRUE (alice.enter (server.port(), "bob"));
+    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    alice.start();
+    bob.start();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 50 && bob.received() > 50; }));
+
+    ASSERT_TRUE (alice.host.joinGroup ("band", "another"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.notes.has ("groupJoined 0 band"); }));
+    EXPECT_TRUE (alice.host.isSessionOnline());
+    EXPECT_EQ (alice.host.currentGroup(), "band");
+    const auto aliceHad = alice.received(), bobHad = bob.received();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.received() > aliceHad + 50 && bob.received() > bobHad + 50; }))
+        << "both still hear each other on the room's key";
+}
+
 TEST (CorvelEngineJamTest, ADeviceRateChangeKeepsThePitchOnBothSides)
 {
     jamnet::test::JamServerProcess server;

@@ -197,6 +197,21 @@ TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsO
     EXPECT_FALSE (view.handleKey (escape));
 }
 
+/** Opening the lobby's notification list reads what it lists, in the store and on the service. */
+TEST (AppRootPopovers, OpeningTheLobbysListReadsTheNotifications)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    const auto& state = host.core().appStore().state();
+    host.fake().simulatePraiseMilestone();
+    ASSERT_TRUE (host.settle ([&] { return state.hasUnreadNotifications; }));
+
+    root.view.homeScreen().toggleNotifications();
+    ASSERT_NE (root.view.homeScreen().notificationPopover(), nullptr);
+    EXPECT_TRUE (host.settle ([&] { return ! state.hasUnreadNotifications && ! host.fake().hasUnreadServerNotifications (state.me->id); }));
+}
+
 /** The bell of the room screen and the profile menu's "알림" open the notification list in a
     popover: the room's below its bell, the lobby's just above the sidebar's profile row; one
     popover at a time, and Escape closes each. */

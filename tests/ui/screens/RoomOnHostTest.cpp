@@ -193,6 +193,9 @@ TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
     ASSERT_TRUE (host.settle ([&] { return ! store().friendRequests.empty() && store().hasUnreadNotifications; }));
 
     auto& screen = room.screen();
+    auto* bell = dynamic_cast<IconButton*> (screen.headerIcons()[3]);
+    ASSERT_NE (bell, nullptr);
+    EXPECT_TRUE (bell->hasBadge()) << "unread notifications and a friend request light the bell";
     screen.toggleNotifications();
     ASSERT_TRUE (screen.notificationsOpen());
     auto* popover = screen.openPopover();

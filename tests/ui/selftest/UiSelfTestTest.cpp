@@ -142,7 +142,7 @@ TEST (UiSelfTest, Keywords)
     EXPECT_EQ (rows ("nothing"), "");
     const auto all = juce::StringArray::fromTokens (rows ("all"), ",", "");
     EXPECT_EQ (all.size(), 37);
-    for (auto* namedOnly : { "sidebarreal", "winedge", "fullscreen", "winstates", "reducedmotion" })
+    for (auto* namedOnly : { "sidebarreal", "winedge", "fullscreen", "winstates", "reducedmotion", "signup", "paintfigures" })
     {
         EXPECT_FALSE (all.contains (namedOnly)) << namedOnly;
         EXPECT_EQ (rows (namedOnly), namedOnly);
@@ -156,6 +156,32 @@ TEST (UiSelfTest, Keywords)
     EXPECT_EQ (all.indexOf ("latency"), all.indexOf ("updatenotice") + 1);
 }
 
+TEST (UiSelfTest, ReviewAndLinkGroupsSkipThePlugin)
+{
+    struct Case
+    {
+        void (UiSelfTest::*build)();
+        const char* line;
+    };
+    for (const auto& c : { Case { &UiSelfTest::addReviewTests, "UITEST INFO reviews: 플러그인이라 건너뜀" },
+                           Case { &UiSelfTest::addSnsTests, "UITEST INFO sns: 플러그인이라 건너뜀" } })
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        core::CoreConfig config;
+        config.server.kind = core::ServerPreset::Kind::fake;
+        config.isPlugin = true;
+        core::RavuCore core { config };
+        UiSelfTest test { core, nullptr, "none" };
+        std::ostringstream lines;
+        test.out = &lines;
+        (test.*c.build)();
+        ASSERT_EQ (test.stepCount(), 1u) << c.line;
+        for (int i = 0; i < 3 && ! test.isDone(); ++i)
+            test.timerCallback();
+        EXPECT_EQ (juce::String (lines.str()).trimEnd(), juce::String::fromUTF8 (c.line) + "\nUITEST DONE 0 passed, 0 failed");
+    }
+}
+
 TEST (UiSelfTest, UpdateNoticeIsASectionAlone)
 {
     ManualRunner r;
@@ -165,6 +191,86 @@ TEST (UiSelfTest, UpdateNoticeIsASectionAlone)
         r.tick();
     EXPECT_EQ (r.finishedWith, 0);
     EXPECT_EQ (r.printed().joinIntoString ("|"), juce::String::fromUTF8 ("UITEST SECTION 업데이트 알림|UITEST DONE 0 passed, 0 failed"));
+}
+
+TEST (UiSelfTest, WindowGroupsAreOnlyTheirGateOnThisSystem)
+{
+    // Nothing of these groups may touch the real window here: the gate is their only step.
+    const std::pair<const char*, const char*> gated[] {
+        { "winedge", "UITEST SECTION 윈도우 창 가장자리|UITEST INFO winedge: 윈도우가 아니라 건너뜀" },
+        { "fullscreen", "UITEST SECTION 전체 화면 단축키|UITEST INFO fullscreen: 맥·윈도우가 아니라 건너뜀" },
+        { "winstates", "UITEST SECTION 윈도우 창 상태별|UITEST INFO winstates: 윈도우가 아니라 건너뜀" },
+    };
+    for (const auto& [keyword, lines] : gated)
+    {
+        SCOPED_TRACE (keyword);
+        const auto chosen = UiSelfTest::groupsFor (keyword);
+        ASSERT_EQ (chosen.size(), 1u);
+        const auto& group = UiSelfTest::groups()[chosen[0]];
+        EXPECT_FALSE (group.underAll);
+        ASSERT_NE (group.build, nullptr);
+        ManualRunner r;
+        (r.test.*group.build)();
+        EXPECT_EQ (r.test.stepCount(), 2u);
+        for (int i = 0; i < 4; ++i)
+            r.tick();
+        EXPECT_EQ (r.finishedWith, 0);
+        EXPECT_EQ (r.printed().joinIntoString ("|"), juce::String::fromUTF8 (lines) + "|UITEST DONE 0 passed, 0 failed");
+    }
+}
+
+TEST (UiSelfTest, DarkestLuma)
+{
+    const std::pair<const char*, int> cases[] {
+        { "", 255 }, { "  ", 255 }, { "FFFFFF ", 255 }, { "EBEBEB 2B2B2B ", 43 }, { "FF0000", 76 }, { "00FF00 0000FF ", 29 },
+        { "C8C8C8 C7C7C7", 199 },
+    };
+    for (const auto& [pixels, luma] : cases)
+        EXPECT_EQ (UiSelfTest::darkestLuma (pixels), luma) << pixels;
+}
+
+TEST (UiSelfTest, CapturePixelRuleAndNotes)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    UiSelfTest::WindowCapture c;
+    c.width = 20;
+    c.height = 2;
+    c.app = juce::Image (juce::Image::ARGB, 20, 1, true);
+    c.app.clear (c.app.getBounds(), juce::Colour (0xFF808080u));
+    c.screen.assign (40, 0xFF808080u);
+    c.screen[1] = 0xFF909090u; // 16 apart in every channel
+    c.screen[2] = 0xFF808091u; // 17 apart in blue
+    c.screen[3] = 0x00808080u; // alpha is not compared
+    EXPECT_FALSE (UiSelfTest::pixelDiffers (c, 0, 0));
+    EXPECT_FALSE (UiSelfTest::pixelDiffers (c, 1, 0));
+    EXPECT_TRUE (UiSelfTest::pixelDiffers (c, 2, 0));
+    EXPECT_FALSE (UiSelfTest::pixelDiffers (c, 3, 0));
+    EXPECT_TRUE (UiSelfTest::pixelDiffers (c, 4, 1)) << "outside the program's drawing";
+
+    UiSelfTest::noteEdgeDifference (c, "T", 2, 0);
+    UiSelfTest::noteEdgeDifference (c, "B", 4, 1);
+    ASSERT_EQ (c.notes.size(), 2);
+    EXPECT_TRUE (c.notes[0].startsWith ("T(2,0) scr 808091 app 808080 out ")) << c.notes[0];
+    EXPECT_TRUE (c.notes[1].startsWith ("B(4,1) scr 808080 app 000000 out ")) << c.notes[1];
+    for (int i = 0; i < 12; ++i)
+        UiSelfTest::noteEdgeDifference (c, "C", i, 0);
+    EXPECT_EQ (c.notes.size(), 12) << "no more than twelve notes";
+    EXPECT_TRUE (c.notes[11].startsWith ("C(9,0)")) << c.notes[11];
+}
+
+TEST (UiSelfTest, CaptureWithoutWindowFailsSilently)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component content;
+    content.setSize (100, 50);
+    juce::String failures = "old";
+    EXPECT_FALSE (UiSelfTest::captureWindowStates (content, "x", "01_login", failures));
+    EXPECT_EQ (failures, juce::String::fromUTF8 ("창 없음"));
+}
+
+TEST (UiSelfTest, MacRectText)
+{
+    EXPECT_EQ (UiSelfTest::macRectText ({ 7.0, 3.26, 14.0, 16.04 }), "(7.0,3.3 14.0x16.0)");
 }
 
 TEST (UiSelfTest, RoomSidebarIsTheFirstGroupOfSidebar)

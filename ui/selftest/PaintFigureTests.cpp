@@ -1,0 +1,91 @@
+// The paint figures group: what the lobby at rest, one toast over it and the dock's moving meters
+// in a room make paint, from the paint trace: the number of traced paints and the largest painted
+// area on screen, which must stay well short of the window.
+#include "ui/selftest/UiSelfTest.h"
+
+#include "ui/toolkit/PaintTrace.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+/** The traced paints while it records, and the largest of them on screen. */
+struct PaintTally
+{
+    int paints = 0;
+    juce::Rectangle<int> largest;
+    juce::String largestClass;
+    int meterPaintsAtStart = 0;
+
+    void start()
+    {
+        *this = {};
+        meterPaintsAtStart = AudioDock::OpaqueMeterBox::paintCount();
+        setPaintRecorder ([this] (juce::Component& c, juce::Rectangle<int> clip, const char* name) {
+            ++paints;
+            const auto onScreen = c.localAreaToGlobal (clip);
+            if ((juce::int64) onScreen.getWidth() * onScreen.getHeight() > (juce::int64) largest.getWidth() * largest.getHeight())
+                largest = onScreen, largestClass = name;
+        });
+    }
+
+    static void stop() { setPaintRecorder ({}); }
+};
+
+double shareOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
+{
+    const double w = (double) whole.getWidth() * whole.getHeight();
+    return w > 0.0 ? (double) part.getWidth() * part.getHeight() / w : 1.0;
+}
+} // namespace
+
+void UiSelfTest::addPaintFigureTests()
+{
+    auto tally = std::make_shared<PaintTally>();
+    // Prints the figure and checks that no traced paint came near the whole window.
+    auto report = [this, tally] (const juce::String& what, int meterTicks) {
+        PaintTally::stop();
+        auto* r = root();
+        const auto window = r != nullptr ? r->getScreenBounds() : juce::Rectangle<int>();
+        const double share = shareOf (tally->largest, window);
+        const int meters = AudioDock::OpaqueMeterBox::paintCount() - tally->meterPaintsAtStart;
+        info ("paint figures " + what + ": " + juce::String (tally->paints) + " traced paints, " + juce::String (meters)
+              + " meter paints; largest " + tally->largestClass + " " + boundsText (tally->largest) + " = "
+              + juce::String (share * 100.0, 1) + " % of the window " + boundsText (window));
+        check (r != nullptr && share < 0.5, what + utf8 (": 창 전체를 다시 그리지 않음 (가장 큰 것 ") + juce::String (share * 100.0, 1) + " %)");
+        if (meterTicks > 0)
+            check (meters >= meterTicks, what + utf8 (": 미터는 움직임 (") + juce::String (meters) + ")");
+    };
+
+    addSection (utf8 ("그리기 수치"));
+    addWait ("lobby", [this] { return homeShownOutsideRoom(); }, 10000);
+    addStep ({}, 1500); // the lobby's first paints are over
+    addStep ([tally] { tally->start(); }, 5000);
+    addStep ([report] { report ("rest", 0); }, 0);
+    addStep ([this, tally] {
+        tally->start();
+        if (auto* r = root())
+            r->showToast (utf8 ("그리기 확인 토스트"), utf8 ("둘째 줄"), 0, 1500);
+    }, 0);
+    addWait ("toast gone", [this] { auto* r = root(); return r != nullptr && r->toasts().empty(); }, 8000);
+    addStep ([report] { report ("toast", 0); }, 300);
+
+    addEnterRoomSteps (false);
+    addWait ("dock", [this] { auto* r = root(); return r != nullptr && r->audioDock() != nullptr && r->audioDock()->isShowing(); }, 4000);
+    addStep ({}, 1000);
+    addStep ([this, tally] {
+        tally->start();
+        if (auto* d = root() != nullptr ? root()->audioDock() : nullptr)
+            d->setTestLevel (true);
+    }, 1000);
+    addStep ([this, report] {
+        if (auto* d = root() != nullptr ? root()->audioDock() : nullptr)
+            d->setTestLevel (false);
+        report ("meters", 10);
+    }, 0);
+    addLeaveRoomSteps (utf8 ("방에서 나옴"));
+}
+
+} // namespace ravu::ui

@@ -1,0 +1,204 @@
+// The window edge group: the frameless window's 1-pixel border and the screen just outside it,
+// read back from the screen over a white backdrop in five window states.
+#include "ui/selftest/UiSelfTest.h"
+
+namespace ravu::ui
+{
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+juce::String num (int v) { return juce::String (v); }
+juce::String flag (bool b) { return b ? "1" : "0"; }
+
+/** The pixel texts from the index on, at most count of them. */
+juce::String pixelRange (const juce::String& pixels, int from, int count)
+{
+    juce::StringArray all;
+    all.addTokens (pixels, " ", "");
+    all.removeEmptyStrings();
+    juce::StringArray part;
+    for (int i = juce::jmax (0, from); i < all.size() && part.size() < count; ++i)
+        part.add (all[i]);
+    return part.joinIntoString (" ");
+}
+} // namespace
+
+/** What the window edge group's steps share. */
+struct UiSelfTest::WinEdge
+{
+    std::unique_ptr<PlainWindow> backdrop, focusWindow;
+};
+
+bool UiSelfTest::placeBackdrop (std::unique_ptr<PlainWindow>& backdrop)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (! expect (display != nullptr, utf8 ("주 화면")))
+        return false;
+    backdrop = std::make_unique<PlainWindow> (juce::Colours::white);
+    backdrop->setBounds (display->totalArea);
+    backdrop->addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
+    backdrop->setVisible (true);
+    if (auto* r = root())
+    {
+        auto* top = r->getTopLevelComponent();
+        backdrop->toBehind (top);
+        top->toFront (true);
+    }
+    return true;
+}
+
+juce::Component* UiSelfTest::mainWindow() const
+{
+    auto* r = root();
+    return r != nullptr && r->getPeer() != nullptr ? r->getTopLevelComponent() : nullptr;
+}
+
+int UiSelfTest::darkestLuma (const juce::String& pixels)
+{
+    juce::StringArray all;
+    all.addTokens (pixels, " ", "");
+    int darkest = 255;
+    for (const auto& p : all)
+    {
+        if (p.isEmpty())
+            continue;
+        const int v = p.getHexValue32();
+        darkest = juce::jmin (darkest, (299 * ((v >> 16) & 0xFF) + 587 * ((v >> 8) & 0xFF) + 114 * (v & 0xFF)) / 1000);
+    }
+    return darkest;
+}
+
+juce::String UiSelfTest::sampleEdgeStrip (const juce::String& state, const juce::String& name, int x, int y, int w, int h)
+{
+    const auto pixels = winframe::screenPixelsHex (x, y, w, h);
+    info ("winedge " + state + " " + name + " @" + num (x) + "," + num (y) + " " + num (w) + "x" + num (h) + ": " + pixels);
+    return pixels;
+}
+
+void UiSelfTest::addWinEdgeTests()
+{
+    addSection (utf8 ("윈도우 창 가장자리"));
+    if (! juce::SystemStats::getOperatingSystemName().startsWith ("Windows"))
+    {
+        addStep ([this] { info (utf8 ("winedge: 윈도우가 아니라 건너뜀")); }, 0);
+        return;
+    }
+    auto shared = std::make_shared<WinEdge>();
+    auto toFront = [this] {
+        if (auto* w = mainWindow())
+            w->toFront (true);
+    };
+    auto moveLeftTo = [this] (int left) {
+        if (auto* pr = peer())
+        {
+            const auto b = pr->getBounds();
+            pr->setBounds (b.withX (left), false);
+        }
+    };
+
+    addStep ([this, shared] { placeBackdrop (shared->backdrop); }, 1500);
+    addStep ([this] { winEdgeStep1 (utf8 ("보통·활성")); }, 0);
+    addStep ([this, moveLeftTo] {
+        auto* pr = peer();
+        const auto p = winframe::probe (mainWindow());
+        if (pr == nullptr || p.dpi <= 0 || p.window.getRight() + 2 <= p.monitor.getRight())
+            return;
+        const int right = juce::roundToInt ((double) (p.monitor.getRight() - 40) / (p.dpi / 96.0));
+        moveLeftTo (right - pr->getBounds().getWidth());
+    }, 900);
+    addStep ([this] { winEdgeStep1 (utf8 ("보통·활성 (오른쪽 보기)")); }, 0);
+    addStep ([moveLeftTo] { moveLeftTo (100); }, 900);
+    addStep ([this, shared] {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        if (! expect (display != nullptr, utf8 ("주 화면")))
+            return;
+        const auto area = display->userArea;
+        shared->focusWindow = std::make_unique<PlainWindow> (juce::Colour (0xFFD3D3D3));
+        shared->focusWindow->setBounds (area.getRight() - 40, area.getBottom() - 40, 30, 30);
+        shared->focusWindow->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+        shared->focusWindow->setVisible (true);
+        shared->focusWindow->toFront (true);
+    }, 1000);
+    addStep ([this] { winEdgeStep1 (utf8 ("보통·비활성")); }, 0);
+    addStep ([shared, toFront] {
+        shared->focusWindow.reset();
+        toFront();
+    }, 800);
+    addStep ([this] { winframe::toggleMaximise (mainWindow()); }, 1200);
+    addStep ([this] { winEdgeStep1 (utf8 ("최대화")); }, 0);
+    addStep ([this] { winframe::toggleMaximise (mainWindow()); }, 1200);
+    addStep ([this] { winEdgeStep1 (utf8 ("다시 보통")); }, 0);
+    addStep ([shared] { shared->backdrop.reset(); }, 0);
+}
+
+void UiSelfTest::winEdgeStep1 (const juce::String& label)
+{
+    auto* w = mainWindow();
+    const auto p = winframe::probe (w);
+    const auto d = winframe::dwmProbe (w);
+    auto hex = [] (int v) { return juce::String::toHexString (v); };
+    info ("winedge " + label + ": os " + p.system + " build " + num (d.buildNumber) + " installed " + flag (p.installed) + " max "
+          + flag (p.maximised) + " active " + flag (p.foreground) + " dpi " + num (p.dpi) + " window " + rectText (p.window) + " client "
+          + rectText (p.client) + " visibleFrame " + rectText (d.extendedFrame) + " composition " + flag (d.compositionEnabled)
+          + " ncRendering " + flag (d.nonClientRendering) + " style " + hex (d.style) + " exStyle " + hex (d.extendedStyle) + " classStyle "
+          + hex (d.classStyle) + " colorization " + hex (d.colourisation) + " accentOnBorders " + num (d.colourPrevalence)
+          + " borderColour(DWMWA_BORDER_COLOR) " + juce::String (d.borderColour));
+
+    const auto &win = p.window, &cl = p.client, &mon = p.monitor;
+    const int midRow = cl.getY() + cl.getHeight() / 2, midColumn = cl.getX() + cl.getWidth() / 2;
+    if (p.maximised)
+    {
+        const auto& work = p.work;
+        const int n = juce::jmin (darkestLuma (sampleEdgeStrip (label, "workLeft", work.getX(), midRow, 4, 1)),
+                                  darkestLuma (sampleEdgeStrip (label, "workRight", work.getRight() - 4, midRow, 4, 1)),
+                                  darkestLuma (sampleEdgeStrip (label, "workBottom", midColumn, work.getBottom() - 4, 1, 4)));
+        info ("winedge " + label + " darkest at work-area edges " + num (n));
+        check (n >= 200, label + utf8 (": 최대화한 내용 가장자리에 진한 선 없음 (가장 어두운 밝기 ") + num (n) + ")");
+        return;
+    }
+
+    juce::String summary;
+    const bool leftCounts = win.getX() - 2 >= mon.getX();
+    const bool rightCounts = mon.getRight() >= win.getRight() + 2;
+    const bool bottomCounts = mon.getBottom() >= win.getBottom() + 2;
+    if (leftCounts)
+    {
+        const auto strip = sampleEdgeStrip (label, "left", win.getX() - 2, midRow, cl.getX() - win.getX() + 5, 1);
+        sampleEdgeStrip (label, "bottomLeftCorner", cl.getX() - 9, cl.getBottom() - 2, 12, 1);
+        summary << " left " << darkestLuma (pixelRange (strip, 0, cl.getX() - win.getX() + 2));
+    }
+    if (rightCounts)
+    {
+        const auto strip = sampleEdgeStrip (label, "right", cl.getRight() - 3, midRow, win.getRight() - cl.getRight() + 5, 1);
+        summary << " right " << darkestLuma (pixelRange (strip, 3, std::numeric_limits<int>::max()));
+    }
+    if (bottomCounts)
+    {
+        const auto strip = sampleEdgeStrip (label, "bottom", midColumn, cl.getBottom() - 3, 1, win.getBottom() - cl.getBottom() + 5);
+        summary << " bottom " << darkestLuma (pixelRange (strip, 3, std::numeric_limits<int>::max()));
+    }
+    sampleEdgeStrip (label, "topEdge", midColumn, cl.getY() - 2, 1, 5);
+    info ("winedge " + label + " darkest outside content:" + summary);
+
+    if (! p.installed)
+        return;
+    // Windows 11 draws the border just outside the client area, Windows 10 lets the program draw it inside.
+    const int out = p.windows11 ? 1 : 0;
+    const auto top = screenPixelHex (midColumn, cl.getY());
+    const auto left = screenPixelHex (cl.getX() - out, midRow);
+    const auto right = screenPixelHex (cl.getRight() - 1 + out, midRow);
+    const auto bottom = screenPixelHex (midColumn, cl.getBottom() - 1 + out);
+    auto border = [] (const juce::String& v, bool counts) { return ! counts || v == "EBEBEB"; };
+    check (border (top, true) && border (left, leftCounts) && border (right, rightCounts) && border (bottom, bottomCounts),
+           label + utf8 (": 네 변 테두리 #EBEBEB (위 ") + top + utf8 (" 왼쪽 ") + left + utf8 (" 오른쪽 ") + right + utf8 (" 아래 ") + bottom + ")");
+    int darkest = 255;
+    if (leftCounts)
+        darkest = juce::jmin (darkest, darkestLuma (screenPixelHex (cl.getX() - out - 1, midRow)));
+    if (rightCounts)
+        darkest = juce::jmin (darkest, darkestLuma (screenPixelHex (cl.getRight() + out, midRow)));
+    if (bottomCounts)
+        darkest = juce::jmin (darkest, darkestLuma (screenPixelHex (midColumn, cl.getBottom() + out)));
+    check (darkest >= 200, label + utf8 (": 테두리 바깥에 진한 선 없음 (가장 어두운 밝기 ") + num (darkest) + ")");
+}
+
+} // namespace ravu::ui
