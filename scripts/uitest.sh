@@ -91,8 +91,11 @@ startServers() {
   display=:$(head -n1 "$dir/display")
   DISPLAY=$display openbox --sm-disable >> "$dir/openbox.log" 2>&1 &
   wm=$!
-  for _ in $(seq 300); do
-    DISPLAY=$display xprop -root 2>/dev/null | grep -q _NET_SUPPORTING_WM_CHECK && return 0
+  # A query waits for the server's answer, which a server held by a client that never lets go
+  # never gives: each query gets two seconds, the whole wait thirty, and then the lane starts again.
+  local until=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$until" ]; do
+    DISPLAY=$display timeout 2 xprop -root 2>/dev/null | grep -q _NET_SUPPORTING_WM_CHECK && return 0
     kill -0 "$wm" 2>/dev/null || return 1
     sleep 0.1
   done

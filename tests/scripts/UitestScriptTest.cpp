@@ -154,7 +154,7 @@ ok=1
 [ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] || ok=0
 case " $* " in *" --fake-script=0 "*) ;; *) ok=0 ;; esac
 case " $* " in *" --server=fake --fake-login --fake-seed=1 --fake-aoo=127.0.0.1:"[0-9]*) ;; *) ok=0 ;; esac
-xprop -root > /dev/null 2>&1 || ok=0
+timeout 5 xprop -root > /dev/null 2>&1 || ok=0
 echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE $ok passed, $((1 - ok)) failed" >&2; exit $((1 - ok))
 )sh";
     const juce::String table ("look normal RAVU_REDUCE_MOTION=1 --fake-script=0 # asks before the start\nplain normal\n");
