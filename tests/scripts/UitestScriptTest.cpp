@@ -70,7 +70,7 @@ TEST_F (UitestScript, VerdictsAndSums)
                                     "notice updatenotice\nleftover normal\nlater gated # waits for the dialogs\n",
                                     verdicts);
     ASSERT_GE (lines.size(), 10) << lines.joinIntoString ("\n");
-    EXPECT_EQ (lines[lines.size() - 1], "uitest: 16 passed, 7 failed"); // 5+3+4+2+2, 1 + six broken
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 16 passed, 7 failed") << lines.joinIntoString ("\n") << laneLogs(); // 5+3+4+2+2, 1 + six broken
     EXPECT_EQ (code, 1);
     auto lineFor = [&lines] (const char* kw) {
         for (auto& l : lines)
@@ -93,7 +93,7 @@ TEST_F (UitestScript, VerdictsAndSums)
 TEST_F (UitestScript, NothingPassedFails)
 {
     const auto [lines, code] = run ("later gated # not yet\n", verdicts);
-    EXPECT_EQ (lines[lines.size() - 1], "uitest: 0 passed, 0 failed");
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 0 passed, 0 failed") << lines.joinIntoString ("\n") << laneLogs();
     EXPECT_EQ (code, 1);
     const auto good = run ("good normal\n", verdicts);
     EXPECT_EQ (good.first[good.first.size() - 1], "uitest: 5 passed, 0 failed") << good.first.joinIntoString ("\n") << laneLogs();
