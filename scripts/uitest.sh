@@ -79,7 +79,9 @@ startServers() {
   local dir=$1
   : > "$dir/display"
   exec 3> "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >> "$dir/xvfb.log" 2>&1 &
+  # Without -noreset the server starts over each time its last client leaves, and turns away a
+  # client that arrives meanwhile: a window manager slower than the first query would be refused.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >> "$dir/xvfb.log" 2>&1 &
   xvfb=$!
   exec 3>&-
   for _ in $(seq 300); do
@@ -89,20 +91,14 @@ startServers() {
   done
   [ -s "$dir/display" ] || return 1
   display=:$(head -n1 "$dir/display")
-  # On a loaded machine a window manager started the moment the server names its display is
-  # sometimes turned away ("Failed to open the display") while the next client gets in: one that
-  # ends is started again. A query waits for the server's answer, which a server held by a client
-  # that never lets go never gives: each query gets two seconds, the whole wait thirty, and then
-  # the lane starts its servers again.
+  DISPLAY=$display openbox --sm-disable >> "$dir/openbox.log" 2>&1 &
+  wm=$!
+  # A query that meets no answer never holds the lane: each gets two seconds, the whole wait
+  # thirty, and then the lane starts its servers again.
   local until=$((SECONDS + 30))
-  wm=""
   while [ "$SECONDS" -lt "$until" ]; do
-    if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
-      [ -n "$wm" ] && wait "$wm" 2>/dev/null
-      DISPLAY=$display openbox --sm-disable >> "$dir/openbox.log" 2>&1 &
-      wm=$!
-    fi
     DISPLAY=$display timeout 2 xprop -root 2>/dev/null | grep -q _NET_SUPPORTING_WM_CHECK && return 0
+    kill -0 "$wm" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
