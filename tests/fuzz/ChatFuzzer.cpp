@@ -17,7 +17,7 @@ namespace
 {
 using namespace ravu::core;
 
-juce::String text (std::string_view line)
+juce::String asText (std::string_view line)
 {
     return ravu::fuzz::utf8Text (line).value_or (juce::String());
 }
@@ -25,7 +25,7 @@ juce::String text (std::string_view line)
 HttpResponse answer (std::string_view line)
 {
     HttpResponse response { 200, {} };
-    if (! parseJson (text (line), response.body).wasOk())
+    if (! parseJson (asText (line), response.body).wasOk())
         response.status = 500;
     return response;
 }
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             {
                 ChatMessage message;
                 juce::var value;
-                if (parseJson (text (rest), value).wasOk() && fromJson (value, message))
+                if (parseJson (asText (rest), value).wasOk() && fromJson (value, message))
                     chat.messageReceived (message);
                 break;
             }
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                                                                            : Result<ChatMessage> (errorOfAnswer (response)));
                 break;
             }
-            case 's': chat.send (text (rest)); break;
+            case 's': chat.send (asText (rest)); break;
             case 'R':
                 if (! chat.entries.empty())
                     chat.retry (chat.entries.back().clientId);
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             case 'r': chat.refresh(); break;
             case 'f': chat.fetchHistory (false); break;
             case 'F': chat.fetchHistory (true); break;
-            case 'n': chat.addNotice (text (rest), "someone"); break;
+            case 'n': chat.addNotice (asText (rest), "someone"); break;
             default: break;
         }
         scheduler.runDue();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/base/Text.h"
+
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -31,10 +34,11 @@ inline std::vector<std::string_view> lines (const uint8_t* data, size_t size)
     else: a juce::String must hold valid UTF-8); else nothing. */
 inline std::optional<juce::String> utf8Text (std::string_view bytes)
 {
-    const auto size = static_cast<int> (bytes.size());
-    if (! juce::CharPointer_UTF8::isValidString (bytes.data(), size))
+    // Only what the transports can hand on: their reader refuses overlong forms (which the
+    // framework's own check lets through, "C0 80" among them) and never yields a zero.
+    if (std::memchr (bytes.data(), 0, bytes.size()) != nullptr || ! ravu::core::text::isValidUtf8 (bytes.data(), bytes.size()))
         return std::nullopt;
-    return juce::String::fromUTF8 (bytes.data(), size);
+    return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
 }
 
 /** The record types that read from the service's JSON, for targets that try each in turn. */
