@@ -66,6 +66,10 @@ public:
     /** The service does not know the user: no photo, files removed. */
     void forgetUser (const juce::String& userId);
 
+    /** Runs other work on photos (a picked photo's preparation) on the decoding thread, in turn
+        with the cache's decodes; what the work returns runs through the post function. */
+    void performOnDecodeThread (PhotoDecodeThread::Job job) { decoder.perform (std::move (job)); }
+
     juce::File fileNameFor (const juce::String& userId, const juce::String& version) const;
 
     /** The file-name form of an id or version: the text itself when it holds only ASCII

@@ -19,15 +19,22 @@ PhotoDecodeThread::~PhotoDecodeThread()
 
 void PhotoDecodeThread::decode (juce::MemoryBlock bytes, Done done)
 {
-    add ({ {}, std::move (bytes), std::move (done) });
+    perform ([bytes = std::move (bytes), done = std::move (done)]() mutable -> std::function<void()> {
+        return [done = std::move (done), image = PhotoDecoder::decode (bytes)] { done (image); };
+    });
 }
 
 void PhotoDecodeThread::decodeFile (juce::File file, Done done)
 {
-    add ({ std::move (file), {}, std::move (done) });
+    perform ([file = std::move (file), done = std::move (done)]() mutable -> std::function<void()> {
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            bytes.reset();
+        return [done = std::move (done), image = PhotoDecoder::decode (bytes)] { done (image); };
+    });
 }
 
-void PhotoDecodeThread::add (Job job)
+void PhotoDecodeThread::perform (Job job)
 {
     {
         const std::lock_guard lock (mutex);
@@ -49,10 +56,7 @@ void PhotoDecodeThread::run()
             job = std::move (jobs.front());
             jobs.pop_front();
         }
-        if (job.file != juce::File() && ! job.file.loadFileAsData (job.bytes))
-            job.bytes.reset();
-        auto image = PhotoDecoder::decode (job.bytes);
-        post ([done = std::move (job.done), image = std::move (image)] { done (image); });
+        post (job());
     }
 }
 

@@ -13,10 +13,11 @@ namespace ravu::core
 {
 
 /** Decodes photos (PhotoDecoder) on a thread of its own, one at a time in the order asked, and
-    hands each image, null when it does not decode, to the post function's thread. A callback
-    may run after this object is gone: it must check its owner's liveness. The destructor lets
-    the running decode finish, drops what is still queued and joins the thread. Construct, ask
-    and destroy on one thread. */
+    hands each image, null when it does not decode, to the post function's thread; other work on
+    photos (a picked photo's preparation) takes its turn in the same line. A callback may run
+    after this object is gone: it must check its owner's liveness. The destructor lets the
+    running job finish, drops what is still queued and joins the thread. Construct, ask and
+    destroy on one thread. */
 class PhotoDecodeThread
 {
 public:
@@ -25,19 +26,15 @@ public:
     explicit PhotoDecodeThread (PostFunction post);
     ~PhotoDecodeThread();
 
+    /** Work for this thread; what it returns runs on the post function's thread. */
+    using Job = std::function<std::function<void()>()>;
+
     void decode (juce::MemoryBlock bytes, Done done);
     /** Reads the file first; one that cannot be read does not decode. */
     void decodeFile (juce::File file, Done done);
+    void perform (Job job);
 
 private:
-    struct Job
-    {
-        juce::File file;
-        juce::MemoryBlock bytes;
-        Done done;
-    };
-
-    void add (Job job);
     void run();
 
     const PostFunction post;

@@ -1,6 +1,6 @@
 #include "core/app/PhotoDecoder.h"
 
-#include "core/base/ImageHeader.h"
+#include "core/base/ImageReader.h"
 
 namespace ravu::core
 {
@@ -26,11 +26,9 @@ juce::Image PhotoDecoder::decode (const void* data, size_t size)
     if (! acceptable (header))
         return {};
 
-    auto image = juce::ImageFileFormat::loadFrom (data, size);
-    if (image.isValid() && (image.getWidth() != header.width || image.getHeight() != header.height))
-        return {}; // the decoder read another frame than the header we checked
-
-    return image;
+    juce::Image image (juce::Image::ARGB, (int) header.width, (int) header.height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    return readImagePixels (data, size, header, pixels.data, (size_t) pixels.lineStride) ? image : juce::Image();
 }
 
 } // namespace ravu::core

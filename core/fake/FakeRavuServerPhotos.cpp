@@ -1,7 +1,7 @@
 #include "core/fake/FakeRavuServer.h"
 #include "core/fake/FakeRequestCall.h"
 
-#include "core/base/ImageHeader.h"
+#include "core/base/ImageReader.h"
 #include "core/base/IsoTime.h"
 #include "core/base/Json.h"
 #include "core/base/Text.h"
@@ -259,9 +259,12 @@ std::optional<HttpResponse> FakeRavuServer::handlePhotoRoutes (Call& call)
         || header.width != 256 || header.height != 256)
         return errorResponse (ErrorCode::invalidRequest, {}, "photo");
 
-    const auto image = juce::ImageFileFormat::loadFrom (upload->getData(), upload->getSize());
-    if (! image.isValid() || image.getWidth() != 256 || image.getHeight() != 256)
-        return errorResponse (ErrorCode::invalidRequest, {}, "photo");
+    juce::Image image (juce::Image::ARGB, 256, 256, false, juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        if (! readImagePixels (upload->getData(), upload->getSize(), header, pixels.data, (size_t) pixels.lineStride))
+            return errorResponse (ErrorCode::invalidRequest, {}, "photo");
+    }
 
     if (auto refused = photoChangeLimit (me.id))
         return refused;

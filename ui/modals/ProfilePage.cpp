@@ -132,20 +132,25 @@ public:
         chooser.reset();
     }
 
+    /** The file's type and size are checked at once; reading, decoding and scaling it (up to
+        ImageHeader's 64 million pixels) run on the photo cache's thread, under the upload's
+        busy look, and the result comes back through the message loop. */
     void photoChosen (const juce::File& file)
     {
-        if (busy != 0 || signedIn (core) == nullptr)
+        auto* photos = core.photoCache();
+        if (busy != 0 || signedIn (core) == nullptr || photos == nullptr || account() == nullptr)
             return;
-        auto prepared = preparePhoto (file);
-        if (prepared.error != PreparedPhoto::ready)
-        {
-            retryKind = 0;
-            setPhotoHint (photoErrorText (prepared.error));
-            return syncPhotoControl();
-        }
-        jpeg = std::move (prepared.bytes);
-        preview = prepared.image;
-        uploadPhoto();
+        if (const int refused = checkPhotoFile (file); refused != PreparedPhoto::ready)
+            return photoRefused (refused);
+        jpeg.reset();
+        preview = {};
+        beginPhotoRequest (1);
+        photos->performOnDecodeThread ([this, file, token = alive.token()]() -> std::function<void()> {
+            return [this, token, prepared = preparePhoto (file)]() mutable {
+                if (token.alive())
+                    photoPrepared (std::move (prepared));
+            };
+        });
     }
 
     juce::String describePhoto() const
@@ -209,11 +214,34 @@ private:
                               });
     }
 
+    void photoPrepared (PreparedPhoto prepared)
+    {
+        if (prepared.error != PreparedPhoto::ready)
+            return photoRefused (prepared.error);
+        jpeg = std::move (prepared.bytes);
+        preview = prepared.image;
+        syncPhotoControl();
+        sendPhoto();
+    }
+
+    void photoRefused (int error)
+    {
+        endPhotoRequest();
+        retryKind = 0;
+        setPhotoHint (photoErrorText (error));
+        syncPhotoControl();
+    }
+
     void uploadPhoto()
     {
         if (account() == nullptr)
             return;
         beginPhotoRequest (1);
+        sendPhoto();
+    }
+
+    void sendPhoto()
+    {
         account()->uploadPhoto (jpeg, core::whileAlive<core::Me> (alive, [this] (core::Result<core::Me> r) {
             photoDone (true, r.ok, r.error.code);
         }));
@@ -237,11 +265,16 @@ private:
         syncPhotoControl();
     }
 
-    void photoDone (bool upload, bool ok, ErrorCode code)
+    void endPhotoRequest()
     {
         busy = 0;
         slow = false;
         ++generation;
+    }
+
+    void photoDone (bool upload, bool ok, ErrorCode code)
+    {
+        endPhotoRequest();
         if (ok)
         {
             retryKind = 0;

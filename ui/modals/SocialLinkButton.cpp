@@ -1,5 +1,6 @@
 #include "ui/modals/SocialLinkButton.h"
 
+#include "core/app/PhotoDecoder.h"
 #include "core/model/Social.h"
 #include "resources/BinaryData.h"
 #include "ui/toolkit/OpenUrl.h"
@@ -24,7 +25,7 @@ juce::Image platformLogoImage (int platform)
     {
         int size = 0;
         if (const auto* data = BinaryData::getNamedResource (names[platform], size))
-            image = juce::ImageCache::getFromMemory (data, size);
+            image = core::PhotoDecoder::decode (data, (size_t) size);
     }
     decoded[platform] = image;
     return image;

@@ -1,6 +1,7 @@
 #include "ui/toolkit/PhotoUpload.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/ImageReader.h"
 #include "core/base/Text.h"
 #include "ui/toolkit/Palette.h"
 
@@ -31,6 +32,20 @@ PreparedPhoto failed (int code)
     return photo;
 }
 
+/** The stream's first bytes and size: ready when the file may be read whole. */
+int lookAt (juce::FileInputStream& in)
+{
+    if (! in.openedOk())
+        return PreparedPhoto::unreadable;
+    char head[16] = {};
+    const auto got = in.read (head, (int) sizeof (head));
+    if (sniffImageType (head, (size_t) juce::jmax (0, got)).isEmpty())
+        return PreparedPhoto::wrongType;
+    if (in.getTotalLength() > maxPhotoFileBytes)
+        return PreparedPhoto::tooLarge;
+    return PreparedPhoto::ready;
+}
+
 juce::Image halved (const juce::Image& image)
 {
     return image.rescaled (juce::jmax (1, image.getWidth() / 2), juce::jmax (1, image.getHeight() / 2),
@@ -53,17 +68,17 @@ juce::String sniffImageType (const void* data, size_t size)
     return names[core::readImageHeader (data, size).type];
 }
 
+int checkPhotoFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    return lookAt (in);
+}
+
 PreparedPhoto preparePhoto (const juce::File& file)
 {
     juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return failed (PreparedPhoto::unreadable);
-    char head[16] = {};
-    const auto got = in.read (head, (int) sizeof (head));
-    if (sniffImageType (head, (size_t) juce::jmax (0, got)).isEmpty())
-        return failed (PreparedPhoto::wrongType);
-    if (in.getTotalLength() > maxPhotoFileBytes)
-        return failed (PreparedPhoto::tooLarge);
+    if (const int refused = lookAt (in); refused != PreparedPhoto::ready)
+        return failed (refused);
 
     juce::MemoryBlock bytes;
     if (! in.setPosition (0) || in.readIntoMemoryBlock (bytes) != (size_t) in.getTotalLength())
@@ -84,7 +99,12 @@ PreparedPhoto preparePhotoBytes (const void* data, size_t size)
         image = decodeWebp (data, size);
     else
     {
-        image = juce::ImageFileFormat::loadFrom (data, size);
+        image = juce::Image (juce::Image::ARGB, (int) header.width, (int) header.height, false, juce::SoftwareImageType());
+        {
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            if (! core::readImagePixels (data, size, header, pixels.data, (size_t) pixels.lineStride))
+                return failed (PreparedPhoto::unreadable);
+        }
         if (header.type == core::ImageHeader::jpeg)
             image = applyOrientation (image, readExifOrientation (data, size));
     }

@@ -27,8 +27,12 @@ struct PreparedPhoto
 /** The largest file accepted for upload: 5 MiB. */
 constexpr juce::int64 maxPhotoFileBytes = 5 * 1024 * 1024;
 
-/** Photo preparation; message thread only. */
+/** Photo preparation: pure apart from reading the file, so any thread (the profile page runs
+    it on the photo cache's decoding thread). */
 PreparedPhoto preparePhoto (const juce::File& file);
+/** What preparePhoto would refuse from the file's first bytes and size alone (its type, its
+    size, a file that cannot be opened), else ready; reads nothing more. */
+int checkPhotoFile (const juce::File& file);
 PreparedPhoto preparePhotoBytes (const void* data, size_t size);
 juce::String photoErrorText (int code);
 

@@ -2,6 +2,7 @@
 #include "core/app/PhotoDecoder.h"
 
 #include "ServiceRig.h"
+#include "support/DamagedPictures.h"
 #include "support/LogCapture.h"
 #include "support/PostQueue.h"
 #include "support/TempFolder.h"
@@ -35,6 +36,15 @@ juce::MemoryBlock withClaimedSize (juce::MemoryBlock jpeg, int w, int h)
             break;
         }
     return jpeg;
+}
+
+juce::MemoryBlock pngFixture (int w = 20, int h = 10)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    image.clear ({ 0, 0, w / 2, h }, juce::Colours::orange);
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
 }
 
 Friend friendWithPhoto (const char* id, std::optional<juce::String> version)
@@ -241,6 +251,77 @@ TEST (PhotoDecoder, DecodesWhatTheHeaderLimitsAllowAndNothingElse)
     };
     for (const auto& c : cases)
         EXPECT_EQ (PhotoDecoder::decode (c.bytes).getWidth(), c.width) << c.what;
+}
+
+TEST (PhotoDecoder, DamagedPicturesGiveANullImageAndALogLine)
+{
+    LogCapture log;
+    auto cases = damagedPngs (pngFixture());
+    cases.push_back (withOversizedHuffmanTable (jpegFixture()));
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (PhotoDecoder::accepts (c.bytes)) << c.what;
+        const int before = log.count ("image", "그림을 풀 수 없음");
+        EXPECT_FALSE (PhotoDecoder::decode (c.bytes).isValid()) << c.what;
+        EXPECT_EQ (log.count ("image", "그림을 풀 수 없음"), before + 1) << c.what;
+    }
+
+    // Undamaged, they decode to their own pixels, premultiplied.
+    const auto png = PhotoDecoder::decode (pngFixture());
+    ASSERT_TRUE (png.isValid());
+    EXPECT_EQ (png.getPixelAt (2, 2), juce::Colours::orange);
+    EXPECT_EQ (png.getPixelAt (15, 2).getAlpha(), 0);
+    const auto jpeg = PhotoDecoder::decode (jpegFixture());
+    ASSERT_TRUE (jpeg.isValid());
+    const auto centre = jpeg.getPixelAt (8, 6);
+    EXPECT_NEAR (centre.getRed(), 255, 8);
+    EXPECT_NEAR (centre.getGreen(), 165, 8);
+    EXPECT_NEAR (centre.getBlue(), 0, 8);
+}
+
+TEST_F (PhotoCacheTest, ADamagedPngDownloadedOrOnDiskLeavesTheUserWithoutAPhoto)
+{
+    int n = 0;
+    for (const auto& c : damagedPngs (pngFixture()))
+    {
+        const auto version = juce::String ("v") + juce::String (++n);
+        rig.store.setFriends ({ friendWithPhoto ("u1", version) });
+        EXPECT_FALSE (cache->getImage ("u1").isValid()) << c.what;
+        ASSERT_TRUE (answerPhoto ("u1", version.toRawUTF8(), c.bytes)) << c.what;
+        ASSERT_TRUE (decodeArrives()) << c.what;
+        EXPECT_EQ (cache->entryFor ("u1")->state, PhotoCache::failed) << c.what;
+        EXPECT_FALSE (cache->getImage ("u1").isValid()) << c.what; // the avatar draws the default picture
+        EXPECT_FALSE (cache->fileNameFor ("u1", version).exists()) << c.what;
+    }
+
+    // The same bytes found in the cache folder are read on the decoding thread, refused and deleted.
+    const auto damaged = damagedPngs (pngFixture()).back().bytes;
+    ASSERT_TRUE (cache->fileNameFor ("u2", "d").replaceWithData (damaged.getData(), damaged.getSize()));
+    cache->changes.removeChangeListener (this);
+    cache.reset();
+    makeCache();
+    rig.store.setFriends ({ friendWithPhoto ("u2", "d") });
+    EXPECT_FALSE (cache->getImage ("u2").isValid());
+    ASSERT_TRUE (decodeArrives());
+    EXPECT_FALSE (cache->getImage ("u2").isValid());
+    EXPECT_FALSE (cache->fileNameFor ("u2", "d").exists());
+    EXPECT_EQ (rig.count ("GET", photoPath ("u2", "d")), 1u); // fetched again instead
+}
+
+TEST_F (PhotoCacheTest, OtherWorkTakesItsTurnOnTheDecodingThreadAndAnswersThroughThePost)
+{
+    const auto testThread = std::this_thread::get_id();
+    std::vector<juce::String> answers;
+    cache->putPhoto ("u1", "a", jpegFixture());
+    cache->performOnDecodeThread ([&answers, testThread]() -> std::function<void()> {
+        const bool onWorker = std::this_thread::get_id() != testThread;
+        return [&answers, onWorker] { answers.push_back (onWorker ? "work on the worker" : "work on the test thread"); };
+    });
+    ASSERT_TRUE (decodes.waitForQueued (2));
+    EXPECT_TRUE (answers.empty());
+    decodes.runQueued();
+    EXPECT_EQ (cache->entryFor ("u1")->state, PhotoCache::ready);
+    EXPECT_EQ (answers, std::vector<juce::String> { "work on the worker" });
 }
 
 TEST_F (PhotoCacheTest, AtMostFourDownloadsAtOnceInAskingOrder)

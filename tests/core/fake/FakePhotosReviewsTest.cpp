@@ -1,6 +1,7 @@
 #include "FakeWorld.h"
 
 #include "core/base/IsoTime.h"
+#include "support/DamagedPictures.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -55,6 +56,7 @@ TEST_F (FakeTogether, uploadsAreCheckedBeforeDecodingAndStoredReencoded)
     EXPECT_EQ (put (liar).status, 400) << "a frame header claiming a huge picture is refused unread";
     juce::MemoryBlock oversized (524289, true);
     EXPECT_EQ (put (oversized).status, 400);
+    EXPECT_EQ (put (test::withOversizedHuffmanTable (jpegOf (256, 256)).bytes).status, 400) << "a damaged picture is refused";
 
     const auto upload = jpegOf (256, 256);
     const auto accepted = put (upload);

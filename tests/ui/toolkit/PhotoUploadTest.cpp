@@ -1,3 +1,4 @@
+#include "support/DamagedPictures.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -185,6 +186,15 @@ TEST (PhotoUploadTest, PreparesOrRefusesEachKindOfInput)
     }
     EXPECT_EQ (photoErrorText (2), juce::String::fromUTF8 ("5MB 이하 이미지만 올릴 수 있어요"));
     EXPECT_EQ (photoErrorText (0), juce::String());
+}
+
+TEST (PhotoUploadTest, ADamagedPictureIsUnreadable)
+{
+    const auto block = [] (const Bytes& b) { return juce::MemoryBlock (b.data(), b.size()); };
+    auto cases = test::damagedPngs (block (png (cornerPicture (30, 50))));
+    cases.push_back (test::withOversizedHuffmanTable (block (jpeg (cornerPicture (64, 48)))));
+    for (const auto& c : cases)
+        EXPECT_EQ (preparePhotoBytes (c.bytes.getData(), c.bytes.getSize()).error, PreparedPhoto::unreadable) << c.what;
 }
 
 TEST (PhotoUploadTest, UploadBytesAreExactlyTheEncodedPreview)

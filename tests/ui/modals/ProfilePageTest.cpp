@@ -1,0 +1,126 @@
+#include "ui/app/UiHost.h"
+
+#include "core/fake/FakeRavuServer.h"
+#include "ui/modals/SettingsModal.h"
+#include "ui/toolkit/LookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace ravu::ui
+{
+namespace
+{
+
+juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+
+/** Holds the photo cache's thread in a job of its own until opened (at the latest when it goes). */
+struct PhotoThreadGate
+{
+    explicit PhotoThreadGate (core::PhotoCache& cache)
+    {
+        cache.performOnDecodeThread ([opened = opened]() -> std::function<void()> {
+            opened.wait();
+            return [] {};
+        });
+    }
+    ~PhotoThreadGate() { open(); }
+
+    void open()
+    {
+        if (! isOpen)
+            release.set_value();
+        isOpen = true;
+    }
+
+    std::promise<void> release;
+    std::shared_future<void> opened = release.get_future().share();
+    bool isOpen = false;
+};
+
+/** The profile page of the settings dialog on the UI test host, with a picture to pick. */
+struct ProfilePageHost : ::testing::Test
+{
+    ProfilePageHost()
+    {
+        juce::Image image (juce::Image::RGB, 300, 200, false);
+        image.clear (image.getBounds(), juce::Colours::blue);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        folder.createDirectory();
+        photo.replaceWithData (out.getData(), out.getDataSize());
+    }
+
+    ~ProfilePageHost() override
+    {
+        host.fake().onRequest = nullptr;
+        if (dialog != nullptr)
+            dialog->setLookAndFeel (nullptr);
+        folder.deleteRecursively();
+    }
+
+    bool open()
+    {
+        host.fake().onRequest = [this] (const core::HttpRequest& r) { photoRequests += r.path == "/me/photo" ? 1 : 0; };
+        dialog = std::make_unique<SettingsModal> (host.core(), SettingsModal::UpdateHooks {}, 1);
+        dialog->setLookAndFeel (&look);
+        return host.show (*dialog, 1000, 680) && host.settle();
+    }
+
+    bool uploaded() { return host.core().appStore().state().me->photoVersion.has_value(); }
+
+    /** Waits until the photo thread has run everything asked of it so far. */
+    bool photoThreadDone()
+    {
+        bool done = false;
+        host.core().photoCache()->performOnDecodeThread ([&done]() -> std::function<void()> { return [&done] { done = true; }; });
+        return host.settle ([&] { return done; });
+    }
+
+    test::UiHost host;
+    LookAndFeel look;
+    std::unique_ptr<SettingsModal> dialog;
+    int photoRequests = 0;
+    juce::File folder = juce::File::createTempFile ("ravu-pick");
+    juce::File photo = folder.getChildFile ("blue.png");
+    const juce::String hint = u ("합주실과 친구 목록에 보여요 · JPG, PNG 5MB 이하");
+};
+
+TEST_F (ProfilePageHost, APickedPhotoIsPreparedOnThePhotoThreadWhileThePageKeepsAnswering)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (open());
+    ASSERT_FALSE (uploaded());
+    PhotoThreadGate gate (*host.core().photoCache());
+
+    dialog->pickPhotoFile (photo);
+    EXPECT_EQ (dialog->describePhotoControl(), hint + u ("|올리기|0|grey|기본 이미지로|on|1"));
+    // The message loop runs on: the busy look arrives while the photo waits for its thread.
+    ASSERT_TRUE (host.settle ([&] { return dialog->describePhotoControl().contains (u ("올리는 중…")) || uploaded(); }));
+    EXPECT_EQ (dialog->describePhotoControl(), hint + u ("|올리는 중…|0|grey|기본 이미지로|off|1"));
+    EXPECT_EQ (photoRequests, 0);
+
+    gate.open();
+    ASSERT_TRUE (host.settle ([&] { return dialog->describePhotoControl() == hint + u ("|변경|1|grey|기본 이미지로|on|0"); }))
+        << dialog->describePhotoControl();
+    EXPECT_TRUE (uploaded());
+}
+
+TEST_F (ProfilePageHost, APageClosedWhileItsPhotoIsPreparedIsLeftAlone)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (open());
+    {
+        PhotoThreadGate gate (*host.core().photoCache());
+        dialog->pickPhotoFile (photo);
+        dialog->setLookAndFeel (nullptr);
+        dialog.reset();
+    }
+    ASSERT_TRUE (photoThreadDone());
+    EXPECT_EQ (photoRequests, 0);
+    EXPECT_FALSE (uploaded());
+}
+
+} // namespace
+} // namespace ravu::ui
