@@ -1,6 +1,7 @@
 #include "ui/app/UiHost.h"
 
 #include "core/fake/FakeRavuServer.h"
+#include "support/DamagedPictures.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/LookAndFeel.h"
 
@@ -50,6 +51,8 @@ struct ProfilePageHost : ::testing::Test
         juce::PNGImageFormat().writeImageToStream (image, out);
         folder.createDirectory();
         photo.replaceWithData (out.getData(), out.getDataSize());
+        const auto damaged = test::damagedPngs (out.getMemoryBlock()).back().bytes;
+        damagedPhoto.replaceWithData (damaged.getData(), damaged.getSize());
     }
 
     ~ProfilePageHost() override
@@ -84,6 +87,7 @@ struct ProfilePageHost : ::testing::Test
     int photoRequests = 0;
     juce::File folder = juce::File::createTempFile ("ravu-pick");
     juce::File photo = folder.getChildFile ("blue.png");
+    juce::File damagedPhoto = folder.getChildFile ("damaged.png");
     const juce::String hint = u ("합주실과 친구 목록에 보여요 · JPG, PNG 5MB 이하");
 };
 
@@ -105,6 +109,16 @@ TEST_F (ProfilePageHost, APickedPhotoIsPreparedOnThePhotoThreadWhileThePageKeeps
     ASSERT_TRUE (host.settle ([&] { return dialog->describePhotoControl() == hint + u ("|변경|1|grey|기본 이미지로|on|0"); }))
         << dialog->describePhotoControl();
     EXPECT_TRUE (uploaded());
+}
+
+TEST_F (ProfilePageHost, ADamagedPhotoComesBackUnreadableAndNothingIsSent)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (open());
+    dialog->pickPhotoFile (damagedPhoto);
+    ASSERT_TRUE (host.settle ([&] { return dialog->describePhotoControl().endsWith ("|0"); })) << dialog->describePhotoControl();
+    EXPECT_EQ (dialog->describePhotoControl(), u ("이미지를 읽을 수 없어요|올리기|0|red|기본 이미지로|on|0"));
+    EXPECT_EQ (photoRequests, 0);
 }
 
 TEST_F (ProfilePageHost, APageClosedWhileItsPhotoIsPreparedIsLeftAlone)
