@@ -1,3 +1,4 @@
+#include "core/base/SessionBus.h"
 #include "shell/app/CrashHandler.h"
 #include "shell/app/StandaloneApp.h"
 #include "ui/app/RavuEditor.h"
@@ -11,6 +12,9 @@ namespace
 {
 // Before the application object exists, so a fault during its start is reported too.
 [[maybe_unused]] const bool crashHandlerInstalled = ravu::installCrashHandler();
+
+// Before any library reads the environment: without a session bus, nothing may start one.
+[[maybe_unused]] const bool offAbsentBus = (ravu::core::keepOffAbsentSessionBus(), true);
 
 /** The program: the shell with the interface as the processor's editor. */
 class Program : public ravu::shell::StandaloneApp
