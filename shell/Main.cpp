@@ -4,6 +4,7 @@
 #include "ui/app/RavuEditor.h"
 #if RAVU_SELFTEST
 #include "ui/dev/DevScreens.h"
+#include "ui/dev/RoomDemoMembers.h"
 #include "ui/dev/Showcase.h"
 #include "ui/selftest/UiSelfTest.h"
 #endif
@@ -27,6 +28,7 @@ public:
         ravu::RavuEditor::selfTestMaker() = ravu::ui::UiSelfTest::maker();
         ravu::RavuEditor::showcaseMaker() = ravu::ui::dev::Showcase::maker();
         ravu::RavuEditor::devScreenMaker() = ravu::ui::dev::devScreenMaker();
+        ravu::RavuEditor::devWorldMaker() = ravu::ui::dev::RoomDemoMembers::maker();
         installMicPermissionFake();
 #endif
     }

@@ -79,6 +79,7 @@ struct Server::State
         int fd = -1;
         SlipFramer framer { wire::maxPacketSize };
         std::vector<uint8_t> output;
+        std::vector<std::vector<uint8_t>> received;   // packets read, not yet handled
         std::string user;   // empty until logged in
         bool broken = false;
     };
@@ -129,6 +130,8 @@ struct Server::State
             if (polled[2].revents & POLLIN)
                 receiveDatagrams();
 
+            // Reads first, then closes, then what was read: a client that saw another's
+            // connection close before it asked finds that close done.
             const size_t count = polled.size() - 3;   // connections accepted above are polled next time
             for (size_t i = 0; i < count; ++i)
             {
@@ -138,6 +141,14 @@ struct Server::State
                     flush (c);
                 if (events & (POLLIN | POLLHUP | POLLERR))
                     receive (c);
+            }
+            dropBroken();
+            for (size_t i = 0; i < connections.size(); ++i)
+            {
+                auto& c = *connections[i];
+                for (const auto& packet : c.received)
+                    handle (c, packet);
+                c.received.clear();
             }
             dropBroken();
         }
@@ -197,7 +208,7 @@ struct Server::State
             return;
         }
         if (size > 0)
-            c.framer.feed (data, size_t (size), [this, &c] (const std::vector<uint8_t>& packet) { handle (c, packet); });
+            c.framer.feed (data, size_t (size), [&c] (const std::vector<uint8_t>& packet) { c.received.push_back (packet); });
     }
 
     void send (Connection& c, const std::vector<uint8_t>& message)
