@@ -1,8 +1,10 @@
+#include "core/base/SessionBus.h"
 #include "shell/app/CrashHandler.h"
 #include "shell/app/StandaloneApp.h"
 #include "ui/app/RavuEditor.h"
 #if RAVU_SELFTEST
 #include "ui/dev/DevScreens.h"
+#include "ui/dev/RoomDemoMembers.h"
 #include "ui/dev/Showcase.h"
 #include "ui/selftest/UiSelfTest.h"
 #endif
@@ -11,6 +13,9 @@ namespace
 {
 // Before the application object exists, so a fault during its start is reported too.
 [[maybe_unused]] const bool crashHandlerInstalled = ravu::installCrashHandler();
+
+// Before any library reads the environment: without a session bus, nothing may start one.
+[[maybe_unused]] const bool offAbsentBus = (ravu::core::keepOffAbsentSessionBus(), true);
 
 /** The program: the shell with the interface as the processor's editor. */
 class Program : public ravu::shell::StandaloneApp
@@ -23,6 +28,7 @@ public:
         ravu::RavuEditor::selfTestMaker() = ravu::ui::UiSelfTest::maker();
         ravu::RavuEditor::showcaseMaker() = ravu::ui::dev::Showcase::maker();
         ravu::RavuEditor::devScreenMaker() = ravu::ui::dev::devScreenMaker();
+        ravu::RavuEditor::devWorldMaker() = ravu::ui::dev::RoomDemoMembers::maker();
         installMicPermissionFake();
 #endif
     }

@@ -10,6 +10,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Liveness.h"
+#include "core/base/SessionBus.h"
 
 #include <libsecret/secret.h>
 
@@ -54,20 +55,6 @@ struct Error
     /** No Secret Service answered (no bus, no service on it): anything but the service's own errors. */
     bool unreachable() const { return e != nullptr && e->domain != SECRET_ERROR; }
 };
-
-/** Whether a session bus is there to ask: the environment names one, or the bus's own socket
-    exists in the runtime folder. Without one, libsecret would autolaunch a bus (and the bus a
-    keyring daemon) that outlives the program. */
-bool sessionBusNamed()
-{
-    if (const char* address = std::getenv ("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != 0)
-        return std::strstr (address, "autolaunch:") == nullptr;
-
-    const char* runtime = std::getenv ("XDG_RUNTIME_DIR");
-    struct stat info {};
-    return runtime != nullptr && *runtime == '/'
-           && ::stat ((std::string (runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK (info.st_mode);
-}
 
 void logFileStoreOnce()
 {

@@ -32,12 +32,30 @@ uint32_t seedOf (const FakeServiceConfig& c)
     return clock != 0 ? clock : 1u;
 }
 
-FakeRavuServer::Options optionsOf (const FakeServiceConfig& c, uint32_t seed)
+/** Starts the development world's own jam server unless "fake-aoo" named one: on the configured
+    port, else on any free one (another program or a test holds it). */
+void startOwnJamServer (jamnet::Server& server, const FakeServiceConfig& c)
+{
+    if (c.fakeAooGiven)
+        return;
+    const auto error = server.start (c.fakeAooPort);
+    if (! error.empty() && ! server.start (0).empty())
+    {
+        AppLog::write (logTag, text::utf8 ("개발용 잼 서버를 열지 못함: ") + juce::String (error));
+        return;
+    }
+    auto line = text::utf8 ("개발용 잼 서버: 127.0.0.1:") + juce::String (server.port());
+    if (! error.empty())
+        line << text::utf8 (" (포트 ") << c.fakeAooPort << text::utf8 (" 사용 중: ") << juce::String (error) << ")";
+    AppLog::write (logTag, line);
+}
+
+FakeRavuServer::Options optionsOf (const FakeServiceConfig& c, uint32_t seed, const jamnet::Server& ownJamServer)
 {
     FakeRavuServer::Options o;
     o.latencyMs = c.fakeLatencyMs;
-    o.aooHost = c.fakeAooHost;
-    o.aooPort = c.fakeAooPort;
+    o.aooHost = ownJamServer.port() > 0 ? juce::String ("127.0.0.1") : c.fakeAooHost;
+    o.aooPort = ownJamServer.port() > 0 ? ownJamServer.port() : c.fakeAooPort;
     o.script = c.fakeScript;
     o.speed = c.fakeSpeed;
     o.autoAccept = c.fakeAutoAccept;
@@ -132,7 +150,7 @@ juce::var showcaseSeed (const juce::String& scene)
 
 FakeServiceBoot::FakeServiceBoot (Scheduler& scheduler, const FakeServiceConfig& config, const juce::File& settingsFolder)
     : seed (seedOf (config)),
-      fakeServer (std::make_unique<FakeRavuServer> (scheduler, optionsOf (config, seed))),
+      fakeServer ((startOwnJamServer (jamServer, config), std::make_unique<FakeRavuServer> (scheduler, optionsOf (config, seed, jamServer)))),
       fakeStateFile (settingsFolder.getChildFile ("RAVUFakeServer.json"))
 {
     AppLog::write (logTag, text::utf8 ("가짜 서버 난수 시드: ") + juce::String (seed));

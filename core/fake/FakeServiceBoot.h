@@ -2,6 +2,8 @@
 
 #include "core/fake/FakeRavuServer.h"
 
+#include "jamnet/Server.h"
+
 #include <map>
 #include <memory>
 
@@ -50,8 +52,10 @@ juce::var showcaseSeed (const juce::String& scene);
     whenever the fake reports a change, through a private temporary file renamed over the old
     one, so an interrupted write never loses the accounts. With fakeLogin the state file is
     neither read, written nor deleted: every such run starts from the seed world and leaves the
-    developer's own fake accounts alone. Message thread only; owns the fake, which must outlive
-    every client that uses it. */
+    developer's own fake accounts alone. When no "fake-aoo" names a jam server, it runs one of its
+    own on loopback, on the configured port or, when that is taken, on a free one, and the fake
+    hands that one out. Message thread only; owns the fake, which must outlive every client that
+    uses it. */
 class FakeServiceBoot
 {
 public:
@@ -61,12 +65,15 @@ public:
     /** The seed the fake's random draws started from. */
     uint32_t randomSeed() const { return seed; }
     const juce::File& stateFile() const { return fakeStateFile; }
+    /** The port of its own jam server on 127.0.0.1; 0 when "fake-aoo" named one. */
+    int ownJamServerPort() const { return jamServer.port(); }
 
     /** Writes the state; false, logged, when the file could not be replaced. */
     bool saveFakeState (const juce::var& state);
 
 private:
     uint32_t seed;
+    jamnet::Server jamServer;   // before the fake, which hands out its port
     std::unique_ptr<FakeRavuServer> fakeServer;
     juce::File fakeStateFile;
     bool fakeSaveFailed = false;

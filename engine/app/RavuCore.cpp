@@ -53,6 +53,11 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
     if (config.server.kind == ServerPreset::Kind::fake)
     {
         fakeBoot = std::make_unique<FakeServiceBoot> (scheduler, config, config.settingsFolder);
+        if (const int port = fakeBoot->ownJamServerPort(); port > 0)
+        {
+            config.fakeAooHost = "127.0.0.1";
+            config.fakeAooPort = port;
+        }
         restLink = &fakeBoot->server();
         realtimeLinkUsed = &fakeBoot->server();
     }

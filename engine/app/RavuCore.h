@@ -93,6 +93,8 @@ public:
     JamSession* jamSession() { return jam.get(); }
     Engine* engine() { return engineHost.get(); }
     FakeRavuServer* fakeServer() { return fakeBoot != nullptr ? &fakeBoot->server() : nullptr; }
+    /** Whether the fake runs the development world's own jam server (no "fake-aoo" named one). */
+    bool runsOwnJamServer() const { return fakeBoot != nullptr && fakeBoot->ownJamServerPort() > 0; }
     RttReporter* rttReporter() { return rttReporterThread.get(); }
 
     /** The jam session's reachability hook: a worker thread tries a TCP connection (3 s at

@@ -1,4 +1,5 @@
 #include "ClientRig.h"
+#include "GroupRefusals.h"
 #include "JamServerProcess.h"
 #include "UdpProbe.h"
 
@@ -146,24 +147,7 @@ TEST_F (JamServerTest, GroupRefusalsCarryTheServersText)
     ASSERT_TRUE (bob.connectTo (server.port(), "bob"));
     ASSERT_TRUE (alice.join ("band", "pw1"));
 
-    struct Case { ClientRig& rig; EventType answer; const char* text; std::function<int()> request; };
-    const Case cases[] = {
-        { bob, EventType::groupJoin, "wrong password", [&] { return bob.client().joinGroup ("band", "pw2"); } },
-        { alice, EventType::groupJoin, "wrong password", [&] { return alice.client().joinGroup ("band", "pw2"); } },
-        { alice, EventType::groupJoin, "already a group member", [&] { return alice.client().joinGroup ("band", "pw1"); } },
-        { alice, EventType::groupLeave, "couldn't find group", [&] { return alice.client().leaveGroup ("other"); } },
-        { bob, EventType::groupLeave, "not a group member", [&] { return bob.client().leaveGroup ("band"); } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.text);
-        ASSERT_EQ (c.request(), Client::queued);
-        const auto answer = c.rig.waitFor (c.answer);
-        ASSERT_TRUE (answer);
-        EXPECT_EQ (answer->result, 0);
-        EXPECT_EQ (answer->errorText, c.text);
-    }
+    expectGroupRefusals (alice, bob);
 
     // The refused second join kept alice in the group: bob, with the right password, meets her.
     ASSERT_TRUE (bob.join ("band", "pw1"));

@@ -35,6 +35,12 @@ int stepForName (const juce::String& name)
 }
 } // namespace
 
+RavuEditor::DevWorldMaker& RavuEditor::devWorldMaker()
+{
+    static DevWorldMaker maker;
+    return maker;
+}
+
 RavuEditor::SettingsMaker& RavuEditor::settingsMaker()
 {
     static SettingsMaker maker = [] (core::RavuCore& c, ui::SettingsUpdateHooks&& hooks, int page, std::function<void()> close) {
@@ -98,6 +104,8 @@ RavuEditor::RavuEditor (RavuProcessor& p) : juce::AudioProcessorEditor (p), proc
         auth->addListener (this);
     core->appStore().addListener (this);
     core->start();
+    if (devWorldMaker())
+        devWorld = devWorldMaker() (*this);
     showScreenForStep();
 
     if (! isPlugin)
@@ -121,6 +129,7 @@ RavuEditor::~RavuEditor()
     uiSelfTest.reset();
     showcase.reset();
     devScreen.reset();
+    devWorld.reset();
     appRoot.reset();
     onboarding.reset();
     settingsModal.reset();

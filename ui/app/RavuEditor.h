@@ -54,6 +54,10 @@ public:
         null. Filled by the program when the developer screens are linked in. */
     using DevScreenMaker = std::function<std::unique_ptr<juce::Component> (RavuEditor&, const juce::String& name)>;
     static DevScreenMaker& devScreenMaker();
+    /** Development builds: what the editor keeps of the development world while it lives (the
+        room's demo members), or null. Filled by the program when the developer screens are linked in. */
+    using DevWorldMaker = std::function<std::shared_ptr<void> (RavuEditor&)>;
+    static DevWorldMaker& devWorldMaker();
 
     /** What a key does, first match wins. */
     enum class KeyRoute
@@ -170,6 +174,7 @@ private:
     bool devCommandScheduled = false;
     std::unique_ptr<juce::Timer> uiSelfTest, showcase;
     std::unique_ptr<juce::Component> devScreen;
+    std::shared_ptr<void> devWorld;
     void runAnimationStep (const juce::String& token);
     void applyCommand (const juce::String& command);
     /** Builds and starts the UI self-test of the "uitest" option; ends the run without one. */

@@ -2,6 +2,7 @@
 
 #include "engine/host/CorvelEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -77,6 +78,12 @@ void DemoPeers::join (const juce::String& userId, const core::RoomConnection& ro
         if (p->userId == userId)
             return;
     peers.push_back (std::make_unique<Peer> (userId, room));
+}
+
+void DemoPeers::keepOnly (const juce::StringArray& userIds)
+{
+    peers.erase (std::remove_if (peers.begin(), peers.end(), [&userIds] (const auto& p) { return ! userIds.contains (p->userId); }),
+                 peers.end());
 }
 
 } // namespace ravu::ui::dev

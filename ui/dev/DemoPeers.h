@@ -21,6 +21,9 @@ public:
     /** Brings the member onto the room's jam server; a member already there is left alone. */
     void join (const juce::String& userId, const core::RoomConnection& room);
 
+    /** Lets go of every member not named. */
+    void keepOnly (const juce::StringArray& userIds);
+
 private:
     struct Peer;
     std::vector<std::unique_ptr<Peer>> peers;

@@ -49,6 +49,10 @@ void Showcase::detach()
         return;
     if (auto* top = editor->getTopLevelComponent(); top != nullptr && top->isOnDesktop())
         top->removeFromDesktop();
+    // The pointer may rest over a control: a move seen off the desktop sends every hovered
+    // component its exit, so no hover look or tooltip reaches the capture.
+    for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+        source.triggerFakeMove();
     for (auto* child : editor->getChildren())
         if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
             child->setVisible (false);

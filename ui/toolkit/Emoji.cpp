@@ -76,11 +76,15 @@ int clusterEndIn (const CodePoints& points, int start)
     return j;
 }
 
-/** Hangul, CJK and full-width forms: each character is a word, so lines may break anywhere. */
+/** CJK ideographs, kana and full-width forms: each character is a word, so lines may break
+    anywhere. Korean is not among them: it is written with spaces between words and wraps there,
+    a word broken only when it alone is wider than the line. */
 bool breaksAnywhere (juce::juce_wchar c)
 {
-    return inRange (c, 0x1100, 0x11FF) || inRange (c, 0x3000, 0x9FFF) || inRange (c, 0xAC00, 0xD7AF)
-        || inRange (c, 0xF900, 0xFAFF) || inRange (c, 0xFF00, 0xFFEF) || isSupplementaryIdeograph (c);
+    if (inRange (c, 0x3130, 0x318F)) // Hangul compatibility jamo
+        return false;
+    return inRange (c, 0x3000, 0x9FFF) || inRange (c, 0xF900, 0xFAFF) || inRange (c, 0xFF00, 0xFFEF)
+        || isSupplementaryIdeograph (c);
 }
 
 bool isSpace (juce::juce_wchar c) { return c != '\n' && juce::CharacterFunctions::isWhitespace (c); }

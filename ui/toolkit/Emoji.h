@@ -5,7 +5,7 @@
 #include <vector>
 
 /** Colour emoji in user-written text: finding emoji clusters, a small layout of plain and emoji
-    runs that wraps Hangul and CJK anywhere, drawing the emoji runs as cached colour images, and
+    runs that wraps at spaces (CJK ideographs anywhere), drawing the emoji runs as cached colour images, and
     a typeface wrapper that gives each cluster a fixed 1.2-em advance in the framework's own text
     machinery. Indices are code-point indices. Message thread only. */
 namespace ravu::emoji

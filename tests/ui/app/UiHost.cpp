@@ -25,7 +25,7 @@ UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
     config.isPlugin = options.plugin;
     core::DevOptions dev { { "fake-login", "" }, { "fake-seed", juce::String (seed) }, { "fake-script", "0" },
                            { "fake-latency", "1" } };
-    if (options.corvel)
+    if (options.corvel && ! options.ownJamServer)
     {
         jamServer = std::make_unique<jamnet::test::JamServerProcess>();
         dev["fake-aoo"] = "127.0.0.1:" + juce::String (jamServer->port());

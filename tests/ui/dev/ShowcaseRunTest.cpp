@@ -1,12 +1,17 @@
 #include "core/base/Text.h"
 #include "jamnet/JamServerProcess.h"
 #include "support/TempFolder.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/window/XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <signal.h>
@@ -95,6 +100,63 @@ struct ShowcaseRun : ::testing::Test
     juce::File home = folder.getChildFile ("home"), runtime = folder.getChildFile ("runtime");
     juce::File errorFile = folder.getChildFile ("stderr.log");
 };
+/** Keeps the real pointer over the close button of every window the window manager lists,
+    until it goes; says whether it ever found one. */
+class PointerOnCloseButton
+{
+public:
+    PointerOnCloseButton() : thread ([this] { run(); }) {}
+    ~PointerOnCloseButton()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    bool foundWindow() const { return found; }
+
+private:
+    void run()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        const auto root = DefaultRootWindow (display);
+        const auto clientList = XInternAtom (display, "_NET_CLIENT_LIST", False);
+        while (! stop)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty (display, root, clientList, 0, 64, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
+                && data != nullptr)
+            {
+                for (unsigned long i = 0; i < count; ++i)
+                {
+                    XWindowAttributes attributes {};
+                    const auto window = reinterpret_cast<Window*> (data)[i];
+                    int x = 0, y = 0;
+                    Window child = 0;
+                    if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable
+                        && XTranslateCoordinates (display, window, root, 0, 0, &x, &y, &child) != 0)
+                    {
+                        // The close button is the rightmost caption button, inside the 4 px frame.
+                        XWarpPointer (display, None, root, 0, 0, 0, 0, x + attributes.width - 4 - 23, y + 4 + 25);
+                        found = true;
+                    }
+                }
+                XFree (data);
+            }
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        XCloseDisplay (display);
+    }
+
+    std::atomic<bool> stop { false }, found { false };
+    std::thread thread;
+};
+
 } // namespace
 
 TEST_F (ShowcaseRun, TheLobbySceneWithAJoinRequestEndsWithItsStillAndLayoutInTheDefaultFolder)
@@ -186,4 +248,18 @@ TEST_F (ShowcaseRun, AVideoOfTwoFramesWritesNumberedFramesThePingRecordAndTheLay
     ASSERT_EQ (pings.size(), 2);
     EXPECT_GT (pings[0].size(), 0) << "the lobby's cards show their latency badges";
     EXPECT_TRUE (folder.getChildFile ("showcase-out/clip.layout.json").existsAsFile());
+}
+
+TEST_F (ShowcaseRun, AStillShowsNoHoverWhereverThePointerRests)
+{
+    PointerOnCloseButton pointer;
+    ASSERT_EQ (run ({ "--showcase=rooms", "--capture-scale=1" }), 0) << errorFile.loadFileAsString();
+    ASSERT_TRUE (pointer.foundWindow());
+    const auto picture = juce::ImageFileFormat::loadFrom (folder.getChildFile ("showcase-out/rooms.png"));
+    ASSERT_TRUE (picture.isValid());
+    int hovered = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = picture.getWidth() - 160; x < picture.getWidth(); ++x)
+            hovered += picture.getPixelAt (x, y) == ravu::ui::palette::closeHover ? 1 : 0;
+    EXPECT_EQ (hovered, 0) << "the close button's hover red is in the still";
 }

@@ -58,13 +58,23 @@ protected:
     }
 };
 
-TEST_F (EmojiLayoutTest, HangulWrapsBetweenAnySyllables)
+TEST_F (EmojiLayoutTest, KoreanWrapsAtSpacesAndBreaksAWordOnlyWhenItAloneIsTooWide)
 {
-    const auto text = utf8 ("가나다라마바사아자차");
+    // The file player's hint at a width where the last word once lost its last syllable.
+    const auto hint = utf8 ("파일을 열면 내 소리와 섞여 모두에게 들려요");
+    const float upToLastWord = font.getStringWidthFloat (utf8 ("파일을 열면 내 소리와 섞여 모두에게 들려")) + 0.5f;
+    EXPECT_EQ (lineTexts (emoji::layoutText (hint, font, upToLastWord)),
+               (std::vector<juce::String> { utf8 ("파일을 열면 내 소리와 섞여 모두에게"), utf8 ("들려요") }));
+
     const float twoSyllables = font.getStringWidthFloat (utf8 ("가나")) + 0.5f;
-    const auto layout = emoji::layoutText (text, font, twoSyllables);
-    ASSERT_EQ (layout.lines.size(), 5u);
-    EXPECT_EQ (lineTexts (layout)[0], utf8 ("가나"));
+    EXPECT_EQ (lineTexts (emoji::layoutText (utf8 ("가나다라마"), font, twoSyllables)),
+               (std::vector<juce::String> { utf8 ("가나"), utf8 ("다라"), utf8 ("마") }));
+    EXPECT_EQ (lineTexts (emoji::layoutText (utf8 ("ㅋㅋㅋ 웃겨"), font, font.getStringWidthFloat (utf8 ("ㅋㅋㅋ 웃")) + 0.5f)),
+               (std::vector<juce::String> { utf8 ("ㅋㅋㅋ"), utf8 ("웃겨") }));
+
+    // Ideographs still break between any two characters.
+    const float twoIdeographs = font.getStringWidthFloat (utf8 ("漢字")) + 0.5f;
+    EXPECT_EQ (lineTexts (emoji::layoutText (utf8 ("漢字漢字"), font, twoIdeographs)).size(), 2u);
 }
 
 TEST_F (EmojiLayoutTest, LongWordsBreakAnywhereAndSpacesFollowTheRules)
