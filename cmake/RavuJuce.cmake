@@ -23,6 +23,36 @@ target_include_directories(ravu_juce_config SYSTEM INTERFACE ${RAVU_JACK_INCLUDE
 target_link_libraries(ravu_juce_config INTERFACE
   juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
 
+# The sources of a module, from a copy in the build folder when cmake/patches holds a patch of
+# ours named for the module (the patch's reason at its top). A patch changes only the module's own
+# sources, never a header, so every other file still includes the installed headers unchanged.
+function(ravu_juce_module_sources module out)
+  get_target_property(sources juce::${module} INTERFACE_SOURCES)
+  set(patch ${PROJECT_SOURCE_DIR}/cmake/patches/${module}.patch)
+  if(EXISTS ${patch})
+    get_target_property(base juce::${module} INTERFACE_JUCE_MODULE_PATH)
+    set(copy ${CMAKE_BINARY_DIR}/juce-patched)
+    file(SHA256 ${patch} hash)
+    set(stamp ${copy}/${module}.stamp)
+    if(EXISTS ${stamp})
+      file(READ ${stamp} applied)
+    endif()
+    if(NOT applied STREQUAL hash)
+      file(REMOVE_RECURSE ${copy}/${module})
+      file(COPY ${base}/${module} DESTINATION ${copy})
+      execute_process(COMMAND patch --batch --quiet -p1 -d ${copy}/${module} -i ${patch}
+        RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "${patch} does not apply to ${base}/${module}")
+      endif()
+      file(WRITE ${stamp} ${hash})
+    endif()
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch})
+    list(TRANSFORM sources REPLACE "^${base}/" "${copy}/")
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # ravu_juce_modules(<target> MODULES <juce modules>... [DEPENDS <sets>...] [LIBS <libraries>...]
 # [WHEN_LINKED]): one static library of the modules' own sources with their usage requirements
 # (include paths, JUCE_MODULE_AVAILABLE_* and system libraries), minus the other modules they
@@ -38,7 +68,7 @@ function(ravu_juce_modules target)
   list(JOIN all_modules "|" module_names)
   set(module_pattern "^(juce::)?(${module_names})$")
   foreach(module IN LISTS ARG_MODULES)
-    get_target_property(sources juce::${module} INTERFACE_SOURCES)
+    ravu_juce_module_sources(${module} sources)
     get_target_property(includes juce::${module} INTERFACE_INCLUDE_DIRECTORIES)
     get_target_property(definitions juce::${module} INTERFACE_COMPILE_DEFINITIONS)
     get_target_property(libraries juce::${module} INTERFACE_LINK_LIBRARIES)

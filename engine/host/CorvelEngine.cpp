@@ -398,7 +398,8 @@ void CorvelEngine::timerCallback()
 
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (now - lastSlowTickMs < slowTickMs)
+    // Due within a poll, so that a timer at the slow period itself never skips one.
+    if (now - lastSlowTickMs + uint32_t (pollMs) < slowTickMs)
         return;
 
     lastSlowTickMs = now;
@@ -407,19 +408,22 @@ void CorvelEngine::timerCallback()
 
 void CorvelEngine::pollWhileNeeded()
 {
-    // In a room, with the device's blocks coming (in the last second) or with settings on their
-    // way there is something to hand over; otherwise the engine has nothing to say.
+    // In a room or with settings on their way there is something to hand over at once; with the
+    // device's blocks coming (in the last second) and no room, only the slow tick's look at the
+    // device; otherwise the engine has nothing to say.
     const auto sinceCallbackUs = int64_t (monotonicMicros()) - lastCallbackUs.load();
-    bool needed = options.plugin || isSessionOnline() || latenciesChanged.load() || ! transport.peers().empty()
-                  || (lastCallbackUs.load() > 0 && sinceCallbackUs < int64_t (slowTickMs) * 1000);
+    bool urgent = options.plugin || isSessionOnline() || latenciesChanged.load() || ! transport.peers().empty();
+    const bool blocksComing = lastCallbackUs.load() > 0 && sinceCallbackUs < int64_t (slowTickMs) * 1000;
 
     for (const auto& entry : peerSettings)
-        needed = needed || entry.second.bufferModePending;
+        urgent = urgent || entry.second.bufferModePending;
 
-    if (! needed)
+    const auto period = urgent ? pollMs : int (slowTickMs);
+
+    if (! urgent && ! blocksComing)
         stopTimer();
-    else if (! isTimerRunning())
-        startTimer (pollMs);
+    else if (getTimerInterval() != period)
+        startTimer (period);
 }
 
 void CorvelEngine::slowTick()

@@ -25,9 +25,10 @@ namespace
     constexpr int receiveBufferBytes = 2048;
     constexpr int receiveBurst = 512;
     constexpr int sendBurst = 4096;
+    constexpr int batch = UdpSocket::batchLimit;   // datagrams handed over in one system call
     constexpr uint64_t receiveTickUs = 50000;
     constexpr int sendTickMs = 10;   // the engine's periodic control while no audio block wakes the thread
-    constexpr int timerMs = 10;
+    constexpr int timerMs = 20;   // the jam-server client's events, no oftener than a screen shows them
     constexpr int systemThreadNameLength = 15;   // Linux refuses longer thread names
     constexpr size_t counterCount = size_t (Transport::Counter::sendErrors) + 1;
     const char* const alreadyMember = "already a group member";   // the jam server's refusal of a second join
@@ -98,7 +99,8 @@ private:
     bool makeRealtime();
 };
 
-/** Reads the socket in bursts and hands each datagram to the engine or the jam-server client.
+/** Reads the socket in bursts, a batch of waiting datagrams to a system call, and hands each
+    datagram to the engine or the jam-server client.
     While a slot is open it also gives the engine its receive tick every 50 ms; otherwise it
     sleeps until a datagram or its event arrives. */
 class Transport::ReceiveThread final : public Worker
@@ -107,7 +109,8 @@ public:
     explicit ReceiveThread (Shared& s) : Worker ("Ravu UDP receive", s) {}
 
 private:
-    uint8_t buffer[receiveBufferBytes];
+    uint8_t buffers[batch][receiveBufferBytes];
+    UdpSocket::Received got[batch];
 
     void work() override
     {
@@ -142,31 +145,34 @@ private:
 
     void readBurst (const Shared::Handles* handles) noexcept
     {
-        for (int i = 0; i < receiveBurst; ++i)
+        for (int total = 0; total < receiveBurst;)
         {
-            const auto got = shared.socket.receive (buffer, int (sizeof (buffer)));
+            const auto taken = shared.socket.receiveMany (buffers[0], receiveBufferBytes, got, batch);
 
-            if (got.status == UdpSocket::Status::empty)
-                return;
-
-            if (got.status == UdpSocket::Status::failed)
-            {
+            if (taken < 0)
                 shared.count (Counter::receiveErrors);
-                return;
+
+            for (int i = 0; i < taken; ++i)
+            {
+                shared.count (Counter::received);
+
+                if (got[i].status == UdpSocket::Status::oversized)
+                    shared.count (Counter::oversized);
+                else if (got[i].length == 0 || ! got[i].sender.isValid())
+                    shared.count (Counter::foreign);
+                else
+                    dispatch (handles, buffers[i], size_t (got[i].length), got[i].sender);
             }
 
-            shared.count (Counter::received);
+            // A batch not filled emptied the socket; what comes next wakes the wait again.
+            if (taken < batch)
+                return;
 
-            if (got.status == UdpSocket::Status::oversized)
-                shared.count (Counter::oversized);
-            else if (got.length == 0 || ! got.sender.isValid())
-                shared.count (Counter::foreign);
-            else
-                dispatch (handles, size_t (got.length), got.sender);
+            total += taken;
         }
     }
 
-    void dispatch (const Shared::Handles* handles, size_t length, jamnet::Endpoint sender) noexcept
+    void dispatch (const Shared::Handles* handles, const uint8_t* buffer, size_t length, jamnet::Endpoint sender) noexcept
     {
         const auto slot = handles != nullptr ? shared.addresses.slotOf (sender) : -1;
 
@@ -177,12 +183,12 @@ private:
                 if (slot < 0)
                     shared.count (Counter::withoutSlot);
                 else
-                    ingest (handles->receive, uint32_t (slot), length);
+                    ingest (handles->receive, uint32_t (slot), buffer, length);
                 break;
 
             case CORVEL_KIND_AOO:
             case CORVEL_KIND_OSC_BUNDLE:
-                toClient (length, sender);
+                toClient (buffer, length, sender);
                 break;
 
             case CORVEL_KIND_AOO_PEER:
@@ -199,7 +205,7 @@ private:
         }
     }
 
-    void ingest (CorvelReceiver* receive, uint32_t slot, size_t length) noexcept
+    void ingest (CorvelReceiver* receive, uint32_t slot, const uint8_t* buffer, size_t length) noexcept
     {
         const auto result = corvel_receiver_ingest (receive, slot, buffer, length, monotonicMicros());
 
@@ -209,7 +215,7 @@ private:
             shared.wakeUp.set();   // the engine owes the peer an answer now
     }
 
-    void toClient (size_t length, jamnet::Endpoint sender) noexcept
+    void toClient (const uint8_t* buffer, size_t length, jamnet::Endpoint sender) noexcept
     {
         sockaddr_in from;
         sender.toSockaddr (from);
@@ -222,7 +228,8 @@ private:
     }
 };
 
-/** Sends what the client and the engine queued. Woken after every audio block, by a reply the
+/** Sends what the client and the engine queued, the engine's datagrams a batch to a system call.
+    Woken after every audio block, by a reply the
     receive thread found due, by each datagram the client queues, by a slot change and by a stop;
     while a slot is open also every 10 ms for the engine's periodic control. */
 class Transport::SendThread final : public Worker
@@ -231,7 +238,8 @@ public:
     explicit SendThread (Shared& s) : Worker ("Ravu UDP send", s) {}
 
 private:
-    uint8_t buffer[CORVEL_DATAGRAM_MAX];
+    uint8_t buffers[batch][CORVEL_DATAGRAM_MAX];
+    UdpSocket::Outgoing outgoing[batch * SlotAddresses::slotCount];
 
     void work() override
     {
@@ -255,24 +263,40 @@ private:
     void sendEngineDatagrams (CorvelSender* sender) noexcept
     {
         const auto now = monotonicMicros();
+        int filled = 0, queued = 0;
 
         for (int i = 0; i < sendBurst; ++i)
         {
+            if (filled == batch)
+            {
+                flush (queued);
+                filled = queued = 0;
+            }
+
+            auto* buffer = buffers[filled];
             uint32_t destinations = 0;
-            const auto length = corvel_sender_poll (sender, now, buffer, sizeof (buffer), &destinations);
+            const auto length = corvel_sender_poll (sender, now, buffer, CORVEL_DATAGRAM_MAX, &destinations);
 
             if (length <= 0)
-                return;
+                break;
+
+            ++filled;
 
             for (int slot = 0; slot < SlotAddresses::slotCount; ++slot)
-            {
-                if ((destinations & (1u << slot)) == 0)
-                    continue;
-
-                if (const auto to = shared.addresses.at (slot); to.isValid())
-                    shared.count (shared.socket.sendTo (buffer, length, to) ? Counter::sent : Counter::sendErrors);
-            }
+                if ((destinations & (1u << slot)) != 0)
+                    if (const auto to = shared.addresses.at (slot); to.isValid())
+                        outgoing[queued++] = { buffer, length, to };
         }
+
+        flush (queued);
+    }
+
+    void flush (int queued) noexcept
+    {
+        const auto whole = queued > 0 ? shared.socket.sendMany (outgoing, queued) : 0;
+
+        for (int i = 0; i < queued; ++i)
+            shared.count (i < whole ? Counter::sent : Counter::sendErrors);
     }
 };
 

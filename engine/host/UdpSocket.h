@@ -13,7 +13,8 @@ namespace ravu::engine
 
 /** One non-blocking IPv4 UDP socket bound to every local address. The owner opens and closes it
     while no other thread uses it; in between one thread receives and any thread may send.
-    receive() and sendTo() make one system call each and never allocate or lock. */
+    receiveMany(), sendMany() and sendTo() never allocate or lock; each batch takes one system
+    call where the system allows. */
 class UdpSocket
 {
 public:
@@ -31,6 +32,16 @@ public:
         int length = 0;             // bytes in the buffer (datagram)
         jamnet::Endpoint sender;    // invalid for a sender that is not IPv4
     };
+
+    struct Outgoing
+    {
+        const uint8_t* data = nullptr;
+        int size = 0;
+        jamnet::Endpoint to;
+    };
+
+    /** The most datagrams one call of receiveMany() or sendMany() hands over. */
+    static constexpr int batchLimit = 32;
 
     UdpSocket() = default;
     ~UdpSocket();
@@ -56,9 +67,15 @@ public:
         timeoutMs (-1: no time limit). */
     void waitReadable (int timeoutMs, WakeEvent& wakeUp) const noexcept;
 
-    /** Takes the next datagram. One larger than the buffer is consumed and reported as
-        oversized; empty means none is waiting, failed any other error. */
-    Received receive (uint8_t* buffer, int capacity) const noexcept;
+    /** Takes up to count (at most batchLimit) waiting datagrams in one system call: datagram i
+        into buffers + i * capacity, its outcome in got[i] (datagram or oversized: one larger than
+        its buffer is consumed and told apart). Returns how many it took: 0 when none was
+        waiting, -1 on any other error. */
+    int receiveMany (uint8_t* buffers, int capacity, Received* got, int count) const noexcept;
+
+    /** Hands the datagrams to the system, batchLimit to a system call; returns how many went
+        whole. One the system refuses is skipped and the rest still go. */
+    int sendMany (const Outgoing* datagrams, int count) const noexcept;
 
     /** True when the whole datagram was handed to the system. */
     bool sendTo (const uint8_t* data, int size, jamnet::Endpoint to) const noexcept;

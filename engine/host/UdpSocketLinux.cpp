@@ -91,22 +91,73 @@ void UdpSocket::waitReadable (int timeoutMs, WakeEvent& wakeUp) const noexcept
         wakeUp.wait (0);
 }
 
-UdpSocket::Received UdpSocket::receive (uint8_t* buffer, int capacity) const noexcept
+int UdpSocket::receiveMany (uint8_t* buffers, int capacity, Received* got, int count) const noexcept
 {
-    sockaddr_in from {};
-    socklen_t length = sizeof (from);
-    // MSG_TRUNC: the result is the datagram's real length, so an oversized one is told apart.
-    const auto count = ::recvfrom (handle, buffer, size_t (capacity), MSG_TRUNC, reinterpret_cast<sockaddr*> (&from), &length);
+    count = count < batchLimit ? count : batchLimit;
+    mmsghdr messages[batchLimit] {};
+    iovec parts[batchLimit];
+    sockaddr_in from[batchLimit];
 
-    if (count < 0)
-        return { errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Status::empty : Status::failed, 0, {} };
+    for (int i = 0; i < count; ++i)
+    {
+        parts[i] = { buffers + size_t (i) * size_t (capacity), size_t (capacity) };
+        messages[i].msg_hdr.msg_name = &from[i];
+        messages[i].msg_hdr.msg_namelen = sizeof (from[i]);
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
 
-    const auto sender = jamnet::Endpoint::fromSockaddr (reinterpret_cast<sockaddr*> (&from), int (length));
+    // MSG_TRUNC: each length is the datagram's real one, so an oversized one is told apart.
+    const auto taken = ::recvmmsg (handle, messages, unsigned (count), MSG_TRUNC, nullptr);
 
-    if (count > capacity)
-        return { Status::oversized, 0, sender.value_or (jamnet::Endpoint {}) };
+    if (taken < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
 
-    return { Status::datagram, int (count), sender.value_or (jamnet::Endpoint {}) };
+    for (int i = 0; i < taken; ++i)
+    {
+        const auto& header = messages[i].msg_hdr;
+        const auto sender = jamnet::Endpoint::fromSockaddr (reinterpret_cast<sockaddr*> (&from[i]), int (header.msg_namelen))
+                                .value_or (jamnet::Endpoint {});
+        const auto length = int (messages[i].msg_len);
+        const bool oversized = length > capacity || (header.msg_flags & MSG_TRUNC) != 0;
+        got[i] = oversized ? Received { Status::oversized, 0, sender } : Received { Status::datagram, length, sender };
+    }
+
+    return taken;
+}
+
+int UdpSocket::sendMany (const Outgoing* datagrams, int count) const noexcept
+{
+    int whole = 0;
+
+    for (int start = 0; start < count;)
+    {
+        const auto batch = count - start < batchLimit ? count - start : batchLimit;
+        mmsghdr messages[batchLimit] {};
+        iovec parts[batchLimit];
+        sockaddr_in to[batchLimit];
+
+        for (int i = 0; i < batch; ++i)
+        {
+            const auto& d = datagrams[start + i];
+            d.to.toSockaddr (to[i]);
+            parts[i] = { const_cast<uint8_t*> (d.data), size_t (d.size) };
+            messages[i].msg_hdr.msg_name = &to[i];
+            messages[i].msg_hdr.msg_namelen = sizeof (to[i]);
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+
+        const auto sent = ::sendmmsg (handle, messages, unsigned (batch), 0);
+
+        for (int i = 0; i < sent; ++i)
+            whole += messages[i].msg_len == unsigned (datagrams[start + i].size) ? 1 : 0;
+
+        // The first datagram not taken is the one the system refused: skip it, send the rest.
+        start += sent > 0 ? sent : 1;
+    }
+
+    return whole;
 }
 
 bool UdpSocket::sendTo (const uint8_t* data, int size, jamnet::Endpoint to) const noexcept

@@ -175,6 +175,7 @@ struct Band
     pace (2.5 ms apart, caches cooled by the peers' work in between); 0: back to back. */
 void BM_EngineHostBlock (benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals; // as the program's audio callback sets
     juce::MessageManager::getInstance();
     Band band;
     const bool full = state.range (0) != 0, paced = state.range (1) != 0;

@@ -4,6 +4,7 @@
 #include "engine/FakeDeviceType.h"
 #include "engine/MessagePump.h"
 #include "support/LogCapture.h"
+#include "support/ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,36 @@ TEST (CorvelEngineTest, SessionChangesUnderARunningAudioThread)
     EXPECT_GT (loudBlocks.load(), before + 20) << "every new session receives the settings, self-monitoring included";
     EXPECT_NE (host->sessionHandles(), nullptr);
     (void) offline;
+}
+
+TEST (CorvelEngineTest, WithoutARoomTheDevicesBlocksWakeTheTimerOnlyForTheSlowLook)
+{
+    auto host = monitoringHost();
+    host->prepare (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        BlockSource source (0.3f);
+        // At the device's pace: 256 frames at 48 kHz.
+        for (auto due = std::chrono::steady_clock::now(); running.load(); std::this_thread::sleep_until (due))
+        {
+            host->process (source.next (256), 1);
+            blocks.fetch_add (1);
+            due += std::chrono::microseconds (5333);
+        }
+    });
+
+    test::pumpMessagesUntil ([&] { return blocks.load() > 60; });
+    const auto before = test::threadWakeups()["JUCE Timer"];
+    const auto seen = blocks.load();
+    test::pumpMessagesUntil ([&] { return blocks.load() > seen + 190; });
+    const auto after = test::threadWakeups()["JUCE Timer"];
+    running = false;
+    audio.join();
+
+    // The timer thread wakes ten times a second of its own; a 50 Hz poll would add a hundred.
+    EXPECT_LE (after - before, 40u);
 }
 
 TEST (CorvelEngineTest, JoiningTheSameGroupTwiceInstallsOneSession)

@@ -39,6 +39,7 @@ namespace
         void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                                int frames, const juce::AudioIODeviceCallbackContext&) override
         {
+            const juce::ScopedNoDenormals noDenormals; // as the program's audio callback sets
             buffer.setSize (2, frames, false, false, true);
             const auto in = std::min (2, numInputs);
 

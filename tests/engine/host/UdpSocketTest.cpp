@@ -1,0 +1,92 @@
+#include "engine/host/UdpSocket.h"
+
+#include "jamnet/UdpProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ravu::engine
+{
+namespace
+{
+
+constexpr int capacity = 64;
+
+/** Our socket and a probe of the test's own, both on loopback. */
+struct UdpSocketFixture : ::testing::Test
+{
+    UdpSocketFixture() { EXPECT_TRUE (socket.open (0, 1 << 20)) << socket.error(); }
+
+    jamnet::Endpoint probeEndpoint() const { return jamnet::Endpoint::fromText ("127.0.0.1", probe.port()); }
+
+    /** Waits (bounded) until a datagram is there, then takes what one call hands over. */
+    int takeBatch (int count)
+    {
+        socket.waitReadable (10000, wake);
+        return socket.receiveMany (&buffers[0][0], capacity, got, count);
+    }
+
+    UdpSocket socket;
+    jamnet::test::UdpProbe probe;
+    WakeEvent wake;
+    uint8_t buffers[UdpSocket::batchLimit][capacity] {};
+    UdpSocket::Received got[UdpSocket::batchLimit];
+};
+
+TEST_F (UdpSocketFixture, TheDatagramsWaitingAreTakenInOneCallEachWithItsLengthAndSender)
+{
+    struct Case { int size; UdpSocket::Status status; };
+    const Case cases[] = {
+        { 1, UdpSocket::Status::datagram },
+        { 10, UdpSocket::Status::datagram },
+        { capacity, UdpSocket::Status::datagram },
+        { capacity + 1, UdpSocket::Status::oversized },
+        { 30, UdpSocket::Status::datagram },
+    };
+    for (int i = 0; i < 5; ++i)
+        probe.sendTo (socket.localPort(), std::vector<uint8_t> (size_t (cases[i].size), uint8_t (i + 1)));
+
+    ASSERT_EQ (takeBatch (8), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (got[i].status, cases[i].status);
+        EXPECT_EQ (got[i].sender, probeEndpoint());
+        if (cases[i].status == UdpSocket::Status::datagram)
+        {
+            EXPECT_EQ (got[i].length, cases[i].size);
+            EXPECT_EQ (buffers[i][cases[i].size - 1], uint8_t (i + 1));
+        }
+    }
+    EXPECT_EQ (socket.receiveMany (&buffers[0][0], capacity, got, 8), 0);
+}
+
+TEST_F (UdpSocketFixture, ACallTakesNoMoreThanItsBatch)
+{
+    const int sent = UdpSocket::batchLimit + 5;
+    for (int i = 0; i < sent; ++i)
+        probe.sendTo (socket.localPort(), { uint8_t (i) });
+
+    EXPECT_EQ (takeBatch (UdpSocket::batchLimit + 10), UdpSocket::batchLimit);
+    EXPECT_EQ (takeBatch (UdpSocket::batchLimit), sent - UdpSocket::batchLimit);
+    EXPECT_EQ (got[0].length, 1);
+    EXPECT_EQ (buffers[0][0], uint8_t (UdpSocket::batchLimit));
+}
+
+TEST_F (UdpSocketFixture, SendManyHandsEveryDatagramOverAndSkipsOneTheSystemRefuses)
+{
+    const std::vector<uint8_t> first (12, 1), tooLarge (70000, 2), last (3, 3);
+    const UdpSocket::Outgoing datagrams[] = {
+        { first.data(), int (first.size()), probeEndpoint() },
+        { tooLarge.data(), int (tooLarge.size()), probeEndpoint() },
+        { last.data(), int (last.size()), probeEndpoint() },
+    };
+
+    EXPECT_EQ (socket.sendMany (datagrams, 3), 2);
+    EXPECT_EQ (probe.receive(), first);
+    EXPECT_EQ (probe.receive(), last);
+}
+
+} // namespace
+} // namespace ravu::engine
