@@ -7,24 +7,54 @@
 namespace ravu::test
 {
 
-/** How many pixels of two images of the same size differ by more than 32 in a channel. */
-inline int differingPixels (const juce::Image& image, const juce::Image& expected)
+/** How two drawings of the same size compare. Drawing here is deterministic (embedded fonts,
+    Xvfb, fixed seeds), so the bounds are tight: a pixel differs when a channel moves by more than
+    channelTolerance, and a tile of tileSize x tileSize pixels differs when more than tilePixels
+    of its pixels do. One tile is enough to fail, so a vanished line, a grey taken for a close
+    grey or a one-pixel move shows wherever it is, however large the picture. */
+struct PictureComparison
 {
-    int differing = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto a = image.getPixelAt (x, y), b = expected.getPixelAt (x, y);
-            if (std::abs (a.getRed() - b.getRed()) > 32 || std::abs (a.getGreen() - b.getGreen()) > 32
-                || std::abs (a.getBlue() - b.getBlue()) > 32 || std::abs (a.getAlpha() - b.getAlpha()) > 32)
-                ++differing;
-        }
-    return differing;
+    static constexpr int channelTolerance = 6;
+    static constexpr int tileSize = 16;
+    static constexpr int tilePixels = 6;
+
+    int differingPixels = 0;
+    int differingTiles = 0;
+    juce::Rectangle<int> firstTile;   // the first differing tile, rows first
+
+    bool matches() const { return differingTiles == 0; }
+};
+
+inline bool pixelsDiffer (juce::Colour a, juce::Colour b)
+{
+    const int t = PictureComparison::channelTolerance;
+    return std::abs (a.getRed() - b.getRed()) > t || std::abs (a.getGreen() - b.getGreen()) > t
+           || std::abs (a.getBlue() - b.getBlue()) > t || std::abs (a.getAlpha() - b.getAlpha()) > t;
 }
 
-/** Compares a drawn image with the committed reference tests/<path>.png: at most 0.5 % of the
-    pixels may differ by more than 32 in a channel. On a mismatch (or without a reference) the
-    new picture is saved beside the reference as <path>.new.png for review. */
+/** Compares two images of the same size tile by tile. */
+inline PictureComparison comparePictures (const juce::Image& image, const juce::Image& expected)
+{
+    PictureComparison result;
+    const int s = PictureComparison::tileSize;
+    for (int ty = 0; ty < image.getHeight(); ty += s)
+        for (int tx = 0; tx < image.getWidth(); tx += s)
+        {
+            const auto tile = juce::Rectangle<int> (tx, ty, s, s).getIntersection (image.getBounds());
+            int differing = 0;
+            for (int y = tile.getY(); y < tile.getBottom(); ++y)
+                for (int x = tile.getX(); x < tile.getRight(); ++x)
+                    differing += pixelsDiffer (image.getPixelAt (x, y), expected.getPixelAt (x, y)) ? 1 : 0;
+            result.differingPixels += differing;
+            if (differing > PictureComparison::tilePixels && result.differingTiles++ == 0)
+                result.firstTile = tile;
+        }
+    return result;
+}
+
+/** Compares a drawn image with the committed reference tests/<path>.png by comparePictures.
+    On a mismatch (or without a reference) the new picture is saved beside the reference as
+    <path>.new.png for review. */
 inline void expectMatchesPicture (const juce::Image& image, const juce::String& path)
 {
     const auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_SOURCE_DIR", {})).getChildFile ("tests");
@@ -33,9 +63,8 @@ inline void expectMatchesPicture (const juce::Image& image, const juce::String& 
 
     const auto expected = juce::ImageFileFormat::loadFrom (reference);
     const bool comparable = expected.isValid() && expected.getBounds() == image.getBounds();
-    const int differing = comparable ? differingPixels (image, expected) : 0;
-    const bool matches = comparable && differing * 200 <= image.getWidth() * image.getHeight();
-    if (matches)
+    const auto comparison = comparable ? comparePictures (image, expected) : PictureComparison();
+    if (comparable && comparison.matches())
     {
         fresh.deleteFile();
         return;
@@ -44,7 +73,10 @@ inline void expectMatchesPicture (const juce::Image& image, const juce::String& 
     fresh.deleteFile();
     if (auto out = fresh.createOutputStream())
         png.writeImageToStream (image, *out);
-    ADD_FAILURE() << path << ": " << (comparable ? juce::String (differing) + " pixels differ" : juce::String ("no comparable reference"))
+    ADD_FAILURE() << path << ": "
+                  << (comparable ? juce::String (comparison.differingTiles) + " tiles (" + juce::String (comparison.differingPixels)
+                                       + " pixels) differ, the first at " + comparison.firstTile.toString()
+                                 : juce::String ("no comparable reference"))
                   << "; the new picture is " << fresh.getFullPathName();
 }
 
