@@ -350,7 +350,7 @@ TEST_F (RavuVst3EditorTest, OpensItsFixedSizePanelShowingTheProgramIsAbsent)
     EXPECT_TRUE (pumpMessagesUntil ([&]
     {
         const auto shown = VirtualDisplay::get().capture (window, 340, 136).getClippedImage (firstLines);
-        return ravu::test::differingPixels (shown, expected) * 200 <= firstLines.getWidth() * firstLines.getHeight();
+        return ravu::test::comparePictures (shown, expected).matches();
     }));
 }
 

@@ -665,15 +665,22 @@ TEST_F (ProgramRun, EachSignInStepShownByNameLooksAsItsPicture)
         // The preview shows the signed-in account once the sign-in is through.
         ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 화면 단계: 불러오는 중 → 홈") })[0] >= 0; }));
 
-        // Settled once two pictures a moment apart are alike but for a blinking caret.
+        // Settled once two pictures a moment apart are alike but for a blinking caret; then
+        // caught in the caret's state of the reference, which a blink reaches within a second.
         juce::Image picture;
         EXPECT_TRUE (eventually ([&] {
             const auto before = display.picture (window);
             std::this_thread::sleep_for (std::chrono::milliseconds (300));
             picture = display.picture (window);
-            return picture.isValid() && before.getBounds() == picture.getBounds() && ravu::test::differingPixels (before, picture) <= 64;
+            return picture.isValid() && before.getBounds() == picture.getBounds()
+                   && ravu::test::comparePictures (before, picture).differingPixels <= 64;
         }));
-        ravu::test::expectMatchesPicture (picture, juce::String ("shell/references/onboarding-") + name);
+        const auto reference = juce::String ("shell/references/onboarding-") + name;
+        eventually ([&] {
+            picture = display.picture (window);
+            return ravu::test::matchesPicture (picture, reference);
+        });
+        ravu::test::expectMatchesPicture (picture, reference);
 
         display.askToClose (window);
         const int status = program->waitForExit();

@@ -30,6 +30,8 @@ UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
         jamServer = std::make_unique<jamnet::test::JamServerProcess>();
         dev["fake-aoo"] = "127.0.0.1:" + juce::String (jamServer->port());
     }
+    else if (! options.corvel)
+        dev["fake-aoo"] = "127.0.0.1:1"; // no jam server: nothing measured, so pictures hold no round trip of the moment
     core::applyDevOptions (config, dev);
     coreRoot = std::make_unique<core::RavuCore> (config);
 
@@ -88,6 +90,8 @@ bool UiHost::show (juce::Component& component, int width, int height)
         window->addToDesktop();
     }
     shown = &component;
+    // The real pointer rests outside the window, so no control shows its hover look.
+    juce::Desktop::setMousePosition ({ 5, 5 });
     component.setSize (width, height);
     window->setContentNonOwned (&component, true);
     window->setTopLeftPosition (40, 40);
@@ -108,7 +112,7 @@ juce::Image UiHost::picture()
         settle();
         pumpMessagesUntil ([] { return false; }, 60);
         auto image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
-        if (last.isValid() && differingPixels (image, last) == 0)
+        if (last.isValid() && comparePictures (image, last).differingPixels == 0)
             return image;
         last = image;
     }

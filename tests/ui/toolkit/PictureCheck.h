@@ -52,16 +52,29 @@ inline PictureComparison comparePictures (const juce::Image& image, const juce::
     return result;
 }
 
+inline juce::Image referencePicture (const juce::String& path)
+{
+    const auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_SOURCE_DIR", {})).getChildFile ("tests");
+    return juce::ImageFileFormat::loadFrom (root.getChildFile (path + ".png"));
+}
+
+/** Whether the image matches the committed reference tests/<path>.png, without reporting: for a
+    picture that may be caught in one state of a blink. */
+inline bool matchesPicture (const juce::Image& image, const juce::String& path)
+{
+    const auto expected = referencePicture (path);
+    return expected.isValid() && expected.getBounds() == image.getBounds() && comparePictures (image, expected).matches();
+}
+
 /** Compares a drawn image with the committed reference tests/<path>.png by comparePictures.
     On a mismatch (or without a reference) the new picture is saved beside the reference as
     <path>.new.png for review. */
 inline void expectMatchesPicture (const juce::Image& image, const juce::String& path)
 {
     const auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_SOURCE_DIR", {})).getChildFile ("tests");
-    const auto reference = root.getChildFile (path + ".png");
     const auto fresh = root.getChildFile (path + ".new.png");
 
-    const auto expected = juce::ImageFileFormat::loadFrom (reference);
+    const auto expected = referencePicture (path);
     const bool comparable = expected.isValid() && expected.getBounds() == image.getBounds();
     const auto comparison = comparable ? comparePictures (image, expected) : PictureComparison();
     if (comparable && comparison.matches())
