@@ -137,7 +137,7 @@ struct RavuVst3Test : ::testing::Test
     BridgeHeader& header()
     {
         if (view.memory == nullptr)
-            view.open (channel.name);
+            ravu::test::opens (view, channel.name);
         return view.memory->header;
     }
 
