@@ -414,7 +414,7 @@ void AppEndpoint::runMonitor() noexcept
     {
         const int64_t t = monotonicNanos();
 
-        checkHeader();
+        watchHeader();
 
         if (header.appToken.load() == ownerToken)
             header.appHeartbeat.store (t);
@@ -470,7 +470,7 @@ void AppEndpoint::wakeMonitor() noexcept
     signal (monitorWake);
 }
 
-void AppEndpoint::checkHeader() noexcept
+void AppEndpoint::watchHeader() noexcept
 {
     const auto& header = mapping.memory->header;
     const bool intact = header.state.load() == 2 && header.magic.load() == channelMagic

@@ -138,7 +138,7 @@ private:
     void runMonitor() noexcept;
     void monitorSleepUntil (int64_t deadline) noexcept;
     void wakeMonitor() noexcept;
-    void checkHeader() noexcept;
+    void watchHeader() noexcept;
     void applyFormat() noexcept;
     int takeBlocks (uint64_t newest) noexcept;
     bool takeBlock (uint64_t sequence) noexcept;
