@@ -196,19 +196,19 @@ Holder askRunningCopy (const Address& a)
 
     // A full backlog cannot be waited on: the connect is tried again until the deadline.
     const auto deadline = std::chrono::steady_clock::now() + answerDeadline;
-    int connected = ::connect (s, a.get(), a.length);
-    while (connected != 0 && errno == EAGAIN && std::chrono::steady_clock::now() < deadline)
+    int failure = ::connect (s, a.get(), a.length) == 0 ? 0 : errno;
+    while (failure == EAGAIN && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        connected = ::connect (s, a.get(), a.length);
+        failure = ::connect (s, a.get(), a.length) == 0 ? 0 : errno;
     }
 
     Holder holder;
     ucred peer {};
     socklen_t size = sizeof (peer);
 
-    if (connected != 0)
-        holder.kind = errno == EAGAIN ? Holder::silent : errno == ENOENT ? Holder::nobody : Holder::refusing;
+    if (failure != 0)
+        holder.kind = failure == EAGAIN ? Holder::silent : failure == ENOENT ? Holder::nobody : Holder::refusing;
     else if (::getsockopt (s, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
         holder.kind = Holder::refusing;
     else if ((holder.uid = peer.uid) != ::getuid())
