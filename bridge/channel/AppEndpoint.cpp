@@ -1,5 +1,6 @@
 // The worker (runWorker and everything it calls) is real-time code: after attach() it neither
-// allocates, locks, logs nor makes a system call other than waiting on the channel's event.
+// allocates, locks, logs nor makes a system call other than waiting on and draining the
+// channel's event.
 
 #include "bridge/channel/AppEndpoint.h"
 
@@ -23,6 +24,16 @@ namespace
     constexpr int64_t freeRunResyncNs = 50 * nsPerMs;
     constexpr int maxCatchUp = 7;
     constexpr int realtimePriority = 70;
+    constexpr int workerWaitMs = 250;
+
+    void signal (int eventFd) noexcept
+    {
+        const uint64_t one = 1;
+        if (eventFd >= 0)
+        {
+            [[maybe_unused]] const auto written = ::write (eventFd, &one, sizeof (one));
+        }
+    }
 
     bool raiseToRealtime() noexcept
     {
@@ -48,10 +59,11 @@ bool AppEndpoint::attach (const std::string& channel, int programBuild)
     }
 
     monitorWake = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (monitorWake < 0)
+    stopWake = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (monitorWake < 0 || stopWake < 0)
     {
         error = "eventfd " + std::to_string (errno);
-        mapping.close();
+        close();
         return false;
     }
 
@@ -72,6 +84,7 @@ bool AppEndpoint::attach (const std::string& channel, int programBuild)
     lastFrames = 0;
     previousSequence = 0;
     previousDawNs = 0;
+    damaged = false;
     stats();
     error.clear();
 
@@ -88,15 +101,16 @@ void AppEndpoint::close()
 
     if (running.exchange (false))
     {
-        mapping.setEvent();
+        signal (stopWake);
         wakeMonitor();
         worker.join();
         monitor.join();
     }
 
-    if (monitorWake >= 0)
-        ::close (monitorWake);
-    monitorWake = -1;
+    for (const int fd : { monitorWake, stopWake })
+        if (fd >= 0)
+            ::close (fd);
+    monitorWake = stopWake = -1;
 
     if (mapping.memory != nullptr)
     {
@@ -205,7 +219,7 @@ void AppEndpoint::runWorker() noexcept
 
     while (running.load())
     {
-        mapping.waitEvent();
+        mapping.waitEvent (stopWake, workerWaitMs);
 
         if (! running.load())
             break;
@@ -400,6 +414,8 @@ void AppEndpoint::runMonitor() noexcept
     {
         const int64_t t = monotonicNanos();
 
+        watchHeader();
+
         if (header.appToken.load() == ownerToken)
             header.appHeartbeat.store (t);
 
@@ -451,11 +467,18 @@ void AppEndpoint::monitorSleepUntil (int64_t deadline) noexcept
 
 void AppEndpoint::wakeMonitor() noexcept
 {
-    const uint64_t one = 1;
-    if (monitorWake >= 0)
-    {
-        [[maybe_unused]] const auto written = ::write (monitorWake, &one, sizeof (one));
-    }
+    signal (monitorWake);
+}
+
+void AppEndpoint::watchHeader() noexcept
+{
+    const auto& header = mapping.memory->header;
+    const bool intact = header.state.load() == 2 && header.magic.load() == channelMagic
+                        && header.version.load() == channelVersion && header.size.load() == channelSize
+                        && header.abandoned.load() == 0 && header.appToken.load() == ownerToken;
+
+    if (! intact && ! damaged.exchange (true) && onDamage)
+        onDamage();
 }
 
 } // namespace ravu::bridge

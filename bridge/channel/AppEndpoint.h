@@ -14,7 +14,8 @@ namespace ravu::bridge
     the program side and starts a real-time worker, which answers every DAW block through the
     installed Processor, and a monitor, which hands the channel to connecting plug-ins, keeps
     the heartbeat and, while the DAW pauses, paces free-run blocks at the DAW's block rate.
-    Without a Processor both threads block, the monitor waking four times a second.
+    Without a Processor both threads block, the monitor waking four times a second; every wait
+    of the worker is bounded and watches for the stop, whatever the shared memory holds.
 
     attach(), close(), setProcessor(), clearProcessor(), stats() and the header readers belong
     to one controlling thread (the message thread); the Processor runs on the worker only. The
@@ -57,6 +58,11 @@ public:
         Processor is installed, at most four times a second. Set before attach(). */
     std::function<void()> onDawSeen;
 
+    /** Called once on the monitor thread when the header no longer holds what attach() wrote
+        there (the other side wrote over it): the channel is to be closed and made afresh. Set
+        before attach(). */
+    std::function<void()> onDamage;
+
     /** Creates and claims the channel and starts both threads; false with lastError() set. */
     bool attach (const std::string& channel, int programBuild);
 
@@ -94,6 +100,7 @@ public:
     int refusedBlock() const noexcept      { return refusedBlockValue.load(); }
     const std::string& lastError() const noexcept { return error; }
     bool isAttached() const noexcept       { return running.load(); }
+    bool isDamaged() const noexcept        { return damaged.load(); }
 
 private:
     ChannelMapping mapping;
@@ -104,8 +111,10 @@ private:
     std::atomic<bool> preparePending { false };
     std::atomic<bool> running { false };
     std::atomic<bool> realtime { false };
+    std::atomic<bool> damaged { false };
     std::thread worker, monitor;
     int monitorWake = -1;   // eventfd: a stop or a new Processor
+    int stopWake = -1;      // eventfd of our own, set once at the stop: the worker's way out
     int64_t ownerToken = 0;
 
     uint64_t lastSequence = 0;
@@ -129,6 +138,7 @@ private:
     void runMonitor() noexcept;
     void monitorSleepUntil (int64_t deadline) noexcept;
     void wakeMonitor() noexcept;
+    void watchHeader() noexcept;
     void applyFormat() noexcept;
     int takeBlocks (uint64_t newest) noexcept;
     bool takeBlock (uint64_t sequence) noexcept;

@@ -128,7 +128,6 @@ bool checkHeader (ChannelMapping& mapping, BridgeMemory* view, size_t mappedSize
             header.version.store (channelVersion);
             header.size.store (channelSize);
             header.abandoned.exchange (0);
-            sem_init (&header.wake, 1, 0);
             header.state.store (2, std::memory_order_release);
         }
     }

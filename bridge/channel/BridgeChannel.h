@@ -61,12 +61,12 @@ void timeHistogramReset (TimeHistogram& histogram) noexcept;
 std::string runtimeFolder();
 
 /** One side's view of the channel. The program makes the memory (a sealed memfd that nobody
-    can shrink or grow) and listens on "<runtime folder>/<name>.sock"; a plug-in connects and
-    receives the memory's descriptor, which the program hands only to a peer of its own user.
-    Holds the result of the last create or open, its error text and the mapped memory (null
-    while not mapped). Both endpoints hold one and use it from their controlling thread,
-    except the event operations and the mapped memory, which their real-time threads use, and
-    answerConnections(), which the program's monitor thread uses. */
+    can shrink or grow) and its wake-up (an eventfd) and listens on "<runtime folder>/<name>.sock";
+    a plug-in connects and receives both descriptors in one message, which the program hands
+    only to a peer of its own user. Holds the result of the last create or open, its error text
+    and the mapped memory (null while not mapped). Both endpoints hold one and use it from their
+    controlling thread, except the event operations and the mapped memory, which their
+    real-time threads use, and answerConnections(), which the program's monitor thread uses. */
 class ChannelMapping
 {
 public:
@@ -80,8 +80,14 @@ public:
         while another program answers on the socket; a socket nobody answers on is replaced. */
     bool create (const std::string& name);
 
-    /** Plug-in side: receives the program's channel and maps it; never initialises it. */
+    /** Plug-in side, one step that never waits: connects to the program's socket, or, once
+        connected, takes the program's answer when it has come, and maps the channel; true once
+        mapped. While the answer is due (up to a second after the connect) false with
+        isOpening(); never initialises the channel. */
     bool open (const std::string& name);
+
+    /** Plug-in side: connected and waiting for the program's answer. */
+    bool isOpening() const noexcept { return pendingFd >= 0; }
 
     /** Unmaps and closes; the program also removes its socket file (when it is still its
         own). Safe when nothing is held. */
@@ -90,19 +96,21 @@ public:
     /** Program side: the listening socket (for poll), -1 when not listening. */
     int listener() const noexcept { return listenFd; }
 
-    /** Program side: takes every waiting connection and hands the memory to those of this
-        user; others are closed unanswered. Never blocks. */
+    /** Program side: takes every waiting connection and hands the memory and the wake-up to
+        those of this user; others are closed unanswered. Never blocks. */
     void answerConnections() noexcept;
 
     /** Plug-in side: the socket it received the memory through is still the one at its path
         (the program has neither quit nor been replaced). */
     bool isCurrent() const noexcept;
 
-    /** The event: a process-shared semaphore inside the memory; each does nothing while
-        unmapped. setEvent() is real-time safe; resetEvent() drains it. */
+    /** The event, an auto-reset eventfd; each does nothing without one. setEvent() is
+        real-time safe (one write); resetEvent() drains it; waitEvent() waits at most
+        timeoutMs for it, or until stop (a descriptor, -1 for none) is readable, drains it
+        and says whether it was set. */
     void setEvent() noexcept;
     void resetEvent() noexcept;
-    void waitEvent() noexcept;
+    bool waitEvent (int stop, int timeoutMs) noexcept;
 
     /** Removes the channel's socket and start-up lock files; holders keep their mapping.
         Never while a program may be starting on the channel. */
@@ -117,21 +125,20 @@ public:
 
 private:
     size_t mappedSize = 0;
-    int memoryFd = -1, listenFd = -1;
+    int memoryFd = -1, listenFd = -1, eventFd = -1, pendingFd = -1;
+    int64_t pendingSince = 0;
     std::string boundPath;
     uint64_t socketDevice = 0, socketInode = 0;
 
     bool fail (int code, std::string text);
     bool mapAndCheck (int fd, bool creator);
     bool listenAt (const std::string& path);
+    bool connectToProgram (const std::string& name);
 };
 
-/** Program side: sends one byte carrying fd over a connected socket, without waiting. */
-bool sendDescriptor (int connection, int fd) noexcept;
-
-/** Plug-in side: connects to the channel's socket and receives the memory's descriptor, waiting
-    at most timeoutMs for it. The descriptor (close-on-exec) or -1 with result and error set. */
-int receiveChannel (const std::string& channel, int timeoutMs, int& result, std::string& error);
+/** Program side: sends one byte carrying the memory's and the wake-up's descriptors over a
+    connected socket, without waiting. */
+bool sendChannel (int connection, int memoryFd, int eventFd) noexcept;
 
 /** The handshake on a freshly mapped view: as creator it initialises a zeroed header once;
     both sides then check magic, version, size and the abandoned flag. Sets the mapping's

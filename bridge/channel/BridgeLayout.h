@@ -4,18 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <semaphore.h>
-
 namespace ravu::bridge
 {
 
 /** The byte layout of the DAW bridge channel: one block of shared memory that the desktop
     program creates and hands to the plug-in. Every field has one writing side; header fields are
     atomics, ring samples plain memory published by their slot's sequence, which is stored last.
-    Both deliverables compile this file; the offsets below are the format. */
+    Both deliverables compile this file; the offsets below are the format. Either side may
+    write anything here: nothing in it decides whether a side waits, wakes or stops. */
 
 constexpr uint32_t channelMagic = 0x52425247;   // "RBRG"
-constexpr uint32_t channelVersion = 3;
+constexpr uint32_t channelVersion = 4;
 constexpr uint32_t channelSize = 525504;
 constexpr int maxBlockFrames = 4096;
 constexpr int ringSlots = 8;
@@ -37,8 +36,7 @@ struct BridgeHeader
     std::atomic<uint32_t> size;
     std::atomic<uint32_t> abandoned;
     uint32_t reserved0;
-    sem_t wake;                               // process-shared: the plug-in posts, the program's worker waits
-    uint8_t reserved0b[8];
+    uint8_t reserved0b[40];
 
     std::atomic<int64_t> pluginToken;
     std::atomic<int64_t> pluginHeartbeat;
@@ -102,7 +100,6 @@ static_assert (sizeof (BridgeHeader) == 656);
 static_assert (sizeof (BridgeSlot) == 32800);
 static_assert (sizeof (BridgeMemory) == channelSize);
 static_assert (offsetof (BridgeHeader, abandoned) == 16);
-static_assert (sizeof (sem_t) == 32 && offsetof (BridgeHeader, wake) == 24);
 static_assert (offsetof (BridgeHeader, pluginToken) == 64);
 static_assert (offsetof (BridgeHeader, appToken) == 128);
 static_assert (offsetof (BridgeHeader, formatSequence) == 192);

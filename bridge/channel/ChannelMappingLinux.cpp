@@ -1,6 +1,6 @@
-// The channel on Linux: a memfd sealed against shrinking and growing, handed over a Unix socket
-// in this user's own runtime folder to peers of the same user (SO_PEERCRED, SCM_RIGHTS); the
-// wake-up is a process-shared semaphore inside it; CLOCK_MONOTONIC as clock.
+// The channel on Linux: a memfd sealed against shrinking and growing and an eventfd as the
+// wake-up, handed together over a Unix socket in this user's own runtime folder to peers of the
+// same user (SO_PEERCRED, SCM_RIGHTS); every connect is non-blocking; CLOCK_MONOTONIC as clock.
 
 #include "bridge/channel/BridgeChannel.h"
 
@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -26,6 +27,8 @@ namespace
 {
     constexpr unsigned int requiredSeals = F_SEAL_SHRINK | F_SEAL_GROW;
     constexpr int backlog = 8;
+    constexpr int handedDescriptors = 2;   // the memory, then the wake-up
+    constexpr int64_t answerWaitNs = programAliveNs;
 
     std::string systemError (const char* call, int code)
     {
@@ -75,7 +78,7 @@ namespace
         return ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
     }
 
-    /** One byte with room for one descriptor beside it. */
+    /** One byte with room for the handed descriptors beside it. */
     struct DescriptorMessage
     {
         DescriptorMessage()
@@ -91,38 +94,40 @@ namespace
 
         char byte = 1;
         iovec data { &byte, 1 };
-        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (int))] {};
+        alignas (cmsghdr) char control[CMSG_SPACE (handedDescriptors * sizeof (int))] {};
         msghdr message {};
     };
 
-    /** Waits up to timeoutMs for one byte carrying a descriptor; the descriptor or -1. */
-    int receiveDescriptor (int connection, int timeoutMs, int& failure)
+    /** Takes the program's answer without waiting: its descriptors into fds (the wake-up -1
+        when a program of another version sent only its memory), true; false with failure set,
+        EAGAIN while nothing has come. */
+    bool takeAnswer (int connection, int (&fds)[handedDescriptors], int& failure)
     {
-        pollfd waiting { connection, POLLIN, 0 };
-        const int ready = ::poll (&waiting, 1, timeoutMs);
-        if (ready <= 0)
-        {
-            failure = ready == 0 ? ETIMEDOUT : errno;
-            return -1;
-        }
-
         DescriptorMessage frame;
         const ssize_t got = ::recvmsg (connection, &frame.message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
         const cmsghdr* part = got > 0 ? CMSG_FIRSTHDR (&frame.message) : nullptr;
+        const bool rights = part != nullptr && part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_RIGHTS;
+        const size_t count = rights ? (part->cmsg_len - CMSG_LEN (0)) / sizeof (int) : 0;
 
-        if (part == nullptr || part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_RIGHTS
-            || part->cmsg_len != CMSG_LEN (sizeof (int)))
+        if (rights)
+            std::memcpy (fds, CMSG_DATA (part), std::min (count, size_t (handedDescriptors)) * sizeof (int));
+
+        if (count == 0 || count > size_t (handedDescriptors) || (frame.message.msg_flags & MSG_CTRUNC) != 0)
         {
+            for (size_t i = 0; i < std::min (count, size_t (handedDescriptors)); ++i)
+                ::close (fds[i]);
+            fds[0] = fds[1] = -1;
             failure = got < 0 ? errno : EPERM;   // closed unanswered: the program refused us
-            return -1;
+            return false;
         }
 
-        int fd = -1;
-        std::memcpy (&fd, CMSG_DATA (part), sizeof (fd));
-        return fd;
+        if (count < size_t (handedDescriptors))
+            fds[1] = -1;
+        return true;
     }
 
-    /** A connection to the channel's socket, -1 with errno set when nobody listens there. */
+    /** A non-blocking connection to the channel's socket, -1 with errno set when nobody
+        listens there or its backlog is full (a program that is stopped accepts nothing). */
     int connectTo (const std::string& path)
     {
         sockaddr_un address {};
@@ -132,7 +137,7 @@ namespace
             return -1;
         }
 
-        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             return -1;
 
@@ -154,12 +159,17 @@ namespace
         if (connection < 0)
             return false;
 
+        pollfd waiting { connection, POLLIN, 0 };
+        int fds[handedDescriptors] = { -1, -1 };
         int failure = 0;
-        const int fd = receiveDescriptor (connection, int (programAliveNs / nsPerMs), failure);
+        const bool answered = ::poll (&waiting, 1, int (programAliveNs / nsPerMs)) == 1 && takeAnswer (connection, fds, failure);
         ::close (connection);
-        if (fd >= 0)
-            ::close (fd);
-        return fd >= 0;
+
+        for (const int fd : fds)
+            if (fd >= 0)
+                ::close (fd);
+
+        return answered;
     }
 
     bool fileIdentity (const std::string& path, uint64_t& device, uint64_t& inode)
@@ -229,12 +239,14 @@ void ChannelMapping::close() noexcept
         ::close (listenFd);
     }
 
-    if (memoryFd >= 0)
-        ::close (memoryFd);
+    for (const int fd : { memoryFd, eventFd, pendingFd })
+        if (fd >= 0)
+            ::close (fd);
 
     memory = nullptr;
     mappedSize = 0;
-    memoryFd = listenFd = -1;
+    memoryFd = listenFd = eventFd = pendingFd = -1;
+    pendingSince = 0;
     boundPath.clear();
     socketDevice = socketInode = 0;
 }
@@ -334,6 +346,12 @@ bool ChannelMapping::create (const std::string& name)
         ::close (fd);
         fail (channelFailed, systemError ("ftruncate", code));
     }
+    else if (eventFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK); eventFd < 0)
+    {
+        const int code = errno;
+        ::close (fd);
+        fail (channelFailed, systemError ("eventfd", code));
+    }
     else
     {
         made = mapAndCheck (fd, true) && listenAt (path);
@@ -343,57 +361,73 @@ bool ChannelMapping::create (const std::string& name)
     return made;
 }
 
-bool sendDescriptor (int connection, int fd) noexcept
+bool sendChannel (int connection, int memoryFd, int eventFd) noexcept
 {
     DescriptorMessage frame;
+    const int fds[handedDescriptors] = { memoryFd, eventFd };
     auto* part = CMSG_FIRSTHDR (&frame.message);
     part->cmsg_level = SOL_SOCKET;
     part->cmsg_type = SCM_RIGHTS;
-    part->cmsg_len = CMSG_LEN (sizeof (int));
-    std::memcpy (CMSG_DATA (part), &fd, sizeof (fd));
+    part->cmsg_len = CMSG_LEN (sizeof (fds));
+    std::memcpy (CMSG_DATA (part), fds, sizeof (fds));
     return ::sendmsg (connection, &frame.message, MSG_DONTWAIT | MSG_NOSIGNAL) == 1;
 }
 
-int receiveChannel (const std::string& channel, int timeoutMs, int& result, std::string& error)
+bool ChannelMapping::connectToProgram (const std::string& name)
 {
-    const auto path = ChannelMapping::socketPath (channel);
+    const auto path = socketPath (name);
     const int connection = path.empty() ? -1 : connectTo (path);
 
     if (connection < 0)
     {
         const int code = path.empty() ? ENOENT : errno;
-        result = code == ENOENT || code == ECONNREFUSED ? channelNoProgram : channelFailed;
-        error = systemError ("connect", code);
-        return -1;
+        const bool absent = code == ENOENT || code == ECONNREFUSED || code == EAGAIN;
+        return fail (absent ? channelNoProgram : channelFailed, systemError ("connect", code));
     }
 
-    int failure = 0;
-    const int fd = peerIsThisUser (connection) ? receiveDescriptor (connection, timeoutMs, failure) : -1;
-    ::close (connection);
-
-    if (fd < 0)
+    if (! peerIsThisUser (connection))
     {
-        result = failure == ETIMEDOUT ? channelNoProgram : channelFailed;
-        error = failure == 0 ? "공유 메모리의 주인이나 권한이 다름" : systemError ("recvmsg", failure);
+        ::close (connection);
+        return fail (channelFailed, "공유 메모리의 주인이나 권한이 다름");
     }
 
-    return fd;
+    pendingFd = connection;
+    pendingSince = monotonicNanos();
+    boundPath = path;
+    fileIdentity (boundPath, socketDevice, socketInode);
+    return true;
 }
 
 bool ChannelMapping::open (const std::string& name)
 {
-    close();
+    if (pendingFd < 0)
+    {
+        close();
+        if (! connectToProgram (name))
+            return false;
+    }
 
-    // The program answers at once from its monitor; a short wait keeps the DAW's message
-    // thread free when it hangs.
-    constexpr int answerWaitMs = 250;
-    const int fd = receiveChannel (name, answerWaitMs, result, error);
-    if (fd < 0)
+    // The program answers at once from its monitor; one that is stopped or hangs is given up
+    // on after a second, and no call waits for it meanwhile.
+    int fds[handedDescriptors] = { -1, -1 };
+    int failure = 0;
+    const bool answered = takeAnswer (pendingFd, fds, failure);
+
+    if (! answered && failure == EAGAIN && monotonicNanos() - pendingSince < answerWaitNs)
         return false;
 
-    boundPath = socketPath (name);
-    fileIdentity (boundPath, socketDevice, socketInode);
-    return mapAndCheck (fd, false);
+    ::close (pendingFd);
+    pendingFd = -1;
+
+    if (! answered)
+        return fail (failure == EAGAIN ? channelNoProgram : channelFailed,
+                     systemError ("recvmsg", failure == EAGAIN ? ETIMEDOUT : failure));
+
+    eventFd = fds[1];
+    if (! mapAndCheck (fds[0], false))
+        return false;
+
+    return eventFd >= 0 || fail (channelFailed, "공유 메모리의 깨움 신호가 없음");
 }
 
 bool ChannelMapping::isCurrent() const noexcept
@@ -418,7 +452,7 @@ void ChannelMapping::answerConnections() noexcept
         }
 
         if (peerIsThisUser (connection))
-            sendDescriptor (connection, memoryFd);
+            sendChannel (connection, memoryFd, eventFd);
 
         ::close (connection);
     }
@@ -426,20 +460,33 @@ void ChannelMapping::answerConnections() noexcept
 
 void ChannelMapping::setEvent() noexcept
 {
-    if (memory != nullptr)
-        ::sem_post (&memory->header.wake);
+    const uint64_t one = 1;
+    if (eventFd >= 0)
+    {
+        [[maybe_unused]] const auto written = ::write (eventFd, &one, sizeof (one));
+    }
 }
 
 void ChannelMapping::resetEvent() noexcept
 {
-    if (memory != nullptr)
-        while (::sem_trywait (&memory->header.wake) == 0) {}
+    uint64_t count = 0;
+    if (eventFd >= 0)
+    {
+        [[maybe_unused]] const auto drained = ::read (eventFd, &count, sizeof (count));
+    }
 }
 
-void ChannelMapping::waitEvent() noexcept
+bool ChannelMapping::waitEvent (int stop, int timeoutMs) noexcept
 {
-    if (memory != nullptr)
-        while (::sem_wait (&memory->header.wake) != 0 && errno == EINTR) {}
+    if (eventFd < 0)
+        return false;
+
+    pollfd waits[2] = { { eventFd, POLLIN, 0 }, { stop, POLLIN, 0 } };
+    if (::poll (waits, 2, timeoutMs) <= 0 || (waits[0].revents & POLLIN) == 0)
+        return false;
+
+    resetEvent();
+    return true;
 }
 
 void ChannelMapping::remove (const std::string& name)

@@ -1,5 +1,5 @@
 // process() and everything it calls run on the DAW's audio thread: no allocation, lock or log;
-// the only kernel calls are posting the channel's event and, in spin mode 0, yielding.
+// the only kernel calls are setting the channel's event (one write) and, in spin mode 0, yielding.
 
 #include "bridge/channel/PluginEndpoint.h"
 
@@ -82,15 +82,22 @@ void PluginEndpoint::poll()
 
     if (mapping.memory == nullptr)
     {
-        if (lastConnectAttempt != 0 && now - lastConnectAttempt < reconnectNs)
-            return;
+        // Each poll takes one step that never waits: a connect, or a look for the answer.
+        if (! mapping.isOpening())
+        {
+            if (lastConnectAttempt != 0 && now - lastConnectAttempt < reconnectNs)
+                return;
 
-        lastConnectAttempt = now;
+            lastConnectAttempt = now;
+        }
 
         if (! mapping.open (channel))
         {
-            editorError = mapping.error;
-            currentStatus = statusForResult (mapping.result);
+            if (! mapping.isOpening())
+            {
+                editorError = mapping.error;
+                currentStatus = statusForResult (mapping.result);
+            }
             return;
         }
 

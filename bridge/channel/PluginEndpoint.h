@@ -8,9 +8,10 @@ namespace ravu::bridge
 {
 
 /** The plug-in's side of the DAW bridge channel, one per plug-in instance. On the message
-    thread poll() receives the program's channel at most once a second, lets go of it when the
-    program quits or stops answering, claims it while the track is active, keeps the heartbeat, publishes format and host text and derives the status for
-    the editor. On the DAW's audio thread process() sends each block and waits a bounded time
+    thread poll() asks for the program's channel at most once a second, never waiting for the
+    answer (a later poll takes it), lets go of it when the program quits or stops answering,
+    claims it while the track is active, keeps the heartbeat, publishes format and host text
+    and derives the status for the editor. On the DAW's audio thread process() sends each block and waits a bounded time
     for the program's answer, or outputs silence; it never allocates, locks or logs. */
 class PluginEndpoint
 {

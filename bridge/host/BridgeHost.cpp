@@ -60,18 +60,39 @@ bool BridgeHost::start()
         log (utf8 ("RAVU_BRIDGE_NAME 값이 규칙에 맞지 않아 기본 통로 이름을 씀: ") + juce::String::fromUTF8 (refused.c_str()));
 
     endpoint.onDawSeen = [this] { triggerAsyncUpdate(); };
+    endpoint.onDamage = [this] { triggerAsyncUpdate(); };
 
+    if (! attachEndpoint())
+        return false;
+
+    started = true;
+    timerCallback();
+    return true;
+}
+
+bool BridgeHost::attachEndpoint()
+{
     if (! endpoint.attach (channel, build))
     {
         log (utf8 ("플러그인 통로를 만들지 못함: ") + juce::String::fromUTF8 (endpoint.lastError().c_str()));
         return false;
     }
 
-    started = true;
     log (utf8 ("플러그인 통로 준비 (") + juce::String (channel) + ")"
          + (endpoint.isRealtime() ? utf8 (", 실시간 우선순위") : juce::String()));
-    timerCallback();
     return true;
+}
+
+void BridgeHost::renewChannel()
+{
+    log (utf8 ("플러그인 통로의 공유 메모리를 다른 쪽이 망가뜨림: 연결을 끊고 통로를 새로 만듦"));
+
+    if (vstMode)
+        leaveVstMode();
+
+    activeSince = inactiveSince = 0;
+    endpoint.close();
+    attachEndpoint();
 }
 
 void BridgeHost::handleAsyncUpdate()
@@ -82,6 +103,9 @@ void BridgeHost::handleAsyncUpdate()
 
 void BridgeHost::timerCallback()
 {
+    if (endpoint.isDamaged())
+        renewChannel();
+
     if (sendChannels)
     {
         if (const int n = sendChannels(); n > 0)

@@ -13,7 +13,8 @@ namespace ravu::bridge
 /** The desktop program's owner of the DAW bridge: registers the "RAVU Bridge" device type,
     attaches the program endpoint and watches whether a DAW track is active: the endpoint's
     monitor looks four times a second and wakes the host at the first sign of one, and the host
-    then looks every 10 ms until the activity is gone and VST mode has ended.
+    then looks every 10 ms until the activity is gone and VST mode has ended. A channel whose
+    header the other side wrote over is closed and made afresh, with a line in the run log.
     After 300 ms of activity it switches the device manager to the bridge device (VST mode);
     after 1 s without it returns to the device it remembered. Everything here runs on the
     message thread; lines the worker would log reach the run log through the timer. */
@@ -66,6 +67,8 @@ private:
     juce::AudioIODeviceType* deviceType = nullptr;
 
     void handleAsyncUpdate() override;
+    bool attachEndpoint();
+    void renewChannel();
     void enterVstMode();
     void leaveVstMode();
     void logBlockSize (int64_t now);

@@ -175,15 +175,17 @@ namespace
         }
 
     private:
-        /** The framework's answer for its classes, ours for the last one. */
+        /** The framework's answer for its classes, ours for the last one; the framework's own
+            factory reads past its list for an index beyond it. */
         template <typename Info, typename Source>
         tresult classInfo (int32 index, Info* info, const Info& own, Source* source,
                            tresult (PLUGIN_API Source::*get) (int32, Info*))
         {
-            if (index != inner->countClasses())
-                return source != nullptr ? (source->*get) (index, info) : kNotImplemented;
-            if (info == nullptr)
+            const int32 frameworkClasses = inner->countClasses();
+            if (index < 0 || index > frameworkClasses || info == nullptr)
                 return kInvalidArgument;
+            if (index < frameworkClasses)
+                return source != nullptr ? (source->*get) (index, info) : kNotImplemented;
             *info = own;
             return kResultOk;
         }

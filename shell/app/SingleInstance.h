@@ -9,9 +9,10 @@ namespace ravu::shell
 
 /** One running copy of the program per user. The first copy takes a per-user name and listens
     on it; a later copy finds the name taken, asks the running copy to raise its window and
-    is told to quit. A name held by another user (anyone may take it) counts as free: the copy
-    starts and listens on a socket in this user's own runtime folder instead, or, without one,
-    starts unguarded; lines says which, for the run log.
+    is told to quit. The connects never block. A name held by another user (anyone may take
+    it), or held by one that refuses or does not answer within a short deadline, counts as
+    free: the copy starts and listens on a socket in this user's own runtime folder instead, or,
+    without one, starts unguarded; lines says which, for the run log.
 
     acquireSingleInstance is called once, on the main thread, before anything else starts.
     raiseRequested runs on the message thread of the copy that holds the name, once per later

@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -172,38 +173,64 @@ void startListening (int s, std::function<void()> raiseRequested, const juce::Fi
         l.thread = std::thread ([&l] { l.run(); });
 }
 
-/** Who listens on the address. */
+/** Who holds the address. */
 struct Holder
 {
-    enum Kind { nobody, ourCopy, otherUser } kind = nobody;
+    enum Kind { nobody, ourCopy, otherUser, refusing, silent } kind = nobody;
     uid_t uid = 0;
 };
 
-/** Connects to the address; a listener of this user is asked to raise its window. A listener of
-    another user is told nothing: anyone may bind an abstract name. */
+/** How long a held name may keep its backlog full before its holder counts as not answering. */
+constexpr auto answerDeadline = std::chrono::milliseconds (500);
+
+/** Connects without blocking; a listener of this user is asked to raise its window. A name
+    that refuses the connection, or whose backlog stays full past the deadline (its holder is
+    stopped or never accepts), is refusing or silent. A listener of another user is told
+    nothing: anyone may bind an abstract name. */
 Holder askRunningCopy (const Address& a)
 {
-    const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 
     if (s < 0)
         return {};
+
+    // A full backlog cannot be waited on: the connect is tried again until the deadline.
+    const auto deadline = std::chrono::steady_clock::now() + answerDeadline;
+    int failure = ::connect (s, a.get(), a.length) == 0 ? 0 : errno;
+    while (failure == EAGAIN && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        failure = ::connect (s, a.get(), a.length) == 0 ? 0 : errno;
+    }
 
     Holder holder;
     ucred peer {};
     socklen_t size = sizeof (peer);
 
-    if (::connect (s, a.get(), a.length) == 0 && ::getsockopt (s, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
-    {
-        holder.uid = peer.uid;
-
-        if (peer.uid != ::getuid())
-            holder.kind = Holder::otherUser;
-        else if (::send (s, raiseRequest, sizeof (raiseRequest) - 1, MSG_NOSIGNAL) == (ssize_t) sizeof (raiseRequest) - 1)
-            holder.kind = Holder::ourCopy;
-    }
+    if (failure != 0)
+        holder.kind = failure == EAGAIN ? Holder::silent : failure == ENOENT ? Holder::nobody : Holder::refusing;
+    else if (::getsockopt (s, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        holder.kind = Holder::refusing;
+    else if ((holder.uid = peer.uid) != ::getuid())
+        holder.kind = Holder::otherUser;
+    else if (::send (s, raiseRequest, sizeof (raiseRequest) - 1, MSG_NOSIGNAL) == (ssize_t) sizeof (raiseRequest) - 1)
+        holder.kind = Holder::ourCopy;
+    else
+        holder.kind = Holder::silent;
 
     ::close (s);
     return holder;
+}
+
+/** The run log's words for a holder of the name that is not a copy of ours. */
+juce::String describeHolder (const Holder& holder)
+{
+    if (holder.kind == Holder::otherUser)
+        return juce::String::fromUTF8 ("단일 실행 이름을 다른 사용자(uid ") + juce::String ((int) holder.uid)
+               + juce::String::fromUTF8 (")가 차지함");
+
+    return juce::String::fromUTF8 (holder.kind == Holder::silent ? "단일 실행 이름을 차지한 쪽이 답하지 않음"
+                                                                 : "단일 실행 이름을 차지한 쪽이 연결을 받지 않음");
 }
 
 /** Takes the socket in the runtime folder, replacing one that nobody answers on (left by a copy
@@ -247,6 +274,7 @@ bool acquireSingleInstance (const juce::String& programName, std::function<void(
 {
     const auto address = abstractAddress (programName);
     const auto guard = runtimeSocket();
+    Holder holder;
 
     // Two rounds: a copy that is just ending may release the name between our bind and connect.
     for (int round = 0; round < 2; ++round)
@@ -269,28 +297,26 @@ bool acquireSingleInstance (const juce::String& programName, std::function<void(
         if (errno != EADDRINUSE)
             return true; // no socket at all: do not stop the start for it
 
-        const auto holder = askRunningCopy (address);
+        holder = askRunningCopy (address);
 
         if (holder.kind == Holder::ourCopy)
             return false;
 
-        if (holder.kind == Holder::otherUser)
-        {
-            auto line = juce::String::fromUTF8 ("단일 실행 이름을 다른 사용자(uid ") + juce::String ((int) holder.uid)
-                        + juce::String::fromUTF8 (")가 차지함: 무시하고 시작, ");
-
-            if (guard == juce::File())
-            {
-                lines.add (line + juce::String::fromUTF8 ("지킬 런타임 폴더가 없어 보호 없이 실행함"));
-                return true;
-            }
-
-            lines.add (line + juce::String::fromUTF8 ("런타임 폴더의 소켓으로 지킴 (") + guard.getFullPathName() + ")");
-            return takeRuntimeSocket (guard, raiseRequested);
-        }
+        if (holder.kind == Holder::otherUser || holder.kind == Holder::silent)
+            break;
     }
 
-    return false;
+    // Held, but not by a copy of ours that answered: only a copy of ours ends this start.
+    const auto line = describeHolder (holder) + juce::String::fromUTF8 (": 무시하고 시작, ");
+
+    if (guard == juce::File())
+    {
+        lines.add (line + juce::String::fromUTF8 ("지킬 런타임 폴더가 없어 보호 없이 실행함"));
+        return true;
+    }
+
+    lines.add (line + juce::String::fromUTF8 ("런타임 폴더의 소켓으로 지킴 (") + guard.getFullPathName() + ")");
+    return takeRuntimeSocket (guard, raiseRequested);
 }
 
 void stopSingleInstanceListener()

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace ravu::bridge;
 using ravu::core::text::utf8;
 using ravu::test::eventually;
@@ -166,10 +169,14 @@ struct BridgeHostTest : ::testing::Test
         }
     }
 
+    /** The track becomes active (polling until it holds the channel: the program's answer
+        comes at a later poll than the connect) or inactive. */
     void setTrackActive (bool active)
     {
         plugin.setDawActive (active);
         plugin.poll();
+        if (active)
+            ASSERT_TRUE (eventually ([&] { plugin.poll(); return plugin.isConnected(); }));
     }
 
     void enterVstMode()
@@ -412,4 +419,36 @@ TEST_F (BridgeHostTest, BlockSizeChangesAreLoggedAtMostEveryTenSeconds)
     tick (10000);
     sendBlock (512);
     EXPECT_EQ (1, logs.count ("bridge", "DAW 블록 크기 바뀜: 256 → 512 샘플 (준비한 최대 2048)"));
+}
+
+TEST_F (BridgeHostTest, AHeaderTheOtherSideWroteOverDropsTheLinkAndTheChannelIsMadeAfresh)
+{
+    // Any process of this user holding the memory, as a faulty host would: it writes over the
+    // header, or punches a hole that zeroes it, while the track plays through the program.
+    const struct { const char* what; std::function<bool (int memoryFd)> damage; } cases[] = {
+        { "scribbled", [] (int fd) { const std::vector<uint8_t> junk (sizeof (BridgeHeader), 0xa5);
+                                     return ::pwrite (fd, junk.data(), junk.size(), 0) == ssize_t (junk.size()); } },
+        { "hole punched", [] (int fd) { return ::fallocate (fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096) == 0; } },
+    };
+    const char* const dropped = "플러그인 통로의 공유 메모리를 다른 쪽이 망가뜨림: 연결을 끊고 통로를 새로 만듦";
+
+    for (const auto& c : cases)
+    {
+        const int drops = logs.count ("bridge", dropped);
+        enterVstMode();
+        ASSERT_TRUE (blockComesBack (0.25f, -0.5f, 0.5f, -1.0f)) << c.what;
+        {
+            const ravu::test::HandedChannel handed (channel.name);
+            ASSERT_TRUE (c.damage (handed.memoryFd)) << c.what;
+        }
+
+        // The program notices, leaves VST mode and makes a fresh channel; the track links to
+        // it and plays through the program again.
+        ASSERT_TRUE (ravu::test::pumpMessagesUntil ([&] { return logs.count ("bridge", dropped) == drops + 1; }, 10000)) << c.what;
+        EXPECT_FALSE (host->isVstMode()) << c.what;
+        EXPECT_TRUE (host->getEndpoint().isAttached()) << c.what;
+        EXPECT_FALSE (host->getEndpoint().isDamaged()) << c.what;
+        enterVstMode();
+        EXPECT_TRUE (blockComesBack (0.125f, 0.25f, 0.25f, 0.5f)) << c.what;
+    }
 }

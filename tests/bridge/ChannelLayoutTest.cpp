@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,6 +30,7 @@ struct HandMadeProgram
 {
     HandMadeProgram (const std::string& channel, size_t size, unsigned seals, const std::function<void (BridgeHeader&)>& damage)
         : memoryFd (::memfd_create ("ravutest", MFD_CLOEXEC | MFD_ALLOW_SEALING)),
+          eventFd (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK)),
           listenFd (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         if (memoryFd < 0 || ::ftruncate (memoryFd, off_t (size)) != 0)
@@ -60,7 +62,7 @@ struct HandMadeProgram
             const int connection = ::accept (listenFd, nullptr, nullptr);
             if (connection < 0)
                 return;
-            sendDescriptor (connection, memoryFd);
+            sendChannel (connection, memoryFd, eventFd);
             ::close (connection);
         });
     }
@@ -71,10 +73,11 @@ struct HandMadeProgram
         if (server.joinable())
             server.join();
         ::close (listenFd);
+        ::close (eventFd);
         ::close (memoryFd);
     }
 
-    const int memoryFd, listenFd;
+    const int memoryFd, eventFd, listenFd;
     std::thread server;
 };
 
@@ -189,13 +192,13 @@ TEST (ChannelLayout, DamagedHeadersGiveTheirResultCodes)
           "공유 메모리 크기가 다름" },
         { "short without magic", 4096, sealed, [] (BridgeHeader&) {}, channelFailed, "공유 메모리 크기가 다름" },
         { "wrong magic", channelSize, sealed, [] (BridgeHeader& h) { h.magic = 0x12345678; }, channelFailed,
-          "공유 메모리 형식이 다름 (version 3)" },
+          "공유 메모리 형식이 다름 (version 4)" },
         { "wrong size field", channelSize, sealed, [] (BridgeHeader& h) { h.size = 1000; }, channelFailed,
-          "공유 메모리 형식이 다름 (version 3)" },
+          "공유 메모리 형식이 다름 (version 4)" },
         { "abandoned", channelSize, sealed, [] (BridgeHeader& h) { h.abandoned = 1; }, channelAbandoned,
           "새 버전의 앱이 이 통로를 버림" },
         { "state stuck initialising", channelSize, sealed, [] (BridgeHeader& h) { h.state = 1; }, channelFailed,
-          "공유 메모리 형식이 다름 (version 3)" },
+          "공유 메모리 형식이 다름 (version 4)" },
         { "may shrink", channelSize, F_SEAL_GROW, [] (BridgeHeader&) {}, channelFailed, "공유 메모리가 봉인되지 않음" },
         { "not sealed", channelSize, 0, [] (BridgeHeader&) {}, channelFailed, "공유 메모리가 봉인되지 않음" },
     };
@@ -206,7 +209,7 @@ TEST (ChannelLayout, DamagedHeadersGiveTheirResultCodes)
         HandMadeProgram program (channel.name, c.size, c.seals, c.damage);
 
         ChannelMapping opener;
-        EXPECT_FALSE (opener.open (channel.name)) << c.what;
+        EXPECT_FALSE (ravu::test::opens (opener, channel.name)) << c.what;
         EXPECT_EQ (c.result, opener.result) << c.what;
         EXPECT_EQ (c.error, opener.error) << c.what;
         EXPECT_EQ (nullptr, opener.memory) << c.what;
@@ -229,7 +232,7 @@ TEST (ChannelLayout, ASocketNobodyAnswersOnIsReplaced)
     ServedChannel program (channel.name);
     ASSERT_TRUE (program.made) << program.mapping.error;
     ChannelMapping plugin;
-    ASSERT_TRUE (plugin.open (channel.name)) << plugin.error;
+    ASSERT_TRUE (ravu::test::opens (plugin, channel.name)) << plugin.error;
     EXPECT_EQ (channelVersion, plugin.memory->header.version.load());
 
     program.mapping.memory->header.sampleRate = 96000;   // one memory, seen by both
@@ -279,19 +282,23 @@ TEST (ChannelLayout, EventCountsSignalsAndResetDrainsThem)
     ChannelMapping& program = served.mapping;
     ChannelMapping plugin;
     ASSERT_TRUE (served.made);
-    ASSERT_TRUE (plugin.open (channel.name));
+    ASSERT_TRUE (ravu::test::opens (plugin, channel.name));
 
     plugin.setEvent();
     plugin.setEvent();
     program.resetEvent();
-    EXPECT_NE (0, ::sem_trywait (&program.memory->header.wake));
+    EXPECT_FALSE (program.waitEvent (-1, 0));
 
+    // A wait ends when the event is set, or at once when its stop is.
     std::atomic<bool> woke { false };
-    std::thread waiter ([&] { program.waitEvent(); woke = true; });
-    EXPECT_FALSE (woke.load());
+    std::thread waiter ([&] { woke = program.waitEvent (-1, 60000); });
     plugin.setEvent();
     waiter.join();
     EXPECT_TRUE (woke.load());
+
+    const int stop = ::eventfd (1, EFD_CLOEXEC);
+    EXPECT_FALSE (program.waitEvent (stop, 60000));
+    ::close (stop);
 }
 
 TEST (ChannelLayout, TheMemoryCannotBeResizedUnderTheOtherSide)
@@ -300,13 +307,12 @@ TEST (ChannelLayout, TheMemoryCannotBeResizedUnderTheOtherSide)
     ServedChannel program (channel.name);
     ASSERT_TRUE (program.made) << program.mapping.error;
     ChannelMapping plugin;
-    ASSERT_TRUE (plugin.open (channel.name)) << plugin.error;
+    ASSERT_TRUE (ravu::test::opens (plugin, channel.name)) << plugin.error;
 
     // Any process holding the descriptor, as a plug-in does, tries to change its size.
-    int result = 0;
-    std::string error;
-    const int fd = receiveChannel (channel.name, 5000, result, error);
-    ASSERT_GE (fd, 0) << error;
+    const ravu::test::HandedChannel handed (channel.name);
+    const int fd = handed.memoryFd;
+    ASSERT_GE (fd, 0);
     for (const off_t size : { off_t (0), off_t (4096), off_t (2 * channelSize) })
     {
         EXPECT_NE (0, ::ftruncate (fd, size)) << size;
@@ -316,7 +322,6 @@ TEST (ChannelLayout, TheMemoryCannotBeResizedUnderTheOtherSide)
     struct stat info {};
     ASSERT_EQ (0, ::fstat (fd, &info));
     EXPECT_EQ (off_t (channelSize), info.st_size);
-    ::close (fd);
 
     // Both views still read the whole memory, its last byte included.
     EXPECT_EQ (channelMagic, plugin.memory->header.magic.load());
@@ -377,7 +382,7 @@ TEST (ChannelLayout, AnotherUserCanNeitherBlockNorOpenTheChannel)
         const auto path = ChannelMapping::socketPath (channel.name);
         EXPECT_EQ (home + "/.config/RAVU/run/" + channel.name + ".sock", path);
         ChannelMapping plugin;
-        ASSERT_TRUE (plugin.open (channel.name)) << plugin.error;
+        ASSERT_TRUE (ravu::test::opens (plugin, channel.name)) << plugin.error;
 
         // The folder is closed to the other user; and were it opened, the program would close
         // that user's connection unanswered.

@@ -7,7 +7,11 @@
 #include <functional>
 #include <thread>
 
+#include <cstring>
+
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ravu::test
@@ -25,6 +29,58 @@ inline bool eventually (const std::function<bool()>& done, int patienceMs = 1000
     }
     return true;
 }
+
+/** Steps mapping.open() until it has mapped the channel or given its verdict; true when mapped. */
+inline bool opens (bridge::ChannelMapping& mapping, const std::string& channel)
+{
+    eventually ([&] { return mapping.open (channel) || ! mapping.isOpening(); });
+    return mapping.memory != nullptr;
+}
+
+/** The descriptors the program hands a plug-in, received as any process of this user could:
+    the memory's and the wake-up's, -1 when none came within a generous wait. */
+struct HandedChannel
+{
+    explicit HandedChannel (const std::string& channel)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, bridge::ChannelMapping::socketPath (channel).c_str(), sizeof (address.sun_path) - 1);
+        const int connection = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        pollfd waiting { connection, POLLIN, 0 };
+        char byte = 0;
+        iovec data { &byte, 1 };
+        alignas (cmsghdr) char control[CMSG_SPACE (2 * sizeof (int))] {};
+        msghdr message {};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof (control);
+
+        if (::connect (connection, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+            && ::poll (&waiting, 1, 10000) == 1 && ::recvmsg (connection, &message, MSG_CMSG_CLOEXEC) == 1)
+            if (const auto* part = CMSG_FIRSTHDR (&message); part != nullptr && part->cmsg_len == CMSG_LEN (2 * sizeof (int)))
+            {
+                int fds[2];
+                std::memcpy (fds, CMSG_DATA (part), sizeof (fds));
+                memoryFd = fds[0];
+                eventFd = fds[1];
+            }
+        ::close (connection);
+    }
+
+    ~HandedChannel()
+    {
+        for (const int fd : { memoryFd, eventFd })
+            if (fd >= 0)
+                ::close (fd);
+    }
+
+    HandedChannel (const HandedChannel&) = delete;
+    HandedChannel& operator= (const HandedChannel&) = delete;
+
+    int memoryFd = -1, eventFd = -1;
+};
 
 /** A channel name of its own for one test, whose socket file is removed afterwards. */
 struct TestChannel
@@ -77,7 +133,7 @@ struct ServedChannel
     an opened channel, without claiming it. */
 struct DawWriter
 {
-    explicit DawWriter (const std::string& channel) { mapping.open (channel); }
+    explicit DawWriter (const std::string& channel) { opens (mapping, channel); }
 
     bridge::BridgeHeader& header() { return mapping.memory->header; }
 

@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 using namespace ravu::bridge;
 using ravu::test::ChildProcess;
@@ -102,7 +104,98 @@ struct InProcessProgram
     bool attached = false;
 };
 
+/** A program that is stopped, as its socket shows it: it listens at the channel's socket and
+    never accepts, so connections stay in its backlog. Closing it ends a connect blocked on it. */
+struct StoppedProgram
+{
+    explicit StoppedProgram (const std::string& channel)
+    {
+        std::strncpy (address.sun_path, ChannelMapping::socketPath (channel).c_str(), sizeof (address.sun_path) - 1);
+        listening = ::bind (listenFd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0 && ::listen (listenFd, 8) == 0;
+    }
+
+    ~StoppedProgram()
+    {
+        for (const int fd : queued)
+            ::close (fd);
+        close();
+    }
+
+    void close()
+    {
+        if (listenFd >= 0)
+            ::close (listenFd);
+        listenFd = -1;
+    }
+
+    /** Connects until the backlog is full. */
+    bool fillBacklog()
+    {
+        for (;;)
+        {
+            const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+            {
+                const int code = errno;
+                ::close (fd);
+                return code == EAGAIN;
+            }
+            queued.push_back (fd);
+        }
+    }
+
+    sockaddr_un address { AF_UNIX, {} };
+    int listenFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool listening = false;
+    std::vector<int> queued;
+};
+
 } // namespace
+
+TEST (PluginEndpoint, AProgramThatNeverAcceptsNeverHoldsThePoll)
+{
+    TestChannel channel;
+    StoppedProgram stopped (channel.name);
+    ASSERT_TRUE (stopped.listening);
+    PluginSide plugin (channel.name);
+
+    // With room in the backlog the connect goes through and the poll hands back at once: the
+    // answer is looked for at later polls, which give up on it once it is overdue.
+    plugin.endpoint.poll();
+    EXPECT_EQ (PluginEndpoint::programMissing, plugin.endpoint.status());
+    EXPECT_EQ ("", plugin.endpoint.errorText());
+    EXPECT_TRUE (eventually ([&] { plugin.endpoint.poll(); return plugin.endpoint.errorText() == "recvmsg 110"; }));
+
+    // With the backlog full every attempt is refused at once. The polls run as the DAW's
+    // timer would, across several attempts; one that blocked would never end.
+    ASSERT_TRUE (stopped.fillBacklog());
+    std::atomic<bool> done { false };
+    std::string lastError;
+    int64_t polls = 0;
+    std::thread timer ([&]
+    {
+        for (const int64_t end = monotonicNanos() + 3500 * nsPerMs; monotonicNanos() < end; ++polls)
+        {
+            plugin.endpoint.poll();
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        lastError = plugin.endpoint.errorText();
+        done = true;
+    });
+    const bool ended = eventually ([&] { return done.load(); }, 60000);
+    if (! ended)
+        stopped.close();   // lets the blocked connect go
+    timer.join();
+    ASSERT_TRUE (ended) << "a poll blocked in connect";
+    EXPECT_EQ ("connect 11", lastError);
+    EXPECT_EQ (PluginEndpoint::programMissing, plugin.endpoint.status());
+
+    // A real program takes the socket over from the stopped one and the plug-in links.
+    InProcessProgram program (channel.name);
+    ASSERT_TRUE (program.attached) << program.endpoint.lastError();
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    EXPECT_TRUE (plugin.linkCarriesAudio());
+}
 
 TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
 {
@@ -402,9 +495,9 @@ TEST (PluginEndpoint, AnAbandonedChannelIsLetGoAndOpenedAgainAtOnce)
     EXPECT_EQ (PluginEndpoint::versionMismatch, plugin.endpoint.status());
     EXPECT_FALSE (plugin.endpoint.isConnected());
 
-    plugin.endpoint.poll();   // no one-second pause after letting go
+    // Asked again without the one-second pause after letting go: the answer gives the verdict.
+    EXPECT_TRUE (eventually ([&] { plugin.endpoint.poll(); return plugin.endpoint.errorText() == "새 버전의 앱이 이 통로를 버림"; }));
     EXPECT_EQ (PluginEndpoint::versionMismatch, plugin.endpoint.status());
-    EXPECT_EQ ("새 버전의 앱이 이 통로를 버림", plugin.endpoint.errorText());
 }
 
 TEST (PluginEndpoint, AWriterLappingTheRingNeverReachesTheProcessorTorn)

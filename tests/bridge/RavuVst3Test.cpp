@@ -14,9 +14,17 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
 using namespace ravu::bridge;
 using ravu::test::ChildProcess;
@@ -137,7 +145,7 @@ struct RavuVst3Test : ::testing::Test
     BridgeHeader& header()
     {
         if (view.memory == nullptr)
-            view.open (channel.name);
+            ravu::test::opens (view, channel.name);
         return view.memory->header;
     }
 
@@ -153,10 +161,55 @@ struct RavuVst3Test : ::testing::Test
     std::atomic<int64_t> answered { 0 }, silentBlocks { 0 }, otherBlocks { 0 }, longestBlock { 0 };
 };
 
-/** A virtual X display of the test program's own: Xvfb on a free display number from 90 up
-    (clear of the displays people and other programs use), local connections only, made the
-    DISPLAY of this process. It runs until the program ends, after the framework has closed its
-    connections. Not running when Xvfb is missing. */
+/** An Xvfb on a free display number, local connections only, started by the test and ended
+    with it, or earlier by stop(). Not running when Xvfb is missing. */
+struct XServer
+{
+    XServer()
+    {
+        std::string xvfb;
+        for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+            if (const auto f = juce::File (dir).getChildFile ("Xvfb"); f.existsAsFile())
+                xvfb = f.getFullPathName().toStdString();
+        int fds[2];
+        if (xvfb.empty() || ::pipe (fds) != 0)
+            return;
+
+        // Xvfb picks a free display itself and writes its number to the pipe once it accepts
+        // connections; a number chosen here could be taken by another test's server meanwhile.
+        const auto fd = std::to_string (fds[1]);
+        process = std::make_unique<ChildProcess> ([&]
+        {
+            ::close (fds[0]);
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM); // the server ends with the test program, however it ends
+            const int null = ::open ("/dev/null", O_WRONLY);
+            ::dup2 (null, 1);
+            ::dup2 (null, 2);
+            ::execl (xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                     "-screen", "0", "640x480x24", static_cast<char*> (nullptr));
+            return 127;
+        });
+        ::close (fds[1]);
+        if (const auto number = ravu::test::readDisplayNumber (fds[0], 30000); ! number.empty())
+            name = ":" + number;
+        ::close (fds[0]);
+    }
+
+    bool running() const { return ! name.empty(); }
+
+    /** Ends the server, as a display that goes away. */
+    void stop()
+    {
+        process.reset();
+        name.clear();
+    }
+
+    std::string name;
+    std::unique_ptr<ChildProcess> process;
+};
+
+/** A virtual X display of the test program's own, made the DISPLAY of this process. It runs
+    until the program ends, after the framework has closed its connections. */
 struct VirtualDisplay
 {
     static VirtualDisplay& get()
@@ -165,13 +218,13 @@ struct VirtualDisplay
         return display;
     }
 
-    bool running() const { return ! name.empty(); }
+    bool running() const { return server.running(); }
 
     /** What the display shows of the window, as an RGB image. */
     juce::Image capture (juce::pointer_sized_uint window, int width, int height) const
     {
         juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
-        if (auto* x = XOpenDisplay (name.c_str()))
+        if (auto* x = XOpenDisplay (server.name.c_str()))
         {
             if (auto* shot = XGetImage (x, (::Window) window, 0, 0, unsigned (width), unsigned (height), AllPlanes, ZPixmap))
             {
@@ -195,35 +248,9 @@ private:
         // display of its own while the host's thread may open one: Xlib must be told of threads
         // before any other call.
         XInitThreads();
-        std::string xvfb;
-        for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-            if (const auto f = juce::File (dir).getChildFile ("Xvfb"); f.existsAsFile())
-                xvfb = f.getFullPathName().toStdString();
-        int fds[2];
-        if (xvfb.empty() || ::pipe (fds) != 0)
-            return;
-
-        // Xvfb picks a free display itself and writes its number to the pipe once it accepts
-        // connections; a number chosen here could be taken by another test's server meanwhile.
-        const auto fd = std::to_string (fds[1]);
-        server = std::make_unique<ChildProcess> ([&]
+        if (server.running())
         {
-            ::close (fds[0]);
-            ::prctl (PR_SET_PDEATHSIG, SIGTERM); // the server ends with the test program, however it ends
-            const int null = ::open ("/dev/null", O_WRONLY);
-            ::dup2 (null, 1);
-            ::dup2 (null, 2);
-            ::execl (xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-                     "-screen", "0", "640x480x24", static_cast<char*> (nullptr));
-            return 127;
-        });
-        ::close (fds[1]);
-        const auto number = ravu::test::readDisplayNumber (fds[0], 30000);
-        ::close (fds[0]);
-        if (! number.empty())
-        {
-            name = ":" + number;
-            ::setenv ("DISPLAY", name.c_str(), 1);
+            ::setenv ("DISPLAY", server.name.c_str(), 1);
             internWindowManagerAtoms();
             // The host's display connection is made now, before any instance of the plug-in runs.
             juce::Desktop::getInstance().getDisplays();
@@ -235,7 +262,7 @@ private:
         The server keeps them because it never resets (-noreset). */
     void internWindowManagerAtoms() const
     {
-        if (auto* x = XOpenDisplay (name.c_str()))
+        if (auto* x = XOpenDisplay (server.name.c_str()))
         {
             for (const auto* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
                                       "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
@@ -246,8 +273,7 @@ private:
         }
     }
 
-    std::string name;
-    std::unique_ptr<ChildProcess> server;
+    XServer server;
 };
 
 /** The bundle on a virtual display, set up before the framework first looks for one. */
@@ -447,6 +473,20 @@ TEST (RavuVst3Factory, ListsTheCompatibilityClassAfterTheAudioModuleAndTheContro
             EXPECT_STREQ ("Ravu", classes[i].name) << i;
         }
         EXPECT_STREQ ("", classes[2].subCategories);
+
+        // Every index outside the list is refused, in each of the three ways to ask.
+        IPluginFactory3* factory3 = nullptr;
+        ASSERT_EQ (kResultOk, factory->queryInterface (IPluginFactory3_iid, reinterpret_cast<void**> (&factory3)));
+        for (const int32 index : { -1, 3, 4, 1000, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max() })
+        {
+            PClassInfo basic;
+            PClassInfo2 second;
+            PClassInfoW wide;
+            EXPECT_EQ (kInvalidArgument, factory->getClassInfo (index, &basic)) << index;
+            EXPECT_EQ (kInvalidArgument, factory2->getClassInfo2 (index, &second)) << index;
+            EXPECT_EQ (kInvalidArgument, factory3->getClassInfoUnicode (index, &wide)) << index;
+        }
+        factory3->release();
         EXPECT_EQ (0, std::memcmp (classes[2].cid, ravu::bridge::pluginCompatibilityClassId, sizeof (TUID)));
 
         // The host makes the class and reads its JSON: the audio module replaces nothing older.
@@ -481,4 +521,170 @@ TEST (RavuVst3Factory, ListsTheCompatibilityClassAfterTheAudioModuleAndTheContro
 
     EXPECT_TRUE (exit());
     ::dlclose (module);
+}
+
+namespace
+{
+
+/** Sockets of this process connected to an X server (a peer named under /tmp/.X11-unix). */
+int xConnections()
+{
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+    {
+        sockaddr_un peer {};
+        socklen_t length = sizeof (peer);
+        const int fd = std::atoi (entry.path().filename().c_str());
+        if (::getpeername (fd, reinterpret_cast<sockaddr*> (&peer), &length) != 0 || peer.sun_family != AF_UNIX
+            || length <= offsetof (sockaddr_un, sun_path))
+            continue;
+        const bool abstract = peer.sun_path[0] == 0;
+        const std::string path (peer.sun_path + (abstract ? 1 : 0), length - offsetof (sockaddr_un, sun_path) - (abstract ? 1 : 0));
+        found += path.rfind ("/tmp/.X11-unix/", 0) == 0 ? 1 : 0;
+    }
+    return found;
+}
+
+/** Display ":0" in a network namespace of this process's own (its abstract sockets are that
+    namespace's alone): a listener at the X server's abstract name that counts and closes every
+    connection, as a display the plug-in must not reach. Needs root. */
+struct DisplayZeroTrap
+{
+    DisplayZeroTrap()
+    {
+        sockaddr_un address { AF_UNIX, {} };
+        const std::string name = "/tmp/.X11-unix/X0";
+        std::memcpy (address.sun_path + 1, name.data(), name.size());
+        set = ::unshare (CLONE_NEWNET) == 0
+              && (listenFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) >= 0
+              && ::bind (listenFd, reinterpret_cast<sockaddr*> (&address), socklen_t (offsetof (sockaddr_un, sun_path) + 1 + name.size())) == 0
+              && ::listen (listenFd, 8) == 0;
+        if (set)
+            watcher = std::thread ([this]
+            {
+                for (pollfd waiting { listenFd, POLLIN, 0 }; ! stop.load(); waiting.revents = 0)
+                    if (::poll (&waiting, 1, 20) == 1)
+                        if (const int c = ::accept (listenFd, nullptr, nullptr); c >= 0)
+                            ::close (c), connections.fetch_add (1);
+            });
+    }
+
+    ~DisplayZeroTrap()
+    {
+        stop = true;
+        if (watcher.joinable())
+            watcher.join();
+        if (listenFd >= 0)
+            ::close (listenFd);
+    }
+
+    int listenFd = -1;   // made inside the namespace, whose abstract names it binds
+    bool set = false;
+    std::atomic<bool> stop { false };
+    std::atomic<int> connections { 0 };
+    std::thread watcher;
+};
+
+/** The host's part, in the fresh copy: loads the bundle, plays, tells the test through the
+    descriptor in RAVU_TEST_HEADLESS_FD and waits for its word (the display is gone by then),
+    plays on and unloads, holding no X connection at any point. */
+void runHeadlessHost (bool trapDisplayZero)
+{
+    std::unique_ptr<DisplayZeroTrap> trap;
+    if (trapDisplayZero)
+    {
+        trap = std::make_unique<DisplayZeroTrap>();
+        ASSERT_TRUE (trap->set);
+    }
+    const int fd = std::atoi (std::getenv ("RAVU_TEST_HEADLESS_FD"));
+
+    TestChannel channel;
+    ::setenv ("RAVU_BRIDGE_NAME", channel.name.c_str(), 1);
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    const auto bundle = juce::File (RAVU_TEST_VST3_LIBRARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    ASSERT_EQ (1, types.size());
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], sampleRate, blockFrames, error);
+    ASSERT_NE (nullptr, plugin) << error;
+    plugin->prepareToPlay (sampleRate, blockFrames);
+
+    auto play = [&]
+    {
+        juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), blockFrames);
+        juce::MidiBuffer midi;
+        int blocks = 0;
+        // A second of blocks with the plug-in's message handling running between them.
+        ravu::test::pumpMessagesUntil ([&] { plugin->processBlock (buffer, midi); return ++blocks == 200; });
+    };
+
+    play();
+    EXPECT_EQ (0, xConnections()) << "after loading and playing";
+    char word = 'l';
+    ASSERT_EQ (1, ::write (fd, &word, 1));
+    ASSERT_EQ (1, ::read (fd, &word, 1));
+    play();
+    EXPECT_EQ (0, xConnections()) << "after the display went";
+    plugin->releaseResources();
+    plugin.reset();
+    EXPECT_EQ (0, xConnections()) << "after unloading";
+    if (trap != nullptr)
+        EXPECT_EQ (0, trap->connections.load()) << "the plug-in connected to display :0";
+}
+
+} // namespace
+
+TEST (RavuVst3Headless, AHostWithoutADisplayHoldsNoXConnectionAndOutlivesTheDisplayItNamed)
+{
+    if (const char* role = std::getenv ("RAVU_TEST_HEADLESS"))
+        return runHeadlessHost (std::string (role) == "unset");
+
+    // The host runs in a fresh copy of this program, with no display connection of its own.
+    const struct { const char* role; bool needsRoot; } cases[] = { { "display", false }, { "unset", true } };
+    for (const auto& c : cases)
+    {
+        if (c.needsRoot && ::geteuid() != 0)
+        {
+            std::printf ("skipped the case \"%s\": a network namespace of its own needs root\n", c.role);
+            continue;
+        }
+        XServer server;
+        if (std::string (c.role) == "display")
+            ASSERT_TRUE (server.running()) << "Xvfb is not installed or did not start";
+
+        int link[2];
+        ASSERT_EQ (0, ::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link));
+        const int childEnd = ::fcntl (link[1], F_DUPFD, 3);   // without close-on-exec, for the copy
+        std::vector<std::string> entries { std::string ("RAVU_TEST_HEADLESS=") + c.role, "RAVU_TEST_HEADLESS_FD=" + std::to_string (childEnd) };
+        if (std::string (c.role) == "display")
+            entries.push_back ("DISPLAY=" + server.name);
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp (*e, "DISPLAY=", 8) != 0 && std::strncmp (*e, "RAVU_BRIDGE_NAME=", 17) != 0)
+                entries.push_back (*e);
+        std::vector<char*> env;
+        for (auto& entry : entries)
+            env.push_back (entry.data());
+        env.push_back (nullptr);
+        std::string self = "/proc/self/exe";
+        std::string filter = "--gtest_filter=RavuVst3Headless.AHostWithoutADisplayHoldsNoXConnectionAndOutlivesTheDisplayItNamed";
+        char* const argv[] = { self.data(), filter.data(), nullptr };
+        pid_t pid = 0;
+        ASSERT_EQ (0, posix_spawn (&pid, self.c_str(), nullptr, nullptr, argv, env.data()));
+        ::close (childEnd);
+        ::close (link[1]);
+
+        // Once the host plays, the display goes away; then the host plays on and unloads.
+        pollfd waiting { link[0], POLLIN, 0 };
+        char word = 0;
+        const bool playing = ::poll (&waiting, 1, 120000) == 1 && ::read (link[0], &word, 1) == 1;
+        server.stop();
+        if (playing)
+            EXPECT_EQ (1, ::write (link[0], &word, 1));
+        int status = 0;
+        ASSERT_EQ (pid, ::waitpid (pid, &status, 0));
+        ::close (link[0]);
+        EXPECT_TRUE (playing) << c.role;
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << c.role << ": status " << status;
+    }
 }

@@ -295,11 +295,14 @@ std::vector<int> processesWithEnvironment (const std::string& entry)
 }
 
 /** Another user ("nobody") holding the program's single-instance name for this user, as a
-    squatter would: it listens and never answers. Needs root. */
+    squatter would: it listens and never answers, binds it without listening, or listens with
+    its backlog full so that a blocking connect would wait for ever. Needs root. */
 class InstanceNameSquatter
 {
 public:
-    InstanceNameSquatter()
+    enum Manner { listens, bindsOnly, fillsItsBacklog };
+
+    explicit InstanceNameSquatter (Manner manner = listens)
     {
         const passwd* nobody = ::getpwnam ("nobody");
         int ready[2];
@@ -315,9 +318,16 @@ public:
             address.sun_family = AF_UNIX;
             std::memcpy (address.sun_path + 1, name.data(), name.size());
             const int s = ::socket (AF_UNIX, SOCK_STREAM, 0);
-            const bool held = ::setgroups (0, nullptr) == 0 && ::setgid (nobody->pw_gid) == 0 && ::setuid (nobody->pw_uid) == 0
-                              && ::bind (s, (const sockaddr*) &address, socklen_t (offsetof (sockaddr_un, sun_path) + 1 + name.size())) == 0
-                              && ::listen (s, 16) == 0;
+            const auto length = socklen_t (offsetof (sockaddr_un, sun_path) + 1 + name.size());
+            bool held = ::setgroups (0, nullptr) == 0 && ::setgid (nobody->pw_gid) == 0 && ::setuid (nobody->pw_uid) == 0
+                        && ::bind (s, (const sockaddr*) &address, length) == 0
+                        && (manner == bindsOnly || ::listen (s, manner == listens ? 16 : 0) == 0);
+            for (bool room = held && manner == fillsItsBacklog; room;)
+            {
+                const int c = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                room = ::connect (c, (const sockaddr*) &address, length) == 0;
+                held = room || errno == EAGAIN;
+            }
             (void) ::write (ready[1], held ? "y" : "n", 1);
             char byte;
             (void) ::read (release[0], &byte, 1);
@@ -403,6 +413,26 @@ protected:
             at.push_back (found);
         }
         return at;
+    }
+
+    /** While another's holder keeps the single-instance name: a start with the runtime folder
+        shows its window and logs holds and the guard; a second start raises it and ends. */
+    void expectGuardedThroughTheRuntimeFolder (const juce::String& holds, const juce::File& runtime) const
+    {
+        const std::vector<std::string> withRuntime { "XDG_RUNTIME_DIR=" + runtime.getFullPathName().toStdString() };
+        const auto socket = runtime.getChildFile ("RAVU/instance.sock").getFullPathName();
+        const auto first = start ({ .environment = withRuntime });
+        const auto window = waitForWindow();
+        ASSERT_NE (window, 0u);
+        EXPECT_GE (linesHolding ({ holds + utf8 (": 무시하고 시작, 런타임 폴더의 소켓으로 지킴 (") + socket + ")" })[0], 0)
+            << logLines().joinIntoString ("\n");
+
+        const auto second = start ({ .environment = withRuntime });
+        const int secondStatus = second->waitForExit();
+        ASSERT_TRUE (WIFEXITED (secondStatus)) << secondStatus;
+        EXPECT_EQ (WEXITSTATUS (secondStatus), 0);
+        EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[audio] 다른 실행이 창을 앞으로 불러옴") })[0] >= 0; }));
+        closeAndWait (*first, window);
     }
 
     Window waitForWindow() const
@@ -589,19 +619,7 @@ TEST_F (ProgramRun, AnotherUserHoldingTheInstanceNameDoesNotKeepItFromStarting)
     ASSERT_EQ (::chmod (runtime.getFullPathName().toRawUTF8(), 0700), 0);
     const std::vector<std::string> withRuntime { "XDG_RUNTIME_DIR=" + runtime.getFullPathName().toStdString() };
     const auto socket = runtime.getChildFile ("RAVU/instance.sock").getFullPathName();
-    {
-        const auto first = start ({ .environment = withRuntime });
-        const auto window = waitForWindow();
-        ASSERT_NE (window, 0u);
-        EXPECT_GE (linesHolding ({ otherUser + utf8 (": 무시하고 시작, 런타임 폴더의 소켓으로 지킴 (") + socket + ")" })[0], 0);
-
-        const auto second = start ({ .environment = withRuntime });
-        const int secondStatus = second->waitForExit();
-        ASSERT_TRUE (WIFEXITED (secondStatus)) << secondStatus;
-        EXPECT_EQ (WEXITSTATUS (secondStatus), 0);
-        EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[audio] 다른 실행이 창을 앞으로 불러옴") })[0] >= 0; }));
-        closeAndWait (*first, window);
-    }
+    expectGuardedThroughTheRuntimeFolder (otherUser, runtime);
 
     // A socket left by a copy that died is replaced; without a runtime folder nothing guards.
     ASSERT_TRUE (home.getChildFile (".config/RAVU/logs").deleteRecursively());
@@ -626,6 +644,27 @@ TEST_F (ProgramRun, AnotherUserHoldingTheInstanceNameDoesNotKeepItFromStarting)
                                                                          : ": 무시하고 시작, 런타임 폴더의 소켓으로 지킴 (") })[0], 0)
             << logLines().joinIntoString ("\n");
         closeAndWait (*program, window);
+    }
+}
+
+TEST_F (ProgramRun, ANameHeldThatRefusesOrNeverAnswersCountsAsAnotherUsers)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    const auto runtime = home.getChildFile ("run");
+    ASSERT_TRUE (runtime.createDirectory());
+    ASSERT_EQ (::chmod (runtime.getFullPathName().toRawUTF8(), 0700), 0);
+
+    const struct { InstanceNameSquatter::Manner manner; const char* holds; } cases[] = {
+        { InstanceNameSquatter::bindsOnly, "[app] 단일 실행 이름을 차지한 쪽이 연결을 받지 않음" },
+        { InstanceNameSquatter::fillsItsBacklog, "[app] 단일 실행 이름을 차지한 쪽이 답하지 않음" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (home.getChildFile (".config/RAVU/logs").deleteRecursively());
+        const InstanceNameSquatter squatter (c.manner);
+        ASSERT_TRUE (squatter.held) << c.holds;
+        expectGuardedThroughTheRuntimeFolder (utf8 (c.holds), runtime);
     }
 }
 
