@@ -49,6 +49,27 @@ auto guarded (const Liveness& alive, const int& generation, Fn fn)
         fn (std::move (result));
     };
 }
+
+/** A received text no longer than a message may be sent: a longer one (the realtime channel
+    carries megabytes) is cut at a character and ends in "…", so it cannot hold the chat's layout. */
+juce::String withinSendingLimit (const juce::String& text)
+{
+    const auto limit = (size_t) ChatChannel::maxMessageBytes;
+    if (text.getNumBytesAsUTF8() <= limit)
+        return text;
+
+    const auto ellipsis = text::utf8 ("…");
+    const auto room = limit - ellipsis.getNumBytesAsUTF8();
+    const auto start = text.getCharPointer();
+    auto end = start;
+    for (size_t bytes = 0; ! end.isEmpty(); ++end)
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (*end);
+        if (bytes > room)
+            break;
+    }
+    return juce::String (start, end) + ellipsis;
+}
 } // namespace
 
 ChatChannel::ChatChannel (Scheduler& s, PostFunction p, ListFunction l)
@@ -324,7 +345,7 @@ ChatChannel::Entry ChatChannel::makeEntry (const ChatMessage& message, bool from
     entry.id = message.id;
     entry.clientId = message.clientId;
     entry.userId = message.sender.id;
-    entry.text = message.text;
+    entry.text = withinSendingLimit (message.text);
     if (int64_t sent = 0; parseIsoTime (message.sentAt, sent))
         entry.time = sent;
     else
