@@ -537,11 +537,11 @@ TEST_F (ProgramRun, DamagedSettingsOrALeftMarkerStillComeUp)
     ASSERT_NE (window, 0u);
 
     ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[audio] 지난번에 오디오 장치를") })[0] >= 0; }));
-    const auto at = linesHolding ({ utf8 ("[audio] 장치 설정 파일: "), utf8 ("[audio] 장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice "),
+    const auto at = linesHolding ({ utf8 ("[audio] 장치 설정 파일: "), utf8 ("[audio] 장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice.settings "),
                                     utf8 ("[audio] 지난번에 오디오 장치를 여는 중에 앱이 끝나 장치 설정을 처음 상태로 되돌림") });
     EXPECT_EQ (at[1], at[0] + 1);
     EXPECT_EQ (at[2], at[1] + 1);
-    EXPECT_EQ (ravuFolder().getNumberOfChildFiles (juce::File::findFiles, "RAVUDevice *.bad"), 1);
+    EXPECT_EQ (ravuFolder().getNumberOfChildFiles (juce::File::findFiles, "RAVUDevice.settings *.bad"), 1);
     EXPECT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
     EXPECT_TRUE (eventually ([&] { return display.mappedWindow (utf8 ("오디오 장치 설정을 되돌렸어요")) != 0; })); // the alert
 

@@ -170,5 +170,5 @@ TEST_F (UserPrefsTest, AnUnreadableFileIsSetAsideWithALogLineAndNeverOverwritten
     ASSERT_EQ (copies.size(), (int) std::size (damaged));
     for (int i = 0; i < copies.size(); ++i)
         EXPECT_EQ (copies[i].loadFileAsString(), damaged[i]);
-    EXPECT_EQ (log.count ("prefs", "사용자 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUUser "), (int) std::size (damaged));
+    EXPECT_EQ (log.count ("prefs", "사용자 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUUser.settings "), (int) std::size (damaged));
 }
