@@ -1,5 +1,6 @@
 #include "core/base/Text.h"
 #include "support/DisplayNumber.h"
+#include "support/FileMode.h"
 #include "support/TempFolder.h"
 #include "ui/toolkit/PictureCheck.h"
 
@@ -455,6 +456,9 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
     EXPECT_GE (state[3].getIntValue(), 800) << saved;
     EXPECT_EQ (ravuFolder().getChildFile ("install-path").loadFileAsString(),
                juce::File (RAVU_PROGRAM).getLinkedTarget().getFullPathName() + "\n");
+    EXPECT_EQ (ravu::test::fileMode (ravuFolder().getChildFile ("install-path")), 0600) << "replaced whole by the one atomic writer";
+    EXPECT_EQ (ravu::test::fileMode (ravuFolder()), 0700);
+    EXPECT_EQ (ravu::test::fileMode (ravuFolder().getChildFile ("logs")), 0700);
 }
 
 TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)

@@ -4,7 +4,7 @@
 #include "support/PostQueue.h"
 #include "support/TempFolder.h"
 
-#include "FileMode.h"
+#include "support/FileMode.h"
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
