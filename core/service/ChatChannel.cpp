@@ -83,6 +83,7 @@ void ChatChannel::open (const juce::String& room, const juce::String& ownUser)
     roomId = room;
     ownUserId = ownUser;
     entries.clear();
+    ids.clear();
     unread = 0;
     historyLoaded = catchUpLoading = catchUpAgain = false;
     fetchHistory (true);
@@ -94,6 +95,7 @@ void ChatChannel::close()
     ++generation;
     roomId = {};
     entries.clear();
+    ids.clear();
     unread = 0;
     historyLoading = historyLoaded = catchUpLoading = catchUpAgain = false;
     changed();
@@ -160,6 +162,7 @@ void ChatChannel::postAnswered (const juce::String& clientId, Result<ChatMessage
         // An echo that arrived first already gave the entry its id.
         const bool takeId = entry.id.isEmpty() && indexOfId (result.value->id) < 0;
         confirm (entry, takeId ? result.value->id : entry.id);
+        remember (entry.id);
         const auto copy = entry;
         listeners.call ([&] (Listener& l) { l.messageSent (copy); });
         changed();
@@ -186,11 +189,13 @@ void ChatChannel::messageReceived (const ChatMessage& message)
     if (auto* pending = message.sender.id == ownUserId ? pendingEntry (message.clientId) : nullptr)
     {
         confirm (*pending, message.id);
+        remember (message.id);
         changed();
         return;
     }
 
     entries.push_back (makeEntry (message, false));
+    remember (message.id);
     added (entries.back());
     changed();
 }
@@ -319,6 +324,7 @@ int ChatChannel::merge (const std::vector<ChatMessage>& messages, const juce::St
             if (pending >= 0 && entries[(size_t) pending].id.isEmpty())
             {
                 confirm (entries[(size_t) pending], message.id);
+                remember (message.id);
                 cursor = std::max (cursor, (size_t) pending + 1);
                 continue;
             }
@@ -329,6 +335,7 @@ int ChatChannel::merge (const std::vector<ChatMessage>& messages, const juce::St
                 ++cursor;
 
         entries.insert (entries.begin() + (std::ptrdiff_t) cursor, makeEntry (message, asHistory));
+        remember (message.id);
         if (! asHistory)
             added (entries[cursor]);
         ++cursor;
@@ -357,9 +364,16 @@ ChatChannel::Entry ChatChannel::makeEntry (const ChatMessage& message, bool from
     return entry;
 }
 
+void ChatChannel::remember (const juce::String& id)
+{
+    if (id.isNotEmpty())
+        ids.insert (id);
+}
+
 int ChatChannel::indexOfId (const juce::String& id) const
 {
-    if (id.isEmpty())
+    // Asked for every message that arrives: an unknown id is answered without a scan.
+    if (id.isEmpty() || ids.count (id) == 0)
         return -1;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].id == id)
