@@ -47,6 +47,10 @@ const SecretSchema* ravuSchema()
 
 const char* const credentialUser = "RAVU";
 
+/** What the file holds after a sign-out until the keyring's copy is deleted: it wins over a
+    login the keyring may still hold from a run in which the keyring did not answer. */
+const char* const signedOutMark = "signed-out";
+
 /** A GError that owns itself. */
 struct Error
 {
@@ -195,6 +199,11 @@ private:
         // there is newer than the keyring's.
         juce::String fromFile;
         const int fileCode = readFile (file, fromFile);
+        if (fileCode == 0 && fromFile == signedOutMark)
+        {
+            forgetKeyringLogin();
+            return { true, {}, {} };
+        }
         if (fileCode == 0 && fromFile.isNotEmpty())
             return { true, fromFile, {} };
 
@@ -251,20 +260,33 @@ private:
         return { code == 0, {}, code == 0 ? juce::String() : saveError (code) };
     }
 
+    /** The sign-out: the keyring may hold an older login even while the file holds the newer
+        one, so the mark stands in the file until the keyring's copy is gone. */
     void clearNow()
     {
-        if (useKeyring())
-        {
-            auto* result = await ([this] (GCancellable* c, GAsyncReadyCallback cb, gpointer data)
-                                  {
-                                      secret_password_clear (ravuSchema(), c, cb, data,
-                                                             "target", target.toRawUTF8(), "user", credentialUser, nullptr);
-                                  });
-            Error err;
-            secret_password_clear_finish (result, &err.e);
-            g_object_unref (result);
-        }
-        atomicfile::remove (file);
+        const bool marked = replaceFile (file, signedOutMark) == 0;
+        if (! marked)
+            atomicfile::remove (file);
+        forgetKeyringLogin();
+    }
+
+    /** Deletes the keyring's copy and then the mark; the mark stays while the keyring does not
+        answer. */
+    void forgetKeyringLogin()
+    {
+        if (! useKeyring())
+            return;
+
+        auto* result = await ([this] (GCancellable* c, GAsyncReadyCallback cb, gpointer data)
+                              {
+                                  secret_password_clear (ravuSchema(), c, cb, data,
+                                                         "target", target.toRawUTF8(), "user", credentialUser, nullptr);
+                              });
+        Error err;
+        secret_password_clear_finish (result, &err.e);
+        g_object_unref (result);
+        if (err.e == nullptr)
+            atomicfile::remove (file);
     }
 
     /** Runs one asynchronous libsecret call on the worker's main context until it answers. One

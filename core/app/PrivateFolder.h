@@ -10,6 +10,10 @@ namespace ravu::core
     user or a link). The credential files and the lock files live in such folders. Any thread. */
 int makePrivateFolder (const juce::File& folder);
 
+/** makePrivateFolder for the folder, then mode 0700 for every folder of this user below it
+    (links are not followed); 0 or the first errno. Any thread. */
+int makePrivateTree (const juce::File& folder);
+
 /** A file name for any text: ASCII letters, digits, "-" and "_" stay, every other byte of the
     UTF-8 form becomes %XX, so distinct texts give distinct names and none leaves its folder
     ("%" for the empty text). Pure. */

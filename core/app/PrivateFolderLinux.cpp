@@ -25,6 +25,21 @@ int makePrivateFolder (const juce::File& folder)
     return ::chmod (path.toRawUTF8(), 0700) == 0 ? 0 : errno;
 }
 
+int makePrivateTree (const juce::File& folder)
+{
+    int first = makePrivateFolder (folder);
+    for (const auto& below : folder.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no))
+    {
+        struct stat st {};
+        const auto path = below.getFullPathName();
+        if (::lstat (path.toRawUTF8(), &st) != 0 || ! S_ISDIR (st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        if (::chmod (path.toRawUTF8(), 0700) != 0 && first == 0)
+            first = errno;
+    }
+    return first;
+}
+
 juce::String safeFileName (const juce::String& text)
 {
     juce::String safe;

@@ -1,5 +1,6 @@
 #include "core/base/AppLog.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/base/Text.h"
 
 #include <atomic>
@@ -89,7 +90,7 @@ void AppLog::open (const juce::File& logFile)
     s.previousRunUnfinished = s.markerFile.existsAsFile();
     const auto previousRun = s.previousRunUnfinished ? s.markerFile.loadFileAsString().trim() : juce::String();
 
-    s.markerFile.replaceWithText ("PID " + juce::String ((int) ::getpid()) + text::utf8 (", 시작 ") + timestamp());
+    atomicfile::replace (s.markerFile, "PID " + juce::String ((int) ::getpid()) + text::utf8 (", 시작 ") + timestamp());
 
     s.fd.store (::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     s.startTick = juce::Time::getMillisecondCounter();
@@ -121,7 +122,7 @@ void AppLog::close()
     if (const int fd = s.fd.exchange (-1); fd >= 0)
         ::close (fd);
 
-    s.markerFile.deleteFile();
+    atomicfile::remove (s.markerFile);
 }
 
 void AppLog::write (const juce::String& tag, const juce::String& text)

@@ -1,5 +1,8 @@
 #include "core/base/DamagedFile.h"
 
+#include "core/base/AppLog.h"
+#include "core/base/Text.h"
+
 #include <algorithm>
 
 namespace ravu::core::damagedfile
@@ -7,9 +10,10 @@ namespace ravu::core::damagedfile
 
 namespace
 {
+// The whole name: files that differ only in their extension keep copies of their own.
 juce::String prefixOf (const juce::File& file)
 {
-    return file.getFileNameWithoutExtension() + " ";
+    return file.getFileName() + " ";
 }
 
 /** The time and the repeat number of a copy's name, which order the copies; false for a name
@@ -31,8 +35,14 @@ bool orderOf (const juce::File& copy, const juce::String& prefix, juce::String& 
 void keepNewest (const juce::File& file)
 {
     auto copies = copiesOf (file);
+    juce::StringArray removed;
     for (int i = 0; i < copies.size() - copiesKept; ++i)
-        copies[i].deleteFile();
+        if (copies[i].deleteFile())
+            removed.add (copies[i].getFileName());
+
+    if (! removed.isEmpty())
+        AppLog::write ("files", text::utf8 ("읽지 못한 파일의 사본이 ") + juce::String (copiesKept)
+                                    + text::utf8 ("개를 넘어 오래된 사본을 지움: ") + removed.joinIntoString (", "));
 }
 } // namespace
 

@@ -6,9 +6,9 @@ namespace ravu::core
 {
 
 /** Copies of files that could not be read, kept beside them so that a first save never
-    overwrites what the user had: "<name> <yyyymmdd-hhmmss>.bad" for "<name>.<ext>", with "-2",
-    "-3" ... after the time when that name is taken, and the newest ten copies of a file kept.
-    Any thread, one file at a time. */
+    overwrites what the user had: "<name>.<ext> <yyyymmdd-hhmmss>.bad" for "<name>.<ext>", with
+    "-2", "-3" ... after the time when that name is taken, and the newest ten copies of a file
+    kept; the ones pruned are logged. Any thread, one file at a time. */
 namespace damagedfile
 {
 

@@ -24,16 +24,17 @@ juce::var jsonObjectFromPairs (const std::vector<std::pair<juce::Identifier, juc
 
 /** Reads one JSON document from outside (service answers, realtime events, saved state) exactly
     as RFC 8259 writes it, into the framework's values: the bytes are valid UTF-8 without zero
-    bytes; nothing but white space follows the value; an object repeats no key and has no empty
-    one; nesting stops at 64 levels. A number without fraction or exponent becomes an int, else
+    bytes; nothing but white space follows the value; an object has no empty key, and of a
+    repeated key the last value counts, as the framework's reader took it; nesting stops at 64
+    levels. A number without fraction or exponent becomes an int, else
     a 64-bit integer when it fits; any other a double; one beyond a double's range is an error,
     never a different number. An escaped surrogate pair is the one character it stands for; an
     escaped zero or a lone surrogate becomes U+FFFD. On failure `out` is void. Any thread. */
 juce::Result parseJson (const void* bytes, size_t size, juce::var& out);
 juce::Result parseJson (const juce::String& text, juce::var& out);
 
-/** The same for documents whose every byte is checked, such as the signed update manifest: an
-    escaped zero or a lone surrogate is an error too. */
+/** The same for documents whose every byte is checked, such as the signed update manifest: a
+    repeated key, an escaped zero or a lone surrogate is an error too. */
 juce::Result parseExactJson (const void* bytes, size_t size, juce::var& out);
 
 /** The value of a JSON integer (a number written without fraction or exponent that fits in

@@ -1,5 +1,6 @@
 #include "core/model/SessionReport.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/base/Json.h"
 #include "core/base/LogFiles.h"
 
@@ -108,10 +109,7 @@ void SessionReport::save()
     if (file == juce::File())
         return;
 
-    const juce::TemporaryFile temp (file);
-
-    if (logfiles::appendUtf8 (temp.getFile(), juce::JSON::toString (root, false, 15)).wasOk())
-        temp.overwriteTargetFileWithTemporary();
+    atomicfile::replace (file, juce::JSON::toString (root, false, 15));
 }
 
 } // namespace ravu::core

@@ -16,7 +16,14 @@ juce::PropertiesFile::Options withoutOwnWriter (juce::PropertiesFile::Options op
 } // namespace
 
 SettingsFile::SettingsFile (const juce::File& file, const Options& options)
-    : juce::PropertiesFile (file, withoutOwnWriter (options)) {}
+    : juce::PropertiesFile (file, withoutOwnWriter (options)),
+      xml (! file.exists() || juce::parseXMLIfTagMatches (file, "PROPERTIES") != nullptr)
+{
+    if (xml)
+        return;
+    clear();
+    setNeedsToBeSaved (false);
+}
 
 SettingsFile::~SettingsFile()
 {

@@ -20,8 +20,14 @@ public:
     bool save();
     bool saveIfNeeded();
 
+    /** Whether the file was read (or is missing). Settings are XML only: a file the framework
+        would read in its binary format is as damaged as any other, and none of its values is kept. */
+    bool isValidFile() const noexcept { return xml && juce::PropertiesFile::isValidFile(); }
+
 private:
     void timerCallback() override;
+
+    const bool xml;
 };
 
 } // namespace ravu::core

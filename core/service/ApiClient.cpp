@@ -245,9 +245,9 @@ void ApiClient::refreshTokens (int attempt)
                 AppLog::write ("auth", text::utf8 ("다른 Ravu(앱·플러그인)이 토큰을 갱신하는 중이라 기다림"));
 
             const auto token = alive.token();
-            refreshCoordinator->later (coordinatorWaitMs, [this, token, attempt]
+            refreshCoordinator->later (coordinatorWaitMs, [this, token, attempt, run = refreshRun]
             {
-                if (token.alive())
+                if (token.alive() && run == refreshRun)
                     refreshTokens (attempt + 1);
             });
             return;
@@ -257,9 +257,9 @@ void ApiClient::refreshTokens (int attempt)
             AppLog::write ("auth", text::utf8 ("다른 Ravu의 토큰 갱신이 10초 넘게 끝나지 않아 잠금 없이 갱신"));
         }
 
-        refreshCoordinator->storedToken ([this, token = alive.token()] (const juce::String& stored)
+        refreshCoordinator->storedToken ([this, token = alive.token(), run = refreshRun] (const juce::String& stored)
         {
-            if (! token.alive())
+            if (! token.alive() || run != refreshRun)
                 return;
             if (stored.isNotEmpty() && stored != refreshToken)
             {
@@ -277,19 +277,48 @@ void ApiClient::refreshTokens (int attempt)
 void ApiClient::sendRefresh()
 {
     sendRaw ("POST", "/auth/refresh", jsonObject ({ { "refresh_token", refreshToken } }), false, false,
-             [this] (const HttpResponse& response) { onRefreshAnswer (response); });
+             [this, run = refreshRun] (const HttpResponse& response)
+             {
+                 if (run == refreshRun)
+                     onRefreshAnswer (response);
+                 else
+                     AppLog::write ("auth", text::utf8 ("로그아웃 뒤에 온 토큰 갱신 답은 버림"));
+             });
+}
+
+std::vector<ApiClient::RefreshWaiter> ApiClient::abandonRefresh()
+{
+    // The sign-out ends the refresh's hold at once: a sign-in right after it sends its requests
+    // without waiting for an answer that belongs to the old login.
+    if (! refreshInFlight)
+        return {};
+
+    ++refreshRun;
+    refreshInFlight = false;
+    requestJoinedRefresh = false;
+    if (std::exchange (holdsRefreshLock, false) && refreshCoordinator != nullptr)
+        refreshCoordinator->release();
+
+    return std::exchange (refreshWaiters, {});
+}
+
+void ApiClient::answerWaiters (std::vector<RefreshWaiter> waiters, const Result<Tokens>& outcome)
+{
+    const auto token = alive.token();
+    for (auto& waiter : waiters)
+    {
+        if (! token.alive())
+            return;
+        if (waiter)
+            waiter (outcome);
+    }
 }
 
 void ApiClient::onRefreshAnswer (const HttpResponse& response)
 {
     Result<Tokens> outcome { badResponse() };
 
-    const bool abandoned = std::exchange (refreshAbandoned, false);
-    if (abandoned)
-    {
-        outcome = Result<Tokens> (ApiError (ErrorCode::unauthorized));
-    }
-    else if (isSuccess (response))
+    if (isSuccess (response))
     {
         if (const auto pair = tokensOf (response.body))
         {
@@ -310,11 +339,7 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
     const bool joined = std::exchange (requestJoinedRefresh, false);
     auto waiters = std::exchange (refreshWaiters, {});
 
-    if (abandoned)
-    {
-        AppLog::write ("auth", text::utf8 ("로그아웃 뒤에 온 토큰 갱신 답은 버림"));
-    }
-    else if (outcome.ok)
+    if (outcome.ok)
     {
         AppLog::write ("auth", text::utf8 ("토큰 갱신 성공"));
     }
@@ -343,14 +368,7 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
         }
     }
 
-    const auto token = alive.token();
-    for (auto& waiter : waiters)
-    {
-        if (! token.alive())
-            return;
-        if (waiter)
-            waiter (outcome);
-    }
+    answerWaiters (std::move (waiters), outcome);
 }
 
 //==============================================================================

@@ -90,7 +90,8 @@ public:
                  bool agreedTerms, bool is14OrOlder, Callback<AuthResult> callback);
     void login (const juce::String& email, const juce::String& password, Callback<AuthResult> callback);
     /** Sends the pair's sign-out and clears the pair at once, before any answer; a refresh
-        still on its way then renews nothing. */
+        still on its way then renews nothing, the requests waiting for it fail, and later
+        requests no longer wait for it. */
     void logout (Callback<Done> callback);
     void verifyEmail (const juce::String& code, Callback<Me> callback);
     void resendVerification (Callback<Done> callback);
@@ -188,6 +189,9 @@ private:
     void refreshTokens (int attempt);
     void sendRefresh();
     void onRefreshAnswer (const HttpResponse& response);
+    /** Ends the running refresh's hold and hands back its waiters. */
+    std::vector<RefreshWaiter> abandonRefresh();
+    void answerWaiters (std::vector<RefreshWaiter> waiters, const Result<Tokens>& outcome);
     void sendAuth (const juce::String& path, const juce::var& body, Callback<AuthResult> callback);
     void readAuthAnswer (const HttpResponse& response, const Callback<AuthResult>& callback);
     void sendAfterRefresh (const Request& request, AnswerHandler onAnswer, bool refreshed);
@@ -198,7 +202,7 @@ private:
     const int build;
     juce::String accessToken, refreshToken;
     bool refreshInFlight = false;
-    bool refreshAbandoned = false; // signed out while the refresh was on its way
+    int refreshRun = 0; // a sign-out starts the next: what an older refresh brings back is dropped
     RefreshCoordinator* refreshCoordinator = nullptr;
     bool holdsRefreshLock = false;
     bool requestJoinedRefresh = false;

@@ -63,8 +63,9 @@ void ApiClient::logout (Callback<Done> callback)
     // answered (offline, or the program quits first) still holds at the next start.
     sendRaw ("POST", "/auth/logout", jsonObject ({ { "refresh_token", refreshToken } }), true, false,
              answerHandler<Done> (std::move (callback), readDone));
-    refreshAbandoned = refreshInFlight;
+    auto waiters = abandonRefresh();
     clearTokens();
+    answerWaiters (std::move (waiters), Result<Tokens> (ApiError (ErrorCode::unauthorized)));
 }
 
 void ApiClient::verifyEmail (const juce::String& code, Callback<Me> callback)

@@ -49,6 +49,27 @@ auto guarded (const Liveness& alive, const int& generation, Fn fn)
         fn (std::move (result));
     };
 }
+
+/** A received text no longer than a message may be sent: a longer one (the realtime channel
+    carries megabytes) is cut at a character and ends in "…", so it cannot hold the chat's layout. */
+juce::String withinSendingLimit (const juce::String& text)
+{
+    const auto limit = (size_t) ChatChannel::maxMessageBytes;
+    if (text.getNumBytesAsUTF8() <= limit)
+        return text;
+
+    const auto ellipsis = text::utf8 ("…");
+    const auto room = limit - ellipsis.getNumBytesAsUTF8();
+    const auto start = text.getCharPointer();
+    auto end = start;
+    for (size_t bytes = 0; ! end.isEmpty(); ++end)
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (*end);
+        if (bytes > room)
+            break;
+    }
+    return juce::String (start, end) + ellipsis;
+}
 } // namespace
 
 ChatChannel::ChatChannel (Scheduler& s, PostFunction p, ListFunction l)
@@ -62,6 +83,7 @@ void ChatChannel::open (const juce::String& room, const juce::String& ownUser)
     roomId = room;
     ownUserId = ownUser;
     entries.clear();
+    ids.clear();
     unread = 0;
     historyLoaded = catchUpLoading = catchUpAgain = false;
     fetchHistory (true);
@@ -73,6 +95,7 @@ void ChatChannel::close()
     ++generation;
     roomId = {};
     entries.clear();
+    ids.clear();
     unread = 0;
     historyLoading = historyLoaded = catchUpLoading = catchUpAgain = false;
     changed();
@@ -139,6 +162,7 @@ void ChatChannel::postAnswered (const juce::String& clientId, Result<ChatMessage
         // An echo that arrived first already gave the entry its id.
         const bool takeId = entry.id.isEmpty() && indexOfId (result.value->id) < 0;
         confirm (entry, takeId ? result.value->id : entry.id);
+        remember (entry.id);
         const auto copy = entry;
         listeners.call ([&] (Listener& l) { l.messageSent (copy); });
         changed();
@@ -165,11 +189,13 @@ void ChatChannel::messageReceived (const ChatMessage& message)
     if (auto* pending = message.sender.id == ownUserId ? pendingEntry (message.clientId) : nullptr)
     {
         confirm (*pending, message.id);
+        remember (message.id);
         changed();
         return;
     }
 
     entries.push_back (makeEntry (message, false));
+    remember (message.id);
     added (entries.back());
     changed();
 }
@@ -298,6 +324,7 @@ int ChatChannel::merge (const std::vector<ChatMessage>& messages, const juce::St
             if (pending >= 0 && entries[(size_t) pending].id.isEmpty())
             {
                 confirm (entries[(size_t) pending], message.id);
+                remember (message.id);
                 cursor = std::max (cursor, (size_t) pending + 1);
                 continue;
             }
@@ -308,6 +335,7 @@ int ChatChannel::merge (const std::vector<ChatMessage>& messages, const juce::St
                 ++cursor;
 
         entries.insert (entries.begin() + (std::ptrdiff_t) cursor, makeEntry (message, asHistory));
+        remember (message.id);
         if (! asHistory)
             added (entries[cursor]);
         ++cursor;
@@ -324,7 +352,7 @@ ChatChannel::Entry ChatChannel::makeEntry (const ChatMessage& message, bool from
     entry.id = message.id;
     entry.clientId = message.clientId;
     entry.userId = message.sender.id;
-    entry.text = message.text;
+    entry.text = withinSendingLimit (message.text);
     if (int64_t sent = 0; parseIsoTime (message.sentAt, sent))
         entry.time = sent;
     else
@@ -336,9 +364,16 @@ ChatChannel::Entry ChatChannel::makeEntry (const ChatMessage& message, bool from
     return entry;
 }
 
+void ChatChannel::remember (const juce::String& id)
+{
+    if (id.isNotEmpty())
+        ids.insert (id);
+}
+
 int ChatChannel::indexOfId (const juce::String& id) const
 {
-    if (id.isEmpty())
+    // Asked for every message that arrives: an unknown id is answered without a scan.
+    if (id.isEmpty() || ids.count (id) == 0)
         return -1;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].id == id)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -88,6 +89,7 @@ public:
 
 private:
     Entry makeEntry (const ChatMessage& message, bool fromHistory) const;
+    void remember (const juce::String& id);
     int indexOfId (const juce::String& id) const;
     int indexOfPending (const juce::String& clientId) const;
     Entry* pendingEntry (const juce::String& clientId);
@@ -102,6 +104,7 @@ private:
     PostFunction post;
     ListFunction list;
     juce::ListenerList<Listener> listeners;
+    std::unordered_set<juce::String> ids; // of the entries
     Liveness alive;
 };
 

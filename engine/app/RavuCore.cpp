@@ -2,6 +2,7 @@
 
 #include "core/app/MemoryTokenStore.h"
 #include "core/app/MessageThreadPost.h"
+#include "core/app/PrivateFolder.h"
 #include "core/base/AppLog.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/ErrorCode.h"
@@ -41,6 +42,9 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
         writeEnvironmentLines();
     }
     AppLog::write ("app", utf8 ("서버: ") + ServerPreset::describe (config.server));
+    // The user's folder holds the login, the logs and the chat transcripts: for this user only.
+    if (config.settingsFolder != juce::File())
+        makePrivateTree (config.settingsFolder);
     removeInterruptedWrites();
 
     if (config.server.kind == ServerPreset::Kind::fake && ! config.fakeAooGiven)

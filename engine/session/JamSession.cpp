@@ -3,6 +3,9 @@
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace ravu::core
 {
 namespace
@@ -152,6 +155,7 @@ void JamSession::enterRoom (const RoomDetail& room, bool switched)
     peerTracks.clear();
     peerLatency.clear();
     failedPeers.clear();
+    peersBeforeJoin.clear();
     peerMix.clear();
 
     clearLinkFlags();
@@ -277,6 +281,8 @@ void JamSession::groupJoinedOk()
 
     updateAllowedPeers();
     setState (joined);
+    for (const auto& peer : std::exchange (peersBeforeJoin, {}))
+        admitPeer (peer);
     notify ([] (Listener& l) { l.peersChanged(); });
 }
 
@@ -290,6 +296,20 @@ void JamSession::peerJoined (const juce::String& peer)
 {
     if (jamState == idle)
         return;
+
+    // A peer's handshake can end before the server's answer to the join: it is told with the join.
+    if (jamState != joined)
+    {
+        if (std::find (peersBeforeJoin.begin(), peersBeforeJoin.end(), peer) == peersBeforeJoin.end())
+            peersBeforeJoin.push_back (peer);
+        return;
+    }
+
+    admitPeer (peer);
+}
+
+void JamSession::admitPeer (const juce::String& peer)
+{
     addReportEvent ("peerJoined", peer);
 
     if (config.onPeerAdmitted && ! connection.members.contains (peer))
@@ -312,6 +332,7 @@ void JamSession::peerLeft (const juce::String& peer)
 {
     if (jamState == idle)
         return;
+    std::erase (peersBeforeJoin, peer);
     addReportEvent ("peerLeft", peer);
 
     // Only a peer this session announced as admitted is announced as gone; the room's members stay.
@@ -377,6 +398,7 @@ void JamSession::leaveJam (const juce::String& reason)
     peerTracks.clear();
     peerLatency.clear();
     failedPeers.clear();
+    peersBeforeJoin.clear();
     peerMix.clear();
 
     currentRoomId = {};

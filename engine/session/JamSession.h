@@ -209,6 +209,7 @@ private:
     void connectJamServer();
     void joinJamGroup();
     void groupJoinedOk();
+    void admitPeer (const juce::String& peer);
     void updateAllowedPeers();
     void leaveJam (const juce::String& reason);
     void setState (State);
@@ -269,6 +270,7 @@ private:
     std::map<juce::String, PeerLatency> peerLatency;
     std::set<juce::String> mirroredPeers; // non-members announced through onPeerAdmitted
     std::set<juce::String> failedPeers;
+    std::vector<juce::String> peersBeforeJoin; // heard while the join was unanswered
 
     // Link health
     bool serverLost = false, connectProblem = false, serverUnreachable = false, allPeersSilent = false;

@@ -50,7 +50,7 @@ juce::String recover (core::SettingsFile& settings, juce::Time now)
     return text;
 }
 
-juce::String setAsideUnreadable (juce::PropertiesFile& settings, juce::Time now)
+juce::String setAsideUnreadable (core::SettingsFile& settings, juce::Time now)
 {
     const auto file = settings.getFile();
 

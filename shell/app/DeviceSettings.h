@@ -35,7 +35,7 @@ juce::String recover (core::SettingsFile&, juce::Time now = juce::Time::getCurre
 /** A file that exists but could not be read is moved to the same backup name, so the first
     save does not overwrite it; returns the run-log text, or an empty text when the file was
     read (or is missing). */
-juce::String setAsideUnreadable (juce::PropertiesFile&, juce::Time now = juce::Time::getCurrentTime());
+juce::String setAsideUnreadable (core::SettingsFile&, juce::Time now = juce::Time::getCurrentTime());
 
 } // namespace devicesettings
 

@@ -87,7 +87,7 @@ void recordInstallPath()
     const auto record = core::userFolder().getChildFile ("install-path");
 
     if (record.loadFileAsString().trim() != self.getFullPathName() && record.getParentDirectory().createDirectory().wasOk())
-        record.replaceWithText (self.getFullPathName() + "\n", false, false, "\n");
+        core::atomicfile::replace (record, self.getFullPathName() + "\n");
 }
 
 /** Said once when the per-user folder takes no files: the program runs on with its defaults. */

@@ -173,8 +173,9 @@ TEST_F (AppEndpointTest, SetProcessorWaitsForARunningCallAndPreparesTheNewOne)
             while (! release.load())
                 std::this_thread::yield();
             DoublingProcessor::process (in, out, frames);
+            left = true;
         }
-        std::atomic<bool> inside { false }, release { false };
+        std::atomic<bool> inside { false }, release { false }, left { false };
     } blocking;
 
     endpoint.setProcessor (&blocking);
@@ -182,12 +183,19 @@ TEST_F (AppEndpointTest, SetProcessorWaitsForARunningCallAndPreparesTheNewOne)
     daw->signal();
     ASSERT_TRUE (eventually ([&] { return blocking.inside.load(); }));
 
-    std::atomic<bool> returned { false };
-    std::thread installer ([&] { endpoint.setProcessor (&processor); returned = true; });
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    EXPECT_FALSE (returned.load());
+    // The call is let go once the installer is on its way; whenever setProcessor returns, the
+    // old processor's call must be over.
+    std::atomic<bool> installing { false }, oldCallOverOnReturn { false };
+    std::thread installer ([&]
+    {
+        installing = true;
+        endpoint.setProcessor (&processor);
+        oldCallOverOnReturn = blocking.left.load();
+    });
+    EXPECT_TRUE (eventually ([&] { return installing.load(); }));
     blocking.release = true;
     installer.join();
+    EXPECT_TRUE (oldCallOverOnReturn.load());
 
     const auto blockingCalls = blocking.calls.load();
     sendAndWait (2);

@@ -13,6 +13,10 @@ standard input, one per line, each answered by "ok" and the command:
   junk USER            send that user broken frames and malformed messages
   flood USER           send that user pings over TCP without end, until the connection breaks
   deaf USER            stop reading that user's TCP connection
+  order group          a joiner gets the join's answer before the notices of the members
+  order peers          a join's answer waits for "answer USER" (the members' notices go at once)
+  order notices        the notices, then the answer (the start's order)
+  answer USER          send the answer held for that user's join
 It ends when standard input closes.
 """
 
@@ -119,6 +123,8 @@ class Server:
         self.answer_login = True
         self.connections = {}  # socket -> Connection
         self.ghosts = []
+        self.order = "notices"
+        self.held_answers = {}  # user name -> (connection, answer) under "order peers"
         self.pending_input = b""
         self.selector.register(self.tcp, selectors.EVENT_READ, self.accept)
         self.selector.register(self.udp, selectors.EVENT_READ, self.datagram)
@@ -220,8 +226,16 @@ class Server:
             connection.send(osc("/aoo/client/ping"))
         elif address == "/aoo/server/group/join" and tags in ("ssF", "ssT"):
             group, password = values[0], values[1]
-            result, error = self.join(member, group, password)
-            connection.send(osc("/aoo/client/group/join", ("s", group), ("i", result), ("s", error)))
+            result, error = self.check_join(member, group, password)
+            answer = osc("/aoo/client/group/join", ("s", group), ("i", result), ("s", error))
+            if self.order == "group" or not result:
+                connection.send(answer)
+            elif self.order == "peers":
+                self.held_answers[member.name] = (connection, answer)
+            if result:
+                self.join(member, group, password)
+            if result and self.order == "notices":
+                connection.send(answer)
         elif address == "/aoo/server/group/leave" and tags == "s":
             group = values[0]
             if member is None:
@@ -245,7 +259,7 @@ class Server:
         connection.send(osc("/aoo/client/login", ("i", 1), ("s", "")))
         say(f"login {name} {password} {public_ip} {public_port} {local_ip} {local_port} {token}")
 
-    def join(self, member, group, password):
+    def check_join(self, member, group, password):
         if member is None:
             return 0, "not logged in"
         entry = self.groups.get(group)
@@ -253,8 +267,10 @@ class Server:
             return 0, "wrong password"
         if group in member.groups:
             return 0, "already a group member"
-        if entry is None:
-            entry = self.groups[group] = {"password": password, "members": {}}
+        return 1, ""
+
+    def join(self, member, group, password):
+        entry = self.groups.setdefault(group, {"password": password, "members": {}})
         for other in entry["members"].values():
             member.connection.send(other.notice(group))
             if other.connection is not None:
@@ -262,7 +278,6 @@ class Server:
         entry["members"][member.name] = member
         member.groups.add(group)
         say(f"join {group} {member.name}")
-        return 1, ""
 
     def remove_from_group(self, group, member):
         entry = self.groups[group]
@@ -300,6 +315,11 @@ class Server:
             self.flood(self.users[words[1]].connection)
         elif len(words) == 2 and words[0] == "deaf" and words[1] in self.users:
             self.selector.unregister(self.users[words[1]].connection.sock)
+        elif len(words) == 2 and words[0] == "order" and words[1] in ("group", "peers", "notices"):
+            self.order = words[1]
+        elif len(words) == 2 and words[0] == "answer" and words[1] in self.held_answers:
+            connection, answer = self.held_answers.pop(words[1])
+            connection.send(answer)
         elif len(words) == 3 and words[0] == "ghost" and words[1] in self.groups:
             self.ghost(words[1], words[2])
         else:

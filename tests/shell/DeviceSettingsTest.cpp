@@ -41,8 +41,8 @@ TEST_F (DeviceSettingsFolder, AMarkerFromACrashedStartSetsTheSettingsAsideAndSta
     const auto text = devicesettings::recover (*settings, crashTime);
 
     EXPECT_EQ (text, utf8 ("지난번에 오디오 장치를 여는 중에 앱이 끝나 장치 설정을 처음 상태로 되돌림 "
-                                             "(전 파일: RAVUDevice 20260314-090507.bad)"));
-    const auto backup = folder.getChildFile ("RAVUDevice 20260314-090507.bad");
+                                             "(전 파일: RAVUDevice.settings 20260314-090507.bad)"));
+    const auto backup = folder.getChildFile ("RAVUDevice.settings 20260314-090507.bad");
     ASSERT_TRUE (backup.existsAsFile());
     EXPECT_TRUE (backup.loadFileAsString().contains ("Broken card"));
 
@@ -68,8 +68,8 @@ TEST_F (DeviceSettingsFolder, AnUnreadableFileIsKeptAsideBeforeItCouldBeOverwrit
 
     auto settings = devicesettings::open (folder);
     EXPECT_EQ (devicesettings::setAsideUnreadable (*settings, crashTime),
-               utf8 ("장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice 20260314-090507.bad)"));
-    EXPECT_EQ (folder.getChildFile ("RAVUDevice 20260314-090507.bad").loadFileAsString(), "<PROPERTIES><VALUE name=\"audio");
+               utf8 ("장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice.settings 20260314-090507.bad)"));
+    EXPECT_EQ (folder.getChildFile ("RAVUDevice.settings 20260314-090507.bad").loadFileAsString(), "<PROPERTIES><VALUE name=\"audio");
 
     settings->setValue ("windowState", "1 2 3 4");
     EXPECT_TRUE (settings->save());
@@ -79,9 +79,9 @@ TEST_F (DeviceSettingsFolder, AnUnreadableFileIsKeptAsideBeforeItCouldBeOverwrit
     // Damaged again within the same second: a second copy, the first one untouched.
     ASSERT_TRUE (folder.getChildFile ("RAVUDevice.settings").replaceWithText ("damaged again"));
     EXPECT_EQ (devicesettings::setAsideUnreadable (*devicesettings::open (folder), crashTime),
-               utf8 ("장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice 20260314-090507-2.bad)"));
-    EXPECT_EQ (folder.getChildFile ("RAVUDevice 20260314-090507.bad").loadFileAsString(), "<PROPERTIES><VALUE name=\"audio");
-    EXPECT_EQ (folder.getChildFile ("RAVUDevice 20260314-090507-2.bad").loadFileAsString(), "damaged again");
+               utf8 ("장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice.settings 20260314-090507-2.bad)"));
+    EXPECT_EQ (folder.getChildFile ("RAVUDevice.settings 20260314-090507.bad").loadFileAsString(), "<PROPERTIES><VALUE name=\"audio");
+    EXPECT_EQ (folder.getChildFile ("RAVUDevice.settings 20260314-090507-2.bad").loadFileAsString(), "damaged again");
 }
 
 TEST (WindowPlacement, CentresInTheWorkAreaCutToItButNotBelowTheMinimum)

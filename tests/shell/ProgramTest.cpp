@@ -1,5 +1,6 @@
 #include "core/base/Text.h"
 #include "support/DisplayNumber.h"
+#include "support/FileMode.h"
 #include "support/TempFolder.h"
 #include "ui/toolkit/PictureCheck.h"
 
@@ -485,6 +486,9 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
     EXPECT_GE (state[3].getIntValue(), 800) << saved;
     EXPECT_EQ (ravuFolder().getChildFile ("install-path").loadFileAsString(),
                juce::File (RAVU_PROGRAM).getLinkedTarget().getFullPathName() + "\n");
+    EXPECT_EQ (ravu::test::fileMode (ravuFolder().getChildFile ("install-path")), 0600) << "replaced whole by the one atomic writer";
+    EXPECT_EQ (ravu::test::fileMode (ravuFolder()), 0700);
+    EXPECT_EQ (ravu::test::fileMode (ravuFolder().getChildFile ("logs")), 0700);
 }
 
 TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)
@@ -567,11 +571,11 @@ TEST_F (ProgramRun, DamagedSettingsOrALeftMarkerStillComeUp)
     ASSERT_NE (window, 0u);
 
     ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[audio] 지난번에 오디오 장치를") })[0] >= 0; }));
-    const auto at = linesHolding ({ utf8 ("[audio] 장치 설정 파일: "), utf8 ("[audio] 장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice "),
+    const auto at = linesHolding ({ utf8 ("[audio] 장치 설정 파일: "), utf8 ("[audio] 장치 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUDevice.settings "),
                                     utf8 ("[audio] 지난번에 오디오 장치를 여는 중에 앱이 끝나 장치 설정을 처음 상태로 되돌림") });
     EXPECT_EQ (at[1], at[0] + 1);
     EXPECT_EQ (at[2], at[1] + 1);
-    EXPECT_EQ (ravuFolder().getNumberOfChildFiles (juce::File::findFiles, "RAVUDevice *.bad"), 1);
+    EXPECT_EQ (ravuFolder().getNumberOfChildFiles (juce::File::findFiles, "RAVUDevice.settings *.bad"), 1);
     EXPECT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
     EXPECT_TRUE (eventually ([&] { return display.mappedWindow (utf8 ("오디오 장치 설정을 되돌렸어요")) != 0; })); // the alert
 

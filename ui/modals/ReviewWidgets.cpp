@@ -420,8 +420,12 @@ void ReviewLayer::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent != this)
         return;
-    auto dismiss = onDismiss;
-    juce::MessageManager::callAsync ([dismiss] { if (dismiss) dismiss(); });
+    // The owner's dismiss is told only while this layer, which the owner holds, still lives.
+    juce::MessageManager::callAsync ([layer = juce::Component::SafePointer<ReviewLayer> (this)]
+    {
+        if (layer != nullptr && layer->onDismiss)
+            layer->onDismiss();
+    });
 }
 
 ReviewFailure reviewFailureFor (core::ErrorCode code)

@@ -56,101 +56,135 @@ void ChatView::layoutText (Item& item, const juce::String& text, float width, ju
     ++built;
 }
 
+juce::String ChatView::shownText (const Entry& entry) const
+{
+    if (entry.kind == core::ChatChannel::OlderHistoryMarker)
+        return juce::String::fromUTF8 ("최근 대화 50개까지 보여요");
+    if (entry.kind == core::ChatChannel::Notice)
+        return chatTimeText (entry.time) + juce::String::fromUTF8 (" · ")
+             + (entry.userId.isNotEmpty() && memberName ? memberName (entry.userId) + juce::String::fromUTF8 ("님이 입장했어요")
+                                                        : normalised (entry.text));
+    return normalised (entry.text);
+}
+
+bool ChatView::unchanged (const Item& item, const Entry& entry, int w) const
+{
+    // A message's shown text follows from its text, which sameLook compares; a notice's also
+    // from the member's name.
+    const bool named = entry.kind == core::ChatChannel::Notice || entry.kind == core::ChatChannel::OlderHistoryMarker;
+    const auto& e = item.entry;
+    return item.width == w && e.kind == entry.kind && e.id == entry.id && e.clientId == entry.clientId
+        && e.time == entry.time && sameLook (e, entry)
+        && (! named || item.shown == shownText (entry));
+}
+
+void ChatView::layoutItem (Item& item, const Entry& entry, const juce::String& shown, int w)
+{
+    item.entry = entry;
+    item.width = w;
+    item.shown = shown;
+    switch (entry.kind)
+    {
+        case core::ChatChannel::JoinedMarker: break;
+        case core::ChatChannel::OlderHistoryMarker:
+        case core::ChatChannel::Notice:
+            layoutText (item, shown, (float) (w - 4), palette::inkTertiary, 12.0f, juce::Justification::centredTop, 0.0f, false);
+            break;
+        case core::ChatChannel::Other:
+        {
+            const float t = (float) juce::jmax (1, w - 39);
+            layoutText (item, shown, t, palette::ink, 15.0f, juce::Justification::topLeft, t + 64.0f, true);
+            break;
+        }
+        case core::ChatChannel::Own:
+        {
+            const int m = juce::jlimit (220, 420, juce::roundToInt (w * 0.75));
+            const float wrap = (float) (juce::jmin (m, w) - 24);
+            layoutText (item, shown, wrap, palette::ink, 15.0f, juce::Justification::topLeft,
+                        (float) (juce::jmin (m, w) + 40), true);
+            break;
+        }
+    }
+}
+
+void ChatView::placeItem (Item& item, int y, int w)
+{
+    ++placed;
+    const auto& entry = item.entry;
+    const int t = (int) std::ceil (item.layout.getHeight());
+    switch (entry.kind)
+    {
+        case core::ChatChannel::JoinedMarker:
+            item.bounds = { 18, y, w, 16 };
+            item.end = y + 30;
+            break;
+        case core::ChatChannel::OlderHistoryMarker:
+        case core::ChatChannel::Notice:
+            item.bounds = { 18, y, w, t };
+            item.textArea = item.bounds.toFloat().withWidth ((float) (w - 4));
+            item.end = y + t + 14;
+            break;
+        case core::ChatChannel::Other:
+        {
+            const int tw = juce::jmax (1, w - 39);
+            item.bounds = { 57, y, tw, t + 19 };
+            item.textArea = { 57.0f, (float) (y + 19), (float) tw, (float) juce::jmax (0, t) };
+            item.end = y + juce::jmax (30, t + 19) + 14;
+            break;
+        }
+        case core::ChatChannel::Own:
+        {
+            float widest = 0.0f;
+            for (int li = 0; li < item.layout.getNumLines(); ++li)
+                widest = juce::jmax (widest, item.layout.getLine (li).getLineBoundsX().getLength());
+            const int b = (int) std::ceil (widest) + 1;
+            const int c = t + 16;
+            item.bounds = { w - b - 6, y, b + 24, c };
+            item.textArea = { (float) (w - b + 6), (float) (y + 8), (float) b, (float) (c - 16) };
+            const bool failed = entry.state == core::ChatChannel::Failed;
+            item.status = failed ? juce::Rectangle<int> (18, y + c + 4, w, 16) : juce::Rectangle<int>();
+            item.end = y + c + (failed ? 34 : 14);
+            break;
+        }
+    }
+}
+
 int ChatView::layoutItems (int width)
 {
-    std::unordered_map<juce::String, size_t> previous;
-    previous.reserve (items.size());
-    for (size_t k = 0; k < items.size(); ++k)
-        previous.emplace (items[k].key, k);
-
-    std::vector<Item> next;
-    next.reserve (channel.entries.size());
     const int w = width - 36;
-    int y = 12;
-    for (const auto& entry : channel.entries)
-    {
-        juce::String shown = normalised (entry.text);
-        if (entry.kind == core::ChatChannel::OlderHistoryMarker)
-            shown = juce::String::fromUTF8 ("최근 대화 50개까지 보여요");
-        else if (entry.kind == core::ChatChannel::Notice)
-            shown = chatTimeText (entry.time) + juce::String::fromUTF8 (" · ")
-                  + (entry.userId.isNotEmpty() && memberName ? memberName (entry.userId) + juce::String::fromUTF8 ("님이 입장했어요")
-                                                             : shown);
+    const auto& entries = channel.entries;
 
+    // The items ahead of the first change keep their layout and their place.
+    size_t kept = 0;
+    while (kept < items.size() && kept < entries.size() && unchanged (items[kept], entries[kept], w))
+        ++kept;
+
+    // The rest are placed again; one whose entry moved (history inserted before it) keeps its layout.
+    std::vector<Item> rest (std::make_move_iterator (items.begin() + (std::ptrdiff_t) kept), std::make_move_iterator (items.end()));
+    items.resize (kept);
+    std::unordered_map<juce::String, size_t> previous;
+    previous.reserve (rest.size());
+    for (size_t k = 0; k < rest.size(); ++k)
+        previous.emplace (rest[k].key, k);
+
+    int y = items.empty() ? 12 : items.back().end;
+    for (size_t i = kept; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        const auto shown = shownText (entry);
         Item item;
         item.key = keyOf (entry);
         const auto found = previous.find (item.key);
-        if (found != previous.end() && items[found->second].width == w && items[found->second].shown == shown
-            && sameLook (items[found->second].entry, entry))
-            item = std::move (items[found->second]);
+        if (found != previous.end() && rest[found->second].width == w && rest[found->second].shown == shown
+            && sameLook (rest[found->second].entry, entry))
+            item = std::move (rest[found->second]);
         else
-        {
-            item.entry = entry;
-            item.width = w;
-            item.shown = shown;
-            switch (entry.kind)
-            {
-                case core::ChatChannel::JoinedMarker: break;
-                case core::ChatChannel::OlderHistoryMarker:
-                case core::ChatChannel::Notice:
-                    layoutText (item, shown, (float) (w - 4), palette::inkTertiary, 12.0f, juce::Justification::centredTop, 0.0f, false);
-                    break;
-                case core::ChatChannel::Other:
-                {
-                    const float t = (float) juce::jmax (1, w - 39);
-                    layoutText (item, shown, t, palette::ink, 15.0f, juce::Justification::topLeft, t + 64.0f, true);
-                    break;
-                }
-                case core::ChatChannel::Own:
-                {
-                    const int m = juce::jlimit (220, 420, juce::roundToInt (w * 0.75));
-                    const float wrap = (float) (juce::jmin (m, w) - 24);
-                    layoutText (item, shown, wrap, palette::ink, 15.0f, juce::Justification::topLeft,
-                                (float) (juce::jmin (m, w) + 40), true);
-                    break;
-                }
-            }
-        }
+            layoutItem (item, entry, shown, w);
 
-        const int t = (int) std::ceil (item.layout.getHeight());
-        switch (entry.kind)
-        {
-            case core::ChatChannel::JoinedMarker:
-                item.bounds = { 18, y, w, 16 };
-                y += 30;
-                break;
-            case core::ChatChannel::OlderHistoryMarker:
-            case core::ChatChannel::Notice:
-                item.bounds = { 18, y, w, t };
-                item.textArea = item.bounds.toFloat().withWidth ((float) (w - 4));
-                y += t + 14;
-                break;
-            case core::ChatChannel::Other:
-            {
-                const int tw = juce::jmax (1, w - 39);
-                item.bounds = { 57, y, tw, t + 19 };
-                item.textArea = { 57.0f, (float) (y + 19), (float) tw, (float) juce::jmax (0, t) };
-                y += juce::jmax (30, t + 19) + 14;
-                break;
-            }
-            case core::ChatChannel::Own:
-            {
-                float widest = 0.0f;
-                for (int li = 0; li < item.layout.getNumLines(); ++li)
-                    widest = juce::jmax (widest, item.layout.getLine (li).getLineBoundsX().getLength());
-                const int b = (int) std::ceil (widest) + 1;
-                const int c = t + 16;
-                item.bounds = { w - b - 6, y, b + 24, c };
-                item.textArea = { (float) (w - b + 6), (float) (y + 8), (float) b, (float) (c - 16) };
-                const bool failed = entry.state == core::ChatChannel::Failed;
-                item.status = failed ? juce::Rectangle<int> (18, y + c + 4, w, 16) : juce::Rectangle<int>();
-                y += c + (failed ? 34 : 14);
-                break;
-            }
-        }
-        next.push_back (std::move (item));
+        placeItem (item, y, w);
+        y = item.end;
+        items.push_back (std::move (item));
     }
-    items = std::move (next);
     return items.empty() ? 10 : y - 2;
 }
 

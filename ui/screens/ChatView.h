@@ -15,7 +15,8 @@ namespace ravu::ui
 /** The room chat's message list: own bubbles, other members' messages with avatar and name,
     notices, the joined divider and the older-history note, laid out from the channel's entries.
     An item's text is wrapped and laid out once and reused while its entry and the width stay
-    the same; painting touches only the items inside the clip. Message thread only. */
+    the same; the items ahead of the first changed entry are not touched at all, and painting
+    touches only the items inside the clip. Message thread only. */
 class ChatView : public juce::Component
 {
 public:
@@ -31,6 +32,7 @@ public:
         std::vector<ChatLink> links;
         int width = -1;
         juce::String key;
+        int end = 0; // where the next item starts
     };
 
     /** memberName gives the display name for a user id (the notices' "…님이 입장했어요"). */
@@ -48,12 +50,20 @@ public:
     int layoutsBuilt() const { return built; }
     /** Items painted since construction. */
     int itemsPainted() const { return painted; }
+    /** Items placed since construction: the ones from the first changed entry on. */
+    int itemsPlaced() const { return placed; }
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
+    using Entry = core::ChatChannel::Entry;
+
+    juce::String shownText (const Entry& entry) const;
+    bool unchanged (const Item& item, const Entry& entry, int width) const;
+    void layoutItem (Item& item, const Entry& entry, const juce::String& shown, int width);
+    void placeItem (Item& item, int y, int width);
     void layoutText (Item& item, const juce::String& text, float width, juce::Colour colour, float size,
                      juce::Justification justification, float maxWidth, bool withLinks);
     void paintItem (juce::Graphics& g, const Item& item) const;
@@ -63,7 +73,7 @@ private:
     core::ChatChannel& channel;
     std::function<juce::String (const juce::String&)> memberName;
     std::vector<Item> items;
-    int built = 0;
+    int built = 0, placed = 0;
     mutable int painted = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChatView)

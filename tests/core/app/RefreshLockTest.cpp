@@ -3,7 +3,7 @@
 #include "support/ManualScheduler.h"
 #include "support/TempFolder.h"
 
-#include "FileMode.h"
+#include "support/FileMode.h"
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>

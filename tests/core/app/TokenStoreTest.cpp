@@ -4,12 +4,13 @@
 #include "support/PostQueue.h"
 #include "support/TempFolder.h"
 
-#include "FileMode.h"
+#include "support/FileMode.h"
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 
+#include <csignal>
 #include <cstdlib>
 
 using ravu::core::MemoryTokenStore;
@@ -115,17 +116,26 @@ TEST (MemoryTokenStore, SwitchesAndCounters)
     EXPECT_EQ (s.clearCount, 2);
 }
 
-// Runs the test below inside a session bus of its own with an unlocked keyring daemon.
+/** A session bus of its own with an unlocked keyring daemon. The daemon may return before it
+    owns the service's name; a request sent meanwhile would have the bus start a second daemon on
+    the same keyring file. */
+juce::StringArray keyringSession()
+{
+    return { "dbus-run-session", "--", "sh", "-c",
+             "echo pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97; "
+             "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+             "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true' && break; sleep 0.05; done; "
+             "exec \"$0\" \"$@\"" };
+}
+
 TEST (CredentialTokenStore, RealKeyringInAPrivateSession)
 {
-    // The daemon may return before it owns the service's name; a request sent meanwhile would
-    // have the bus start a second daemon on the same keyring file.
-    expectPassesUnder ({ "dbus-run-session", "--", "sh", "-c",
-                         "echo pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97; "
-                         "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                         "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true' && break; sleep 0.05; done; "
-                         "exec \"$0\" \"$@\"" },
-                       "DISABLED_InsideSession");
+    expectPassesUnder (keyringSession(), "DISABLED_InsideSession");
+}
+
+TEST (CredentialTokenStore, ASignOutWhileTheKeyringIsSilentHoldsAtTheNextStart)
+{
+    expectPassesUnder (keyringSession(), "DISABLED_SignOutWhileSilent");
 }
 
 TEST (CredentialKeyring, DISABLED_InsideSession)
@@ -157,6 +167,47 @@ TEST (CredentialKeyring, DISABLED_InsideSession)
     EXPECT_FALSE (log.text().contains ("first"));
 }
 
+/** Holds the keyring daemon of this session stopped, so it answers nothing, until destroyed. */
+struct StoppedKeyring
+{
+    StoppedKeyring()
+    {
+        const auto owner = run ({ "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.freedesktop.secrets" });
+        pid = owner.fromLastOccurrenceOf ("uint32", false, false).trim().getIntValue();
+        stopped = pid > 0 && ::kill (pid, SIGSTOP) == 0;
+    }
+    ~StoppedKeyring()
+    {
+        if (stopped)
+            ::kill (pid, SIGCONT);
+    }
+
+    pid_t pid = 0;
+    bool stopped = false;
+};
+
+TEST (CredentialKeyring, DISABLED_SignOutWhileSilent)
+{
+    ASSERT_NE (std::getenv (sessionMarker), nullptr) << "runs only inside the keyring session";
+    const auto name = uniqueName();
+    ASSERT_TRUE (StoreOnTestThread (name).save ("older")) << "the login of an earlier run, in the keyring";
+
+    {
+        StoppedKeyring keyring;
+        ASSERT_TRUE (keyring.stopped);
+        StoreOnTestThread silent (name, 2000);
+        ASSERT_TRUE (silent.save (nonAsciiToken())) << silent.error; // to the file, once the keyring is given up
+        silent.clear();
+    }
+
+    // The next start, with the keyring answering again: signed out, and the keyring's copy goes.
+    EXPECT_EQ (StoreOnTestThread (name).load(), "");
+    EXPECT_EQ (run ({ "secret-tool", "lookup", "target", "RAVU/" + name, "user", "RAVU" }), "");
+    EXPECT_FALSE (ravu::core::userFolder().getChildFile ("credentials").getChildFile (name).exists());
+    EXPECT_EQ (StoreOnTestThread (name).load(), "");
+}
+
 TEST (CredentialTokenStore, FileStoreWithoutASessionBus)
 {
     const ravu::test::ScopedEnv bus ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravu-test-bus");
@@ -182,8 +233,10 @@ TEST (CredentialTokenStore, FileStoreWithoutASessionBus)
     EXPECT_EQ (log.count ("auth", "비밀 저장소(Secret Service)에 닿지 않아"), runs++ == 0 ? 1 : 0);
     EXPECT_FALSE (log.text().contains (nonAsciiToken()));
 
+    // A keyring this run cannot reach may hold an older login: the file keeps the sign-out.
     store.clear();
-    EXPECT_FALSE (files[0].exists());
+    EXPECT_FALSE (files[0].loadFileAsString().contains (nonAsciiToken()));
+    EXPECT_EQ (ravu::test::fileMode (files[0]), 0600);
     EXPECT_EQ (store.load(), "");
     EXPECT_EQ (store.error, "");
 }

@@ -1,4 +1,5 @@
 #include "core/base/AppLog.h"
+#include "support/FileMode.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ TEST_F (AppLogTest, FirstOpeningWritesStartLineAndMarkerAndLastClosingEndsBoth)
     EXPECT_EQ (AppLog::file(), log);
     EXPECT_FALSE (AppLog::previousRunUnfinished());
 
+    EXPECT_EQ (ravu::test::fileMode (marker), 0600) << "replaced whole by the one atomic writer";
     const auto markerText = marker.loadFileAsString().toStdString();
     EXPECT_TRUE (std::regex_match (markerText, std::regex ("^PID " + std::to_string (::getpid()) + utf8 (", 시작 ") + ts + "$")))
         << markerText;

@@ -80,12 +80,13 @@ TEST (NameResolverTest, CancelInterruptsAWaitingQueryAndLaterOnes)
     NameResolver resolver (silent.servers());
     std::string error;
     std::vector<NameResolver::Address> out;
+    // Cancelled once the query is out, so the resolver is waiting for the server's answer.
     const auto start = Clock::now();
-    std::thread stopper ([&] { std::this_thread::sleep_for (std::chrono::milliseconds (100)); resolver.cancel(); });
-    EXPECT_FALSE (resolver.resolve ("jam.example.test", 10999, out, error, 60000));
+    std::thread stopper ([&] { silent.queried (120000); resolver.cancel(); });
+    EXPECT_FALSE (resolver.resolve ("jam.example.test", 10999, out, error, 240000));
     stopper.join();
     EXPECT_EQ (error, "cancelled");
-    EXPECT_LT (Clock::now() - start, std::chrono::milliseconds (500));
+    EXPECT_LT (Clock::now() - start, std::chrono::seconds (120)) << "the cancel woke the wait, long before its own deadline";
 
     EXPECT_FALSE (resolver.resolve ("127.0.0.1", 1, out, error));
     EXPECT_EQ (error, "cancelled");

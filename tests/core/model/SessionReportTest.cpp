@@ -1,4 +1,5 @@
 #include "core/model/SessionReport.h"
+#include "support/FileMode.h"
 #include "support/TempFolder.h"
 #include "core/base/Json.h"
 
@@ -66,6 +67,7 @@ TEST_F (SessionReportTest, WritesTheRoomMachineAndAudioInKeyOrder)
     EXPECT_EQ ((int) root["audio"]["preparedBlock"], 120);
     EXPECT_EQ ((double) root["net"]["rtt"], 12.5);
     EXPECT_TRUE (report.file.loadFileAsString().containsChar ('\n')) << "spread over lines";
+    EXPECT_EQ (ravu::test::fileMode (report.file), 0600) << "replaced whole by the one atomic writer";
 }
 
 TEST_F (SessionReportTest, EventsAtOnceSamplesEverySecondAndFinishEnds)

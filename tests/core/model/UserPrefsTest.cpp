@@ -154,7 +154,8 @@ TEST_F (UserPrefsTest, AnUnreadableFileIsSetAsideWithALogLineAndNeverOverwritten
 {
     ravu::test::LogCapture log;
     ASSERT_TRUE (UserPrefs::folder().createDirectory());
-    const juce::String damaged[] { "<PROPERTIES><VALUE name=\"nick", "not xml at all" };
+    // The framework's binary layout (its magic "PROP", compressed "CPRP") is no settings file either.
+    const juce::String damaged[] { "<PROPERTIES><VALUE name=\"nick", "not xml at all", "PROP and then anything", "CPRP and then anything" };
     for (const auto& text : damaged)
     {
         ASSERT_TRUE (UserPrefs::file().replaceWithText (text));
@@ -164,10 +165,10 @@ TEST_F (UserPrefsTest, AnUnreadableFileIsSetAsideWithALogLineAndNeverOverwritten
         EXPECT_EQ (stored ("nickname"), "new");
     }
 
-    // Both damaged files are kept, even when they were set aside in the same second.
+    // Every damaged file is kept, even when they were set aside in the same second.
     const auto copies = ravu::core::damagedfile::copiesOf (UserPrefs::file());
-    ASSERT_EQ (copies.size(), 2);
-    EXPECT_EQ (copies[0].loadFileAsString(), damaged[0]);
-    EXPECT_EQ (copies[1].loadFileAsString(), damaged[1]);
-    EXPECT_EQ (log.count ("prefs", "사용자 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUUser "), 2);
+    ASSERT_EQ (copies.size(), (int) std::size (damaged));
+    for (int i = 0; i < copies.size(); ++i)
+        EXPECT_EQ (copies[i].loadFileAsString(), damaged[i]);
+    EXPECT_EQ (log.count ("prefs", "사용자 설정 파일을 읽지 못해 처음 상태로 시작함 (전 파일: RAVUUser.settings "), (int) std::size (damaged));
 }

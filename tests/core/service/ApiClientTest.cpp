@@ -480,6 +480,52 @@ TEST_F (ApiClientTest, LogoutClearsThePairWhateverTheAnswerAndDeletionOnlyOnSucc
     EXPECT_TRUE (client.tokens().refreshToken.isEmpty());
 }
 
+// A sign-out while a refresh travels, then a quick sign-in: the new login's requests go out at
+// once, the old refresh's answer renews nothing, and the old requests fail.
+TEST_F (ApiClientTest, ASignInAfterASignOutDuringARefreshDoesNotWaitForThatRefresh)
+{
+    FakeCoordinator coordinator (scheduler);
+    client.setRefreshCoordinator (&coordinator);
+
+    client.getMe (collect (mes));
+    transport.answer (0, errorAnswer (401, ErrorCode::tokenExpired));
+    std::vector<Result<std::vector<Room>>> oldRooms;
+    client.listRooms (collect (oldRooms));
+    ASSERT_EQ (refreshes(), 1u);
+    ASSERT_EQ (transport.sent.size(), 2u);
+
+    std::vector<Result<Done>> done;
+    client.logout (collect (done));
+    ASSERT_EQ (mes.size(), 1u);
+    ASSERT_EQ (oldRooms.size(), 1u);
+    EXPECT_EQ (mes[0].error.code, ErrorCode::unauthorized);
+    EXPECT_EQ (oldRooms[0].error.code, ErrorCode::unauthorized);
+    EXPECT_EQ (coordinator.events, (std::vector<std::string> { "release" }));
+
+    client.setTokens (secondPair); // signed in again
+    std::vector<Result<std::vector<Room>>> rooms;
+    client.listRooms (collect (rooms));
+    ASSERT_EQ (transport.sent.size(), 4u) << "the new login's request went out";
+    EXPECT_EQ (request (3).path, "/rooms");
+    EXPECT_EQ (request (3).accessToken, secondPair.accessToken);
+
+    transport.answer (1, tokenAnswer (firstPair)); // the abandoned refresh comes back
+    EXPECT_EQ (log.count ("auth", "로그아웃 뒤에 온 토큰 갱신 답은 버림"), 1);
+    EXPECT_EQ (client.tokens().accessToken, secondPair.accessToken);
+
+    // The new login refreshes on its own.
+    transport.answer (3, errorAnswer (401, ErrorCode::tokenExpired));
+    ASSERT_EQ (refreshes(), 2u);
+    EXPECT_EQ (transport.last().body["refresh_token"].toString(), secondPair.refreshToken);
+    transport.answerLast (tokenAnswer (firstPair));
+    ASSERT_EQ (transport.sent.size(), 6u);
+    transport.answerLast (FakeRestTransport::json (200, R"({"rooms": []})"));
+    ASSERT_EQ (rooms.size(), 1u);
+    EXPECT_TRUE (rooms[0].ok);
+    EXPECT_EQ (mes.size(), 1u);
+    EXPECT_EQ (oldRooms.size(), 1u);
+}
+
 TEST_F (ApiClientTest, BlockingLeaveUsesTheCurrentTokenAndLogsItsStatus)
 {
     struct Case { int status; bool left; const char* line; };

@@ -1,5 +1,7 @@
 #include "core/service/ChatChannel.h"
 
+#include "core/base/Text.h"
+
 #include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,39 @@ TEST_F (ChatFixture, RealtimeMessagesAreFiltered)
     EXPECT_EQ (chat.unread, 1);
     ASSERT_EQ (counter.added.size(), 1u);
     EXPECT_EQ (counter.added[0].kind, ChatChannel::Other);
+}
+
+// A received text longer than a message may be sent is cut at a character, "…" at its end,
+// whether it comes through the realtime channel or the history.
+TEST_F (ChatFixture, ReceivedTextsLongerThanTheSendingLimitAreCutAtACharacter)
+{
+    const auto ellipsis = juce::String::fromUTF8 ("…");
+    const auto atLimit = juce::String::repeatedString (juce::String::fromUTF8 ("가"), 333) + "a"; // 1000 bytes: kept whole
+    const auto over = atLimit + "b";
+    const auto huge = juce::String::repeatedString (juce::String::fromUTF8 ("가0123456789abc"), 1 << 16); // 1 MiB
+    openWithHistory ({ message ("h1", "u2", over) });
+    chat.messageReceived (message ("m1", "u2", atLimit));
+    chat.messageReceived (message ("m2", "u2", huge));
+
+    const auto textOf = [this] (const char* id)
+    {
+        for (const auto& e : chat.entries)
+            if (e.id == id)
+                return e.text;
+        return juce::String();
+    };
+    EXPECT_EQ (textOf ("m1"), atLimit);
+    for (const auto& [id, sent] : { std::pair { "h1", over }, std::pair { "m2", huge } })
+    {
+        const auto text = textOf (id);
+        EXPECT_TRUE (text.endsWith (ellipsis)) << id;
+        EXPECT_LE (text.getNumBytesAsUTF8(), (size_t) ChatChannel::maxMessageBytes) << id;
+        EXPECT_GT (text.getNumBytesAsUTF8(), (size_t) ChatChannel::maxMessageBytes - 16) << id;
+        const auto kept = text.dropLastCharacters (1);
+        EXPECT_TRUE (sent.startsWith (kept)) << id;
+        EXPECT_TRUE (ravu::core::text::isValidUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8())) << id;
+    }
+    EXPECT_EQ (counter.added.back().text, textOf ("m2"));
 }
 
 TEST_F (ChatFixture, HistoryMarkers)

@@ -5,6 +5,7 @@
 
 #include "core/app/ServiceRig.h"
 #include "engine/MessagePump.h"
+#include "support/FileMode.h"
 #include "support/LogCapture.h"
 #include "support/SilentServers.h"
 #include "support/TempFolder.h"
@@ -205,6 +206,20 @@ TEST (RavuCore, ReachabilityAnswersOnTheMessageThreadAndTeardownJoinsAHangingChe
     EXPECT_LT (took.count(), 1000.0);
     test::pumpMessagesUntil ([] { return false; }, 50);
     EXPECT_FALSE (answered);
+}
+
+// The user's folder and the folders in it (logs, chat transcripts, credentials) are this user's only.
+TEST (RavuCore, TheSettingsFolderAndItsFoldersAreMadePrivate)
+{
+    Rig rig;
+    const auto nested = rig.settings.getChildFile ("logs/chat");
+    ASSERT_TRUE (nested.createDirectory());
+    for (const auto& f : { rig.settings, rig.settings.getChildFile ("logs"), nested })
+        ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), 0755), 0);
+
+    const auto core = rig.makeCore();
+    for (const auto& f : { rig.settings, rig.settings.getChildFile ("logs"), nested })
+        EXPECT_EQ (test::fileMode (f), 0700) << f.getFullPathName();
 }
 
 TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -116,6 +117,64 @@ TEST (JamSessionEndToEnd, TwoSessionsJoinHearEachOtherAndLeaveBackToIdle)
     EXPECT_FALSE (alice.host.isSessionOnline());
     EXPECT_FALSE (bob.host.isServerConnected());
     EXPECT_TRUE (alice.session->report().root["endReason"].toString() == "left");
+}
+
+/** Tells when the engine announced a peer, before the session sees it. */
+struct PeerNotices : core::Engine::Listener
+{
+    void serverConnected (bool, const juce::String&) override {}
+    void serverDisconnected (bool, const juce::String&) override {}
+    void groupJoined (bool, const juce::String&, const juce::String&) override {}
+    void groupLeft (const juce::String&) override {}
+    void peerJoined (const juce::String& peer) override { joined.add (peer); }
+    void peerJoinFailed (const juce::String&) override {}
+    void peerLeft (const juce::String&) override {}
+
+    juce::StringArray joined;
+};
+
+/** The report's events from "joined" on, as "type detail". */
+juce::StringArray eventsFromJoin (const JamSession& session)
+{
+    juce::StringArray lines;
+    if (const auto* events = session.report().root["events"].getArray())
+        for (const auto& e : *events)
+            if (! lines.isEmpty() || e["type"].toString() == "joined")
+                lines.add (e["type"].toString() + " " + e["detail"].toString());
+    return lines;
+}
+
+// The second member may finish its handshake with the first before or after the server's answer
+// to its join: either way its session tells the peer once, after the join.
+TEST (JamSessionEndToEnd, TheSecondMemberToldOfEachPeerOnceAfterTheJoinInEitherOrder)
+{
+    for (const char* order : { "group", "peers" })
+    {
+        SCOPED_TRACE (order);
+        jamnet::test::JamServerProcess server;
+        ASSERT_TRUE (server.isRunning());
+        Musician alice ("alice"), bob ("bob");
+        alice.store.setCurrentRoom (Musician::room (server.port(), "alice"));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.session->state() == JamSession::joined; }));
+
+        ASSERT_TRUE (server.command (std::string ("order ") + order));
+        PeerNotices notices;
+        bob.host.addListener (&notices);
+        bob.store.setCurrentRoom (Musician::room (server.port(), "bob"));
+        if (std::string (order) == "peers")
+        {
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return notices.joined.contains ("alice"); }));
+            EXPECT_EQ (bob.session->state(), JamSession::joining);
+            ASSERT_TRUE (server.command ("answer bob"));
+        }
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return bob.session->state() == JamSession::joined
+                                                     && eventsFromJoin (*bob.session).contains ("peerJoined alice"); }));
+        const auto events = eventsFromJoin (*bob.session);
+        EXPECT_EQ (events.indexOf ("joined band"), 0) << events.joinIntoString (", ");
+        EXPECT_EQ (std::count (events.begin(), events.end(), juce::String ("peerJoined alice")), 1) << events.joinIntoString (", ");
+        bob.host.removeListener (&notices);
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "ui/modals/ReviewWidgets.h"
 #include "ui/modals/SocialLinksEditor.h"
 
+#include "engine/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 namespace ravu::ui
@@ -218,6 +220,29 @@ TEST_F (ReviewForms, PopoversArePlacedInsideTheLayer)
     EXPECT_EQ (layer.getPopover()->getBounds(), juce::Rectangle<int> (8 - m, 92 - m, 288 + 2 * m, 200 + 2 * m));
     layer.placePopover ({ 300, 20, 18, 18 }, 264, 500, false, 6);
     EXPECT_EQ (layer.getPopover()->getBounds().getY(), 8 - m);
+}
+
+// A click outside the popover dismisses it later; a layer gone by then (its owner closed)
+// tells nobody.
+TEST_F (ReviewForms, ADismissPostedByALayerGoneSinceRunsNothing)
+{
+    const auto clickOutside = [] (ReviewLayer& layer, int& dismissed)
+    {
+        layer.onDismiss = [&dismissed] { ++dismissed; };
+        layer.setSize (340, 400);
+        const juce::Point<float> at (4.0f, 4.0f);
+        layer.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                           &layer, &layer, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false));
+    };
+
+    int goneDismissed = 0, keptDismissed = 0;
+    auto gone = std::make_unique<ReviewLayer> (std::make_unique<juce::Component>());
+    clickOutside (*gone, goneDismissed);
+    gone.reset();
+    ReviewLayer kept (std::make_unique<juce::Component>());
+    clickOutside (kept, keptDismissed); // posted after the first: once it ran, so did the first
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return keptDismissed > 0; }));
+    EXPECT_EQ (goneDismissed, 0);
 }
 
 /** The links editor over the signed-in user of the test host. */

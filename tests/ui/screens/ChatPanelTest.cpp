@@ -163,14 +163,31 @@ TEST_F (ChatPanelFixture, RelayoutReusesTheLayoutsOfUnchangedEntries)
     }
     panel.updateChatLayout();
     const int afterFill = panel.view.layoutsBuilt();
+    const int placedAfterFill = panel.view.itemsPlaced();
     auto m = echo ("one more", {});
     m.sender.id = "other";
     channel.messageReceived (m);
     panel.updateChatLayout();
     EXPECT_EQ (panel.view.layoutsBuilt() - afterFill, 1);
+    EXPECT_EQ (panel.view.itemsPlaced() - placedAfterFill, 1) << "the items before the new one are not touched";
     const auto& items = panel.view.getItems();
     for (size_t k = 1; k < items.size(); ++k)
         EXPECT_GT (items[k].bounds.getY(), items[k - 1].bounds.getY());
+
+    // An own message sent, then a change far up: only the items from there on are placed again.
+    panel.input.setText ("mine", false);
+    panel.sendChat();
+    panel.updateChatLayout();
+    const auto before = panel.view.getItems();
+    channel.entries[190].text = "message 190, longer now and wrapped over more than one line of the panel at this width";
+    const int placedBefore = panel.view.itemsPlaced();
+    panel.updateChatLayout();
+    const auto& after = panel.view.getItems();
+    EXPECT_EQ (panel.view.itemsPlaced() - placedBefore, (int) after.size() - 190);
+    ASSERT_EQ (after.size(), before.size());
+    EXPECT_EQ (after[189].bounds, before[189].bounds);
+    EXPECT_GT (after[191].bounds.getY(), before[191].bounds.getY());
+    EXPECT_EQ (after.back().entry.text, "mine");
 }
 
 } // namespace
