@@ -8,6 +8,8 @@
 #   UITEST_OUT      where each keyword's logs stay (build/uitest)
 #   UITEST_BUDGET   seconds for the whole stage (2400); keywords left then count as broken
 #   UITEST_TIMEOUT  seconds a keyword may take (300)
+#   RAVU_TEST_TIME_FACTOR  how many times longer every limit here and in the self-test may be
+#                   on a slow or loaded machine (1); it scales the budget and the keyword's time
 #   UITEST_LANES    keywords run at once as root, each in its own network namespace (4)
 #   UITEST_ASAN_PROGRAM  the AddressSanitizer build's program (build/asan/shell/ravu), which runs
 #                   the keywords of UITEST_ASAN_KEYWORDS (moderation) a second time when they are
@@ -17,8 +19,10 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 program=${UITEST_PROGRAM:-$here/build/main/shell/ravu}
 out=${UITEST_OUT:-$here/build/uitest}
-budget=${UITEST_BUDGET:-2400}
-perKeyword=${UITEST_TIMEOUT:-300}
+factor=${RAVU_TEST_TIME_FACTOR:-1}
+scaled() { awk -v s="$1" -v f="$2" 'BEGIN { if (f + 0 < 1) f = 1; printf "%d", s * f }'; }
+budget=$(scaled "${UITEST_BUDGET:-2400}" "$factor")
+perKeyword=$(scaled "${UITEST_TIMEOUT:-300}" "$factor")
 lanes=${UITEST_LANES:-4}
 table=${UITEST_KEYWORDS:-$here/scripts/uitest-keywords}
 asanProgram=${UITEST_ASAN_PROGRAM:-$here/build/asan/shell/ravu}
@@ -138,7 +142,7 @@ runKeyword() {
   for _ in $(seq 100); do port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log/jam.log" | head -n1); [ -n "$port" ] && break; sleep 0.1; done
   HOME=$run/home XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache XDG_RUNTIME_DIR=$run/runtime TMPDIR=$run/tmp \
     RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display PATH=$path \
-    env ${env[@]+"${env[@]}"} timeout "$perKeyword" "$exe" --server=fake --fake-login --fake-seed=1 \
+    RAVU_TEST_TIME_FACTOR=$factor env ${env[@]+"${env[@]}"} timeout "$perKeyword" "$exe" --server=fake --fake-login --fake-seed=1 \
     "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$test" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" &
   app=$!
   wait "$app"; local code=$?

@@ -3,6 +3,7 @@
 #include "engine/MessagePump.h"
 #include "support/ChildProcess.h"
 #include "support/DisplayNumber.h"
+#include "support/TimeFactor.h"
 #include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,7 @@ private:
             return 127;
         });
         ::close (fds[1]);
-        const auto number = ravu::test::readDisplayNumber (fds[0], 30000);
+        const auto number = ravu::test::readDisplayNumber (fds[0], ravu::test::scaledMs (30000));
         ::close (fds[0]);
         if (! number.empty())
         {
