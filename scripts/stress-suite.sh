@@ -58,6 +58,13 @@ stopLoad() {
   wait "$loadPid" 2>/dev/null
   loadPid=""
 }
+isolated() {
+  if [ "$(id -u)" -eq 0 ] && command -v unshare > /dev/null; then
+    unshare -n sh -c 'ip link set lo up && exec "$@"' sh "$@"
+  else
+    "$@"
+  fi
+}
 trap stopLoad EXIT
 trap 'exit 130' INT TERM
 
@@ -69,7 +76,9 @@ for run in $(seq "$runs"); do
   rm -rf "$dir"; mkdir -p "$dir"
   before=$(cut -d' ' -f1 /proc/loadavg)
   started=$(date +%s)
-  ( cd "$build" && env DISPLAY=:65000 ctest ${pattern:+-R "$pattern"} -j "$jobs" --timeout 900 --output-on-failure ) > "$dir/ctest.log" 2>&1
+  # As root the suite runs in a network of its own, as the uitest stage's lanes do: the single
+  # instance name of another program on this machine then never meets the tests' programs.
+  ( cd "$build" && isolated env DISPLAY=:65000 ctest ${pattern:+-R "$pattern"} -j "$jobs" --timeout 900 --output-on-failure ) > "$dir/ctest.log" 2>&1
   suiteCode=$?
   suite=$(grep -E '^[0-9]+% tests passed' "$dir/ctest.log" | tail -n1)
   failedTests=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(Failed\|Timeout\|SEGFAULT\|Subprocess aborted\|Exception\|Not Run\).*/\1/p' "$dir/ctest.log" | tr '\n' ' ')
@@ -79,7 +88,7 @@ for run in $(seq "$runs"); do
     UITEST_PROGRAM=$build/shell/ravu UITEST_OUT=$dir/uitest bash "$here/scripts/uitest.sh" $keywords > "$dir/uitest.log" 2>&1
     uitestCode=$?
     uitest=$(grep -E '^uitest: ' "$dir/uitest.log" | tail -n1)
-    uitest="${uitest:-no summary line} $(grep -E '^  .* — .*: ' "$dir/uitest.log" | sed 's/^  //; s/ (.*//' | tr '\n' ';')"
+    uitest="${uitest:-no summary line}$(grep -E '^  .* ok / [0-9]+ bad: ' "$dir/uitest.log" | sed 's/^  /; /; s/ (\/.*//' | tr -d '\n')"
   fi
   after=$(cut -d' ' -f1 /proc/loadavg)
   verdict=ok
