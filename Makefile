@@ -49,7 +49,7 @@ uitest-all: build
 # tests/fuzz/<library>_fuzz_<t>. Crashing inputs land in $(FUZZ_BUILD)/crashes, each target's
 # output in $(FUZZ_BUILD)/logs.
 FUZZ_BUILD   ?= build/fuzz
-FUZZ_TARGETS ?= classify ingest osc slip client json realtime chat exif chat_text
+FUZZ_TARGETS ?= classify ingest osc slip client json realtime chat exif chat_text chat_layout header mp3
 FUZZ_TIME    ?= 60
 FUZZ_SMOKE   ?= 10
 
