@@ -220,8 +220,7 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     juce::Component::SafePointer<juce::Component> dialog (host.editor->settingsDialog());
     ASSERT_NE (dialog.getComponent(), nullptr);
     host.editor->closeSettings();
-    test::pumpMessagesUntil ([] { return false; }, 500);
-    EXPECT_EQ (dialog.getComponent(), nullptr);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return dialog.getComponent() == nullptr; }));
     EXPECT_EQ (host.editor->settingsDialog(), nullptr);
 }
 
