@@ -210,7 +210,7 @@ struct Launch
 
 /** The built program, started with a temporary HOME on the virtual display and, beside the
     launch's environment entries, nothing else of this process's environment but the time
-    factor. */
+    factor and the sanitizers' options. */
 class Program
 {
 public:
@@ -221,8 +221,9 @@ public:
         environment.push_back ("DISPLAY=" + display.toStdString());
         environment.push_back ("RAVU_BRIDGE_NAME=" + bridgeName);
         environment.push_back ("PATH=/usr/bin:/bin");
-        if (const char* factor = std::getenv ("RAVU_TEST_TIME_FACTOR"))
-            environment.push_back (std::string ("RAVU_TEST_TIME_FACTOR=") + factor);
+        for (const char* passed : { "RAVU_TEST_TIME_FACTOR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+            if (const char* value = std::getenv (passed))
+                environment.push_back (std::string (passed) + "=" + value);
         std::vector<char*> envp;
         for (auto& entry : environment)
             envp.push_back (entry.data());
