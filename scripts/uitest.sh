@@ -15,7 +15,7 @@
 #                   the keywords of UITEST_ASAN_KEYWORDS (moderation) a second time when they are
 #                   in the stage; a sanitizer report there counts as broken
 #   UITEST_TSAN_PROGRAM  the ThreadSanitizer build's program (build/tsan/shell/ravu), which runs
-#                   the keywords of UITEST_TSAN_KEYWORDS (rooms chat vst) a second time the same
+#                   the keywords of UITEST_TSAN_KEYWORDS (rooms chat vst; empty for none) a second time the same
 #                   way, each with TSAN_SLOWDOWN (6) times the time
 set -uo pipefail
 
@@ -29,9 +29,9 @@ perKeyword=$(scaled "${UITEST_TIMEOUT:-300}" "$factor")
 lanes=${UITEST_LANES:-4}
 table=${UITEST_KEYWORDS:-$here/scripts/uitest-keywords}
 asanProgram=${UITEST_ASAN_PROGRAM:-$here/build/asan/shell/ravu}
-asanKeywords=${UITEST_ASAN_KEYWORDS:-moderation}
+asanKeywords=${UITEST_ASAN_KEYWORDS-moderation}
 tsanProgram=${UITEST_TSAN_PROGRAM:-$here/build/tsan/shell/ravu}
-tsanKeywords=${UITEST_TSAN_KEYWORDS:-rooms chat vst}
+tsanKeywords=${UITEST_TSAN_KEYWORDS-rooms chat vst}
 tsanSlowdown=${TSAN_SLOWDOWN:-6}
 started=$(date +%s)
 
@@ -101,7 +101,7 @@ startServers() {
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >> "$dir/xvfb.log" 2>&1 &
   xvfb=$!
   exec 3>&-
-  for _ in $(seq 300); do
+  for _ in $(seq "$(scaled 300 "$factor")"); do
     [ -s "$dir/display" ] && break
     kill -0 "$xvfb" 2>/dev/null || return 1
     sleep 0.1
@@ -111,8 +111,8 @@ startServers() {
   DISPLAY=$display openbox --sm-disable >> "$dir/openbox.log" 2>&1 &
   wm=$!
   # A query that meets no answer never holds the lane: each gets two seconds, the whole wait
-  # thirty, and then the lane starts its servers again.
-  local until=$((SECONDS + 30))
+  # thirty (times the time factor), and then the lane starts its servers again.
+  local until=$((SECONDS + $(scaled 30 "$factor")))
   while [ "$SECONDS" -lt "$until" ]; do
     DISPLAY=$display timeout 2 xprop -root 2>/dev/null | grep -q _NET_SUPPORTING_WM_CHECK && return 0
     kill -0 "$wm" 2>/dev/null || return 1
@@ -157,7 +157,7 @@ runKeyword() {
   jam=$!
   exec 4> "$run/jam.in"
   local port=""
-  for _ in $(seq 100); do port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log/jam.log" | head -n1); [ -n "$port" ] && break; sleep 0.1; done
+  for _ in $(seq "$(scaled 100 "$factor")"); do port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log/jam.log" | head -n1); [ -n "$port" ] && break; sleep 0.1; done
   HOME=$run/home XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache XDG_RUNTIME_DIR=$run/runtime TMPDIR=$run/tmp \
     RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display PATH=$path \
     RAVU_TEST_TIME_FACTOR=$runFactor env ${sanitizer[@]+"${sanitizer[@]}"} ${env[@]+"${env[@]}"} timeout "$limit" "$exe" --server=fake --fake-login --fake-seed=1 \
