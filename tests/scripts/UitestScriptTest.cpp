@@ -1,4 +1,5 @@
 #include "support/TempFolder.h"
+#include "support/TimeFactor.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
         if (! p.start (args))
             return { {}, -1 };
         const auto output = p.readAllProcessOutput();
-        p.waitForProcessToFinish (120000);
+        p.waitForProcessToFinish (ravu::test::scaledMs (120000));
         return { juce::StringArray::fromLines (output.trimEnd()), (int) p.getExitCode() };
     }
 
