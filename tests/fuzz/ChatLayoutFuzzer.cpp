@@ -10,9 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const auto received = ravu::fuzz::utf8Text ({ reinterpret_cast<const char*> (data) + 1, size - 1 });
+    const auto received = ravu::fuzz::utf8TextAfterFirstByte (data, size);
     if (! received.has_value())
         return 0;
     // Kept to the end of the process: the framework's own statics go before any of ours would.
