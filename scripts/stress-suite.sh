@@ -31,22 +31,20 @@ case $build in /*) ;; *) build=$here/$build ;; esac
 mkdir -p "$out"
 
 loadPid=""
+# The load runs in a process group of its own, so that stopping it stops everything it started.
 startLoad() {
   case $load in
     stress-ng)
       command -v stress-ng > /dev/null || { echo "stress: stress-ng is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
-      stress-ng --cpu "$workers" --vm 1 --vm-bytes 512M --quiet > "$out/load.log" 2>&1 &
+      setsid stress-ng --cpu "$workers" --vm 1 --vm-bytes 512M --quiet > "$out/load.log" 2>&1 &
       loadPid=$! ;;
     build)
       # A build that never finishes: each round starts over in a folder of its own, ccache off.
-      ( trap 'kill $child 2>/dev/null; wait $child 2>/dev/null; exit 0' TERM
-        while :; do
-          rm -rf "$here/build/stress-load"
-          CCACHE_DISABLE=1 cmake -S "$here" -B "$here/build/stress-load" -G Ninja > /dev/null 2>&1 || break
-          CCACHE_DISABLE=1 cmake --build "$here/build/stress-load" -j "$workers" > /dev/null 2>&1 &
-          child=$!
-          wait $child
-        done ) > "$out/load.log" 2>&1 &
+      setsid bash -c 'while :; do
+          rm -rf "$0/build/stress-load"
+          CCACHE_DISABLE=1 cmake -S "$0" -B "$0/build/stress-load" -G Ninja > /dev/null || exit 1
+          CCACHE_DISABLE=1 cmake --build "$0/build/stress-load" -j "$1" > /dev/null
+        done' "$here" "$workers" > "$out/load.log" 2>&1 &
       loadPid=$! ;;
     none) ;;
     *) echo "stress: unknown STRESS_LOAD '$load'" >&2; exit 2 ;;
@@ -54,7 +52,7 @@ startLoad() {
 }
 stopLoad() {
   [ -n "$loadPid" ] || return 0
-  kill "$loadPid" 2>/dev/null
+  kill -TERM -- "-$loadPid" 2>/dev/null
   wait "$loadPid" 2>/dev/null
   loadPid=""
 }
