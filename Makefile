@@ -17,8 +17,10 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Every test also runs under AddressSanitizer with UBSan (the whole tree, JUCE included), and the
-# tests of the threaded code (corvel, jamnet, engine, the core's service) under ThreadSanitizer;
-# a ThreadSanitizer build makes only those test programs.
+# tests of the threaded code (corvel, jamnet, engine, the core's service and app, the shell, the
+# bridge, the plug-in in a host, the whole program) under ThreadSanitizer; a ThreadSanitizer build
+# makes the whole tree but only those test programs. The uitest stage then runs a few keywords
+# again on each sanitizer build's program.
 SANITIZED ?= asan:address,undefined tsan:thread
 export UBSAN_OPTIONS ?= print_stacktrace=1
 
@@ -49,7 +51,7 @@ uitest-all: build
 # tests/fuzz/<library>_fuzz_<t>. Crashing inputs land in $(FUZZ_BUILD)/crashes, each target's
 # output in $(FUZZ_BUILD)/logs.
 FUZZ_BUILD   ?= build/fuzz
-FUZZ_TARGETS ?= classify ingest osc slip client json realtime chat exif chat_text photo
+FUZZ_TARGETS ?= classify ingest osc slip client json realtime chat exif chat_text photo chat_layout header mp3
 FUZZ_TIME    ?= 60
 FUZZ_SMOKE   ?= 10
 

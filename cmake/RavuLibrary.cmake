@@ -54,11 +54,12 @@ function(ravu_link_tree link path)
   file(CREATE_LINK ${path} ${link} SYMBOLIC)
 endfunction()
 
-# ravu_test(<name> DEPENDS <targets>... [SOURCES <files>...] [THREADED]): one test program of every
-# *_test.cpp / *Test.cpp in the calling folder (or the given files), registered with CTest. It
-# sees tests/ and the headers of what it links. A ThreadSanitizer build makes only the THREADED ones.
+# ravu_test(<name> DEPENDS <targets>... [SOURCES <files>...] [THREADED] [TSAN_OPTIONS <options>]): one
+# test program of every *_test.cpp / *Test.cpp in the calling folder (or the given files),
+# registered with CTest. It sees tests/ and the headers of what it links. A ThreadSanitizer build
+# makes only the THREADED ones, run with the suppressions and the options given.
 function(ravu_test name)
-  cmake_parse_arguments(ARG "THREADED" "" "DEPENDS;SOURCES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "TSAN_OPTIONS" "DEPENDS;SOURCES;PROPERTIES" ${ARGN})
   # Under ThreadSanitizer a test of single-threaded code is declared (so that its folder's
   # settings still apply) but neither built nor run.
   set(skipped OFF)
@@ -83,7 +84,8 @@ function(ravu_test name)
   set(suppressions)
   if(RAVU_SANITIZE MATCHES "thread")
     # Races inside GLib and libsecret (the keyring's client) are theirs, not ours.
-    set(suppressions ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    string(STRIP "suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp ${ARG_TSAN_OPTIONS}" options)
+    set(suppressions ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=set:${options}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "RAVU_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${suppressions} ${ARG_PROPERTIES})

@@ -16,6 +16,7 @@ packages=(
   python3 python3-websockets
   xvfb xauth openbox x11-apps x11-utils libxtst-dev libwebp-dev libunwind-dev
   xdg-utils libcanberra-dev xclip
+  stress-ng
 )
 
 missing=()

@@ -8,21 +8,31 @@
 #   UITEST_OUT      where each keyword's logs stay (build/uitest)
 #   UITEST_BUDGET   seconds for the whole stage (2400); keywords left then count as broken
 #   UITEST_TIMEOUT  seconds a keyword may take (300)
+#   RAVU_TEST_TIME_FACTOR  how many times longer every limit here and in the self-test may be
+#                   on a slow or loaded machine (1); it scales the budget and the keyword's time
 #   UITEST_LANES    keywords run at once as root, each in its own network namespace (4)
 #   UITEST_ASAN_PROGRAM  the AddressSanitizer build's program (build/asan/shell/ravu), which runs
 #                   the keywords of UITEST_ASAN_KEYWORDS (moderation) a second time when they are
 #                   in the stage; a sanitizer report there counts as broken
+#   UITEST_TSAN_PROGRAM  the ThreadSanitizer build's program (build/tsan/shell/ravu), which runs
+#                   the keywords of UITEST_TSAN_KEYWORDS (rooms chat vst; empty for none) a second time the same
+#                   way, each with TSAN_SLOWDOWN (6) times the time
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 program=${UITEST_PROGRAM:-$here/build/main/shell/ravu}
 out=${UITEST_OUT:-$here/build/uitest}
-budget=${UITEST_BUDGET:-2400}
-perKeyword=${UITEST_TIMEOUT:-300}
+factor=${RAVU_TEST_TIME_FACTOR:-1}
+scaled() { awk -v s="$1" -v f="$2" 'BEGIN { if (f + 0 < 1) f = 1; printf "%d", s * f }'; }
+budget=$(scaled "${UITEST_BUDGET:-2400}" "$factor")
+perKeyword=$(scaled "${UITEST_TIMEOUT:-300}" "$factor")
 lanes=${UITEST_LANES:-4}
 table=${UITEST_KEYWORDS:-$here/scripts/uitest-keywords}
 asanProgram=${UITEST_ASAN_PROGRAM:-$here/build/asan/shell/ravu}
-asanKeywords=${UITEST_ASAN_KEYWORDS:-moderation}
+asanKeywords=${UITEST_ASAN_KEYWORDS-moderation}
+tsanProgram=${UITEST_TSAN_PROGRAM:-$here/build/tsan/shell/ravu}
+tsanKeywords=${UITEST_TSAN_KEYWORDS-rooms chat vst}
+tsanSlowdown=${TSAN_SLOWDOWN:-6}
 started=$(date +%s)
 
 # One keyword's row: keyword, expectation, extras.
@@ -45,14 +55,21 @@ else
   rows=(${tableRows[@]+"${tableRows[@]}"})
 fi
 
-# A keyword's second run under AddressSanitizer is the row "<keyword>@asan".
-asanSkipped=()
-for k in $asanKeywords; do
-  for r in ${rows[@]+"${rows[@]}"}; do
-    [ "${r%% *}" = "$k" ] || continue
-    if [ -x "$asanProgram" ]; then rows+=("$k@asan ${r#* }"); else asanSkipped+=("$k"); fi
+# A keyword's second run on a sanitizer build's program is the row "<keyword>@asan" or "@tsan".
+sanitizerSkipped=()
+addSanitizerRows() { # variant program keywords...
+  local variant=$1 exe=$2 k r; shift 2
+  for k in "$@"; do
+    for r in ${rows[@]+"${rows[@]}"}; do
+      [ "${r%% *}" = "$k" ] || continue
+      if [ -x "$exe" ]; then rows+=("$k@$variant ${r#* }"); else sanitizerSkipped+=("$k@$variant $exe"); fi
+    done
   done
-done
+}
+# shellcheck disable=SC2086
+addSanitizerRows asan "$asanProgram" $asanKeywords
+# shellcheck disable=SC2086
+addSanitizerRows tsan "$tsanProgram" $tsanKeywords
 
 # Starts Xvfb and openbox for one keyword; sets display, xvfb, wm.
 startLane() {
@@ -84,7 +101,7 @@ startServers() {
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >> "$dir/xvfb.log" 2>&1 &
   xvfb=$!
   exec 3>&-
-  for _ in $(seq 300); do
+  for _ in $(seq "$(scaled 300 "$factor")"); do
     [ -s "$dir/display" ] && break
     kill -0 "$xvfb" 2>/dev/null || return 1
     sleep 0.1
@@ -94,8 +111,8 @@ startServers() {
   DISPLAY=$display openbox --sm-disable >> "$dir/openbox.log" 2>&1 &
   wm=$!
   # A query that meets no answer never holds the lane: each gets two seconds, the whole wait
-  # thirty, and then the lane starts its servers again.
-  local until=$((SECONDS + 30))
+  # thirty (times the time factor), and then the lane starts its servers again.
+  local until=$((SECONDS + $(scaled 30 "$factor")))
   while [ "$SECONDS" -lt "$until" ]; do
     DISPLAY=$display timeout 2 xprop -root 2>/dev/null | grep -q _NET_SUPPORTING_WM_CHECK && return 0
     kill -0 "$wm" 2>/dev/null || return 1
@@ -109,9 +126,14 @@ stopPid() { [ -n "${1:-}" ] && kill "$1" 2>/dev/null; [ -n "${1:-}" ] && wait "$
 # Runs one keyword; writes "p f broken-reason" into its verdict file.
 runKeyword() {
   local kw=$1 expectation=$2; shift 2
-  local log=$out/$kw run test exe=$program
-  test=${kw%@asan}
-  [ "$test" != "$kw" ] && exe=$asanProgram
+  local log=$out/$kw run test exe=$program limit=$perKeyword runFactor=$factor sanitizer=()
+  test=${kw%@*}
+  case $kw in
+    *@asan) exe=$asanProgram ;;
+    *@tsan) exe=$tsanProgram
+      limit=$(scaled "$perKeyword" "$tsanSlowdown"); runFactor=$(awk -v a="$factor" -v b="$tsanSlowdown" 'BEGIN { print a * b }')
+      sanitizer=("TSAN_OPTIONS=suppressions=$here/tests/tsan.supp ${TSAN_OPTIONS:-}") ;;
+  esac
   rm -rf "$log"; mkdir -p "$log"
   run=$(mktemp -d "${TMPDIR:-/tmp}/ravu-uitest-$kw.XXXXXX")
   mkdir -p "$run/home" "$run/config" "$run/cache" "$run/runtime" "$run/tmp" "$run/caps" "$run/modallines"
@@ -135,10 +157,10 @@ runKeyword() {
   jam=$!
   exec 4> "$run/jam.in"
   local port=""
-  for _ in $(seq 100); do port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log/jam.log" | head -n1); [ -n "$port" ] && break; sleep 0.1; done
+  for _ in $(seq "$(scaled 100 "$factor")"); do port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$log/jam.log" | head -n1); [ -n "$port" ] && break; sleep 0.1; done
   HOME=$run/home XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache XDG_RUNTIME_DIR=$run/runtime TMPDIR=$run/tmp \
     RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display PATH=$path \
-    env ${env[@]+"${env[@]}"} timeout "$perKeyword" "$exe" --server=fake --fake-login --fake-seed=1 \
+    RAVU_TEST_TIME_FACTOR=$runFactor env ${sanitizer[@]+"${sanitizer[@]}"} ${env[@]+"${env[@]}"} timeout "$limit" "$exe" --server=fake --fake-login --fake-seed=1 \
     "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$test" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" &
   app=$!
   wait "$app"; local code=$?
@@ -166,7 +188,7 @@ runKeyword() {
   infos=$(grep -ac '^UITEST INFO ' "$log/stderr.log")
   gate=$(grep -ac "^UITEST INFO $kw: " "$log/stderr.log")
   checks=$(grep -acE '^UITEST (PASS|FAIL) ' "$log/stderr.log")
-  if [ "$code" -eq 124 ]; then verdict "${p:-0}" "${f:-0}" "timed out after ${perKeyword} s"
+  if [ "$code" -eq 124 ]; then verdict "${p:-0}" "${f:-0}" "timed out after ${limit} s"
   elif grep -a -q -E 'ERROR: [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer|runtime error: ' "$log/stderr.log"; then
     verdict "${p:-0}" "${f:-0}" "sanitizer report"
   elif [ -z "$n" ] || [ "$n" -eq 0 ]; then verdict 0 0 "no steps for the keyword"
@@ -231,8 +253,8 @@ for row in "${rows[@]}"; do
     printf '  %s — %s ok / %s bad\n' "$kw" "$p" "$f"
   fi
 done
-for k in ${asanSkipped[@]+"${asanSkipped[@]}"}; do
-  printf '  %s@asan — skipped: no AddressSanitizer program at %s\n' "$k" "$asanProgram"
+for k in ${sanitizerSkipped[@]+"${sanitizerSkipped[@]}"}; do
+  printf '  %s — skipped: no sanitizer program at %s\n' "${k%% *}" "${k#* }"
 done
 echo "uitest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -1,5 +1,6 @@
 #include "bridge/channel/BridgeChannel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -74,20 +75,22 @@ void timeHistogramAdd (TimeHistogram& histogram, int64_t ns) noexcept
 
 double timeHistogramPercentile (const TimeHistogram& histogram, double percent) noexcept
 {
-    int64_t total = 0;
+    // Summed as doubles, a negative count as none: the other process may have written anything.
+    const auto count = [] (const std::atomic<int64_t>& bucket) { return double (std::max<int64_t> (bucket.load(), 0)); };
+    double total = 0.0;
     for (const auto& bucket : histogram.buckets)
-        total += bucket.load();
+        total += count (bucket);
 
-    if (total == 0)
+    if (total == 0.0)
         return -1.0;
 
-    const double target = double (total) * percent / 100.0;
-    int64_t running = 0;
+    const double target = total * percent / 100.0;
+    double running = 0.0;
 
     for (int i = 0; i < histogramBuckets - 1; ++i)
     {
-        running += histogram.buckets[i].load();
-        if (double (running) >= target)
+        running += count (histogram.buckets[i]);
+        if (running >= target)
             return double (bucketBoundsMicros[i]);
     }
 

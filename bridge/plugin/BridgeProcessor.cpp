@@ -68,7 +68,17 @@ const juce::String BridgeProcessor::getName() const { return "Ravu"; }
 void BridgeProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const int channels = getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0;
-    endpoint.setFormat (sampleRate, maximumExpectedSamplesPerBlock, channels > 1 ? channels : 1);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        endpoint.setFormat (sampleRate, maximumExpectedSamplesPerBlock, channels > 1 ? channels : 1);
+    }
+    else
+    {
+        pendingRate = sampleRate;
+        pendingBlock = maximumExpectedSamplesPerBlock;
+        pendingChannels = channels > 1 ? channels : 1;
+        formatPending = true;
+    }
     prepared = true;
 }
 
@@ -156,6 +166,8 @@ void BridgeProcessor::timerCallback()
         activeSince = 0;
     }
 
+    if (formatPending.exchange (false))
+        endpoint.setFormat (pendingRate.load(), pendingBlock.load(), pendingChannels.load());
     endpoint.setDawActive (isPrepared && ! isOffline && activeSince != 0);
     endpoint.poll();
 }

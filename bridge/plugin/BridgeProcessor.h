@@ -14,9 +14,11 @@ float absPeak (const float* samples, int count) noexcept;
 /** The VST3 effect that links a DAW track with the running desktop program: the track's main
     input goes to the program through the plug-in endpoint, and the program's answer to the
     track's main output. processBlock runs on the DAW's audio thread and never allocates, locks
-    or logs; construction, preparation, state, the editor and the 4 Hz timer that decides
-    whether the track is active and polls the channel run on the message thread. It is the
-    editor's link: the endpoint's status, the bus layout and the peaks. */
+    or logs; state, the editor and the 4 Hz timer that decides whether the track is active and
+    polls the channel run on the message thread. Construction and preparation come on the
+    host's thread, which is the message thread only once the host lends its run loop: a format
+    prepared elsewhere reaches the endpoint through the timer. It is the editor's link: the
+    endpoint's status, the bus layout and the peaks. */
 class BridgeProcessor : public juce::AudioProcessor,
                         public BridgeLink,
                         private juce::Timer
@@ -67,6 +69,10 @@ public:
 private:
     PluginEndpoint endpoint;
     std::atomic<bool> prepared { false }, offline { false };
+    /** The format prepareToPlay was given off the message thread, until the timer hands it on. */
+    std::atomic<double> pendingRate { 0.0 };
+    std::atomic<int> pendingBlock { 0 }, pendingChannels { 0 };
+    std::atomic<bool> formatPending { false };
     std::atomic<int64_t> lastBlockNs { 0 };
     int64_t activeSince = 0;
     std::atomic<float> inputPeaks[2] {}, outputPeaks[2] {}, monoInputPeak { 0.0f };

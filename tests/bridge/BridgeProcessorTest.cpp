@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 using namespace ravu::bridge;
 using ravu::test::pumpMessagesUntil;
@@ -189,4 +191,26 @@ TEST_F (BridgeProcessorTest, ItsEditorPaintsTheStatusOfTheLink)
     const auto picture = ravu::test::snapshot (*editor);
     const auto text = ravu::test::inkOf (picture.getClippedImage (editor->statusArea()));
     EXPECT_GT (text.pixels, 100);
+}
+
+TEST_F (BridgeProcessorTest, APreparationOnTheHostsThreadLeavesTheEndpointToTheMessageThread)
+{
+    // Until a host lends its run loop it prepares the plug-in on a thread of its own while the
+    // timer polls the channel on the message thread (here: a connect attempt that fails). Under
+    // ThreadSanitizer any endpoint state both touch shows as a race.
+    std::atomic<bool> stop { false };
+    std::atomic<int> preparations { 0 };
+    std::thread host ([&] {
+        while (! stop.load())
+        {
+            processor->prepareToPlay (44100.0, 512);
+            preparations.fetch_add (1);
+        }
+    });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return preparations.load() > 0 && processor->errorText().isNotEmpty(); }));
+    const int seen = preparations.load();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return preparations.load() > seen + 100; }));
+    stop = true;
+    host.join();
+    EXPECT_EQ (processor->status(), (int) PluginEndpoint::programMissing);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +155,32 @@ TEST (ChannelLayout, HistogramBucketsAndPercentiles)
     EXPECT_EQ (200.0, timeHistogramPercentile (histogram, 50.0));
     EXPECT_EQ (200.0, timeHistogramPercentile (histogram, 90.0));
     EXPECT_EQ (25000.0, timeHistogramPercentile (histogram, 99.0));
+}
+
+TEST (ChannelLayout, PercentilesOfCountsTheOtherSideScribbled)
+{
+    // Each hostile histogram reads as the plain one beside it: huge counts summed without
+    // overflow, negative counts as none.
+    constexpr int64_t huge = std::numeric_limits<int64_t>::max();
+    const struct
+    {
+        std::vector<std::pair<int, int64_t>> hostile, plain; // bucket, count
+        double percent;
+    } cases[] = {
+        { { { 0, huge }, { 1, huge } }, { { 0, 1 }, { 1, 1 } }, 100.0 },
+        { { { 0, huge }, { 4, huge }, { 7, huge } }, { { 0, 1 }, { 4, 1 }, { 7, 1 } }, 50.0 },
+        { { { 0, -5 }, { 3, 10 } }, { { 3, 10 } }, 50.0 },
+        { { { 0, -5 }, { 2, std::numeric_limits<int64_t>::min() } }, {}, 50.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TimeHistogram hostile {}, plain {};
+        for (const auto& [bucket, count] : c.hostile)
+            hostile.buckets[bucket].store (count);
+        for (const auto& [bucket, count] : c.plain)
+            plain.buckets[bucket].store (count);
+        EXPECT_EQ (timeHistogramPercentile (plain, c.percent), timeHistogramPercentile (hostile, c.percent)) << c.percent;
+    }
 }
 
 TEST (ChannelLayout, ChannelNameFromEnvironment)

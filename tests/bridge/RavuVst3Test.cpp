@@ -3,6 +3,7 @@
 #include "engine/MessagePump.h"
 #include "support/ChildProcess.h"
 #include "support/DisplayNumber.h"
+#include "support/TimeFactor.h"
 #include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ struct XServer
             return 127;
         });
         ::close (fds[1]);
-        if (const auto number = ravu::test::readDisplayNumber (fds[0], 30000); ! number.empty())
+        if (const auto number = ravu::test::readDisplayNumber (fds[0], ravu::test::scaledMs (30000)); ! number.empty())
             name = ":" + number;
         ::close (fds[0]);
     }

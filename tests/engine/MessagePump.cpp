@@ -1,5 +1,7 @@
 #include "MessagePump.h"
 
+#include "support/TimeFactor.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -35,7 +37,7 @@ namespace
 
 bool pumpMessagesUntil (const std::function<bool()>& done, int patienceMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (patienceMs);
+    const auto deadline = deadlineIn (std::chrono::milliseconds (patienceMs));
 
     while (! done())
     {

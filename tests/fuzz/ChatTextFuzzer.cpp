@@ -8,9 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const auto text = ravu::fuzz::utf8Text ({ reinterpret_cast<const char*> (data) + 1, size - 1 });
+    const auto text = ravu::fuzz::utf8TextAfterFirstByte (data, size);
     if (! text.has_value())
         return 0;
 

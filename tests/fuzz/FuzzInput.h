@@ -41,6 +41,15 @@ inline std::optional<juce::String> utf8Text (std::string_view bytes)
     return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
 }
 
+/** The input after its first byte (which the target reads as a setting) as text, as utf8Text
+    gives it; nothing for an empty input. */
+inline std::optional<juce::String> utf8TextAfterFirstByte (const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return std::nullopt;
+    return utf8Text ({ reinterpret_cast<const char*> (data) + 1, size - 1 });
+}
+
 /** The record types that read from the service's JSON, for targets that try each in turn. */
 template <typename... Records>
 struct RecordTypes

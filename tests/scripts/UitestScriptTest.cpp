@@ -1,4 +1,5 @@
 #include "support/TempFolder.h"
+#include "support/TimeFactor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
     /** Runs the stage over the keyword rows (or only the named keywords) with the stub's shell
         body; returns its output and exit code. */
     std::pair<juce::StringArray, int> run (const juce::String& keywordRows, const juce::String& stubBody, int budget = 600,
-                                           const juce::StringArray& named = {})
+                                           const juce::StringArray& named = {}, const juce::StringArray& environment = {})
     {
         const auto stub = folder.getChildFile ("stub");
         stub.replaceWithText ("#!/bin/bash\nkw=\"\"\nfor a in \"$@\"; do case $a in --uitest=*) kw=${a#--uitest=} ;; esac; done\n" + stubBody, false, false, "\n");
@@ -30,12 +31,14 @@ protected:
         juce::ChildProcess p;
         juce::StringArray args { "env", "UITEST_PROGRAM=" + stub.getFullPathName(), "UITEST_KEYWORDS=" + table.getFullPathName(),
                                  "UITEST_OUT=" + folder.getChildFile ("out").getFullPathName(), "UITEST_BUDGET=" + juce::String (budget),
-                                 "UITEST_TIMEOUT=20", "bash", RAVU_UITEST_SCRIPT };
+                                 "UITEST_TIMEOUT=20" };
+        args.addArray (environment);
+        args.addArray ({ "bash", RAVU_UITEST_SCRIPT });
         args.addArray (named);
         if (! p.start (args))
             return { {}, -1 };
         const auto output = p.readAllProcessOutput();
-        p.waitForProcessToFinish (120000);
+        p.waitForProcessToFinish (ravu::test::scaledMs (120000));
         return { juce::StringArray::fromLines (output.trimEnd()), (int) p.getExitCode() };
     }
 
@@ -167,6 +170,30 @@ echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE $ok passed, $((1 - ok))
     EXPECT_EQ (named.second, 0);
     const auto unknown = run (table, stub, 600, { "other" });
     EXPECT_EQ (unknown.first[unknown.first.size() - 1], "uitest: 0 passed, 2 failed") << unknown.first.joinIntoString ("\n");
+}
+
+TEST_F (UitestScript, SanitizerRowsRunTheirProgramWithMoreTime)
+{
+    // The stub passes when it sees the time factor (and, as the ThreadSanitizer program, the
+    // suppressions) that its row should give it.
+    const char* const stub = R"sh(
+want=2; [ "${VARIANT:-}" = tsan ] && want=12
+ok=1; [ "$RAVU_TEST_TIME_FACTOR" = "$want" ] || ok=0
+if [ "${VARIANT:-}" = tsan ]; then case "$TSAN_OPTIONS" in *suppressions=*/tests/tsan.supp*) ;; *) ok=0 ;; esac; fi
+echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE $ok passed, $((1 - ok)) failed" >&2; exit $((1 - ok))
+)sh";
+    const auto tsan = folder.getChildFile ("tsan-ravu");
+    tsan.replaceWithText ("#!/bin/bash\nVARIANT=tsan exec " + folder.getChildFile ("stub").getFullPathName() + " \"$@\"\n", false, false, "\n");
+    tsan.setExecutePermission (true);
+    const auto [lines, code] = run ("good normal\n", stub, 600, {},
+                                    { "RAVU_TEST_TIME_FACTOR=2", "UITEST_TSAN_PROGRAM=" + tsan.getFullPathName(), "UITEST_TSAN_KEYWORDS=good",
+                                      "UITEST_ASAN_PROGRAM=/nonexistent/ravu", "UITEST_ASAN_KEYWORDS=good" });
+    const auto text = lines.joinIntoString ("\n");
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("  good — 1 ok / 0 bad\n"))) << text;
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("  good@tsan — 1 ok / 0 bad\n"))) << text;
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("  good@asan — skipped: no sanitizer program at /nonexistent/ravu"))) << text;
+    EXPECT_EQ (lines[lines.size() - 1], "uitest: 2 passed, 0 failed") << text << laneLogs();
+    EXPECT_EQ (code, 0);
 }
 
 TEST_F (UitestScript, StubbedCommandFailsWhenCalled)

@@ -1,6 +1,7 @@
 #include "core/base/Text.h"
 #include "support/DisplayNumber.h"
 #include "support/FileMode.h"
+#include "support/TimeFactor.h"
 #include "support/TempFolder.h"
 #include "ui/toolkit/PictureCheck.h"
 
@@ -34,16 +35,18 @@ namespace
 
 using ravu::core::text::utf8;
 
-/** Waits, pausing briefly, until done() holds; gives up after a generous minute. */
-bool eventually (const std::function<bool()>& done)
+/** Waits, pausing briefly, until done() holds; gives up after a generous limit (a minute unless
+    told), scaled by the time factor. */
+bool eventually (const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes (1))
 {
-    for (int i = 0; i < 1200; ++i)
+    const auto deadline = ravu::test::deadlineIn (limit);
+    while (! done())
     {
-        if (done())
-            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return done();
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
-    return done();
+    return true;
 }
 
 /** A virtual X display for the test program, started and stopped by it. */
@@ -68,7 +71,7 @@ public:
         posix_spawn_file_actions_destroy (&actions);
         ::close (fds[1]);
 
-        if (const auto number = started ? ravu::test::readDisplayNumber (fds[0], 30000) : std::string(); ! number.empty())
+        if (const auto number = started ? ravu::test::readDisplayNumber (fds[0], ravu::test::scaledMs (30000)) : std::string(); ! number.empty())
             name = ":" + juce::String (number);
         ::close (fds[0]);
 
@@ -207,7 +210,8 @@ struct Launch
 };
 
 /** The built program, started with a temporary HOME on the virtual display and, beside the
-    launch's environment entries, nothing else of this process's environment. */
+    launch's environment entries, nothing else of this process's environment but the time
+    factor and the sanitizers' options. */
 class Program
 {
 public:
@@ -218,6 +222,9 @@ public:
         environment.push_back ("DISPLAY=" + display.toStdString());
         environment.push_back ("RAVU_BRIDGE_NAME=" + bridgeName);
         environment.push_back ("PATH=/usr/bin:/bin");
+        for (const char* passed : { "RAVU_TEST_TIME_FACTOR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+            if (const char* value = std::getenv (passed))
+                environment.push_back (std::string (passed) + "=" + value);
         std::vector<char*> envp;
         for (auto& entry : environment)
             envp.push_back (entry.data());
@@ -266,10 +273,10 @@ public:
     }
 
     /** The exit status once the program has ended, or -1 when it did not end in time. */
-    int waitForExit()
+    int waitForExit (std::chrono::milliseconds limit = std::chrono::minutes (1))
     {
         int status = 0;
-        if (pid <= 0 || ! eventually ([&] { return hasExited (status); }))
+        if (pid <= 0 || ! eventually ([&] { return hasExited (status); }, limit))
             return -1;
         return status;
     }
@@ -680,7 +687,7 @@ TEST_F (ProgramRun, ASignUpTypedOnTheDisplayReachesHome)
     ASSERT_TRUE (home.createDirectory());
     const auto errors = home.getChildFile ("stderr.txt");
     const auto program = start ({ { "--server=fake", "--uitest=signup" }, errors });
-    const int status = program->waitForExit();
+    const int status = program->waitForExit (std::chrono::minutes (4)); // every wait of the run within its limit
     const auto said = errors.loadFileAsString();
     ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << said;
     EXPECT_EQ (WEXITSTATUS (status), 0) << said;

@@ -31,47 +31,25 @@ std::vector<T*> showing (juce::Component* under, std::vector<T*> found = {})
     return found;
 }
 
-/** A real left click at the point (the centre when none is given) of the component. */
-void clickOnDisplay (juce::Component* c, juce::Point<int> local = { -1, -1 })
-{
-    if (c == nullptr)
-        return;
-    const auto p = UiSelfTest::physicalPoint (*c, local.x < 0 ? c->getLocalBounds().getCentre() : local);
-    winframe::sendMouse (p.x, p.y, true, true);
-}
-
-/** Types letters, digits and the few symbols an address and a password need, as real keys. */
-void typeOnDisplay (const juce::String& text)
-{
-    for (auto c : text)
-    {
-        const auto upper = juce::CharacterFunctions::isUpperCase (c);
-        switch (c)
-        {
-            case '@': winframe::sendKey (XK_at, true); break;
-            case '!': winframe::sendKey (XK_exclam, true); break;
-            case '_': winframe::sendKey (XK_underscore, true); break;
-            default: winframe::sendKey ((unsigned long) juce::CharacterFunctions::toLowerCase (c), upper); break;
-        }
-    }
-}
-
 } // namespace
 
 void UiSelfTest::addSignUpTests()
 {
-    struct SignUp
-    {
-        juce::String code;
-        juce::int64 lastClick = 0;
-    };
-    auto shared = std::make_shared<SignUp>();
+    auto shared = std::make_shared<juce::String>(); // the mailed code
     auto screen = [this] { auto* e = editor(); return e != nullptr ? (juce::Component*) e->onboardingScreen() : nullptr; };
     auto step = [this] { auto* a = core.authController(); return a != nullptr ? a->getStep() : AuthStep::loading; };
-    auto button = [screen] (const char* text) { auto* s = screen(); return s != nullptr ? findButtonByText (*s, utf8 (text)) : nullptr; };
+    auto button = [screen] (const char* text) {
+        return [screen, text]() -> juce::Component* { auto* s = screen(); return s != nullptr ? findButtonByText (*s, utf8 (text)) : nullptr; };
+    };
     auto field = [screen] (size_t i) {
-        const auto fields = showing<juce::TextEditor> (screen());
-        return i < fields.size() ? fields[i] : nullptr;
+        return [screen, i]() -> juce::Component* {
+            const auto fields = showing<juce::TextEditor> (screen());
+            return i < fields.size() ? fields[i] : nullptr;
+        };
+    };
+    auto textOf = [field] (size_t i) {
+        auto* f = dynamic_cast<juce::TextEditor*> (field (i)());
+        return f != nullptr ? f->getText() : juce::String ("-");
     };
     auto hasText = [screen] (const juce::String& text) {
         for (auto* t : showing<Text> (screen()))
@@ -79,35 +57,27 @@ void UiSelfTest::addSignUpTests()
                 return true;
         return false;
     };
-    // A click that moves the form on, made again each second until it has: the first may reach
-    // the window before the window manager has settled it.
-    auto clickUntil = [this, shared, button, step] (const char* label, AuthStep wanted) {
-        addWait (utf8 (label) + " → " + juce::String ((int) wanted), [this, shared, button, step, label, wanted] {
-            if (step() == wanted)
-                return true;
-            if (clock() - shared->lastClick >= 1000)
-            {
-                shared->lastClick = clock();
-                clickOnDisplay (button (label));
-            }
-            return false;
-        }, 10000);
+    // A click that moves the form on.
+    auto clickUntil = [this, button, step] (const char* label, AuthStep wanted) {
+        addClickOnDisplayUntil (utf8 (label) + " → " + juce::String ((int) wanted), button (label), [step, wanted] { return step() == wanted; });
         addStep ([this, step, label, wanted] { check (step() == wanted, utf8 (label) + utf8 (" 누르면 다음 단계")); }, 0);
     };
-    auto typeInto = [this, field] (size_t i, const char* typed, const char* expected) {
-        addStep ([field, i, typed] {
-            clickOnDisplay (field (i));
-            typeOnDisplay (typed);
-        }, 300);
-        addWait (juce::String ("field ") + juce::String ((int) i), [field, i, expected] {
-            auto* f = field (i);
-            return f != nullptr && f->getText() == expected;
-        }, 5000);
-        addStep ([this, field, i, expected] {
-            auto* f = field (i);
-            const auto text = f != nullptr ? f->getText() : juce::String ("-");
+    auto typeInto = [this, field, textOf] (size_t i, const char* typed, const char* expected) {
+        addTypeOnDisplay (juce::String ("field ") + juce::String ((int) i), field (i), [typed] { return juce::String (typed); }, [textOf, i, expected] { return textOf (i) == expected; });
+        addStep ([this, textOf, i, expected] {
+            const auto text = textOf (i);
             check (text == expected, utf8 ("칸 ") + juce::String ((int) i + 1) + utf8 (": 입력한 그대로 (") + text + ")");
         }, 0);
+    };
+    auto box = [screen] (size_t i) {
+        return [screen, i]() -> Checkbox* {
+            const auto boxes = showing<Checkbox> (screen());
+            return i < boxes.size() ? boxes[i] : nullptr;
+        };
+    };
+    auto otp = [screen]() -> OtpInput* {
+        const auto found = showing<OtpInput> (screen());
+        return found.size() == 1 ? found[0] : nullptr;
     };
 
     addSection (utf8 ("회원가입 (화면으로 입력)"));
@@ -117,22 +87,17 @@ void UiSelfTest::addSignUpTests()
     addWait ("four fields", [screen] { return showing<juce::TextEditor> (screen()).size() == 4; }, 5000);
 
     typeInto (0, "New_user1", "new_user1"); // the user name is lower-cased as typed
-    addStep ([button] { clickOnDisplay (button ("중복 확인")); }, 0);
-    addWait ("name free", [hasText] { return hasText (utf8 ("쓸 수 있는 아이디예요")); }, 5000);
+    addClickOnDisplayUntil ("name free", button ("중복 확인"), [hasText] { return hasText (utf8 ("쓸 수 있는 아이디예요")); });
     addStep ([this, hasText] { check (hasText (utf8 ("쓸 수 있는 아이디예요")), utf8 ("중복 확인: 쓸 수 있는 아이디")); }, 0);
     typeInto (1, "new@example.com", "new@example.com");
     typeInto (2, "abcd1234!", "abcd1234!");
     typeInto (3, "abcd1234!", "abcd1234!");
-    addStep ([this, screen] {
-        const auto boxes = showing<Checkbox> (screen());
-        check (boxes.size() == 2, utf8 ("동의 칸 두 개"));
-        for (auto* box : boxes)
-            clickOnDisplay (box);
-    }, 300);
-    addWait ("both ticked", [screen] {
-        const auto boxes = showing<Checkbox> (screen());
-        return boxes.size() == 2 && boxes[0]->getToggleState() && boxes[1]->getToggleState();
-    }, 5000);
+    addStep ([this, screen] { check (showing<Checkbox> (screen()).size() == 2, utf8 ("동의 칸 두 개")); }, 0);
+    for (size_t i = 0; i < 2; ++i)
+        addClickOnDisplayUntil ("box " + juce::String ((int) i) + " ticked", box (i), [box, i] {
+            auto* b = box (i)();
+            return b != nullptr && b->getToggleState();
+        });
     clickUntil ("다음", AuthStep::verifyEmail);
 
     // The fake sends no mail: the code is in its state file.
@@ -141,32 +106,24 @@ void UiSelfTest::addSignUpTests()
         if (auto* accounts = state["accounts"].getArray())
             for (const auto& account : *accounts)
                 if (account["username"].toString() == "new_user1")
-                    shared->code = account["verify_code"].toString();
-        return shared->code.length() == 6;
+                    *shared = account["verify_code"].toString();
+        return shared->length() == 6;
     }, 5000);
-    addStep ([screen, shared] {
-        const auto otp = showing<OtpInput> (screen());
-        if (otp.size() == 1)
-            clickOnDisplay (otp[0], { (otp[0]->getWidth() - otp[0]->preferredWidth()) / 2 + 8, otp[0]->getHeight() / 2 });
-    }, 200);
-    addStep ([shared] { typeOnDisplay (shared->code); }, 300);
-    addWait ("code typed", [screen, shared] {
-        const auto otp = showing<OtpInput> (screen());
-        return otp.size() == 1 && otp[0]->getCode() == shared->code;
-    }, 5000);
-    addStep ([this, screen, shared] {
-        const auto otp = showing<OtpInput> (screen());
-        check (otp.size() == 1 && otp[0]->getCode() == shared->code, utf8 ("인증 코드: 상태 파일의 코드를 입력함"));
+    addTypeOnDisplay ("code typed", otp, [shared] { return *shared; }, [otp, shared] { return otp() != nullptr && otp()->getCode() == *shared; },
+                      [] (juce::Component& c) { return juce::Point<int> ((c.getWidth() - ((OtpInput&) c).preferredWidth()) / 2 + 8, c.getHeight() / 2); });
+    addStep ([this, otp, shared] {
+        check (otp() != nullptr && otp()->getCode() == *shared, utf8 ("인증 코드: 상태 파일의 코드를 입력함"));
     }, 0);
     clickUntil ("인증하기", AuthStep::nickname);
 
-    addStep ([] {
-        typeOnDisplay ("Juno");
-        winframe::sendKey (XK_Return);
-    }, 300);
+    addTypeOnDisplay ("nickname typed", field (0), [] { return juce::String ("Juno"); }, [textOf] { return textOf (0) == "Juno"; });
+    addStep ([] { winframe::sendKey (XK_Return); }, 0);
     addWait ("part step", [step] { return step() == AuthStep::part; }, 5000);
     addStep ([this, step] { check (step() == AuthStep::part, utf8 ("닉네임 입력 후 Enter 로 다음 단계")); }, 0);
-    addStep ([button] { clickOnDisplay (button ("guitar")); }, 300);
+    addClickOnDisplayUntil ("guitar chosen", button ("guitar"), [button] {
+        auto* b = dynamic_cast<juce::Button*> (button ("guitar")());
+        return b != nullptr && b->getToggleState();
+    });
     clickUntil ("시작하기", AuthStep::discord);
     clickUntil ("이미 참여해 있어요", AuthStep::done);
     clickUntil ("홈으로", AuthStep::home);

@@ -14,7 +14,16 @@ juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 const char* const dot = "\xc2\xb7"; // the middle dot between a section and its detail
 
 constexpr int leftButton = juce::ModifierKeys::leftButtonModifier;
+
+/** The limits are set for an idle machine; a loaded one may take this many times as long. */
+constexpr double loadHeadroom = 3.0;
 } // namespace
+
+double UiSelfTest::defaultWaitAllowance()
+{
+    const auto factor = juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_TIME_FACTOR", {}).getDoubleValue();
+    return loadHeadroom * juce::jmax (1.0, factor);
+}
 
 const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
 {
@@ -206,7 +215,7 @@ void UiSelfTest::timerCallback()
             advance();
             return;
         }
-        if (now - stepStartMs <= steps[current].timeoutMs)
+        if ((double) (now - stepStartMs) <= steps[current].timeoutMs * waitAllowance)
             return;
         if (auto fallback = steps[current].onTimeout)
             fallback();
@@ -326,6 +335,58 @@ void UiSelfTest::typeText (const juce::String& text)
 {
     for (auto t = text.getCharPointer(); ! t.isEmpty();)
         pressKey (juce::KeyPress (0, juce::ModifierKeys(), t.getAndAdvance()));
+}
+
+void UiSelfTest::clickOnDisplay (juce::Component* c, juce::Point<int> local)
+{
+    if (c == nullptr)
+        return;
+    const auto p = physicalPoint (*c, local.x < 0 ? c->getLocalBounds().getCentre() : local);
+    winframe::sendMouse (p.x, p.y, true, true);
+}
+
+bool UiSelfTest::holdsKeyboard (juce::Component* c)
+{
+    auto* pr = c != nullptr && c->isShowing() ? c->getPeer() : nullptr;
+    return pr != nullptr && pr->isFocused() && c->hasKeyboardFocus (true);
+}
+
+void UiSelfTest::addClickOnDisplayUntil (const juce::String& name, std::function<juce::Component*()> target, std::function<bool()> done,
+                                         std::function<juce::Point<int> (juce::Component&)> where)
+{
+    struct Clicks
+    {
+        juce::int64 sentAt = -1;
+        int pressesBefore = 0; // the framework's count of presses before the click was sent
+    };
+    auto clicks = std::make_shared<Clicks>();
+    addWait (name, [this, target, done, where, clicks] {
+        if (done())
+            return true;
+        auto* c = target();
+        if (c == nullptr || ! c->isShowing())
+            return false;
+        auto& desktop = juce::Desktop::getInstance();
+        const bool seen = desktop.getMouseButtonClickCounter() != clicks->pressesBefore && ! desktop.getMainMouseSource().isDragging();
+        const auto since = clock() - clicks->sentAt;
+        if (clicks->sentAt >= 0 && ! (seen && since >= 1000) && since < 2000 * waitAllowance)
+            return false;
+        clicks->pressesBefore = desktop.getMouseButtonClickCounter();
+        clicks->sentAt = clock();
+        clickOnDisplay (c, where ? where (*c) : juce::Point<int> (-1, -1));
+        return false;
+    }, 10000);
+}
+
+void UiSelfTest::addTypeOnDisplay (const juce::String& name, std::function<juce::Component*()> target, std::function<juce::String()> text,
+                                   std::function<bool()> arrived, std::function<juce::Point<int> (juce::Component&)> where)
+{
+    addClickOnDisplayUntil (name + utf8 (": 키보드 포커스"), target, [target] { return holdsKeyboard (target()); }, std::move (where));
+    addStep ([this, name, target, text] {
+        if (expect (holdsKeyboard (target()), name + utf8 (": 키보드 포커스 (") + describeFocus() + ")"))
+            winframe::sendText (text());
+    }, 0);
+    addWait (name, std::move (arrived), 5000);
 }
 
 //==============================================================================

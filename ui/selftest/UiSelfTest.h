@@ -62,6 +62,10 @@ public:
     std::function<juce::int64()> clock = [] { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); };
     /** Where the result lines go (standard error unless a test redirects them). */
     std::ostream* out;
+    /** How many times its own limit a wait may take: the headroom a machine loaded several times
+        over needs, times RAVU_TEST_TIME_FACTOR (a number of at least 1; 1 when unset). */
+    double waitAllowance = defaultWaitAllowance();
+    static double defaultWaitAllowance();
 
     void buildSteps();
     void addStep (std::function<void()> action, int delayMs);
@@ -99,6 +103,23 @@ public:
     void drag (juce::Component& c, juce::Point<int> from, juce::Point<int> to, int moves);
     bool pressKey (const juce::KeyPress& key);
     void typeText (const juce::String& text);
+
+    // Real input through the display (XTest): the X server and the window manager stand between
+    // it and the program, so every step that sends it waits for what it must have caused.
+    /** A real left click at the point (the centre when none is given) of the component. */
+    static void clickOnDisplay (juce::Component* c, juce::Point<int> local = { -1, -1 });
+    /** True while the component, or one inside it, holds the keyboard focus of the window that
+        holds the display's input focus: where typed keys arrive. */
+    static bool holdsKeyboard (juce::Component* c);
+    /** Clicks the component (found anew each time, at where's point when given) on the display
+        until done() holds; waits under the name. A click is repeated only once the framework has
+        seen the last one come and go (or long after it was sent) and a second has passed. */
+    void addClickOnDisplayUntil (const juce::String& name, std::function<juce::Component*()> target, std::function<bool()> done,
+                                 std::function<juce::Point<int> (juce::Component&)> where = {});
+    /** Clicks the component on the display until it holds the keyboard, then types the text
+        (asked for then) and waits under the name until arrived() holds. */
+    void addTypeOnDisplay (const juce::String& name, std::function<juce::Component*()> target, std::function<juce::String()> text,
+                           std::function<bool()> arrived, std::function<juce::Point<int> (juce::Component&)> where = {});
 
     // Finders and texts.
     static juce::Button* findButtonByText (juce::Component& parent, const juce::String& text);

@@ -61,6 +61,8 @@ juce::String screenPixelsHex (int x, int y, int width, int height);
 void sendMouse (int x, int y, bool down, bool up);
 /** Presses and releases the key, with Shift held around it when asked. */
 void sendKey (unsigned long keySym, bool shifted = false);
+/** Types printable ASCII text as real keys, with Shift held where a US keyboard needs it. */
+void sendText (const juce::String& text);
 constexpr unsigned long f11Key = 0xFFC8; // the key symbol of F11
 /** Alt+Space, which opens a window's menu where the window manager has one. */
 void sendAltSpace();

@@ -61,6 +61,17 @@ void key (Display* display, KeySym sym, bool down)
     XTestFakeKeyEvent (display, XKeysymToKeycode (display, sym), down ? True : False, CurrentTime);
 }
 
+/** Presses and releases the key, with Shift held around it when asked. */
+void tap (Display* display, KeySym sym, bool shifted)
+{
+    if (shifted)
+        key (display, XK_Shift_L, true);
+    key (display, sym, true);
+    key (display, sym, false);
+    if (shifted)
+        key (display, XK_Shift_L, false);
+}
+
 } // namespace
 
 Probe probe (juce::Component* window)
@@ -166,12 +177,20 @@ void sendKey (unsigned long keySym, bool shifted)
     const Connection c;
     if (c.display == nullptr)
         return;
-    if (shifted)
-        key (c.display, XK_Shift_L, true);
-    key (c.display, keySym, true);
-    key (c.display, keySym, false);
-    if (shifted)
-        key (c.display, XK_Shift_L, false);
+    tap (c.display, keySym, shifted);
+    XSync (c.display, False);
+}
+
+void sendText (const juce::String& text)
+{
+    const Connection c;
+    if (c.display == nullptr)
+        return;
+    for (auto ch : text)
+    {
+        const bool shifted = juce::CharacterFunctions::isUpperCase (ch) || juce::String ("~!@#$%^&*()_+{}|:\"<>?").containsChar (ch);
+        tap (c.display, (KeySym) juce::CharacterFunctions::toLowerCase (ch), shifted); // a printable ASCII key's symbol is its code
+    }
     XSync (c.display, False);
 }
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef KeyPress // an X11 event name; the framework has a class of that name
 
@@ -89,37 +88,55 @@ public:
         return nullptr;
     }
 
-    static void click (juce::Component* c)
+    /** A real click on the component's centre, or on the point given in it. */
+    static void click (juce::Component& c, juce::Point<int> local = { -1, -1 })
     {
-        ASSERT_NE (c, nullptr);
-        const auto p = juce::Desktop::getInstance().getDisplays().logicalToPhysical (c->getScreenBounds().getCentre());
+        const auto p = juce::Desktop::getInstance().getDisplays().logicalToPhysical (
+            c.localPointToGlobal (local.x < 0 ? c.getLocalBounds().getCentre() : local));
         winframe::sendMouse (p.x, p.y, true, true);
-        test::pumpMessagesUntil ([] { return false; }, 150);
     }
 
-    /** Types plain text: letters, digits and the unshifted and shifted symbols it holds. */
-    static void type (const juce::String& text)
+    /** Clicks the component, found anew each time, until done() holds. A click is repeated only
+        once the framework has seen the last one come (the first may reach the window before the
+        window manager has settled it) and a second has passed without effect. */
+    static bool clickUntil (const std::function<juce::Component*()>& find, const std::function<bool()>& done,
+                            juce::Point<int> local = { -1, -1 })
     {
-        Display* d = XOpenDisplay (nullptr);
-        ASSERT_NE (d, nullptr);
-        for (auto c : text)
+        auto& desktop = juce::Desktop::getInstance();
+        for (int attempt = 0; attempt < 10 && ! done(); ++attempt)
         {
-            const bool shifted = c == '@' || c == '!' || c == '_';
-            const KeySym sym = c == '@' ? XK_at : c == '!' ? XK_exclam : c == '_' ? XK_underscore : c == '.' ? XK_period : c == '-' ? XK_minus : (KeySym) c;
-            test::pumpMessagesUntil ([] { return false; }, 30);
-            if (! shifted)
-            {
-                winframe::sendKey (sym);
-                continue;
-            }
-            XTestFakeKeyEvent (d, XKeysymToKeycode (d, XK_Shift_L), True, CurrentTime);
-            XTestFakeKeyEvent (d, XKeysymToKeycode (d, sym), True, CurrentTime);
-            XTestFakeKeyEvent (d, XKeysymToKeycode (d, sym), False, CurrentTime);
-            XTestFakeKeyEvent (d, XKeysymToKeycode (d, XK_Shift_L), False, CurrentTime);
-            XSync (d, False);
+            auto* c = find();
+            if (c == nullptr)
+                return false;
+            const int before = desktop.getMouseButtonClickCounter();
+            click (*c, local);
+            test::pumpMessagesUntil ([&] { return desktop.getMouseButtonClickCounter() != before && ! desktop.getMainMouseSource().isDragging(); });
+            test::pumpMessagesUntil (done, 1000);
         }
-        XCloseDisplay (d);
-        test::pumpMessagesUntil ([] { return false; }, 200);
+        return done();
+    }
+
+    static bool holdsKeyboard (juce::Component* c)
+    {
+        auto* peer = c != nullptr && c->isShowing() ? c->getPeer() : nullptr;
+        return peer != nullptr && peer->isFocused() && c->hasKeyboardFocus (true);
+    }
+
+    /** Clicks the component until it holds the keyboard in the focused window, types the text as
+        real keys and waits until arrived() holds. */
+    static bool typeInto (juce::Component* c, const juce::String& text, const std::function<bool()>& arrived,
+                          juce::Point<int> local = { -1, -1 })
+    {
+        if (! clickUntil ([c] { return c; }, [c] { return holdsKeyboard (c); }, local))
+            return false;
+        winframe::sendText (text);
+        return test::pumpMessagesUntil (arrived);
+    }
+
+    /** Clicks the button with the text until done() holds. */
+    bool press (const juce::String& text, const std::function<bool()>& done) const
+    {
+        return clickUntil ([this, text] { return button (text); }, done);
     }
 
     test::WindowManager manager;
@@ -147,19 +164,13 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     EXPECT_TRUE (host.editor->keyPressed (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_EQ (host.editor->settingsDialog(), nullptr);
 
-    // The first click may reach the window before the window manager has settled it.
-    for (int attempt = 0; attempt < 5 && host.step() != Step::signup; ++attempt)
-    {
-        EditorOnScreen::click (host.button (u ("회원가입")));
-        test::pumpMessagesUntil ([&] { return host.step() == Step::signup; }, 1000);
-    }
+    ASSERT_TRUE (host.press (u ("회원가입"), [&] { return host.step() == Step::signup; }));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::signup && host.all<juce::TextEditor>().size() == 4; }));
     auto fields = host.all<juce::TextEditor>();
-    EditorOnScreen::click (fields[0]);
-    EditorOnScreen::type ("New_user1");
-    EXPECT_EQ (fields[0]->getText(), "new_user1") << "the user name is lower-cased as typed";
-    EditorOnScreen::click (host.button (u ("중복 확인")));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] {
+    const auto typed = [&] (size_t i, const char* text) { return [&fields, i, text] { return fields[i]->getText() == text; }; };
+    EXPECT_TRUE (EditorOnScreen::typeInto (fields[0], "New_user1", typed (0, "new_user1")))
+        << "the user name is lower-cased as typed: " << fields[0]->getText();
+    ASSERT_TRUE (host.press (u ("중복 확인"), [&] {
         for (auto* t : host.all<ui::Text>())
             if (t->getText() == u ("쓸 수 있는 아이디예요"))
                 return true;
@@ -170,18 +181,14 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
             texts.add (t->getText());
         return texts.joinIntoString (" | ") + " / " + fields[0]->getText();
     }();
-    EditorOnScreen::click (fields[1]);
-    EditorOnScreen::type ("new@example.com");
-    EditorOnScreen::click (fields[2]);
-    EditorOnScreen::type ("abcd1234!");
-    EditorOnScreen::click (fields[3]);
-    EditorOnScreen::type ("abcd1234!");
+    EXPECT_TRUE (EditorOnScreen::typeInto (fields[1], "new@example.com", typed (1, "new@example.com"))) << fields[1]->getText();
+    EXPECT_TRUE (EditorOnScreen::typeInto (fields[2], "abcd1234!", typed (2, "abcd1234!"))) << fields[2]->getText();
+    EXPECT_TRUE (EditorOnScreen::typeInto (fields[3], "abcd1234!", typed (3, "abcd1234!"))) << fields[3]->getText();
     const auto boxes = host.all<ui::Checkbox>();
     ASSERT_EQ (boxes.size(), 2u);
-    EditorOnScreen::click (boxes[0]);
-    EditorOnScreen::click (boxes[1]);
-    EditorOnScreen::click (host.button (u ("다음")));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::verifyEmail; })) << "the sign-up was sent";
+    for (auto* box : boxes)
+        EXPECT_TRUE (EditorOnScreen::clickUntil ([box] { return box; }, [box] { return box->getToggleState(); }));
+    ASSERT_TRUE (host.press (u ("다음"), [&] { return host.step() == Step::verifyEmail; })) << "the sign-up was sent";
 
     // The fake sends no mail: the code is in its state file.
     juce::String code;
@@ -194,25 +201,18 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     }));
     const auto otp = host.all<ui::OtpInput>();
     ASSERT_EQ (otp.size(), 1u);
-    const auto first = otp[0]->localPointToGlobal (juce::Point<int> ((otp[0]->getWidth() - otp[0]->preferredWidth()) / 2 + 8, otp[0]->getHeight() / 2));
-    const auto p = juce::Desktop::getInstance().getDisplays().logicalToPhysical (first);
-    winframe::sendMouse (p.x, p.y, true, true);
-    test::pumpMessagesUntil ([] { return false; }, 200);
-    EditorOnScreen::type (code);
-    EXPECT_EQ (otp[0]->getCode(), code);
-    EditorOnScreen::click (host.button (juce::String::fromUTF8 ("인증하기")));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::nickname; }));
-    test::pumpMessagesUntil ([] { return false; }, 300);
-    EditorOnScreen::type ("Juno");
+    EXPECT_TRUE (EditorOnScreen::typeInto (otp[0], code, [&] { return otp[0]->getCode() == code; },
+                                           { (otp[0]->getWidth() - otp[0]->preferredWidth()) / 2 + 8, otp[0]->getHeight() / 2 }))
+        << otp[0]->getCode().toStdString() << " for " << code;
+    ASSERT_TRUE (host.press (u ("인증하기"), [&] { return host.step() == Step::nickname; }));
+    auto* nickname = host.all<juce::TextEditor>().at (0);
+    EXPECT_TRUE (EditorOnScreen::typeInto (nickname, "Juno", [&] { return nickname->getText() == "Juno"; }));
     winframe::sendKey (XK_Return);
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::part; }));
-    EditorOnScreen::click (host.button ("guitar"));
-    EditorOnScreen::click (host.button (u ("시작하기")));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::discord; }));
-    EditorOnScreen::click (host.button (u ("이미 참여해 있어요")));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.step() == Step::done; }));
-    EditorOnScreen::click (host.button (u ("홈으로")));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.editor->appRootView() != nullptr; }));
+    ASSERT_TRUE (host.press ("guitar", [&] { return host.button ("guitar")->getToggleState(); }));
+    ASSERT_TRUE (host.press (u ("시작하기"), [&] { return host.step() == Step::discord; }));
+    ASSERT_TRUE (host.press (u ("이미 참여해 있어요"), [&] { return host.step() == Step::done; }));
+    ASSERT_TRUE (host.press (u ("홈으로"), [&] { return host.editor->appRootView() != nullptr; }));
     EXPECT_EQ (host.editor->onboardingScreen(), nullptr);
 
     // Ctrl+, opens the settings dialog at home; closed, it leaves the window instead of staying at rest.
@@ -220,8 +220,7 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     juce::Component::SafePointer<juce::Component> dialog (host.editor->settingsDialog());
     ASSERT_NE (dialog.getComponent(), nullptr);
     host.editor->closeSettings();
-    test::pumpMessagesUntil ([] { return false; }, 500);
-    EXPECT_EQ (dialog.getComponent(), nullptr);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return dialog.getComponent() == nullptr; }));
     EXPECT_EQ (host.editor->settingsDialog(), nullptr);
 }
 

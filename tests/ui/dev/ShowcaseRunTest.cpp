@@ -1,6 +1,7 @@
 #include "core/base/Text.h"
 #include "jamnet/JamServerProcess.h"
 #include "support/TempFolder.h"
+#include "support/TimeFactor.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/window/XServer.h"
 
@@ -69,7 +70,7 @@ struct ShowcaseRun : ::testing::Test
         if (! started)
             return -1;
         int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+        const auto deadline = ravu::test::deadlineIn (std::chrono::minutes (4));
         while (::waitpid (pid, &status, WNOHANG) == 0)
         {
             if (std::chrono::steady_clock::now() > deadline)

@@ -31,6 +31,7 @@ struct ManualRunner
     ManualRunner()
     {
         test.clock = [this] { return now; };
+        test.waitAllowance = 1.0;
         test.out = &lines;
         test.onFinished = [this] (int f) { finishedWith = f; };
     }
@@ -63,6 +64,9 @@ TEST (UiSelfTest, TickRules)
           [] (UiSelfTest& t, juce::StringArray&) { t.addSection ("S"); t.addWait ("never", [] { return false; }, 100); },
           // section, then first tick at +0 and ticks up to +100 stay, +120 fails
           1 + 7 + 1, 1, "UITEST FAIL S \xc2\xb7 \xec\x8b\x9c\xea\xb0\x84 \xec\xb4\x88\xea\xb3\xbc: never" },
+        { "a wait may take its limit times the allowance",
+          [] (UiSelfTest& t, juce::StringArray&) { t.waitAllowance = 2.5; t.addWait ("never", [] { return false; }, 100); },
+          1 + 13 + 1, 1, "UITEST FAIL  \xc2\xb7 \xec\x8b\x9c\xea\xb0\x84 \xec\xb4\x88\xea\xb3\xbc: never" }, // +0 to +240 stay, +260 fails
         { "a fallback runs once and prints nothing",
           [] (UiSelfTest& t, juce::StringArray& log) { t.addWaitOr ("w", [] { return false; }, 0, [&log] { log.add ("fallback"); }); },
           3, 0, "" },
@@ -103,6 +107,29 @@ TEST (UiSelfTest, TickRules)
         if (log.contains ("a"))
             EXPECT_EQ (log.joinIntoString (","), "a,b");
     }
+}
+
+TEST (UiSelfTest, TheTimeFactorWidensEveryWait)
+{
+    const char* saved = std::getenv ("RAVU_TEST_TIME_FACTOR");
+    const std::string kept = saved != nullptr ? saved : "";
+    struct Case
+    {
+        const char* value; // null: unset
+        double allowance;
+    };
+    for (const auto& c : { Case { nullptr, 3.0 }, Case { "4", 12.0 }, Case { "0.5", 3.0 }, Case { "junk", 3.0 } })
+    {
+        if (c.value != nullptr)
+            ::setenv ("RAVU_TEST_TIME_FACTOR", c.value, 1);
+        else
+            ::unsetenv ("RAVU_TEST_TIME_FACTOR");
+        EXPECT_DOUBLE_EQ (UiSelfTest::defaultWaitAllowance(), c.allowance) << (c.value != nullptr ? c.value : "unset");
+    }
+    if (saved != nullptr)
+        ::setenv ("RAVU_TEST_TIME_FACTOR", kept.c_str(), 1);
+    else
+        ::unsetenv ("RAVU_TEST_TIME_FACTOR");
 }
 
 TEST (UiSelfTest, ChecksAndExpectCountAndPrint)

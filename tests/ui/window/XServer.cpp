@@ -1,6 +1,7 @@
 #include "XServer.h"
 
 #include "support/DisplayNumber.h"
+#include "support/TimeFactor.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ bool hasWindowManager()
 
 WindowManager::WindowManager() : program ({ "openbox", "--sm-disable" })
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (15);
+    const auto deadline = test::deadlineIn (std::chrono::seconds (30));
     while (program.started() && ! (isReady = hasWindowManager()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
 }
@@ -112,7 +113,7 @@ public:
                                                                             "tcp", "-noreset" },
                                                  fds[1]);
         close (fds[1]);
-        const auto number = ravu::test::readDisplayNumber (fds[0], 15000);
+        const auto number = ravu::test::readDisplayNumber (fds[0], ravu::test::scaledMs (30000));
         close (fds[0]);
         ASSERT_FALSE (number.empty()) << "Xvfb did not start";
         setenv ("DISPLAY", (":" + number).c_str(), 1);
