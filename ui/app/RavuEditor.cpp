@@ -2,7 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
-#include "shell/app/ProcessHooks.h"
+#include "engine/app/ProgramServices.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Avatars.h"
 #include "ui/toolkit/ModalBase.h"
@@ -41,7 +41,7 @@ RavuEditor::SettingsMaker& RavuEditor::settingsMaker()
         auto modal = std::make_unique<ui::SettingsModal> (c, std::move (hooks), page);
         modal->onClose = std::move (close);
         modal->openMicSettings = [] {
-            if (auto& hook = shell::micSettingsHook())
+            if (auto& hook = engine::ProgramServices::openMicSettings)
                 hook();
         };
         return std::unique_ptr<juce::Component> (std::move (modal));

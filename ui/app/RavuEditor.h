@@ -2,7 +2,7 @@
 
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuProcessor.h"
-#include "shell/app/ShellHooks.h"
+#include "engine/app/DesktopEditor.h"
 #include "ui/app/AppRoot.h"
 #include "ui/app/CorePhotoSource.h"
 #include "ui/screens/OnboardingScreen.h"
@@ -30,7 +30,7 @@ namespace ravu
     window's caption strip and buttons. Message thread only; every delayed or posted call holds
     the editor weakly. */
 class RavuEditor : public juce::AudioProcessorEditor,
-                   public ShellHooks,
+                   public engine::DesktopEditor,
                    public core::AuthController::Listener,
                    public core::AppStore::Listener,
                    private juce::Timer
