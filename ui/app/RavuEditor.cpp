@@ -118,6 +118,7 @@ RavuEditor::~RavuEditor()
         auth->removeListener (this);
     ui::avatars::bindPhotoCache (nullptr);
     photos.reset();
+    devCommand.reset();
     uiSelfTest.reset();
     showcase.reset();
     devScreen.reset();
@@ -484,6 +485,74 @@ void RavuEditor::showScreenByName (const juce::StringPairArray& options)
     onboarding->previewStep (step);
     onboarding->toFront (true);
     childrenChanged();
+}
+
+//==============================================================================
+// Development builds: the makers the program fills, and the runs they make.
+RavuEditor::SelfTestMaker& RavuEditor::selfTestMaker()
+{
+    static SelfTestMaker maker;
+    return maker;
+}
+
+RavuEditor::ShowcaseMaker& RavuEditor::showcaseMaker()
+{
+    static ShowcaseMaker maker;
+    return maker;
+}
+
+RavuEditor::DevScreenMaker& RavuEditor::devScreenMaker()
+{
+    static DevScreenMaker maker;
+    return maker;
+}
+
+RavuEditor::DevCommandMaker& RavuEditor::devCommandMaker()
+{
+    static DevCommandMaker maker;
+    return maker;
+}
+
+void RavuEditor::quitWith (int code)
+{
+    juce::MessageManager::callAsync ([code] {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+        {
+            app->setApplicationReturnValue (code);
+            app->systemRequestedQuit();
+        }
+    });
+}
+
+void RavuEditor::startSelfTest()
+{
+    uiSelfTest.reset();
+    if (! selfTestMaker())
+    {
+        core::AppLog::write ("dev", utf8 ("이 빌드에는 UI 자가 테스트가 없음"));
+        quitWith (1);
+        return;
+    }
+    // The runner starts its timer itself once its steps are built.
+    uiSelfTest = selfTestMaker() (*this, ui::devOptions().values["uitest"], [] (int failures) { quitWith (failures != 0 ? 1 : 0); });
+}
+
+void RavuEditor::startShowcase()
+{
+    showcase.reset();
+    if (! showcaseMaker())
+    {
+        core::AppLog::write ("dev", utf8 ("이 빌드에는 쇼케이스가 없음"));
+        quitWith (1);
+        return;
+    }
+    showcase = showcaseMaker() (*this, ui::devOptions().values, [] (int code) { quitWith (code); });
+}
+
+void RavuEditor::applyDevCommand()
+{
+    if (appRoot != nullptr && devCommandMaker())
+        devCommand = devCommandMaker() (*this);
 }
 
 //==============================================================================

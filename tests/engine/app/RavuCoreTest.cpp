@@ -5,6 +5,7 @@
 
 #include "core/app/ServiceRig.h"
 #include "engine/MessagePump.h"
+#include "support/FakeServiceMaker.h"
 #include "support/LogCapture.h"
 #include "support/SilentServers.h"
 #include "support/TempFolder.h"
@@ -210,6 +211,7 @@ TEST (RavuCore, ReachabilityAnswersOnTheMessageThreadAndTeardownJoinsAHangingChe
 TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
 {
     Rig rig;
+    test::FakeServiceMaker fake;
     CoreConfig config;
     config.server = ServerPreset::fake();
     config.server.aooHost = "127.0.0.1";
@@ -232,6 +234,7 @@ TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
 TEST (RavuCore, AFakeLoginReachesHomeAsAStoredLoginAndLeavesTheStateFileAlone)
 {
     Rig rig;
+    test::FakeServiceMaker fake;
     rig.settings.createDirectory();
     const auto stateFile = rig.settings.getChildFile ("RAVUFakeServer.json");
     const juce::String developers = R"({"accounts": []})";
