@@ -3,7 +3,7 @@
 #include "core/base/AppLog.h"
 #include "engine/app/RavuCore.h"
 #include "engine/app/ProgramServices.h"
-#include "ui/screens/AddFriendModal.h"
+#include "ui/modals/AddFriendModal.h"
 #include "ui/screens/RoomBar.h"
 #include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
