@@ -15,6 +15,7 @@
 #include "ui/toolkit/KoreanDate.h"
 #include "ui/toolkit/OtpInput.h"
 #include "ui/toolkit/PixelSnap.h"
+#include "ui/toolkit/SanctionTexts.h"
 #include "ui/toolkit/TextInput.h"
 #include "ui/toolkit/TrackedDigits.h"
 
@@ -1168,14 +1169,7 @@ int sanctionTagWidth (const core::SanctionItem& item)
 
 juce::AttributedString sanctionLine (const core::SanctionItem& item, juce::Time now)
 {
-    static const std::pair<const char*, const char*> reasons[] = {
-        { "abuse", "욕설·괴롭힘" }, { "noise", "고의 소음" }, { "sexual", "성적 발언" },
-        { "spam", "광고" },          { "photo", "부적절한 프로필 사진" },
-    };
-    auto reason = utf8 ("기타");
-    for (const auto& [key, label] : reasons)
-        if (item.reason == key)
-            reason = utf8 (label);
+    const auto reason = sanctionReasonLabel (item.reason);
 
     const auto body = font (400, 13.0f);
     juce::AttributedString s;

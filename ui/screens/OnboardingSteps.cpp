@@ -1427,16 +1427,6 @@ juce::String koreanDateTime (juce::Time t, juce::Time now)
     return koreanDate (t, now) + " " + utf8 (hour >= 12 ? "오후 " : "오전 ") + juce::String (h12) + ":" + juce::String (t.getMinutes()).paddedLeft ('0', 2);
 }
 
-juce::String reasonText (const juce::String& code)
-{
-    static const std::pair<const char*, const char*> reasons[] = { { "abuse", "욕설·괴롭힘" }, { "noise", "고의 소음" }, { "sexual", "성적 발언" },
-                                                                   { "spam", "광고" },          { "photo", "부적절한 프로필 사진" } };
-    for (const auto& [key, text] : reasons)
-        if (code == key)
-            return utf8 (text);
-    return utf8 ("기타");
-}
-
 class SuspendedView : public OnboardingScreen::StepView
 {
 public:
@@ -1483,7 +1473,7 @@ private:
             title.setText (koreanDateTime (end, juce::Time::getCurrentTime()) + utf8 ("까지 이용이 정지됐어요"));
             description.setText (utf8 ("정지가 끝나면 다시 로그인할 수 있어요"));
         }
-        info.reason.setText (reasonText (suspension.reason));
+        info.reason.setText (sanctionReasonLabel (suspension.reason));
         const auto userName = me.has_value() ? me->username : juce::String();
         info.account.setText (me.has_value() ? "@" + userName : juce::String());
         appeal.link = appealMailLink (userName, utf8 ("정지"), {});
