@@ -1,5 +1,6 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/DiscordButton.h"
 #include "ui/toolkit/Icons.h"
@@ -29,14 +30,12 @@ public:
 
     int layoutInWidth (int w) override
     {
-        const int b = title.heightFor (w);
-        title.setBounds (0, 0, w, b);
-        const int d = perks.heightFor (w);
-        perks.setBounds (0, b + 18, w, d);
-        const int f = b + 18 + d;
-        join.setBounds (0, f + 18, w, 40);
-        centreLink (skip, skip.preferredWidth(), w, f + 70);
-        return f + 87;
+        CardColumn col (w);
+        col.add (title, title.heightFor (w), 0);
+        col.add (perks, perks.heightFor (w), CardColumn::groupGap);
+        col.add (join, 40, CardColumn::groupGap);
+        col.addLink (skip, skip.preferredWidth(), CardColumn::fieldGap);
+        return col.bottom();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/Avatar.h"
 
@@ -39,15 +40,14 @@ public:
 
     int layoutInWidth (int w) override
     {
-        avatar.setBounds ((w - 48) / 2, 12, 48, 48);
-        title.setBounds (0, 72, w, 22);
-        const int dh = description.heightForWidth (w);
-        description.setBounds (0, 100, w, dh);
-        home.setBounds (0, dh + 118, w, 40);
-        if (hint.getParentComponent() == nullptr)
-            return dh + 158;
-        hint.setBounds (0, dh + 170, w, 18);
-        return dh + 188;
+        CardColumn col (w);
+        col.addCentred (avatar, 48, 48, CardColumn::fieldGap);
+        col.add (title, 22, CardColumn::fieldGap);
+        col.add (description, description.heightForWidth (w), CardColumn::noteGap);
+        col.add (home, 40, CardColumn::groupGap);
+        if (hint.getParentComponent() != nullptr)
+            col.add (hint, 18, CardColumn::fieldGap);
+        return col.bottom();
     }
 
 private:

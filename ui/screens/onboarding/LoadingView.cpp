@@ -1,5 +1,6 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 
 namespace ravu::ui::onboarding
@@ -30,12 +31,11 @@ public:
     int layoutInWidth (int w) override
     {
         refresh();
-        message.setBounds (0, 0, w, 20);
-        if (! retry.isVisible())
-            return 20;
-        const int p = retry.preferredWidth();
-        retry.setBounds ((w - p) / 2, 32, p, 32);
-        return 64;
+        CardColumn col (w);
+        col.add (message, 20, 0);
+        if (retry.isVisible())
+            col.addCentred (retry, retry.preferredWidth(), 32, CardColumn::fieldGap);
+        return col.bottom();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
 #include "core/model/Rules.h"
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/DiscordButton.h"
 #include "ui/toolkit/FormTexts.h"
@@ -40,29 +41,17 @@ public:
 
     int layoutInWidth (int w) override
     {
-        int b = title.heightFor (w);
-        title.setBounds (0, 0, w, b);
-        email.setBounds (0, b + 18, w, 53);
-        password.setBounds (0, b + 83, w, 53);
-        if (note.isVisible())
-        {
-            note.setBounds (0, b + 148, w, 15);
-            b += 163;
-        }
-        else
-            b += 136;
-        login.setBounds (0, b + 18, w, 40);
-        centreLink (forgot, forgot.preferredWidth(), w, b + 70);
+        CardColumn col (w);
+        col.add (title, title.heightFor (w), 0);
+        col.add (email, 53, CardColumn::groupGap);
+        col.add (password, 53, CardColumn::fieldGap);
+        col.addNote (note, CardColumn::fieldGap);
+        col.add (login, 40, CardColumn::groupGap);
+        col.addLink (forgot, forgot.preferredWidth(), CardColumn::fieldGap);
         if (box.isVisible())
-        {
-            const int dh = box.descriptionHeight (w - 24);
-            box.setBounds (0, b + 105, w, dh + 87);
-            b += dh + 192;
-        }
-        else
-            b += 87;
-        footer.setBounds (0, b + 18, w, 29);
-        return b + 47;
+            col.add (box, box.descriptionHeight (w - 24) + 87, CardColumn::groupGap);
+        col.add (footer, 29, CardColumn::groupGap);
+        return col.bottom();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
 #include "core/model/Rules.h"
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/FormTexts.h"
 
@@ -30,18 +31,12 @@ public:
 
     int layoutInWidth (int w) override
     {
-        int b = title.heightFor (w);
-        title.setBounds (0, 0, w, b);
-        field.setBounds (0, b + 18, w, 53);
-        if (note.isVisible())
-        {
-            note.setBounds (0, b + 77, w, 15);
-            b += 92;
-        }
-        else
-            b += 71;
-        next.setBounds (0, b + 18, w, 40);
-        return b + 58;
+        CardColumn col (w);
+        col.add (title, title.heightFor (w), 0);
+        col.add (field, 53, CardColumn::groupGap);
+        col.addNote (note, CardColumn::noteGap);
+        col.add (next, 40, CardColumn::groupGap);
+        return col.bottom();
     }
 
 private:

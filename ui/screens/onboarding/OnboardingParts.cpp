@@ -50,11 +50,6 @@ std::unique_ptr<CheckRow> makeAgeRow()
     return std::make_unique<CheckRow> (std::vector<CheckRow::Run> { { utf8 ("만 14세 이상이에요"), palette::inkSecondary } });
 }
 
-void centreLink (juce::Component& link, int preferredWidth, int w, int y)
-{
-    link.setBounds ((w - preferredWidth) / 2, y, preferredWidth, 17);
-}
-
 void styleWrapped (Text& t, float lineHeight, juce::Justification j)
 {
     t.lineHeight = lineHeight;

@@ -230,9 +230,6 @@ public:
 std::unique_ptr<CheckRow> makeAgreeRow();
 std::unique_ptr<CheckRow> makeAgeRow();
 
-/** Places a link of the preferred width centred in the width, 17 pixels high at y. */
-void centreLink (juce::Component& link, int preferredWidth, int w, int y);
-
 /** A text that wraps: the line height (0: the font's), the justification and no ellipsis. */
 void styleWrapped (Text& t, float lineHeight, juce::Justification j);
 

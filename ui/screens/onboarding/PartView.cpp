@@ -1,5 +1,6 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/FormTexts.h"
 #include "ui/toolkit/Icons.h"
@@ -56,22 +57,17 @@ public:
 
     int layoutInWidth (int w) override
     {
-        int b = title.heightFor (w);
-        title.setBounds (0, 0, w, b);
-        const int c = (w - 18) / 3;
+        CardColumn col (w);
+        col.add (title, title.heightFor (w), 0);
+        const int c = (w - 18) / 3, rows = (tiles.size() + 2) / 3;
+        const int top = col.reserve (93 * rows - 9, CardColumn::groupGap);
         for (int i = 0; i < tiles.size(); ++i)
-            tiles[i]->setBounds ((c + 9) * (i % 3), b + 18 + 93 * (i / 3), c, 84);
-        if (note.isVisible())
-        {
-            note.setBounds (0, b + 201, w, 15);
-            b += 216;
-        }
-        else
-            b += 195;
-        const int p = back.preferredWidth();
-        back.setBounds (0, b + 18, p, 40);
-        start.setBounds (p + 9, b + 18, w - p - 9, 40);
-        return b + 58;
+            tiles[i]->setBounds ((c + 9) * (i % 3), top + 93 * (i / 3), c, 84);
+        col.addNote (note, CardColumn::noteGap);
+        const int p = back.preferredWidth(), y = col.reserve (40, CardColumn::groupGap);
+        back.setBounds (0, y, p, 40);
+        start.setBounds (p + 9, y, w - p - 9, 40);
+        return col.bottom();
     }
 
 private:

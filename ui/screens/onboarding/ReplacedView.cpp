@@ -1,5 +1,6 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 
 namespace ravu::ui::onboarding
@@ -21,11 +22,11 @@ public:
 
     int layoutInWidth (int w) override
     {
-        const int b = title.heightFor (w);
-        title.setBounds (0, 0, w, b);
-        reconnect.setBounds (0, b + 18, w, 40);
-        centreLink (signOut, signOut.preferredWidth(), w, b + 70);
-        return b + 87;
+        CardColumn col (w);
+        col.add (title, title.heightFor (w), 0);
+        col.add (reconnect, 40, CardColumn::groupGap);
+        col.addLink (signOut, signOut.preferredWidth(), CardColumn::fieldGap);
+        return col.bottom();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
 #include "core/model/Rules.h"
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/FormTexts.h"
 
@@ -61,35 +62,27 @@ public:
 
     int layoutInWidth (int w) override
     {
-        int b = title.heightFor (w);
-        title.setBounds (0, 0, w, b);
-        const int c = check.preferredWidth();
-        nameLabel.setBounds (0, b + 18, w, 15);
-        name.setBounds (0, b + 39, w - c - 9, 32);
-        check.setBounds (w - c, b + 39, c, 32);
-        b += placeNote (nameNote, w, b + 77, 92, 71);
-        email.setBounds (0, b + 12, w, 53);
-        b += placeNote (emailNote, w, b + 71, 86, 65);
-        password.setBounds (0, b + 12, w, 53);
-        b += placeNote (passwordNote, w, b + 71, 86, 65);
-        confirm.setBounds (0, b + 12, w, 53);
-        b += placeNote (confirmNote, w, b + 77, 92, 65);
-        agree->setBounds (0, b + 18, w, 18);
-        age->setBounds (0, b + 45, w, 18);
-        next.setBounds (0, b + 81, w, 40);
-        footer.setBounds (0, b + 139, w, 29);
-        return b + 168;
+        CardColumn col (w);
+        col.add (title, title.heightFor (w), 0);
+        col.add (nameLabel, 15, CardColumn::groupGap);
+        const int c = check.preferredWidth(), y = col.reserve (32, CardColumn::noteGap);
+        name.setBounds (0, y, w - c - 9, 32);
+        check.setBounds (w - c, y, c, 32);
+        col.addNote (nameNote, CardColumn::noteGap);
+        col.add (email, 53, CardColumn::fieldGap);
+        col.addNote (emailNote, CardColumn::noteGap);
+        col.add (password, 53, CardColumn::fieldGap);
+        col.addNote (passwordNote, CardColumn::noteGap);
+        col.add (confirm, 53, CardColumn::fieldGap);
+        col.addNote (confirmNote, CardColumn::fieldGap);
+        col.add (*agree, 18, CardColumn::groupGap);
+        col.add (*age, 18, CardColumn::pairGap);
+        col.add (next, 40, CardColumn::groupGap);
+        col.add (footer, 29, CardColumn::groupGap);
+        return col.bottom();
     }
 
 private:
-    static int placeNote (Note& note, int w, int y, int shown, int hidden)
-    {
-        if (! note.isVisible())
-            return hidden;
-        note.setBounds (0, y, w, 15);
-        return shown;
-    }
-
     void checkUsername()
     {
         const auto checked = name.getText();

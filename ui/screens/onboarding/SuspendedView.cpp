@@ -1,6 +1,7 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
 #include "core/base/IsoTime.h"
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/KoreanDate.h"
@@ -36,18 +37,14 @@ public:
     int layoutInWidth (int w) override
     {
         refresh();
-        badge.setBounds ((w - 48) / 2, 12, 48, 48);
-        const int th = title.heightForWidth (w);
-        title.setBounds (0, 72, w, th);
-        const int dh = description.heightForWidth (w);
-        description.setBounds (0, th + 78, w, dh);
-        const int h1 = info.reason.heightForWidth (w - 24), h2 = info.account.heightForWidth (w - 24);
-        info.setBounds (0, th + dh + 96, w, h1 + h2 + 72);
-        const int y = th + dh + h1 + h2 + 186;
-        const int ah = (int) std::ceil (appeal.heightFor (w));
-        appeal.setBounds (0, y, w, ah);
-        signOut.setBounds (0, y + ah + 18, w, 40);
-        return y + ah + 58;
+        CardColumn col (w);
+        col.addCentred (badge, 48, 48, CardColumn::fieldGap);
+        col.add (title, title.heightForWidth (w), CardColumn::fieldGap);
+        col.add (description, description.heightForWidth (w), CardColumn::noteGap);
+        col.add (info, info.reason.heightForWidth (w - 24) + info.account.heightForWidth (w - 24) + 72, CardColumn::groupGap);
+        col.add (appeal, (int) std::ceil (appeal.heightFor (w)), CardColumn::groupGap);
+        col.add (signOut, 40, CardColumn::groupGap);
+        return col.bottom();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/Icons.h"
 
@@ -28,21 +29,15 @@ public:
 
     int layoutInWidth (int w) override
     {
-        int b = title.heightFor (w);
-        title.setBounds (0, 0, w, b);
-        links.setBounds (0, b + 18, w, 73);
-        termsRow->setBounds (0, b + 109, w, 18);
-        ageRow->setBounds (0, b + 136, w, 18);
-        agree.setBounds (0, b + 172, w, 40);
-        if (note.isVisible())
-        {
-            note.setBounds (0, b + 218, w, 15);
-            b += 233;
-        }
-        else
-            b += 212;
-        centreLink (signOut, signOut.preferredWidth(), w, b + 12);
-        return b + 29;
+        CardColumn col (w);
+        col.add (title, title.heightFor (w), 0);
+        col.add (links, 73, CardColumn::groupGap);
+        col.add (*termsRow, 18, CardColumn::groupGap);
+        col.add (*ageRow, 18, CardColumn::pairGap);
+        col.add (agree, 40, CardColumn::groupGap);
+        col.addNote (note, CardColumn::noteGap);
+        col.addLink (signOut, signOut.preferredWidth(), CardColumn::fieldGap);
+        return col.bottom();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 
 namespace ravu::ui::onboarding
@@ -98,27 +99,18 @@ public:
 
     int layoutInWidth (int w) override
     {
-        const int b = title.heightFor (w) + 18;
-        title.setBounds (0, 0, w, b - 18);
+        CardColumn col (w);
+        col.add (title, title.heightFor (w), 0);
         if (inApp)
         {
-            update.setBounds (0, b, w, 40);
-            int r = b + 40;
+            col.add (update, 40, CardColumn::groupGap);
             if (status.getText().isNotEmpty())
-            {
-                const int sh = status.heightForWidth (w);
-                status.setBounds (0, b + 49, w, sh);
-                r = b + 49 + sh;
-            }
-            centreLink (site, site.preferredWidth(), w, r + 12);
-            return r + 29;
+                col.add (status, status.heightForWidth (w), CardColumn::pairGap);
+            col.addLink (site, site.preferredWidth(), CardColumn::fieldGap);
         }
-        if (download.getParentComponent() != nullptr)
-        {
-            download.setBounds (0, b, w, 40);
-            return b + 40;
-        }
-        return b - 18;
+        else if (download.getParentComponent() != nullptr)
+            col.add (download, 40, CardColumn::groupGap);
+        return col.bottom();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/screens/onboarding/OnboardingSteps.h"
 
 #include "core/model/Rules.h"
+#include "ui/screens/onboarding/CardColumn.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/FormTexts.h"
 #include "ui/toolkit/OtpInput.h"
@@ -74,18 +75,13 @@ public:
 
     int layoutInWidth (int w) override
     {
-        title.setBounds (0, 0, w, 22);
-        const int x = (int) std::ceil (description.heightFor (w));
-        description.setBounds (0, 28, w, x);
-        code.setBounds (0, x + 46, w, 52);
-        int b = x + 98;
-        if (codeNote.isVisible())
-        {
-            codeNote.setBounds (0, b + 6, w, 15);
-            b += 21;
-        }
-        verify.setBounds (0, b + 18, w, 40);
-        const int y = b + 76;
+        CardColumn col (w);
+        col.add (title, 22, 0);
+        col.add (description, (int) std::ceil (description.heightFor (w)), CardColumn::noteGap);
+        col.add (code, 52, CardColumn::groupGap);
+        col.addNote (codeNote, CardColumn::noteGap);
+        col.add (verify, 40, CardColumn::groupGap);
+        const int y = col.reserve (17, CardColumn::groupGap);
         juce::Component& shown = resend.isVisible() ? (juce::Component&) resend : countdown;
         const int e = resend.isVisible() ? resend.preferredWidth() : countdown.preferredWidth();
         const int f = change.preferredWidth();
@@ -94,14 +90,12 @@ public:
         separator.setBounds (g + e + 12, y, 4, 17);
         change.setBounds (g + e + 28, y, f, 17);
         if (! changeOpen)
-            return b + 93;
-        const int l = send.preferredWidth();
-        newAddress.setBounds (0, b + 105, w - l - 9, 32);
-        send.setBounds (w - l, b + 105, l, 32);
-        if (! changeNote.isVisible())
-            return b + 137;
-        changeNote.setBounds (0, b + 143, w, 15);
-        return b + 158;
+            return col.bottom();
+        const int l = send.preferredWidth(), z = col.reserve (32, CardColumn::fieldGap);
+        newAddress.setBounds (0, z, w - l - 9, 32);
+        send.setBounds (w - l, z, l, 32);
+        col.addNote (changeNote, CardColumn::noteGap);
+        return col.bottom();
     }
 
 private:
