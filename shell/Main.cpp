@@ -3,6 +3,8 @@
 #include "shell/app/StandaloneApp.h"
 #include "ui/app/RavuEditor.h"
 #if RAVU_SELFTEST
+#include "core/fake/FakeServiceBoot.h"
+#include "ui/dev/DevCommandRunner.h"
 #include "ui/dev/DevScreens.h"
 #include "ui/dev/RoomDemoMembers.h"
 #include "ui/dev/Showcase.h"
@@ -25,10 +27,12 @@ public:
     {
         RavuProcessor::editorFactory = [] (RavuProcessor& processor) { return new ravu::RavuEditor (processor); };
 #if RAVU_SELFTEST
+        ravu::core::RavuCore::inProcessServiceMaker() = ravu::core::FakeServiceBoot::make;
         ravu::RavuEditor::selfTestMaker() = ravu::ui::UiSelfTest::maker();
         ravu::RavuEditor::showcaseMaker() = ravu::ui::dev::Showcase::maker();
         ravu::RavuEditor::devScreenMaker() = ravu::ui::dev::devScreenMaker();
         ravu::RavuEditor::devWorldMaker() = ravu::ui::dev::RoomDemoMembers::maker();
+        ravu::RavuEditor::devCommandMaker() = ravu::ui::dev::DevCommandRunner::maker();
         installMicPermissionFake();
 #endif
     }

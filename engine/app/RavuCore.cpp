@@ -32,6 +32,12 @@ bool isSignedInStep (AuthController::Step step)
 
 } // namespace
 
+RavuCore::InProcessServiceMaker& RavuCore::inProcessServiceMaker()
+{
+    static InProcessServiceMaker maker;
+    return maker;
+}
+
 RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> rest,
                     std::unique_ptr<RealtimeTransport> realtimeLink)
     : config (std::move (configuration))
@@ -56,14 +62,15 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
     RealtimeTransport* realtimeLinkUsed = nullptr;
     if (config.server.kind == ServerPreset::Kind::fake)
     {
-        fakeBoot = std::make_unique<FakeServiceBoot> (scheduler, config, config.settingsFolder);
-        if (const int port = fakeBoot->ownJamServerPort(); port > 0)
+        jassert (inProcessServiceMaker()); // only a program that links the fake selects its preset
+        inProcess = inProcessServiceMaker() (scheduler, config, config.settingsFolder);
+        if (const int port = inProcess->ownJamServerPort(); port > 0)
         {
             config.fakeAooHost = "127.0.0.1";
             config.fakeAooPort = port;
         }
-        restLink = &fakeBoot->server();
-        realtimeLinkUsed = &fakeBoot->server();
+        restLink = &inProcess->restLink();
+        realtimeLinkUsed = &inProcess->realtimeLink();
     }
     else
     {
@@ -158,9 +165,7 @@ RavuCore::~RavuCore()
     realtimeTransport.reset();
     restTransport.reset();
 
-    if (fakeBoot != nullptr)
-        fakeBoot->server().onStateChanged = nullptr;
-    fakeBoot.reset();
+    inProcess.reset();
 
     if (config.logFile != juce::File())
         AppLog::close();
@@ -182,7 +187,7 @@ void RavuCore::signInTestAccount (MemoryTokenStore& memory)
 {
     const auto username = text::toLowerAscii (text::trim (config.fakeLogin));
     juce::String failure;
-    memory.token = fakeBoot->server().signUpTestAccount (username, failure);
+    memory.token = inProcess->signUpTestAccount (username, failure);
     if (memory.token.isEmpty())
         AppLog::write ("fake", utf8 ("테스트 계정을 만들지 못함 (") + failure + utf8 (") → 로그인 화면"));
     else
@@ -228,10 +233,10 @@ void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Conf
     engineHost = std::move (newEngine);
 
     jamConfig.plugin = config.isPlugin;
-    if (auto* fake = fakeServer()) // peers the jam server admits show in the fake's rooms
+    if (auto* service = inProcess.get()) // peers the jam server admits show in the fake's rooms
     {
-        jamConfig.onPeerAdmitted = [fake] (const juce::String& peer) { fake->addRoomPeer (peer, {}, {}, false); };
-        jamConfig.onPeerLeft = [fake] (const juce::String& peer) { fake->removeRoomPeer (peer); };
+        jamConfig.onPeerAdmitted = [service] (const juce::String& peer) { service->addRoomPeer (peer); };
+        jamConfig.onPeerLeft = [service] (const juce::String& peer) { service->removeRoomPeer (peer); };
     }
     jamConfig.reportLatency = [this] (const LatencyProbe::Report& r)
     {

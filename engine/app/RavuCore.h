@@ -15,10 +15,11 @@
 #include "core/app/TcpProbe.h"
 #include "core/app/TokenStore.h"
 #include "core/app/net/QualityMonitor.h"
-#include "core/fake/FakeServiceBoot.h"
+#include "core/model/DevOptions.h"
 #include "core/model/Engine.h"
 #include "core/model/ServerPreset.h"
 #include "core/service/ApiClient.h"
+#include "core/service/InProcessService.h"
 #include "core/service/Realtime.h"
 #include "core/service/RealtimeTransport.h"
 #include "core/service/RestTransport.h"
@@ -59,8 +60,14 @@ class RavuCore : private AuthController::Listener,
                  private JamSession::Listener
 {
 public:
-    /** The fake preset boots the in-process fake service as both transports; otherwise tests
-        may hand in transports, or HTTP and WebSocket ones over the preset's URLs are made. */
+    /** Makes the in-process service of the fake preset. Set by the development program (and
+        by tests) to the fake's boot; a release program leaves it empty and links no fake. */
+    using InProcessServiceMaker = std::function<std::unique_ptr<InProcessService> (Scheduler&, const FakeServiceConfig&,
+                                                                                   const juce::File& settingsFolder)>;
+    static InProcessServiceMaker& inProcessServiceMaker();
+
+    /** The fake preset boots the in-process service as both transports; otherwise tests may
+        hand in transports, or HTTP and WebSocket ones over the preset's URLs are made. */
     explicit RavuCore (CoreConfig config, std::unique_ptr<RestTransport> rest = {},
                        std::unique_ptr<RealtimeTransport> realtime = {});
     ~RavuCore() override;
@@ -92,9 +99,9 @@ public:
     ActionEventQueue* actionEvents() { return events.get(); }
     JamSession* jamSession() { return jam.get(); }
     Engine* engine() { return engineHost.get(); }
-    FakeRavuServer* fakeServer() { return fakeBoot != nullptr ? &fakeBoot->server() : nullptr; }
+    FakeRavuServer* fakeServer() { return inProcess != nullptr ? &inProcess->server() : nullptr; }
     /** Whether the fake runs the development world's own jam server (no "fake-aoo" named one). */
-    bool runsOwnJamServer() const { return fakeBoot != nullptr && fakeBoot->ownJamServerPort() > 0; }
+    bool runsOwnJamServer() const { return inProcess != nullptr && inProcess->ownJamServerPort() > 0; }
     RttReporter* rttReporter() { return rttReporterThread.get(); }
 
     /** The jam session's reachability hook: a worker thread tries a TCP connection (3 s at
@@ -144,7 +151,7 @@ private:
     CoreConfig config;
     RealScheduler scheduler;
     ConnectionWatch connectionWatch { scheduler };
-    std::unique_ptr<FakeServiceBoot> fakeBoot;
+    std::unique_ptr<InProcessService> inProcess;
     std::unique_ptr<RestTransport> restTransport;
     std::unique_ptr<RealtimeTransport> realtimeTransport;
     std::unique_ptr<ApiClient> api;

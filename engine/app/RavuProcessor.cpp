@@ -3,7 +3,7 @@
 #include "core/app/JamPrefs.h"
 #include "core/base/AppLog.h"
 #include "core/model/UserPrefs.h"
-#include "engine/app/ShellHooks.h"
+#include "engine/app/ProgramServices.h"
 
 #include <thread>
 
@@ -157,7 +157,7 @@ ravu::core::JamSession::Config RavuProcessor::makeJamConfig (bool isPlugin, cons
         remembered = modified;
         return ravu::core::UserPrefs().earGuardMode();
     };
-    jamConfig.bridgeStats = [] { return ravu::engine::ShellHooks::bridgeStatus ? ravu::engine::ShellHooks::bridgeStatus() : juce::var(); };
+    jamConfig.bridgeStats = [] { return ravu::engine::ProgramServices::bridgeStatus ? ravu::engine::ProgramServices::bridgeStatus() : juce::var(); };
     return jamConfig;
 }
 
@@ -176,7 +176,7 @@ ravu::core::RavuCore* RavuProcessor::getOrCreateCore()
     {
         ravu::engine::CorvelEngine::Options options;
         options.plugin = config.isPlugin;
-        options.deviceManager = [] { return ravu::engine::ShellHooks::deviceManager ? ravu::engine::ShellHooks::deviceManager() : nullptr; };
+        options.deviceManager = [] { return ravu::engine::ProgramServices::deviceManager ? ravu::engine::ProgramServices::deviceManager() : nullptr; };
         options.udpPort = 0;
         host = std::make_unique<ravu::engine::CorvelEngine> (std::move (options));
         if (! config.isPlugin)

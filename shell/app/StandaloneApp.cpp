@@ -4,14 +4,13 @@
 #include "core/base/AppLog.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Text.h"
-#include "engine/app/ShellHooks.h"
+#include "engine/app/DesktopEditor.h"
+#include "engine/app/ProgramServices.h"
 #include "engine/host/AudioDeviceSetup.h"
 #include "shell/app/CrashHandler.h"
 #include "shell/app/DeviceSettings.h"
 #include "shell/app/MicPermission.h"
-#include "shell/app/ProcessHooks.h"
 #include "shell/app/QuitSignals.h"
-#include "shell/app/ShellHooks.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/app/WindowPlacement.h"
 
@@ -145,7 +144,7 @@ void StandaloneApp::initialise (const juce::String&)
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails (48000.0, 256);
 
-    engine::ShellHooks::deviceManager = [this] { return &deviceManager; };
+    engine::ProgramServices::deviceManager = [this] { return &deviceManager; };
     deviceEvents.startReporting (deviceManager, 500);
 
     marker.getParentDirectory().createDirectory();
@@ -168,7 +167,7 @@ void StandaloneApp::initialise (const juce::String&)
     for (const auto& line : instanceLines)
         core::AppLog::write ("app", line);
 
-    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()))
+    if (auto* hooks = dynamic_cast<engine::DesktopEditor*> (editor.get()))
     {
         hooks->deviceManager = [this] { return &deviceManager; };
         hooks->saveDeviceSettings = [this] { saveDeviceSettings(); };
@@ -207,7 +206,7 @@ void StandaloneApp::initialise (const juce::String&)
     mainWindow->setVisible (true);
     mainWindow->toFront (true);
 
-    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()); hooks != nullptr && RAVU_BUILD_NUMBER < 1)
+    if (auto* hooks = dynamic_cast<engine::DesktopEditor*> (editor.get()); hooks != nullptr && RAVU_BUILD_NUMBER < 1)
     {
         juce::StringPairArray options;
         for (const auto& argument : getCommandLineParameterArray())
@@ -230,9 +229,9 @@ void StandaloneApp::initialise (const juce::String&)
         return jam != nullptr ? jam->pluginSendChannels() : 0;
     };
     bridgeHost->start();
-    engine::ShellHooks::bridgeStatus = [this] { return bridgeHost != nullptr ? bridgeHost->statusVar() : juce::var(); };
+    engine::ProgramServices::bridgeStatus = [this] { return bridgeHost != nullptr ? bridgeHost->statusVar() : juce::var(); };
 
-    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()))
+    if (auto* hooks = dynamic_cast<engine::DesktopEditor*> (editor.get()))
         hooks->isBridgeConnected = [this] {
             return bridgeHost != nullptr && (bridgeHost->isVstMode() || bridgeHost->getEndpoint().isDawActive());
         };
@@ -293,9 +292,9 @@ void StandaloneApp::shutdown()
 
     processor.reset();
     deviceManager.closeAudioDevice();
-    engine::ShellHooks::bridgeStatus = nullptr;
+    engine::ProgramServices::bridgeStatus = nullptr;
     bridgeHost.reset();
-    engine::ShellHooks::deviceManager = nullptr;
+    engine::ProgramServices::deviceManager = nullptr;
     settings.reset();
 }
 
@@ -311,7 +310,7 @@ void StandaloneApp::anotherInstanceStarted (const juce::String&)
 
 void StandaloneApp::systemRequestedQuit()
 {
-    if (auto* hooks = dynamic_cast<ShellHooks*> (editor.get()); hooks != nullptr && ! hooks->quitRequested())
+    if (auto* hooks = dynamic_cast<engine::DesktopEditor*> (editor.get()); hooks != nullptr && ! hooks->quitRequested())
         return;
 
     quit();
@@ -364,7 +363,7 @@ void StandaloneApp::MicListener::storeChanged (core::AppStore::Change change)
 
 void StandaloneApp::attachMicListener()
 {
-    micSettingsHook() = [this] {
+    engine::ProgramServices::openMicSettings = [this] {
         core::AppLog::write ("audio", utf8 ("마이크 권한: 시스템 설정을 엶"));
         if (micFakeEvents.systemSettingsOpened)
             micFakeEvents.systemSettingsOpened();
@@ -386,7 +385,7 @@ void StandaloneApp::detachMicListener()
         processor->getOrCreateCore()->appStore().removeListener (micListener.get());
 
     micListener.reset();
-    micSettingsHook() = nullptr;
+    engine::ProgramServices::openMicSettings = nullptr;
 }
 
 void StandaloneApp::checkMicPermission (const juce::String& reason)

@@ -6,7 +6,7 @@
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/JoinFailDialog.h"
 #include "ui/modals/LeaveConfirmModal.h"
-#include "ui/screens/AddFriendModal.h"
+#include "ui/modals/AddFriendModal.h"
 
 namespace ravu::ui
 {

@@ -2,7 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
-#include "shell/app/ProcessHooks.h"
+#include "engine/app/ProgramServices.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Avatars.h"
 #include "ui/toolkit/ModalBase.h"
@@ -47,7 +47,7 @@ RavuEditor::SettingsMaker& RavuEditor::settingsMaker()
         auto modal = std::make_unique<ui::SettingsModal> (c, std::move (hooks), page);
         modal->onClose = std::move (close);
         modal->openMicSettings = [] {
-            if (auto& hook = shell::micSettingsHook())
+            if (auto& hook = engine::ProgramServices::openMicSettings)
                 hook();
         };
         return std::unique_ptr<juce::Component> (std::move (modal));
@@ -126,6 +126,7 @@ RavuEditor::~RavuEditor()
         auth->removeListener (this);
     ui::avatars::bindPhotoCache (nullptr);
     photos.reset();
+    devCommand.reset();
     uiSelfTest.reset();
     showcase.reset();
     devScreen.reset();
@@ -493,6 +494,74 @@ void RavuEditor::showScreenByName (const juce::StringPairArray& options)
     onboarding->previewStep (step);
     onboarding->toFront (true);
     childrenChanged();
+}
+
+//==============================================================================
+// Development builds: the makers the program fills, and the runs they make.
+RavuEditor::SelfTestMaker& RavuEditor::selfTestMaker()
+{
+    static SelfTestMaker maker;
+    return maker;
+}
+
+RavuEditor::ShowcaseMaker& RavuEditor::showcaseMaker()
+{
+    static ShowcaseMaker maker;
+    return maker;
+}
+
+RavuEditor::DevScreenMaker& RavuEditor::devScreenMaker()
+{
+    static DevScreenMaker maker;
+    return maker;
+}
+
+RavuEditor::DevCommandMaker& RavuEditor::devCommandMaker()
+{
+    static DevCommandMaker maker;
+    return maker;
+}
+
+void RavuEditor::quitWith (int code)
+{
+    juce::MessageManager::callAsync ([code] {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+        {
+            app->setApplicationReturnValue (code);
+            app->systemRequestedQuit();
+        }
+    });
+}
+
+void RavuEditor::startSelfTest()
+{
+    uiSelfTest.reset();
+    if (! selfTestMaker())
+    {
+        core::AppLog::write ("dev", utf8 ("이 빌드에는 UI 자가 테스트가 없음"));
+        quitWith (1);
+        return;
+    }
+    // The runner starts its timer itself once its steps are built.
+    uiSelfTest = selfTestMaker() (*this, ui::devOptions().values["uitest"], [] (int failures) { quitWith (failures != 0 ? 1 : 0); });
+}
+
+void RavuEditor::startShowcase()
+{
+    showcase.reset();
+    if (! showcaseMaker())
+    {
+        core::AppLog::write ("dev", utf8 ("이 빌드에는 쇼케이스가 없음"));
+        quitWith (1);
+        return;
+    }
+    showcase = showcaseMaker() (*this, ui::devOptions().values, [] (int code) { quitWith (code); });
+}
+
+void RavuEditor::applyDevCommand()
+{
+    if (appRoot != nullptr && devCommandMaker())
+        devCommand = devCommandMaker() (*this);
 }
 
 //==============================================================================

@@ -2,7 +2,7 @@
 
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuProcessor.h"
-#include "shell/app/ShellHooks.h"
+#include "engine/app/DesktopEditor.h"
 #include "ui/app/AppRoot.h"
 #include "ui/app/CorePhotoSource.h"
 #include "ui/screens/OnboardingScreen.h"
@@ -30,7 +30,7 @@ namespace ravu
     window's caption strip and buttons. Message thread only; every delayed or posted call holds
     the editor weakly. */
 class RavuEditor : public juce::AudioProcessorEditor,
-                   public ShellHooks,
+                   public engine::DesktopEditor,
                    public core::AuthController::Listener,
                    public core::AppStore::Listener,
                    private juce::Timer
@@ -58,6 +58,15 @@ public:
         room's demo members), or null. Filled by the program when the developer screens are linked in. */
     using DevWorldMaker = std::function<std::shared_ptr<void> (RavuEditor&)>;
     static DevWorldMaker& devWorldMaker();
+    /** What a developer command leaves running (its delayed steps); the editor owns it. */
+    struct DevCommandRun
+    {
+        virtual ~DevCommandRun() = default;
+    };
+    /** Development builds: runs the developer command of the options on the signed-in root.
+        Filled by the program when the developer commands are linked in. */
+    using DevCommandMaker = std::function<std::unique_ptr<DevCommandRun> (RavuEditor&)>;
+    static DevCommandMaker& devCommandMaker();
 
     /** What a key does, first match wins. */
     enum class KeyRoute
@@ -93,6 +102,10 @@ public:
     /** Development builds: applies the developer options and runs the developer command once
         the signed-in root exists. */
     void applyDevCommand();
+    /** Builds and starts the UI self-test of the "uitest" option; ends the run without one. */
+    void startSelfTest();
+    /** Builds and starts the showcase of the developer options; ends the run without one. */
+    void startShowcase();
     /** Ends a developer run: posts setting the program's return value, then a quit request. */
     static void quitWith (int code);
     juce::Timer* selfTest() const { return uiSelfTest.get(); }
@@ -175,21 +188,7 @@ private:
     std::unique_ptr<juce::Timer> uiSelfTest, showcase;
     std::unique_ptr<juce::Component> devScreen;
     std::shared_ptr<void> devWorld;
-    void runAnimationStep (const juce::String& token);
-    void applyCommand (const juce::String& command);
-    /** Builds and starts the UI self-test of the "uitest" option; ends the run without one. */
-    void startSelfTest();
-    void applyFriendCommand (const juce::String& command);
-    void createDevRoom (const juce::String& command);
-    void runRoomFollowUp (const juce::String& command, bool approval);
-    void runLatencyPreview();
-    void runChatSamples (const juce::String& command);
-    void runFillSamples (const juce::String& command);
-    void runInputSamples (const juce::String& command);
-    void runPopupPreview (const juce::String& what);
-    void runInvitePreview (bool pending);
-    void startModerationPreview (const juce::String& value);
-    void runModerationPreview (const juce::String& value, const core::UserPublic& member);
+    std::unique_ptr<DevCommandRun> devCommand;
     int64_t lastUpdateCheckMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavuEditor)

@@ -2,7 +2,7 @@
 
 #include "core/base/ErrorCode.h"
 #include "core/base/Text.h"
-#include "engine/app/ShellHooks.h"
+#include "engine/app/ProgramServices.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/PixelSnap.h"
@@ -386,7 +386,7 @@ void DevJamScreen::leaveRoom()
 
 void DevJamScreen::openAudioDeviceDialog()
 {
-    auto* manager = engine::ShellHooks::deviceManager ? engine::ShellHooks::deviceManager() : nullptr;
+    auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
     if (manager == nullptr)
         return;
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (*manager, 0, 16, 0, 2, false, false, false, false);

@@ -1,6 +1,6 @@
 #include "ui/dev/Showcase.h"
 
-#include "engine/app/ShellHooks.h"
+#include "engine/app/ProgramServices.h"
 
 #include <iostream>
 
@@ -75,7 +75,7 @@ void Showcase::fail (const juce::String& text)
 void Showcase::start()
 {
     // The capture owns the picture: nothing may open or reopen a sound device meanwhile.
-    engine::ShellHooks::deviceManager = [] { return (juce::AudioDeviceManager*) nullptr; };
+    engine::ProgramServices::deviceManager = [] { return (juce::AudioDeviceManager*) nullptr; };
     opts.outputFolder.createDirectory();
     line ("start scene=" + opts.scene + " mode=" + opts.mode + " out=" + opts.outputFolder.getFullPathName());
     if (! addSceneSteps())

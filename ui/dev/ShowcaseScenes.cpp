@@ -3,6 +3,7 @@
 #include "ui/dev/Showcase.h"
 
 #include "core/base/Text.h"
+#include "core/fake/FakeRavuServer.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Fonts.h"
 

@@ -69,11 +69,9 @@ void JoinRequestList::paint (juce::Graphics& g)
                                juce::Rectangle<int> (18, h - 37, w - 36, 37).toFloat(), juce::Justification::centredLeft);
 }
 
-JoinRequestList::Row::Row (JoinRequestList& o, const core::JoinRequest& r) : request (r), owner (o)
+JoinRequestList::Row::Row (JoinRequestList& o, const core::JoinRequest& r) : AnswerRow (r.user.id, 18), request (r), owner (o)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    avatar.setUserId (request.user.id);
-    avatar.setInterceptsMouseClicks (false, false);
     acceptButton.setEnabled (! owner.isRoomFull());
     auto& core = owner.core;
     const auto id = request.id;
@@ -85,18 +83,6 @@ JoinRequestList::Row::Row (JoinRequestList& o, const core::JoinRequest& r) : req
         if (auto* rooms = core.roomController())
             rooms->acceptJoinRequest (id, [] (auto) {});
     };
-    addAndMakeVisible (avatar);
-    addAndMakeVisible (declineButton);
-    addAndMakeVisible (acceptButton);
-}
-
-void JoinRequestList::Row::resized()
-{
-    const auto inner = getLocalBounds().reduced (18, 0);
-    avatar.setBounds (inner.getX(), (getHeight() - 32) / 2, 32, 32);
-    const int aw = acceptButton.preferredWidth(), dw = declineButton.preferredWidth();
-    acceptButton.setBounds (inner.getRight() - aw, (getHeight() - 19) / 2, aw, 19);
-    declineButton.setBounds (acceptButton.getX() - 9 - dw, (getHeight() - 19) / 2, dw, 19);
 }
 
 void JoinRequestList::Row::paint (juce::Graphics& g)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/app/RavuCore.h"
-#include "ui/toolkit/Avatar.h"
-#include "ui/toolkit/Button.h"
+#include "ui/modals/AnswerRow.h"
 
 namespace ravu::ui
 {
@@ -23,18 +22,14 @@ public:
     int preferredHeight() const;
     bool isRoomFull() const;
 
-    class Row : public juce::Component
+    class Row : public AnswerRow
     {
     public:
         Row (JoinRequestList& owner, const core::JoinRequest& request);
 
         const core::JoinRequest request;
-        Avatar avatar { 32.0f, 16.0f };
-        Button declineButton { ButtonVariant::chip, juce::String::fromUTF8 ("거절") };
-        Button acceptButton { ButtonVariant::chipAccent, juce::String::fromUTF8 ("수락") };
 
         void paint (juce::Graphics& g) override;
-        void resized() override;
         void mouseEnter (const juce::MouseEvent&) override { repaint(); }
         void mouseExit (const juce::MouseEvent&) override { repaint(); }
         void mouseUp (const juce::MouseEvent& e) override;

@@ -1,32 +1,23 @@
 #include "ui/modals/ReportModal.h"
 
+#include "core/base/Text.h"
 #include "core/model/DisplayName.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PixelSnap.h"
+#include "ui/toolkit/SanctionTexts.h"
 #include "ui/toolkit/TrackedDigits.h"
 
 namespace ravu::ui
 {
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
-
-struct Reason
-{
-    const char* id;
-    const char* label;
-};
-
-constexpr Reason reasons[] = {
-    { "abuse", "욕설·괴롭힘" }, { "noise", "고의 소음" }, { "sexual", "성적 발언" },
-    { "spam", "광고" },        { "photo", "부적절한 프로필 사진" }, { "other", "기타" },
-};
+using core::text::utf8;
 
 juce::String titleFor (const core::UserPublic& user)
 {
-    return (user.nickname && user.nickname->isNotEmpty() ? *user.nickname : user.username) + u (" 님 신고하기");
+    return (user.nickname && user.nickname->isNotEmpty() ? *user.nickname : user.username) + utf8 (" 님 신고하기");
 }
 
 /** A hint wrapped by word with 6 px between lines, as hintTextHeight measures it. */
@@ -41,8 +32,8 @@ void drawHint (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
     layout.draw (g, area);
 }
 
-juce::String closingSentence() { return u (" 신고한 사실은 상대에게 알리지 않아요."); }
-juce::String photoSentence() { return u ("신고하면 상대의 지금 프로필 사진이 함께 전달돼요."); }
+juce::String closingSentence() { return utf8 (" 신고한 사실은 상대에게 알리지 않아요."); }
+juce::String photoSentence() { return utf8 ("신고하면 상대의 지금 프로필 사진이 함께 전달돼요."); }
 } // namespace
 
 ReportModal::ReportModal (core::RavuCore& c, const core::UserProfile& t)
@@ -90,9 +81,9 @@ ReportModal::Mode ReportModal::initialMode (const core::UserProfile& target)
 
 juce::String ReportModal::reasonLabel (const juce::String& id)
 {
-    for (const auto& r : reasons)
+    for (const auto& r : sanctionReasons)
         if (id == r.id)
-            return u (r.label);
+            return utf8 (r.label);
     return {};
 }
 
@@ -102,7 +93,7 @@ juce::StringArray ReportModal::reasonsFor (Mode mode, const core::UserProfile& t
         return { "photo" };
     const bool photo = target.user.photoVersion && (! target.report || ! target.report->photoReported);
     juce::StringArray ids;
-    for (const auto& r : reasons)
+    for (const auto& r : sanctionReasons)
         if (juce::String (r.id) != "photo" || photo)
             ids.add (r.id);
     return ids;
@@ -111,19 +102,19 @@ juce::StringArray ReportModal::reasonsFor (Mode mode, const core::UserProfile& t
 void ReportModal::applyMode (Mode newMode)
 {
     mode = newMode;
-    const auto roomLabel = sharedRoomIsCurrent ? u ("이 방") : u ("함께 있던 방");
+    const auto roomLabel = sharedRoomIsCurrent ? utf8 ("이 방") : utf8 ("함께 있던 방");
     if (mode == allReasons)
     {
         roomId = target.report && target.report->roomId ? *target.report->roomId : juce::String();
-        notice = u ("신고하면 ") + roomLabel + u ("의 최근 채팅")
-               + (targetHasPhoto() ? u ("과 상대의 프로필 사진이") : u ("이")) + u (" 함께 전달돼요.") + closingSentence();
+        notice = utf8 ("신고하면 ") + roomLabel + utf8 ("의 최근 채팅")
+               + (targetHasPhoto() ? utf8 ("과 상대의 프로필 사진이") : utf8 ("이")) + utf8 (" 함께 전달돼요.") + closingSentence();
     }
     else if (mode == photoOnly)
     {
         roomId = {};
         notice = (target.report && target.report->roomId
-                      ? roomLabel + u ("에서 이미 신고한 멤버는 프로필 사진만 신고할 수 있어요. ")
-                      : u ("최근 24시간 안에 같은 방에 있지 않았던 멤버는 프로필 사진만 신고할 수 있어요. "))
+                      ? roomLabel + utf8 ("에서 이미 신고한 멤버는 프로필 사진만 신고할 수 있어요. ")
+                      : utf8 ("최근 24시간 안에 같은 방에 있지 않았던 멤버는 프로필 사진만 신고할 수 있어요. "))
                + photoSentence() + closingSentence();
     }
     else if (mode == photoOnlyLate)
@@ -152,7 +143,7 @@ void ReportModal::refresh()
 {
     const bool selected = reasonChoice.getSelectedId().isNotEmpty();
     const bool enabled = selected && ! submitting && mode != closed;
-    submitButton.setButtonText (submitting ? u ("신고하는 중…") : u ("신고하기"));
+    submitButton.setButtonText (submitting ? utf8 ("신고하는 중…") : utf8 ("신고하기"));
     submitButton.setEnabled (enabled);
     submitButton.setInert (! enabled && ! submitting);
 
@@ -205,27 +196,27 @@ void ReportModal::answered (const core::Result<core::Done>& result, bool sentWit
             return;
         case ErrorCode::photoUnavailable:
             roomWindowExpired = false;
-            errorText = u ("상대가 사진을 바꾸거나 지워서 신고할 수 없어요");
+            errorText = utf8 ("상대가 사진을 바꾸거나 지워서 신고할 수 없어요");
             applyMode (closed);
             return;
         case ErrorCode::notFound:
             roomWindowExpired = true;
             if (sentWithRoom && photoStillReportable())
             {
-                errorText = u ("함께한 지 24시간이 지나 프로필 사진만 신고할 수 있어요");
+                errorText = utf8 ("함께한 지 24시간이 지나 프로필 사진만 신고할 수 있어요");
                 applyMode (photoOnlyLate);
             }
             else
             {
-                errorText = sentWithRoom ? u ("함께한 지 24시간이 지나 신고할 수 없어요") : u ("상대가 사진을 바꾸거나 지워서 신고할 수 없어요");
+                errorText = sentWithRoom ? utf8 ("함께한 지 24시간이 지나 신고할 수 없어요") : utf8 ("상대가 사진을 바꾸거나 지워서 신고할 수 없어요");
                 applyMode (closed);
             }
             return;
         case ErrorCode::rateLimited:
-            errorText = u ("신고를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요");
+            errorText = utf8 ("신고를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요");
             break;
         default:
-            errorText = u ("신고하지 못했어요. 다시 시도해 주세요");
+            errorText = utf8 ("신고하지 못했어요. 다시 시도해 주세요");
             break;
     }
     refresh();
@@ -244,8 +235,8 @@ void ReportModal::Body::paint (juce::Graphics& g)
 {
     const int a = getWidth() - 36;
     const int r = owner.reasonChoice.heightForWidth (a);
-    drawFieldLabel (g, u ("사유"), { 18, 18, a, 15 }, {});
-    drawFieldLabel (g, u ("설명"), { 18, r + 57, a, 15 }, u ("· 선택"));
+    drawFieldLabel (g, utf8 ("사유"), { 18, 18, a, 15 }, {});
+    drawFieldLabel (g, utf8 ("설명"), { 18, r + 57, a, 15 }, utf8 ("· 선택"));
 
     const auto counterFont = theme::font (400, 12.0f);
     const auto counter = juce::String (owner.descriptionInput.getText().length()) + " / " + juce::String (maxDescription);

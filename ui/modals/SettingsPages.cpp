@@ -6,7 +6,7 @@
 #include "core/model/DisplayName.h"
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuCore.h"
-#include "engine/app/ShellHooks.h"
+#include "engine/app/ProgramServices.h"
 #include "engine/host/AudioDeviceSetup.h"
 #include "resources/BinaryData.h"
 #include "ui/toolkit/Button.h"
@@ -71,8 +71,8 @@ class AudioPage : public Page, private juce::ChangeListener, private core::AppSt
 public:
     AudioPage (SettingsModal& o, core::RavuCore& c) : Page (o), core (c)
     {
-        if (engine::ShellHooks::deviceManager)
-            deviceManager = engine::ShellHooks::deviceManager();
+        if (engine::ProgramServices::deviceManager)
+            deviceManager = engine::ProgramServices::deviceManager();
         if (deviceManager != nullptr && ! core::audiosetup::driverNames (*deviceManager).isEmpty())
             attachRow (*this, driverRow, &driverSelect, 220, 32);
         attachRow (*this, inputRow, &inputSelect, 220, 32);

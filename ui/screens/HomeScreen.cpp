@@ -2,8 +2,8 @@
 
 #include "core/base/AppLog.h"
 #include "engine/app/RavuCore.h"
-#include "engine/app/ShellHooks.h"
-#include "ui/screens/AddFriendModal.h"
+#include "engine/app/ProgramServices.h"
+#include "ui/modals/AddFriendModal.h"
 #include "ui/screens/RoomBar.h"
 #include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
@@ -580,7 +580,7 @@ juce::String HomeScreen::ownInputText() const
 {
     if (core.configuration().isPlugin || core.appStore().state().vstMode)
         return u ("DAW 입력");
-    auto* manager = engine::ShellHooks::deviceManager ? engine::ShellHooks::deviceManager() : nullptr;
+    auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
     auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
     if (device == nullptr)
         return {};

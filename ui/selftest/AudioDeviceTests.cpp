@@ -3,7 +3,7 @@
 // device manager really uses.
 #include "ui/selftest/UiSelfTest.h"
 
-#include "engine/app/ShellHooks.h"
+#include "engine/app/ProgramServices.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Select.h"
 
@@ -46,7 +46,7 @@ void UiSelfTest::audioSelectCheck()
 void UiSelfTest::audioFieldsCheck()
 {
     auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
-    auto* manager = engine::ShellHooks::deviceManager ? engine::ShellHooks::deviceManager() : nullptr;
+    auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
     if (! expect (modal != nullptr && manager != nullptr, utf8 ("설정 열림·장치 관리자")))
         return;
     const auto setup = manager->getAudioDeviceSetup();

@@ -3,7 +3,7 @@
 // arrives while it runs; closed once by its close button and once by Escape.
 #include "ui/selftest/UiSelfTest.h"
 
-#include "ui/screens/AddFriendModal.h"
+#include "ui/modals/AddFriendModal.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui

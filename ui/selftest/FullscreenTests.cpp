@@ -93,7 +93,7 @@ void UiSelfTest::addFullscreenTests()
     addStep ([this, shared] {
         check (fullscreenStep7 (*shared), utf8 ("F11 다시 → 전체 화면"));
         auto* r = root();
-        if (auto* hooks = dynamic_cast<ShellHooks*> (r != nullptr ? r->getParentComponent() : nullptr))
+        if (auto* hooks = dynamic_cast<engine::DesktopEditor*> (r != nullptr ? r->getParentComponent() : nullptr))
             check (hooks->quitRequested(), utf8 ("끄기 요청"));
     }, 600);
     addStep ([this, shared] { fullscreenStep6 (*shared); }, 0);

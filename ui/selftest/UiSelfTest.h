@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fake/FakeRavuServer.h"
 #include "ui/app/RavuEditor.h"
 #include "ui/toolkit/WinCaptionButtons.h"
 #include "ui/window/MacFrame.h"

@@ -21,20 +21,6 @@ bool hasEnd (const core::SanctionItem& notice)
     return ! notice.permanent && notice.endsAt.has_value();
 }
 
-struct ReasonLabel
-{
-    const char* reason;
-    const char* label;
-};
-
-constexpr ReasonLabel reasonLabels[] = {
-    { "abuse", "욕설·괴롭힘" },
-    { "noise", "고의 소음" },
-    { "sexual", "성적 발언" },
-    { "spam", "광고" },
-    { "photo", "부적절한 프로필 사진" },
-};
-
 constexpr const char* joinFailRows[][2] = {
     { "방이 가득 찼어요", "들어가는 사이에 마지막 자리가 찼어요. 자리가 나면 다시 시도해 주세요." },
     { "방이 닫혔어요", "방이 닫혀서 들어갈 수 없어요" },
@@ -51,8 +37,8 @@ constexpr int outdatedKind = 4;
 
 juce::String sanctionReasonLabel (const juce::String& reason)
 {
-    for (const auto& row : reasonLabels)
-        if (reason == row.reason)
+    for (const auto& row : sanctionReasons)
+        if (reason == row.id)
             return utf8 (row.label);
     return utf8 ("기타");
 }

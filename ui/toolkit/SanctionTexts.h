@@ -11,6 +11,19 @@ namespace ravu::ui
     texts of a failed attempt to join a room. Times are read from the notice's ISO texts (an
     unreadable one as 0 ms) and shown in local time. Pure; any thread. */
 
+struct SanctionReason
+{
+    const char* id;
+    const char* label; // UTF-8
+};
+
+/** The reasons of a report and of a sanction with their labels, in the order the report dialog
+    offers them. */
+inline constexpr SanctionReason sanctionReasons[] = {
+    { "abuse", "욕설·괴롭힘" }, { "noise", "고의 소음" }, { "sexual", "성적 발언" },
+    { "spam", "광고" },         { "photo", "부적절한 프로필 사진" }, { "other", "기타" },
+};
+
 /** "욕설·괴롭힘", "고의 소음", "성적 발언", "광고", "부적절한 프로필 사진", else "기타". */
 juce::String sanctionReasonLabel (const juce::String& reason);
 

@@ -5,6 +5,7 @@
 
 #include "core/app/ServiceRig.h"
 #include "engine/MessagePump.h"
+#include "support/FakeServiceMaker.h"
 #include "support/FileMode.h"
 #include "support/LogCapture.h"
 #include "support/SilentServers.h"
@@ -225,6 +226,7 @@ TEST (RavuCore, TheSettingsFolderAndItsFoldersAreMadePrivate)
 TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
 {
     Rig rig;
+    test::FakeServiceMaker fake;
     CoreConfig config;
     config.server = ServerPreset::fake();
     config.server.aooHost = "127.0.0.1";
@@ -247,6 +249,7 @@ TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
 TEST (RavuCore, AFakeLoginReachesHomeAsAStoredLoginAndLeavesTheStateFileAlone)
 {
     Rig rig;
+    test::FakeServiceMaker fake;
     rig.settings.createDirectory();
     const auto stateFile = rig.settings.getChildFile ("RAVUFakeServer.json");
     const juce::String developers = R"({"accounts": []})";

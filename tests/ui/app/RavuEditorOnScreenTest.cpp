@@ -1,4 +1,5 @@
 #include "engine/MessagePump.h"
+#include "support/FakeServiceMaker.h"
 #include "support/TempFolder.h"
 #include "ui/app/RavuEditor.h"
 #include "ui/toolkit/Checkbox.h"
@@ -141,6 +142,7 @@ public:
 
     test::WindowManager manager;
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    test::FakeServiceMaker fakeMaker;
     juce::File settings = test::uniqueTempFolder ("ravu-editor");
     std::unique_ptr<RavuProcessor> processor;
     std::unique_ptr<RavuEditor> editor;

@@ -3,6 +3,7 @@
 #include "engine/app/RavuCore.h"
 #include "engine/session/ScriptedEngine.h"
 #include "jamnet/JamServerProcess.h"
+#include "support/FakeServiceMaker.h"
 #include "ui/app/CorePhotoSource.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/window/XServer.h"
@@ -53,6 +54,7 @@ public:
 
 private:
     WindowManager manager;
+    FakeServiceMaker fakeMaker;
     std::unique_ptr<jamnet::test::JamServerProcess> jamServer;
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
     juce::File settings;

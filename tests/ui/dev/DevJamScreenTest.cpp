@@ -2,7 +2,7 @@
 
 #include "ui/app/UiHost.h"
 #include "core/base/Text.h"
-#include "engine/app/ShellHooks.h"
+#include "engine/app/ProgramServices.h"
 #include "ui/toolkit/Icons.h"
 
 #include <gtest/gtest.h>
@@ -126,15 +126,15 @@ TEST_F (DevJamScreenOnHost, TheDeviceButtonOpensTheDeviceSelectorOnlyWhenTheShel
                 ++n;
         return n;
     };
-    ravu::engine::ShellHooks::deviceManager = nullptr;
+    ravu::engine::ProgramServices::deviceManager = nullptr;
     screen->openAudioDeviceDialog();
     EXPECT_EQ (dialogs(), 0);
 
     juce::AudioDeviceManager manager; // no device opened: the selector still comes up
-    ravu::engine::ShellHooks::deviceManager = [&manager] { return &manager; };
+    ravu::engine::ProgramServices::deviceManager = [&manager] { return &manager; };
     screen->openAudioDeviceDialog();
     EXPECT_TRUE (host.settle ([&] { return dialogs() == 1; }));
-    ravu::engine::ShellHooks::deviceManager = nullptr;
+    ravu::engine::ProgramServices::deviceManager = nullptr;
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
         if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
             delete d;

@@ -1,6 +1,7 @@
 #include "ui/dev/Showcase.h"
 
 #include "engine/MessagePump.h"
+#include "support/FakeServiceMaker.h"
 #include "support/TempFolder.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/window/XServer.h"
@@ -58,6 +59,7 @@ struct ShowcaseOnEditor : ::testing::Test
 
     test::WindowManager manager;
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    test::FakeServiceMaker fakeMaker;
     juce::File folder = test::uniqueTempFolder ("ravu-showcase-runner");
     std::unique_ptr<RavuProcessor> processor;
     std::unique_ptr<RavuEditor> editor;

@@ -5,7 +5,7 @@
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/JoinFailDialog.h"
 #include "ui/modals/LeaveConfirmModal.h"
-#include "ui/screens/AddFriendModal.h"
+#include "ui/modals/AddFriendModal.h"
 #include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ui/app/UiHost.h"
 
 #include "engine/FakeDeviceType.h"
-#include "engine/app/ShellHooks.h"
+#include "engine/app/ProgramServices.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/screens/HomeScreen.h"
 #include "ui/toolkit/Choice.h"
@@ -38,7 +38,7 @@ struct SettingsHost : ::testing::Test
         manager.addAudioDeviceType (std::move (fake));
         manager.initialise (2, 2, nullptr, false);
         manager.setCurrentAudioDeviceType ("Fake", true);
-        engine::ShellHooks::deviceManager = [this] { return &manager; };
+        engine::ProgramServices::deviceManager = [this] { return &manager; };
     }
 
     ~SettingsHost() override
@@ -46,7 +46,7 @@ struct SettingsHost : ::testing::Test
         if (dialog != nullptr)
             dialog->setLookAndFeel (nullptr);
         dialog.reset();
-        engine::ShellHooks::deviceManager = nullptr;
+        engine::ProgramServices::deviceManager = nullptr;
     }
 
     bool open (int page, SettingsModal::UpdateHooks hooks = {})
@@ -195,7 +195,7 @@ TEST_F (SettingsHost, TheOwnInputIsNamedByTheDeviceOrTheDaw)
     EXPECT_EQ (home.ownInputText(), u ("DAW 입력"));
     host.core().setVstMode (false, {});
 
-    engine::ShellHooks::deviceManager = nullptr;
+    engine::ProgramServices::deviceManager = nullptr;
     EXPECT_EQ (home.ownInputText(), juce::String()) << "no device, no name";
 }
 

@@ -1,5 +1,6 @@
 #include "ui/selftest/UiSelfTest.h"
 
+#include "support/FakeServiceMaker.h"
 #include "ui/toolkit/DbSlider.h"
 #include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/Modal.h"
@@ -18,6 +19,7 @@ namespace
 struct ManualRunner
 {
     juce::ScopedJuceInitialiser_GUI gui;
+    test::FakeServiceMaker fakeMaker;
     core::RavuCore core { [] {
         core::CoreConfig c;
         c.server.kind = core::ServerPreset::Kind::fake;
@@ -194,6 +196,7 @@ TEST (UiSelfTest, ReviewAndLinkGroupsSkipThePlugin)
                            Case { &UiSelfTest::addSnsTests, "UITEST INFO sns: 플러그인이라 건너뜀" } })
     {
         juce::ScopedJuceInitialiser_GUI gui;
+        test::FakeServiceMaker fakeMaker;
         core::CoreConfig config;
         config.server.kind = core::ServerPreset::Kind::fake;
         config.isPlugin = true;

@@ -1,5 +1,6 @@
-#include "ui/screens/AddFriendModal.h"
+#include "ui/modals/AddFriendModal.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -11,7 +12,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 constexpr int textWidth = 304;
 constexpr int maxIdLength = 16;
@@ -29,7 +30,7 @@ int wrappedLinesHeight (const juce::String& text, const juce::Font& font, int wi
 }
 
 AddFriendModal::AddFriendModal (core::RavuCore& c)
-    : Modal (fromUtf8 ("친구 추가"), 340), core (c)
+    : Modal (utf8 ("친구 추가"), 340), core (c)
 {
     description.setStyle (400, 13.0f, palette::inkSecondary);
     description.lineHeight = 19.5f;
@@ -108,7 +109,7 @@ void AddFriendModal::send()
     const auto id = normaliseId (idInput.getText());
     if (id.isEmpty())
     {
-        status.setText (fromUtf8 ("아이디를 입력해 주세요"));
+        status.setText (utf8 ("아이디를 입력해 주세요"));
         status.setStyle (400, 12.0f, palette::danger);
         status.setVisible (true);
         relayout();
@@ -211,37 +212,23 @@ void AddFriendModal::Content::paint (juce::Graphics& g)
         return;
     g.setColour (palette::inkSecondary);
     g.setFont (theme::font (500, 12.0f));
-    g.drawText (fromUtf8 ("받은 요청 ") + juce::String ((int) n), juce::Rectangle<int> (18, 9, getWidth() - 36, 28),
+    g.drawText (utf8 ("받은 요청 ") + juce::String ((int) n), juce::Rectangle<int> (18, 9, getWidth() - 36, 28),
                 juce::Justification::centredLeft, true);
     g.setColour (palette::line);
     drawHLine (g, *this, 0.0f, (float) owner.listHeight(), (float) getWidth());
 }
 
 AddFriendModal::RequestRow::RequestRow (AddFriendModal& owner, const core::FriendRequest& request)
-    : requestId (request.id)
+    : AnswerRow (request.from.id, 9), requestId (request.id)
 {
     name = request.from.nickname.value_or (request.from.username);
     if (name.isEmpty())
         name = request.from.username;
     const int part = parts::indexOf (request.from.part.value_or ("other"));
     partText = parts::labelAt (part >= 0 ? part : parts::indexOf ("other"));
-    avatar.setUserId (request.from.id);
-    avatar.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (avatar);
-    addAndMakeVisible (declineButton);
-    addAndMakeVisible (acceptButton);
     auto* home = owner.core.homeController();
     declineButton.onPress = [home, id = requestId] { if (home != nullptr) home->declineFriendRequest (id, {}); };
     acceptButton.onPress = [home, id = requestId] { if (home != nullptr) home->acceptFriendRequest (id, {}); };
-}
-
-void AddFriendModal::RequestRow::resized()
-{
-    const auto inner = juce::Rectangle<int> (9, 0, std::max (0, getWidth() - 18), getHeight());
-    avatar.setBounds (inner.getX(), (getHeight() - 32) / 2, 32, 32);
-    const int a = acceptButton.preferredWidth(), d = declineButton.preferredWidth();
-    acceptButton.setBounds (inner.getRight() - a, (getHeight() - 19) / 2, a, 19);
-    declineButton.setBounds (acceptButton.getX() - 9 - d, (getHeight() - 19) / 2, d, 19);
 }
 
 void AddFriendModal::RequestRow::paint (juce::Graphics& g)

@@ -3,7 +3,7 @@
 #include "engine/MessagePump.h"
 
 #include "ui/modals/DialogTexts.h"
-#include "ui/screens/AddFriendModal.h"
+#include "ui/modals/AddFriendModal.h"
 #include "ui/screens/HomeScreen.h"
 
 #include <gtest/gtest.h>

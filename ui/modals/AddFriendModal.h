@@ -4,7 +4,7 @@
 #include "core/base/ApiError.h"
 #include "core/base/Liveness.h"
 #include "engine/app/RavuCore.h"
-#include "ui/toolkit/Avatar.h"
+#include "ui/modals/AnswerRow.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Modal.h"
 #include "ui/toolkit/ModalFooter.h"
@@ -40,18 +40,14 @@ public:
     void showStatus (const juce::String& text, bool isError);
     int contentHeight() const;
 
-    class RequestRow : public juce::Component
+    class RequestRow : public AnswerRow
     {
     public:
         RequestRow (AddFriendModal& owner, const core::FriendRequest& request);
 
         const juce::String requestId;
-        Avatar avatar { 32.0f, 16.0f };
-        Button declineButton { ButtonVariant::chip, juce::String::fromUTF8 ("거절") };
-        Button acceptButton { ButtonVariant::chipAccent, juce::String::fromUTF8 ("수락") };
 
         void paint (juce::Graphics& g) override;
-        void resized() override;
 
     private:
         juce::String name, partText;

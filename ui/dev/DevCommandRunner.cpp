@@ -1,11 +1,12 @@
 // The editor's developer command: preview states of a development build, and the start of the
-// self-test and the showcase. Delayed steps are the editor's own and are dropped with it; answers
-// of the service hold the editor weakly.
-#include "ui/app/RavuEditor.h"
+// self-test and the showcase. Delayed steps are the runner's own and are dropped with it (the
+// editor owns it); answers of the service hold it weakly.
+#include "ui/dev/DevCommandRunner.h"
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
-#include "ui/app/DevCommands.h"
+#include "core/fake/FakeRavuServer.h"
+#include "ui/dev/DevCommands.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/ReportModal.h"
@@ -14,7 +15,7 @@
 
 #include <iostream>
 
-namespace ravu
+namespace ravu::ui::dev
 {
 using core::text::utf8;
 
@@ -29,49 +30,25 @@ ui::Modal* roomPersonDialog (ui::AppRoot* root)
 }
 } // namespace
 
-RavuEditor::SelfTestMaker& RavuEditor::selfTestMaker()
+RavuEditor::DevCommandMaker DevCommandRunner::maker()
 {
-    static SelfTestMaker maker;
-    return maker;
+    return [] (RavuEditor& editor) { return std::make_unique<DevCommandRunner> (editor); };
 }
 
-RavuEditor::ShowcaseMaker& RavuEditor::showcaseMaker()
+DevCommandRunner::DevCommandRunner (RavuEditor& e) : editor (e), core (&e.getCore())
 {
-    static ShowcaseMaker maker;
-    return maker;
-}
-
-RavuEditor::DevScreenMaker& RavuEditor::devScreenMaker()
-{
-    static DevScreenMaker maker;
-    return maker;
-}
-
-void RavuEditor::quitWith (int code)
-{
-    juce::MessageManager::callAsync ([code] {
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-        {
-            app->setApplicationReturnValue (code);
-            app->systemRequestedQuit();
-        }
-    });
-}
-
-void RavuEditor::applyDevCommand()
-{
-    if (appRoot == nullptr)
+    if (appRoot() == nullptr)
         return;
     const auto& options = ui::devOptions().values;
     const auto chrome = options["chrome"];
     if (chrome == "mac" || chrome == "flat" || chrome == "win")
     {
-        appRoot->forceChrome (chrome == "mac" ? 0 : 1);
-        appRoot->resized();
-        appRoot->repaint();
+        appRoot()->forceChrome (chrome == "mac" ? 0 : 1);
+        appRoot()->resized();
+        appRoot()->repaint();
     }
     if (options["sidebar"] == "collapsed")
-        appRoot->sidebar().setCollapsed (true);
+        appRoot()->sidebar().setCollapsed (true);
     juce::StringArray tokens;
     tokens.addTokens (options["anim-seq"], ",", "");
     tokens.trim();
@@ -82,17 +59,17 @@ void RavuEditor::applyDevCommand()
         const int at = ui::devcommand::animStepDelayMs (i);
         delayedCalls.after (at, [this, token] { runAnimationStep (token); });
         for (int repaintAt : { at + 700, at + 850 })
-            delayedCalls.after (repaintAt, [this] { repaint(); });
+            delayedCalls.after (repaintAt, [this] { editor.repaint(); });
     }
     applyCommand (ui::devOptions().devCommand);
 }
 
-void RavuEditor::runAnimationStep (const juce::String& token)
+void DevCommandRunner::runAnimationStep (const juce::String& token)
 {
-    if (appRoot != nullptr)
+    if (appRoot() != nullptr)
     {
-        auto& side = appRoot->sidebar();
-        auto* jam = appRoot->jamScreen();
+        auto& side = appRoot()->sidebar();
+        auto* jam = appRoot()->jamScreen();
         if (token == "sidebar")
             side.setCollapsed (! side.isCollapsed());
         else if (token == "rooms" || token == "friends" || token == "offline")
@@ -100,12 +77,12 @@ void RavuEditor::runAnimationStep (const juce::String& token)
         else if ((token == "send" || token == "mon" || token == "chat") && jam != nullptr)
             jam->togglePanel (token);
         else if (token == "min" || token == "unmin")
-            appRoot->setJamMinimised (token == "min");
+            appRoot()->setJamMinimised (token == "min");
         else if (token == "modal" && side.onAddFriend)
             side.onAddFriend();
         else if (token == "close")
         {
-            appRoot->homeScreen().closeModals();
+            appRoot()->homeScreen().closeModals();
             if (jam != nullptr)
                 jam->closePopups();
         }
@@ -113,40 +90,18 @@ void RavuEditor::runAnimationStep (const juce::String& token)
     std::cerr << "RAVU dev: anim " << token.toRawUTF8() << std::endl;
 }
 
-void RavuEditor::startSelfTest()
+void DevCommandRunner::applyCommand (const juce::String& command)
 {
-    uiSelfTest.reset();
-    if (! selfTestMaker())
-    {
-        core::AppLog::write ("dev", utf8 ("이 빌드에는 UI 자가 테스트가 없음"));
-        quitWith (1);
-        return;
-    }
-    // The runner starts its timer itself once its steps are built.
-    uiSelfTest = selfTestMaker() (*this, ui::devOptions().values["uitest"], [] (int failures) { quitWith (failures != 0 ? 1 : 0); });
-}
-
-void RavuEditor::applyCommand (const juce::String& command)
-{
-    auto& root = *appRoot;
+    auto& root = *appRoot();
     auto& homeScreen = root.homeScreen();
     auto* fake = core->fakeServer();
     auto* jam = core->jamSession();
     const auto& store = core->appStore();
 
     if (command == "uitest")
-        startSelfTest();
+        editor.startSelfTest();
     else if (command == "showcase")
-    {
-        showcase.reset();
-        if (! showcaseMaker())
-        {
-            core::AppLog::write ("dev", utf8 ("이 빌드에는 쇼케이스가 없음"));
-            quitWith (1);
-            return;
-        }
-        showcase = showcaseMaker() (*this, ui::devOptions().values, [] (int code) { quitWith (code); });
-    }
+        editor.startShowcase();
     else if (command == "create")
         homeScreen.openCreateRoom();
     else if (command == "filter")
@@ -174,8 +129,8 @@ void RavuEditor::applyCommand (const juce::String& command)
         if (fake != nullptr)
             fake->simulateFriendInvite();
         delayedCalls.after (2500, [this] {
-            if (appRoot != nullptr)
-                appRoot->homeScreen().toggleNotifications();
+            if (appRoot() != nullptr)
+                appRoot()->homeScreen().toggleNotifications();
         });
     }
     else if (command == "sendoff")
@@ -203,13 +158,13 @@ void RavuEditor::applyCommand (const juce::String& command)
         const int i = ui::devcommand::chooseRoom (store.state().publicRooms, false);
         if (i >= 0 && core->homeController() != nullptr)
             core->homeController()->joinRoom (store.state().publicRooms[(size_t) i].id,
-                                              [safe = SafePointer<RavuEditor> (this), command] (auto) {
+                                              [safe = juce::WeakReference<DevCommandRunner> (this), command] (auto) {
                                                   if (safe == nullptr)
                                                       return;
                                                   if (command == "jam:ping")
                                                       safe->runLatencyPreview();
                                                   else
-                                                      safe->delayedCalls.after (800, [e = safe.getComponent(), command] { e->runChatSamples (command); });
+                                                      safe->delayedCalls.after (800, [e = safe.get(), command] { e->runChatSamples (command); });
                                               });
     }
     else if (command.startsWith ("jam:mod="))
@@ -218,11 +173,11 @@ void RavuEditor::applyCommand (const juce::String& command)
         createDevRoom (command);
     else if (command.startsWith ("settings"))
     {
-        openSettings (ui::devcommand::settingsPage (command));
+        editor.openSettings (ui::devcommand::settingsPage (command));
         // The profile page takes the named picture as if it had been picked in the file chooser.
         if (const auto path = ui::devOptions().values["pick-photo"]; path.isNotEmpty())
             delayedCalls.after (800, [this, path] {
-                if (auto* dialog = dynamic_cast<ui::SettingsModal*> (settingsModal.get()))
+                if (auto* dialog = dynamic_cast<ui::SettingsModal*> (editor.settingsDialog()))
                     dialog->pickPhotoFile (juce::File::getCurrentWorkingDirectory().getChildFile (path));
             });
     }
@@ -234,11 +189,11 @@ void RavuEditor::applyCommand (const juce::String& command)
         delayedCalls.after (o.invite ? 4000 : 1, [this, o] {
             if (o.roomLost)
             {
-                if (appRoot != nullptr)
+                if (appRoot() != nullptr)
                 {
                     core::AppStore::Notice n;
                     n.kind = core::AppStore::roomLostWhileAway;
-                    appRoot->noticeReceived (n);
+                    appRoot()->noticeReceived (n);
                 }
             }
             else if (auto* f = core->fakeServer())
@@ -249,7 +204,7 @@ void RavuEditor::applyCommand (const juce::String& command)
         core::AppLog::write ("dev", utf8 ("이 빌드에서 하지 않는 개발 명령: ") + command);
 }
 
-void RavuEditor::applyFriendCommand (const juce::String& command)
+void DevCommandRunner::applyFriendCommand (const juce::String& command)
 {
     const auto* found = core->appStore().findFriend (ui::devcommand::previewFriendId);
     if (found == nullptr)
@@ -259,11 +214,11 @@ void RavuEditor::applyFriendCommand (const juce::String& command)
     if (command != "profile")
         if (auto* hc = core->homeController())
             hc->joinFriendRoom (entry, [] (auto) {});
-    if (command != "friendreq" && appRoot != nullptr)
-        appRoot->homeScreen().showProfile (entry.user);
+    if (command != "friendreq" && appRoot() != nullptr)
+        appRoot()->homeScreen().showProfile (entry.user);
 }
 
-void RavuEditor::runLatencyPreview()
+void DevCommandRunner::runLatencyPreview()
 {
     auto* jam = core->jamSession();
     const auto& room = core->appStore().state().currentRoom;
@@ -276,7 +231,7 @@ void RavuEditor::runLatencyPreview()
     }
 }
 
-void RavuEditor::runChatSamples (const juce::String& command)
+void DevCommandRunner::runChatSamples (const juce::String& command)
 {
     auto* jam = core->jamSession();
     const auto& state = core->appStore().state();
@@ -298,8 +253,8 @@ void RavuEditor::runChatSamples (const juce::String& command)
         say ("https://example.com/very/long/path/to/a/recording/of/the/whole/jam?session=20261227&part=drums&take=3&format=flac");
         return;
     }
-    if (command == "jam:chatwide" && appRoot != nullptr && appRoot->jamScreen() != nullptr)
-        appRoot->jamScreen()->setSidePanelWidth (100000, false);
+    if (command == "jam:chatwide" && appRoot() != nullptr && appRoot()->jamScreen() != nullptr)
+        appRoot()->jamScreen()->setSidePanelWidth (100000, false);
     jam->postMemberNotice (others[0], utf8 ("다들 들어오셨네요! 오늘은 셋리스트 순서대로 가 볼게요"));
     jam->postMemberNotice (others[0], utf8 ("첫 곡 템포 92로 맞춰 주세요"));
     if (others.size() > 1)
@@ -312,10 +267,10 @@ void RavuEditor::runChatSamples (const juce::String& command)
     jam->postMemberNotice ("u_left_preview", utf8 ("저는 먼저 나갈게요 (방을 나간 사람: 파트를 몰라 빈 원)"));
 }
 
-void RavuEditor::runFillSamples (const juce::String& command)
+void DevCommandRunner::runFillSamples (const juce::String& command)
 {
     auto* jam = core->jamSession();
-    if (jam == nullptr || appRoot == nullptr || appRoot->jamScreen() == nullptr)
+    if (jam == nullptr || appRoot() == nullptr || appRoot()->jamScreen() == nullptr)
         return;
     const bool fill = command == "jam:chatfill";
     for (int i = 1; i <= (fill ? 300 : 40); ++i)
@@ -326,21 +281,21 @@ void RavuEditor::runFillSamples (const juce::String& command)
         const char* panels[] { "chat", "chat", "send", "send", "mon", "mon" };
         for (int k = 0; k < 6; ++k)
             delayedCalls.after (1000 * (k + 1), [this, panel = juce::String (panels[k])] {
-                if (appRoot != nullptr && appRoot->jamScreen() != nullptr)
-                    appRoot->jamScreen()->togglePanel (panel);
+                if (appRoot() != nullptr && appRoot()->jamScreen() != nullptr)
+                    appRoot()->jamScreen()->togglePanel (panel);
             });
         return;
     }
     // The send and monitor cards are the dock's; the room screen hands their folds to it.
     const auto f = ui::devcommand::panelFold (command);
-    if (auto* dock = appRoot->audioDock())
+    if (auto* dock = appRoot()->audioDock())
         dock->setPanelFold (f.panel, f.value);
 }
 
-void RavuEditor::runInputSamples (const juce::String& command)
+void DevCommandRunner::runInputSamples (const juce::String& command)
 {
     auto* jam = core->jamSession();
-    auto* screen = appRoot != nullptr ? appRoot->jamScreen() : nullptr;
+    auto* screen = appRoot() != nullptr ? appRoot()->jamScreen() : nullptr;
     if (jam == nullptr || screen == nullptr)
         return;
     jam->postMemberNotice ("u_left_preview", utf8 ("받은 여러 줄 메시지예요\n둘째 줄\n\n한 줄 띄고 넷째 줄"));
@@ -349,12 +304,12 @@ void RavuEditor::runInputSamples (const juce::String& command)
     screen->chatPanel().setChatDraft (ui::devcommand::inputDraft (command));
 }
 
-void RavuEditor::runPopupPreview (const juce::String& what)
+void DevCommandRunner::runPopupPreview (const juce::String& what)
 {
-    if (appRoot == nullptr)
+    if (appRoot() == nullptr)
         return;
-    auto& side = appRoot->sidebar();
-    auto* screen = appRoot->jamScreen();
+    auto& side = appRoot()->sidebar();
+    auto* screen = appRoot()->jamScreen();
     if (what == "profile")
     {
         if (side.onProfileButton)
@@ -366,7 +321,7 @@ void RavuEditor::runPopupPreview (const juce::String& what)
             side.onAddFriend();
     }
     else if (what == "notifmenu")
-        appRoot->homeScreen().toggleNotifications();
+        appRoot()->homeScreen().toggleNotifications();
     else if (screen != nullptr && what == "requests")
         screen->toggleJoinRequests();
     else if (screen != nullptr && what == "notif")
@@ -375,9 +330,9 @@ void RavuEditor::runPopupPreview (const juce::String& what)
         screen->openRoomSettings();
 }
 
-void RavuEditor::runInvitePreview (bool pending)
+void DevCommandRunner::runInvitePreview (bool pending)
 {
-    auto* screen = appRoot != nullptr ? appRoot->jamScreen() : nullptr;
+    auto* screen = appRoot() != nullptr ? appRoot()->jamScreen() : nullptr;
     if (screen == nullptr)
         return;
     for (const auto& f : core->appStore().state().friends)
@@ -395,7 +350,7 @@ void RavuEditor::runInvitePreview (bool pending)
         }
 }
 
-void RavuEditor::startModerationPreview (const juce::String& value)
+void DevCommandRunner::startModerationPreview (const juce::String& value)
 {
     const auto& rooms = core->appStore().state().publicRooms;
     const int i = ui::devcommand::chooseRoom (rooms, true);
@@ -406,16 +361,16 @@ void RavuEditor::startModerationPreview (const juce::String& value)
     const auto member = rooms[(size_t) i].members.front().user;
     if (auto* fake = core->fakeServer())
         fake->addSeedChat (roomId, 60);
-    hc->joinRoom (roomId, [safe = SafePointer<RavuEditor> (this), value, member] (auto) {
+    hc->joinRoom (roomId, [safe = juce::WeakReference<DevCommandRunner> (this), value, member] (auto) {
         if (safe != nullptr)
-            safe->delayedCalls.after (900, [e = safe.getComponent(), value, member] { e->runModerationPreview (value, member); });
+            safe->delayedCalls.after (900, [e = safe.get(), value, member] { e->runModerationPreview (value, member); });
     });
 }
 
-void RavuEditor::runModerationPreview (const juce::String& value, const core::UserPublic& member)
+void DevCommandRunner::runModerationPreview (const juce::String& value, const core::UserPublic& member)
 {
     auto* fake = core->fakeServer();
-    auto* screen = appRoot != nullptr ? appRoot->jamScreen() : nullptr;
+    auto* screen = appRoot() != nullptr ? appRoot()->jamScreen() : nullptr;
     auto* jam = core->jamSession();
     if (fake == nullptr || screen == nullptr)
         return;
@@ -437,7 +392,7 @@ void RavuEditor::runModerationPreview (const juce::String& value, const core::Us
         }
         screen->showProfileFor (member);
         delayedCalls.after (600, [this] {
-            auto* profile = dynamic_cast<ui::ProfileModal*> (roomPersonDialog (appRoot.get()));
+            auto* profile = dynamic_cast<ui::ProfileModal*> (roomPersonDialog (appRoot()));
             if (profile != nullptr && ! profile->isMoreMenuOpen())
                 profile->toggleMoreMenu();
         });
@@ -446,7 +401,7 @@ void RavuEditor::runModerationPreview (const juce::String& value, const core::Us
     {
         screen->openReportFor (member);
         delayedCalls.after (900, [this] {
-            auto* report = dynamic_cast<ui::ReportModal*> (roomPersonDialog (appRoot.get()));
+            auto* report = dynamic_cast<ui::ReportModal*> (roomPersonDialog (appRoot()));
             if (report == nullptr)
                 return;
             report->reasonChoice.setSelectedId ("noise");
@@ -467,14 +422,14 @@ void RavuEditor::runModerationPreview (const juce::String& value, const core::Us
                 f->voidLatestSanction();
             }
             delayedCalls.after (1500, [this] {
-                if (appRoot != nullptr)
-                    appRoot->homeScreen().toggleNotifications();
+                if (appRoot() != nullptr)
+                    appRoot()->homeScreen().toggleNotifications();
             });
         });
     }
 }
 
-void RavuEditor::createDevRoom (const juce::String& command)
+void DevCommandRunner::createDevRoom (const juce::String& command)
 {
     auto* hc = core->homeController();
     if (hc == nullptr)
@@ -493,20 +448,20 @@ void RavuEditor::createDevRoom (const juce::String& command)
         r.title = utf8 ("금요일 밤 합주");
     r.capacity = 6;
     // The follow-up runs after a failure too, on whatever screens there are.
-    hc->createRoom (r, [safe = SafePointer<RavuEditor> (this), command, approval] (auto) {
+    hc->createRoom (r, [safe = juce::WeakReference<DevCommandRunner> (this), command, approval] (auto) {
         if (safe != nullptr)
             safe->runRoomFollowUp (command, approval);
     });
 }
 
-void RavuEditor::runRoomFollowUp (const juce::String& command, bool approval)
+void DevCommandRunner::runRoomFollowUp (const juce::String& command, bool approval)
 {
     auto* fake = core->fakeServer();
     auto* jam = core->jamSession();
     auto onScreen = [this] (std::function<void (ui::JamScreen&)> fn) {
         return [this, fn = std::move (fn)] {
-            if (appRoot != nullptr && appRoot->jamScreen() != nullptr)
-                fn (*appRoot->jamScreen());
+            if (appRoot() != nullptr && appRoot()->jamScreen() != nullptr)
+                fn (*appRoot()->jamScreen());
         };
     };
     if (command.startsWith ("jam:mini"))
@@ -515,13 +470,13 @@ void RavuEditor::runRoomFollowUp (const juce::String& command, bool approval)
             for (int i = 0; i < (command == "jam:minireqs" ? 2 : 1); ++i)
                 fake->simulateJoinRequest();
         delayedCalls.after (800, [this, approval, key = command.fromFirstOccurrenceOf ("jam:mini", false, false)] {
-            if (appRoot == nullptr)
+            if (appRoot() == nullptr)
                 return;
-            appRoot->setJamMinimised (true);
+            appRoot()->setJamMinimised (true);
             if (auto* j = core->jamSession(); approval && j != nullptr)
                 for (int i = 1; i <= 3; ++i)
                     j->postMemberNotice ("u_left_preview", utf8 ("미리 보기 채팅 ") + juce::String (i));
-            appRoot->homeScreen().applyPreview (key);
+            appRoot()->homeScreen().applyPreview (key);
         });
     }
     else if (command.startsWith ("jam:input"))
@@ -557,4 +512,4 @@ void RavuEditor::runRoomFollowUp (const juce::String& command, bool approval)
         fake->simulateJoinRequest();
 }
 
-} // namespace ravu
+} // namespace ravu::ui::dev

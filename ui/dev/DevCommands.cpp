@@ -1,4 +1,4 @@
-#include "ui/app/DevCommands.h"
+#include "ui/dev/DevCommands.h"
 
 namespace ravu::ui::devcommand
 {

@@ -1,4 +1,4 @@
-#include "ui/app/DevCommands.h"
+#include "ui/dev/DevCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-namespace ravu
+namespace ravu::engine
 {
 
-/** What the desktop program's shell offers its editor, and the one question it asks it. The
-    editor implements it; the shell fills the members during start-up. Message thread. Not
-    ravu::engine::ShellHooks (engine/app/ShellHooks.h), which the shell lends the processor. */
-class ShellHooks
+/** The editor as the desktop program sees it: what the program hands its editor, and the
+    questions it asks it. The editor implements it; the program fills the members during
+    start-up and finds it on the processor's editor. Message thread. */
+class DesktopEditor
 {
 public:
-    virtual ~ShellHooks() = default;
+    virtual ~DesktopEditor() = default;
 
     std::function<juce::AudioDeviceManager*()> deviceManager;
     std::function<void()> saveDeviceSettings;
@@ -27,4 +27,4 @@ public:
     virtual void showScreenByName (const juce::StringPairArray& options) = 0;
 };
 
-} // namespace ravu
+} // namespace ravu::engine
