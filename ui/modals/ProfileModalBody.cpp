@@ -1,6 +1,7 @@
 #include "ui/modals/ProfileModal.h"
 
 #include "core/base/IsoTime.h"
+#include "core/base/Text.h"
 #include "core/model/Social.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
@@ -13,9 +14,9 @@ namespace social = core::social;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
-juce::String blockHint() { return u ("친구를 먼저 삭제해야 차단할 수 있어요"); }
+juce::String blockHint() { return utf8 ("친구를 먼저 삭제해야 차단할 수 있어요"); }
 
 int roundEven (float v) { return (int) std::nearbyint (v); }
 
@@ -51,8 +52,8 @@ juce::String ProfileModal::statusText() const
     if (isMe())
     {
         if (! current)
-            return u ("온라인");
-        return inRoomContext == 1 ? u ("이 방에서 합주 중") : current->title + u ("에서 합주 중");
+            return utf8 ("온라인");
+        return inRoomContext == 1 ? utf8 ("이 방에서 합주 중") : current->title + utf8 ("에서 합주 중");
     }
     const auto rel = profile->relation;
     if (rel == "friend")
@@ -61,20 +62,20 @@ juce::String ProfileModal::statusText() const
         if (status == "in_room")
         {
             if (! profile->room)
-                return u ("다른 방에서 합주 중");
+                return utf8 ("다른 방에서 합주 중");
             if (current && current->id == profile->room->id)
-                return u ("이 방에서 합주 중");
-            return profile->room->title + u ("에서 합주 중");
+                return utf8 ("이 방에서 합주 중");
+            return profile->room->title + utf8 ("에서 합주 중");
         }
-        return status == "online" ? u ("온라인") : u ("오프라인");
+        return status == "online" ? utf8 ("온라인") : utf8 ("오프라인");
     }
     if (rel == "request_received")
-        return u ("나에게 친구 요청을 보냈어요");
+        return utf8 ("나에게 친구 요청을 보냈어요");
     if (inRoomContext == 1 && current)
         for (const auto& member : current->members)
             if (member.user.id == user.id)
-                return u ("이 방에서 합주 중") + (member.isHost ? u (" · 방장") : juce::String());
-    return u ("친구만 상태를 볼 수 있어요");
+                return utf8 ("이 방에서 합주 중") + (member.isHost ? utf8 (" · 방장") : juce::String());
+    return utf8 ("친구만 상태를 볼 수 있어요");
 }
 
 juce::String ProfileModal::lastSeenText() const
@@ -87,10 +88,10 @@ juce::String ProfileModal::lastSeenText() const
 std::vector<std::pair<juce::String, juce::String>> ProfileModal::infoRows() const
 {
     std::vector<std::pair<juce::String, juce::String>> rows;
-    rows.emplace_back (u ("파트"), partLabel (user.part.value_or ("other")));
-    rows.emplace_back (u ("상태"), statusText());
+    rows.emplace_back (utf8 ("파트"), partLabel (user.part.value_or ("other")));
+    rows.emplace_back (utf8 ("상태"), statusText());
     if (const auto seen = lastSeenText(); seen.isNotEmpty())
-        rows.emplace_back (u ("마지막 접속"), seen);
+        rows.emplace_back (utf8 ("마지막 접속"), seen);
     return rows;
 }
 
@@ -111,10 +112,10 @@ ProfileModal::BodyLayout ProfileModal::bodyLayout() const
     l.lastRowY = 58 + 26 * n;
     int cursor = l.lastRowY + 17;
 
-    const auto labelOf = [&rows] (size_t i, const char* fallback) { return i < rows.size() ? rows[i].first : u (fallback); };
+    const auto labelOf = [&rows] (size_t i, const char* fallback) { return i < rows.size() ? rows[i].first : utf8 (fallback); };
     const auto a = labelInk (labelOf (0, "파트"), 84.0f);
     const auto b = labelInk (labelOf (1, "상태"), 110.0f);
-    const auto c = labelInk (rows.empty() ? u ("상태") : rows.back().first, (float) l.lastRowY);
+    const auto c = labelInk (rows.empty() ? utf8 ("상태") : rows.back().first, (float) l.lastRowY);
     l.rowGap = b.getY() - a.getBottom();
     const float lastBottom = c.getBottom();
 
