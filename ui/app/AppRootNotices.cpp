@@ -1,6 +1,7 @@
 #include "ui/app/AppRoot.h"
 
 #include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "core/model/ReviewItems.h"
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuCore.h"
@@ -14,11 +15,6 @@ namespace
 {
 
 using core::text::utf8;
-
-juce::String nameOf (const core::UserPublic& user)
-{
-    return user.nickname.has_value() && user.nickname->isNotEmpty() ? *user.nickname : user.username;
-}
 
 struct CodeText
 {
@@ -276,7 +272,7 @@ void AppRoot::syncInviteToasts()
         if (exists || shownInviteIds.contains (invite.id))
             continue;
         shownInviteIds.add (invite.id);
-        auto& toast = addToast (std::make_unique<Toast> (nameOf (invite.from) + utf8 ("님이 초대했어요"), invite.room.title, utf8 ("수락")), false);
+        auto& toast = addToast (std::make_unique<Toast> (core::displayName (invite.from) + utf8 ("님이 초대했어요"), invite.room.title, utf8 ("수락")), false);
         toast.key = invite.id;
         toast.getCloseButton().setVisible (false);
         toast.repaint();
@@ -341,7 +337,7 @@ void AppRoot::syncJoinRequestToasts()
                 continue;
             shownJoinRequestIds.add (request.id);
             const auto body = partLabel (request.user.part.value_or ("other")) + utf8 (" · ") + s.currentRoom->title;
-            auto& toast = addToast (std::make_unique<Toast> (nameOf (request.user) + utf8 ("님이 입장을 요청했어요"), body, utf8 ("승인")), false);
+            auto& toast = addToast (std::make_unique<Toast> (core::displayName (request.user) + utf8 ("님이 입장을 요청했어요"), body, utf8 ("승인")), false);
             toast.key = key;
             toast.getCloseButton().setVisible (false);
             toast.repaint();

@@ -2,6 +2,7 @@
 
 #include "core/base/IsoTime.h"
 #include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "core/model/Social.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
@@ -19,11 +20,6 @@ using core::text::utf8;
 juce::String blockHint() { return utf8 ("친구를 먼저 삭제해야 차단할 수 있어요"); }
 
 int roundEven (float v) { return (int) std::nearbyint (v); }
-
-juce::String displayName (const core::UserPublic& user)
-{
-    return user.nickname && user.nickname->isNotEmpty() ? *user.nickname : user.username;
-}
 
 /** The glyph outlines of the text laid out on one line, shortened to the area, justified in it. */
 juce::Rectangle<float> textInkBounds (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
@@ -184,7 +180,7 @@ juce::Rectangle<int> ProfileModal::Body::nameBounds() const
     for (auto* b : { &owner.unfriendButton, &owner.blockButton, &owner.unblockButton })
         if (b->isVisible())
             trailing += b->preferredWidth() + 6;
-    const auto nameWidth = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), displayName (owner.user))) + 2;
+    const auto nameWidth = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), core::displayName (owner.user))) + 2;
     return { 78, 24, juce::jmax (20, juce::jmin (getWidth() - trailing - 96, nameWidth)), 19 };
 }
 
@@ -192,7 +188,7 @@ float ProfileModal::Body::nameEnd() const
 {
     const auto box = nameBounds();
     juce::GlyphArrangement glyphs;
-    glyphs.addCurtailedLineOfText (theme::font (600, 16.0f), displayName (owner.user), 0.0f, 0.0f, (float) box.getWidth(), true);
+    glyphs.addCurtailedLineOfText (theme::font (600, 16.0f), core::displayName (owner.user), 0.0f, 0.0f, (float) box.getWidth(), true);
     return (float) box.getX() + glyphs.getBoundingBox (0, -1, false).getRight();
 }
 
@@ -205,7 +201,7 @@ void ProfileModal::Body::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     const auto name = nameBounds();
-    theme::drawTextEllipsized (g, displayName (owner.user), theme::font (600, 16.0f), palette::ink, name.toFloat(),
+    theme::drawTextEllipsized (g, core::displayName (owner.user), theme::font (600, 16.0f), palette::ink, name.toFloat(),
                                juce::Justification::centredLeft);
     if (owner.isNewcomer())
         drawSproutMark (g, sproutBounds());

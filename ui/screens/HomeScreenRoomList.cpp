@@ -1,6 +1,7 @@
 #include "ui/screens/HomeScreen.h"
 
 #include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
@@ -13,17 +14,8 @@
 
 namespace ravu::ui
 {
-namespace
-{
 
 using core::text::utf8;
-
-juce::String displayName (const core::UserPublic& user)
-{
-    return user.nickname.has_value() && user.nickname->isNotEmpty() ? *user.nickname : user.username;
-}
-
-} // namespace
 
 int HomeScreen::RoomCard::paintCount = 0;
 
@@ -149,7 +141,7 @@ void HomeScreen::RoomCard::paint (juce::Graphics& g)
     int y = 17 * lineCount + 50;
     for (const auto& member : room.members)
     {
-        const auto name = displayName (member.user);
+        const auto name = core::displayName (member.user);
         const auto part = partLabel (member.user.part.value_or ("other"));
         const bool host = member.isHost || member.user.id == room.hostId;
         const auto badgeText = host ? utf8 ("방장") : member.isFriend ? utf8 ("친구") : juce::String();
