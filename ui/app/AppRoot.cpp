@@ -305,8 +305,8 @@ void AppRoot::resized()
     if (jam != nullptr)
     {
         jam->setNarrow (! hidden);
-        jam->setTopInset (hidden ? 18 : headerOffset + 1);
-        jam->setBottomInset (headerRightInset);
+        jam->setHeaderLeftInset (hidden ? 18 : headerOffset + 1);
+        jam->setHeaderRightInset (headerRightInset);
     }
     side->setBounds (0, 0, std::max (sideW, 56), H);
     home->setHeaderLayout (sideW, utf8 (lobbyTitle), headerOffset, headerRightInset);

@@ -413,7 +413,7 @@ void JamScreen::setNarrow (bool on)
     repaint();
 }
 
-void JamScreen::setTopInset (int inset)
+void JamScreen::setHeaderLeftInset (int inset)
 {
     if (inset != leftInset)
     {
@@ -422,7 +422,7 @@ void JamScreen::setTopInset (int inset)
     }
 }
 
-void JamScreen::setBottomInset (int inset)
+void JamScreen::setHeaderRightInset (int inset)
 {
     if (inset != rightInset)
     {
