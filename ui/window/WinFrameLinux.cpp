@@ -281,6 +281,7 @@ bool install (juce::Component* window, Hooks hooks)
     }
     s.watcher = std::make_unique<FrameWatcher> (*window);
     s.watcher->updateState();
+    writeIdentity (*window);
     return true;
 }
 

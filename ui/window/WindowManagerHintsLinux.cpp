@@ -4,6 +4,11 @@
 
 #include "ui/window/WindowManagerHints.h"
 
+#include "ui/toolkit/Logo.h"
+#include "ui/toolkit/Palette.h"
+
+#include <vector>
+
 namespace ravu::winframe
 {
 namespace
@@ -22,6 +27,22 @@ Target targetOf (juce::Component& window)
     if (peer == nullptr || display == nullptr)
         return {};
     return { display, (::Window) (juce::pointer_sized_int) peer->getNativeHandle() };
+}
+
+/** The mark drawn square at the size, as _NET_WM_ICON holds it: width, height, then ARGB rows. */
+void appendIcon (std::vector<unsigned long>& data, int size)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    {
+        juce::Graphics g (image);
+        ui::theme::drawLogo (g, { 0.0f, 0.0f, (float) size, (float) size }, (float) size, ui::palette::ink,
+                             juce::Justification::centred, 1);
+    }
+    data.push_back ((unsigned long) size);
+    data.push_back ((unsigned long) size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            data.push_back ((unsigned long) image.getPixelAt (x, y).getARGB());
 }
 
 } // namespace
@@ -58,6 +79,46 @@ void writeSizeLimits (juce::Component& window)
         XFlush (target.display);
     }
     XFree (hints);
+}
+
+void writeIdentity (juce::Component& window)
+{
+    const auto target = targetOf (window);
+    if (target.display == nullptr)
+        return;
+
+    std::vector<unsigned long> icon;
+    for (const int size : windowIconSizes)
+        appendIcon (icon, size);
+    const juce::String name = window.getName();
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* d = target.display;
+    XChangeProperty (d, target.window, XInternAtom (d, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (icon.data()), (int) icon.size());
+    XChangeProperty (d, target.window, XInternAtom (d, "_NET_WM_NAME", False), XInternAtom (d, "UTF8_STRING", False), 8,
+                     PropModeReplace, reinterpret_cast<const unsigned char*> (name.toRawUTF8()),
+                     (int) name.getNumBytesAsUTF8());
+
+    const Atom typeProperty = XInternAtom (d, "_NET_WM_WINDOW_TYPE", False), normal = XInternAtom (d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    std::vector<Atom> types { normal };
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty (d, target.window, typeProperty, 0, 32, False, XA_ATOM, &actualType, &format, &count, &left, &data) == Success
+        && data != nullptr)
+    {
+        const auto* own = reinterpret_cast<const Atom*> (data);
+        for (unsigned long i = 0; format == 32 && i < count; ++i)
+            if (own[i] != normal)
+                types.push_back (own[i]);
+    }
+    if (data != nullptr)
+        XFree (data);
+    XChangeProperty (d, target.window, typeProperty, XA_ATOM, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (types.data()), (int) types.size());
+    XFlush (d);
 }
 
 } // namespace ravu::winframe
