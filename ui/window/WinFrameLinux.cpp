@@ -53,7 +53,7 @@ class FrameWatcher : public juce::MouseListener,
 {
 public:
     explicit FrameWatcher (juce::Component& w)
-        : window (&w), frameTick (std::make_unique<ui::FrameTicker> (w, 100, [this] { updateState(); }))
+        : window (&w), hints (w), frameTick (std::make_unique<ui::FrameTicker> (w, 100, [this] { updateState(); }))
     {
         window->addMouseListener (this, true);
         window->addKeyListener (this);
@@ -88,6 +88,7 @@ public:
     void scheduleNotification();
 
     juce::Component::SafePointer<juce::Component> window;
+    WindowManagerHints hints;
     bool locked = false;
     juce::Rectangle<int> lockedBounds;
 
@@ -210,7 +211,7 @@ void FrameWatcher::updateState()
         return;
     }
     // The framework drops the size limits at each move and as it first paints a new window.
-    writeSizeLimits (*window);
+    hints.writeSizeLimits();
     auto& s = state();
     const int code = s.fullscreen ? 2 : minimised (window) ? 3 : peerMaximised (window) ? 1 : 0;
     const bool active = isForeground (window);
@@ -281,7 +282,7 @@ bool install (juce::Component* window, Hooks hooks)
     }
     s.watcher = std::make_unique<FrameWatcher> (*window);
     s.watcher->updateState();
-    writeIdentity (*window);
+    s.watcher->hints.writeIdentity();
     return true;
 }
 

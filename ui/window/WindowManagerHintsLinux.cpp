@@ -47,11 +47,21 @@ void appendIcon (std::vector<unsigned long>& data, int size)
 
 } // namespace
 
-void writeSizeLimits (juce::Component& window)
+WindowManagerHints::WindowManagerHints (juce::Component& w) : window (w), reader (XOpenDisplay (nullptr))
+{
+}
+
+WindowManagerHints::~WindowManagerHints()
+{
+    if (reader != nullptr)
+        XCloseDisplay (reader);
+}
+
+void WindowManagerHints::writeSizeLimits()
 {
     const auto target = targetOf (window);
     auto* constrainer = window.getPeer() != nullptr ? window.getPeer()->getConstrainer() : nullptr;
-    if (target.display == nullptr || constrainer == nullptr)
+    if (target.display == nullptr || reader == nullptr || constrainer == nullptr)
         return;
 
     const auto factor = window.getPeer()->getPlatformScaleFactor();
@@ -59,12 +69,11 @@ void writeSizeLimits (juce::Component& window)
     const int minWidth = scaled (constrainer->getMinimumWidth()), minHeight = scaled (constrainer->getMinimumHeight());
     const int maxWidth = scaled (constrainer->getMaximumWidth()), maxHeight = scaled (constrainer->getMaximumHeight());
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
     XSizeHints* hints = XAllocSizeHints();
     if (hints == nullptr)
         return;
     long supplied = 0;
-    if (XGetWMNormalHints (target.display, target.window, hints, &supplied) == 0)
+    if (XGetWMNormalHints (reader, target.window, hints, &supplied) == 0)
         hints->flags = 0;
     const bool current = (hints->flags & PMinSize) != 0 && (hints->flags & PMaxSize) != 0 && hints->min_width == minWidth
                          && hints->min_height == minHeight && hints->max_width == maxWidth && hints->max_height == maxHeight;
@@ -75,38 +84,34 @@ void writeSizeLimits (juce::Component& window)
         hints->min_height = minHeight;
         hints->max_width = maxWidth;
         hints->max_height = maxHeight;
+        juce::XWindowSystemUtilities::ScopedXLock lock;
         XSetWMNormalHints (target.display, target.window, hints);
         XFlush (target.display);
     }
     XFree (hints);
 }
 
-void writeIdentity (juce::Component& window)
+void WindowManagerHints::writeIdentity()
 {
     const auto target = targetOf (window);
-    if (target.display == nullptr)
+    if (target.display == nullptr || reader == nullptr)
         return;
 
     std::vector<unsigned long> icon;
-    for (const int size : windowIconSizes)
+    for (const int size : iconSizes)
         appendIcon (icon, size);
     const juce::String name = window.getName();
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    auto* d = target.display;
-    XChangeProperty (d, target.window, XInternAtom (d, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
-                     reinterpret_cast<const unsigned char*> (icon.data()), (int) icon.size());
-    XChangeProperty (d, target.window, XInternAtom (d, "_NET_WM_NAME", False), XInternAtom (d, "UTF8_STRING", False), 8,
-                     PropModeReplace, reinterpret_cast<const unsigned char*> (name.toRawUTF8()),
-                     (int) name.getNumBytesAsUTF8());
-
-    const Atom typeProperty = XInternAtom (d, "_NET_WM_WINDOW_TYPE", False), normal = XInternAtom (d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    // Atoms are the server's: those interned here serve the framework's connection as well.
+    const Atom iconProperty = XInternAtom (reader, "_NET_WM_ICON", False), nameProperty = XInternAtom (reader, "_NET_WM_NAME", False),
+               utf8String = XInternAtom (reader, "UTF8_STRING", False), typeProperty = XInternAtom (reader, "_NET_WM_WINDOW_TYPE", False),
+               normal = XInternAtom (reader, "_NET_WM_WINDOW_TYPE_NORMAL", False);
     std::vector<Atom> types { normal };
     Atom actualType = 0;
     int format = 0;
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty (d, target.window, typeProperty, 0, 32, False, XA_ATOM, &actualType, &format, &count, &left, &data) == Success
+    if (XGetWindowProperty (reader, target.window, typeProperty, 0, 32, False, XA_ATOM, &actualType, &format, &count, &left, &data) == Success
         && data != nullptr)
     {
         const auto* own = reinterpret_cast<const Atom*> (data);
@@ -116,6 +121,13 @@ void writeIdentity (juce::Component& window)
     }
     if (data != nullptr)
         XFree (data);
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* d = target.display;
+    XChangeProperty (d, target.window, iconProperty, XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (icon.data()), (int) icon.size());
+    XChangeProperty (d, target.window, nameProperty, utf8String, 8, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (name.toRawUTF8()), (int) name.getNumBytesAsUTF8());
     XChangeProperty (d, target.window, typeProperty, XA_ATOM, 32, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (types.data()), (int) types.size());
     XFlush (d);

@@ -335,7 +335,7 @@ TEST_F (FramelessFixture, TheWindowManagerReadsTheSizeLimitsIconNameAndType)
     EXPECT_TRUE (said.contains ("program specified maximum size: 2000 by 1500")) << said.substring (0, 600);
     EXPECT_TRUE (said.contains ("_NET_WM_NAME(UTF8_STRING) = \"Ravu\"")) << said.substring (0, 600);
     EXPECT_TRUE (said.contains ("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL")) << said.substring (0, 600);
-    for (const int size : windowIconSizes)
+    for (const int size : WindowManagerHints::iconSizes)
     {
         const auto heading = "Icon (" + juce::String (size) + " x " + juce::String (size) + "):";
         ASSERT_TRUE (said.contains (heading)) << heading;
