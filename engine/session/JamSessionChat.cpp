@@ -1,6 +1,7 @@
 #include "engine/session/JamSession.h"
 
 #include "core/base/IsoTime.h"
+#include "core/model/DisplayName.h"
 
 namespace ravu::core
 {
@@ -22,12 +23,8 @@ juce::String JamSession::memberName (const juce::String& userId) const
     if (const auto& room = store.state().currentRoom)
         for (const auto& m : room->members)
             if (m.user.id == userId)
-            {
-                if (m.user.nickname && m.user.nickname->isNotEmpty())
-                    return *m.user.nickname;
-                if (m.user.username.isNotEmpty())
-                    return m.user.username;
-            }
+                if (const auto name = displayName (m.user); name.isNotEmpty())
+                    return name;
     return userId;
 }
 

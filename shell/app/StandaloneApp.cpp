@@ -198,8 +198,14 @@ void StandaloneApp::initialise (const juce::String&)
     {
         mainWindow->setContentNonOwned (editor.get(), true);
 
+        // The editor's limits are the content's; the window's take in its resize frame as well.
         if (auto* c = editor->getConstrainer())
-            mainWindow->setResizeLimits (c->getMinimumWidth(), c->getMinimumHeight(), c->getMaximumWidth(), c->getMaximumHeight());
+        {
+            const auto frame = mainWindow->getBorderThickness();
+            const int across = frame.getLeftAndRight(), down = frame.getTopAndBottom();
+            mainWindow->setResizeLimits (c->getMinimumWidth() + across, c->getMinimumHeight() + down,
+                                         c->getMaximumWidth() + across, c->getMaximumHeight() + down);
+        }
     }
 
     restoreWindowState();

@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "support/CloseRequest.h"
 
@@ -740,6 +741,51 @@ TEST_F (ProgramRun, EachSignInStepShownByNameLooksAsItsPicture)
 }
 
 } // namespace
+
+TEST_F (ProgramRun, TheWindowStopsAtTheSmallestContentAndTellsTheWindowManagerSo)
+{
+    const auto program = start ({ { "--server=fake" } });
+    const auto window = waitForWindow();
+    ASSERT_NE (window, 0u);
+    // The content's smallest size is 1024 by 680; the resize frame adds 4 pixels on each side.
+    const auto minimum = std::pair (1032, 688);
+
+    // The window manager is told so, in the size hints xprop shows, once the window frame is set up.
+    juce::String hints;
+    EXPECT_TRUE (eventually ([&] {
+        juce::ChildProcess xprop;
+        const auto id = "0x" + juce::String::toHexString ((juce::int64) window);
+        hints = xprop.start (juce::StringArray { "xprop", "-display", display.name, "-id", id, "WM_NORMAL_HINTS" })
+                    ? xprop.readAllProcessOutput()
+                    : juce::String();
+        return hints.contains ("program specified minimum size: 1032 by 688");
+    })) << hints;
+
+    // A drag of the bottom-right corner far up and left stops at the smallest size.
+    XWindowAttributes attributes {};
+    ASSERT_NE (XGetWindowAttributes (display.display, window, &attributes), 0);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display.display, window, DefaultRootWindow (display.display), 0, 0, &x, &y, &child);
+    const int cornerX = x + attributes.width - 2, cornerY = y + attributes.height - 2;
+    XTestFakeMotionEvent (display.display, -1, cornerX, cornerY, CurrentTime);
+    XTestFakeButtonEvent (display.display, 1, True, CurrentTime);
+    XSync (display.display, False);
+    for (int step = 1; step <= 4; ++step) // each step waits for the window, as a hand would
+    {
+        const int pullX = cornerX - 100 * step, pullY = cornerY - 60 * step;
+        XTestFakeMotionEvent (display.display, -1, pullX, pullY, CurrentTime);
+        XSync (display.display, False);
+        eventually ([&] { return display.sizeOf (window).first <= std::max (minimum.first, pullX - x + 2); });
+    }
+    XTestFakeMotionEvent (display.display, -1, x + 100, y + 100, CurrentTime);
+    XTestFakeButtonEvent (display.display, 1, False, CurrentTime);
+    XSync (display.display, False);
+    EXPECT_TRUE (eventually ([&] { return display.sizeOf (window) == minimum; }))
+        << display.sizeOf (window).first << " by " << display.sizeOf (window).second;
+
+    closeAndWait (*program, window);
+}
 
 TEST_F (ProgramRun, UnknownDeveloperOptionsAreLoggedOnceTheLogIsOpen)
 {

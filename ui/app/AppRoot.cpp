@@ -2,6 +2,7 @@
 
 #include "ui/app/NotificationList.h"
 
+#include "core/base/Text.h"
 #include "core/model/ReviewItems.h"
 #include "engine/app/RavuCore.h"
 #include "ui/app/LobbyDialogs.h"
@@ -22,10 +23,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using core::text::utf8;
 
 const char* const lobbyTitle = "공개 방";
 constexpr double dockMoveMs = 320.0;
@@ -73,7 +71,7 @@ AppRoot::AppRoot (core::RavuCore& c, HomeScreen::UpdateHooks&& hooks)
 
     auto copy = updateHooks;
     home = std::make_unique<HomeScreen> (core, std::move (copy));
-    home->setHeaderLayout (side->currentWidth(), u (lobbyTitle), 18, headerRightInset);
+    home->setHeaderLayout (side->currentWidth(), utf8 (lobbyTitle), 18, headerRightInset);
     wireHome();
     addChildComponent (*home);
     installLobbyDialogs (*this, core);
@@ -169,7 +167,7 @@ void AppRoot::wireHome()
         if (onOpenSettings)
             onOpenSettings (1);
     };
-    home->onReported = [this] { showToast (u ("신고했어요"), u ("확인한 뒤 조치할게요"), 0, 4000); };
+    home->onReported = [this] { showToast (utf8 ("신고했어요"), utf8 ("확인한 뒤 조치할게요"), 0, 4000); };
     home->onReviewSubmitted = [this] { showToast (core::review::submittedText(), {}, 0, 6000); };
     home->onJoinError = [this] (const core::ApiError& error) { showJoinError (error); };
     home->onReturnToRoom = [this] { restoreRoomScreen(); };
@@ -208,7 +206,7 @@ void AppRoot::wireJam()
             onOpenSettings (1);
     };
     jam->onJoinError = [this] (const core::ApiError& error) { showJoinError (error); };
-    jam->onReported = [this] { showToast (u ("신고했어요"), u ("확인한 뒤 조치할게요"), 0, 4000); };
+    jam->onReported = [this] { showToast (utf8 ("신고했어요"), utf8 ("확인한 뒤 조치할게요"), 0, 4000); };
     jam->onReviewSubmitted = [this] { showToast (core::review::submittedText(), {}, 0, 6000); };
     jam->onShowLobby = [this] { post ([] (AppRoot& root) { root.setJamMinimised (true); }); };
     jam->onChildrenChanged = [this] { placeToggle(); };
@@ -307,11 +305,11 @@ void AppRoot::resized()
     if (jam != nullptr)
     {
         jam->setNarrow (! hidden);
-        jam->setTopInset (hidden ? 18 : headerOffset + 1);
-        jam->setBottomInset (headerRightInset);
+        jam->setHeaderLeftInset (hidden ? 18 : headerOffset + 1);
+        jam->setHeaderRightInset (headerRightInset);
     }
     side->setBounds (0, 0, std::max (sideW, 56), H);
-    home->setHeaderLayout (sideW, u (lobbyTitle), headerOffset, headerRightInset);
+    home->setHeaderLayout (sideW, utf8 (lobbyTitle), headerOffset, headerRightInset);
     home->setBounds (getLocalBounds());
     if (jam != nullptr)
     {
@@ -361,7 +359,7 @@ void AppRoot::placeToggle()
 void AppRoot::syncSidebarSelection()
 {
     side->setActiveSection (inRoom() && ! jamMinimised ? 2 : section);
-    home->setHeaderLayout (side->currentWidth(), u (lobbyTitle), side->headerOffset(), headerRightInset);
+    home->setHeaderLayout (side->currentWidth(), utf8 (lobbyTitle), side->headerOffset(), headerRightInset);
 }
 
 void AppRoot::showHomeSection (int s)

@@ -1,5 +1,7 @@
 #include "ui/app/AppRoot.h"
 
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "core/model/ReviewItems.h"
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuCore.h"
@@ -12,15 +14,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
-juce::String nameOf (const core::UserPublic& user)
-{
-    return user.nickname.has_value() && user.nickname->isNotEmpty() ? *user.nickname : user.username;
-}
+using core::text::utf8;
 
 struct CodeText
 {
@@ -48,7 +42,7 @@ juce::String textFor (const CodeText (&table)[N], core::ErrorCode code)
 {
     for (const auto& row : table)
         if (row.code == code)
-            return u (row.text);
+            return utf8 (row.text);
     return {};
 }
 
@@ -74,18 +68,18 @@ constexpr int promptMs = 10000;
 
 juce::String AppRoot::micPermissionNotice()
 {
-    return u ("마이크 권한이 꺼져 있어서 내 소리가 들어오지 않아요");
+    return utf8 ("마이크 권한이 꺼져 있어서 내 소리가 들어오지 않아요");
 }
 
 std::pair<juce::String, juce::String> AppRoot::jamLinkText (int kind)
 {
     if (kind == 2)
-        return { u ("합주 서버에 연결하지 못했어요"),
-                 u ("합주 서버와 UDP로 주고받지 못했어요.\n회사·학교 와이파이나 방화벽이\nUDP를 막는 경우가 많아요.\n"
-                    "다른 네트워크로 바꾸거나\n방화벽에서 Ravu를 허용해 주세요.\n다시 연결하는 중이에요") };
+        return { utf8 ("합주 서버에 연결하지 못했어요"),
+                 utf8 ("합주 서버와 UDP로 주고받지 못했어요.\n회사·학교 와이파이나 방화벽이\nUDP를 막는 경우가 많아요.\n"
+                       "다른 네트워크로 바꾸거나\n방화벽에서 Ravu를 허용해 주세요.\n다시 연결하는 중이에요") };
     if (kind == 3)
-        return { u ("합주 서버에 연결하지 못했어요"), u ("합주 서버가 답하지 않아요.\n다시 연결하는 중이에요") };
-    return { u ("연결이 끊겼어요"), u ("인터넷 연결을 확인해 주세요.\n다시 연결하는 중이에요") };
+        return { utf8 ("합주 서버에 연결하지 못했어요"), utf8 ("합주 서버가 답하지 않아요.\n다시 연결하는 중이에요") };
+    return { utf8 ("연결이 끊겼어요"), utf8 ("인터넷 연결을 확인해 주세요.\n다시 연결하는 중이에요") };
 }
 
 void AppRoot::fillErrorHooks()
@@ -101,7 +95,7 @@ void AppRoot::fillErrorHooks()
     {
         controller->onInviteFailed = [toastFor] (core::ErrorCode code) { toastFor (textFor (inviteErrors, code)); };
         controller->onFriendRequestFailed = [toastFor] (core::ErrorCode) {
-            toastFor (u ("친구 요청을 처리하지 못했어요. 다시 시도해 주세요"));
+            toastFor (utf8 ("친구 요청을 처리하지 못했어요. 다시 시도해 주세요"));
         };
     }
 }
@@ -220,7 +214,7 @@ void AppRoot::showJoinFailure (int kind)
     // An outdated build gets the card too: it carries the update action.
     if (kind == (int) K::roomGone)
     {
-        showToast (u ("이미 닫힌 방이에요"), {}, 0, toastMs);
+        showToast (utf8 ("이미 닫힌 방이에요"), {}, 0, toastMs);
         return;
     }
     joinFail.reset();
@@ -278,11 +272,11 @@ void AppRoot::syncInviteToasts()
         if (exists || shownInviteIds.contains (invite.id))
             continue;
         shownInviteIds.add (invite.id);
-        auto& toast = addToast (std::make_unique<Toast> (nameOf (invite.from) + u ("님이 초대했어요"), invite.room.title, u ("수락")), false);
+        auto& toast = addToast (std::make_unique<Toast> (core::displayName (invite.from) + utf8 ("님이 초대했어요"), invite.room.title, utf8 ("수락")), false);
         toast.key = invite.id;
         toast.getCloseButton().setVisible (false);
         toast.repaint();
-        toast.addSecondaryButton (u ("거절"));
+        toast.addSecondaryButton (utf8 ("거절"));
         const auto id = invite.id;
         toast.onAction = [this, id] { acceptInviteLater (id); };
         toast.onSecondary = [this, id] {
@@ -311,9 +305,9 @@ void AppRoot::acceptInviteLater (const juce::String& inviteId)
             if (weak == nullptr || result.ok)
                 return;
             if (result.error.code == core::ErrorCode::roomClosed)
-                weak->showToast (u ("방이 닫혀서 들어갈 수 없어요"), {}, 0, toastMs);
+                weak->showToast (utf8 ("방이 닫혀서 들어갈 수 없어요"), {}, 0, toastMs);
             else if (result.error.code == core::ErrorCode::notFound)
-                weak->showToast (u ("이미 끝난 초대예요"), {}, 0, toastMs);
+                weak->showToast (utf8 ("이미 끝난 초대예요"), {}, 0, toastMs);
             else
                 weak->showJoinError (result.error);
         });
@@ -342,12 +336,12 @@ void AppRoot::syncJoinRequestToasts()
             if (exists || shownJoinRequestIds.contains (request.id))
                 continue;
             shownJoinRequestIds.add (request.id);
-            const auto body = partLabel (request.user.part.value_or ("other")) + u (" · ") + s.currentRoom->title;
-            auto& toast = addToast (std::make_unique<Toast> (nameOf (request.user) + u ("님이 입장을 요청했어요"), body, u ("승인")), false);
+            const auto body = partLabel (request.user.part.value_or ("other")) + utf8 (" · ") + s.currentRoom->title;
+            auto& toast = addToast (std::make_unique<Toast> (core::displayName (request.user) + utf8 ("님이 입장을 요청했어요"), body, utf8 ("승인")), false);
             toast.key = key;
             toast.getCloseButton().setVisible (false);
             toast.repaint();
-            toast.addSecondaryButton (u ("거절"));
+            toast.addSecondaryButton (utf8 ("거절"));
             const auto id = request.id;
             toast.onAction = [this, id] {
                 post ([id] (AppRoot& root) {
@@ -429,9 +423,9 @@ void AppRoot::dawToasts (bool turnedOn)
 {
     const auto& s = core.appStore().state();
     if (! turnedOn)
-        showToast (u ("DAW 연결이 끊겼어요"), {}, 0, toastMs);
+        showToast (utf8 ("DAW 연결이 끊겼어요"), {}, 0, toastMs);
     else if (s.currentRoom.has_value())
-        showToast ((s.vstHost.isNotEmpty() ? s.vstHost : juce::String ("DAW")) + u ("에 연결됐어요"), {}, 0, toastMs);
+        showToast ((s.vstHost.isNotEmpty() ? s.vstHost : juce::String ("DAW")) + utf8 ("에 연결됐어요"), {}, 0, toastMs);
 }
 
 void AppRoot::noticeReceived (const core::AppStore::Notice& notice)
@@ -439,7 +433,7 @@ void AppRoot::noticeReceived (const core::AppStore::Notice& notice)
     for (const auto& row : noticeTexts)
         if (row.kind == notice.kind)
         {
-            showToast (u (row.title), row.body != nullptr ? u (row.body) : notice.roomTitle, row.style, toastMs);
+            showToast (utf8 (row.title), row.body != nullptr ? utf8 (row.body) : notice.roomTitle, row.style, toastMs);
             return;
         }
 }
@@ -470,7 +464,7 @@ void AppRoot::connectionStateChanged (core::ConnectionWatch::State state)
     else
     {
         connectionToast->style = 0;
-        connectionToast->title = u ("다시 연결됐어요");
+        connectionToast->title = utf8 ("다시 연결됐어요");
         connectionToast->body = {};
     }
     connectionToast->resized();

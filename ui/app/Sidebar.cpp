@@ -285,7 +285,7 @@ void Sidebar::paint (juce::Graphics& g)
         juce::String name, part = "other";
         if (state.me)
         {
-            name = state.me->nickname.value_or (state.me->username);
+            name = core::displayName (*state.me);
             part = state.me->part.value_or ("other");
         }
         const auto draw = [&] (const juce::String& text, const juce::Font& font, juce::Colour colour, juce::Rectangle<float> area)

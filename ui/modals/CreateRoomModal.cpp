@@ -1,6 +1,7 @@
 #include "ui/modals/CreateRoomModal.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/Text.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/modals/RoomSettingsModal.h"
 #include "ui/toolkit/Fonts.h"
@@ -11,7 +12,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 constexpr int hintWidth = 424;
 
@@ -33,14 +34,14 @@ void drawCounter (juce::Graphics& g, const TextInput& input, int limit, juce::Re
 } // namespace
 
 CreateRoomModal::CreateRoomModal (core::RavuCore& c)
-    : Modal (fromUtf8 ("새 합주실"), 460), core (c)
+    : Modal (utf8 ("새 합주실"), 460), core (c)
 {
     showClose = false;
     titleInput.setMaxLength (30);
     introInput.setMaxLength (80);
-    visibilityChoice.setOptions ({ "public", "private" }, { fromUtf8 ("공개"), fromUtf8 ("비공개") });
+    visibilityChoice.setOptions ({ "public", "private" }, { utf8 ("공개"), utf8 ("비공개") });
     visibilityChoice.setSelectedId ("public");
-    entryChoice.setOptions ({ "instant", "approval" }, { fromUtf8 ("바로 입장"), fromUtf8 ("방장 승인") });
+    entryChoice.setOptions ({ "instant", "approval" }, { utf8 ("바로 입장"), utf8 ("방장 승인") });
     entryChoice.setSelectedId ("instant");
     fillCapacityOptions (capacitySelect, 0);
     capacitySelect.setSelectedIdQuietly ("6");
@@ -73,7 +74,7 @@ CreateRoomModal::~CreateRoomModal()
 
 juce::String CreateRoomModal::visibilityHint() const
 {
-    return fromUtf8 (isPublic() ? "공개 방 목록에 보이고 누구나 들어올 수 있어요"
+    return utf8 (isPublic() ? "공개 방 목록에 보이고 누구나 들어올 수 있어요"
                                 : "목록에 보이지 않아요. 방을 만들면 나오는 입장 코드로만 들어올 수 있어요");
 }
 
@@ -96,7 +97,7 @@ core::RoomCreate CreateRoomModal::record() const
 
 void CreateRoomModal::updateSubmitButton()
 {
-    createButton.setButtonText (fromUtf8 (busy ? "만드는 중…" : "방 만들기"));
+    createButton.setButtonText (utf8 (busy ? "만드는 중…" : "방 만들기"));
     createButton.setInert (titleInput.getText().trim().isEmpty());
     entryChoice.setVisible (isPublic());
     setContentHeight (contentHeight() + 57);
@@ -120,7 +121,7 @@ void CreateRoomModal::submit()
     home->createRoom (record(), core::whileAlive<core::RoomDetail> (alive, [this] (core::Result<core::RoomDetail> r) {
         busy = false;
         if (! r.ok)
-            footer.setMessage (r.error.code == core::ErrorCode::alreadyInRoom ? fromUtf8 ("이미 다른 방에 있어요")
+            footer.setMessage (r.error.code == core::ErrorCode::alreadyInRoom ? utf8 ("이미 다른 방에 있어요")
                                                                                : errorText (r.error.code),
                                palette::danger);
         updateSubmitButton();
@@ -148,22 +149,22 @@ void CreateRoomModal::Body::paint (juce::Graphics& g)
 {
     const int w = getWidth() - 36;
     const int h = hintTextHeight (owner.visibilityHint(), w);
-    drawFieldLabel (g, fromUtf8 ("방 이름"), { 18, 18, w, 15 }, {});
+    drawFieldLabel (g, utf8 ("방 이름"), { 18, 18, w, 15 }, {});
     drawCounter (g, owner.titleInput, 30, { 18, 18, w, 15 });
-    drawFieldLabel (g, fromUtf8 ("소개"), { 18, 89, w, 15 }, fromUtf8 ("· 선택"));
+    drawFieldLabel (g, utf8 ("소개"), { 18, 89, w, 15 }, utf8 ("· 선택"));
     drawCounter (g, owner.introInput, 80, { 18, 89, w, 15 });
-    drawFieldLabel (g, fromUtf8 ("공개 설정"), { 18, 183, w, 15 }, {});
+    drawFieldLabel (g, utf8 ("공개 설정"), { 18, 183, w, 15 }, {});
     drawHint (g, owner.visibilityHint(), { 18, 242, w, h });
     int next = h + 260;
     if (owner.isPublic())
     {
-        drawFieldLabel (g, fromUtf8 ("입장 방식"), { 18, h + 260, w, 15 }, {});
-        drawHint (g, fromUtf8 (owner.entryChoice.getSelectedId() == "approval" ? "들어오려는 사람이 입장 요청을 보내고, 방장이 수락하면 들어와요"
+        drawFieldLabel (g, utf8 ("입장 방식"), { 18, h + 260, w, 15 }, {});
+        drawHint (g, utf8 (owner.entryChoice.getSelectedId() == "approval" ? "들어오려는 사람이 입장 요청을 보내고, 방장이 수락하면 들어와요"
                                                                               : "누구든 입장 버튼을 누르면 바로 들어와요"),
                   { 18, h + 319, w, 18 });
         next = h + 355;
     }
-    drawFieldLabel (g, fromUtf8 ("최대 인원"), { 18, next, w, 15 }, {});
+    drawFieldLabel (g, utf8 ("최대 인원"), { 18, next, w, 15 }, {});
 }
 
 } // namespace ravu::ui

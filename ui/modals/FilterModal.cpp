@@ -1,17 +1,14 @@
 #include "ui/modals/FilterModal.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
-namespace
-{
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-} // namespace
+using core::text::utf8;
 
 void drawToggleRowText (juce::Graphics& g, const juce::String& title, const juce::String& subLine, int& y, int width)
 {
@@ -26,13 +23,13 @@ void drawToggleRowText (juce::Graphics& g, const juce::String& title, const juce
 }
 
 FilterModal::FilterModal (core::RavuCore& c, const core::RoomFilter& current)
-    : Modal (fromUtf8 ("방 필터"), 420), core (c), filter (current)
+    : Modal (utf8 ("방 필터"), 420), core (c), filter (current)
 {
     showClose = false;
     partsChoice.partIcons = true;
     partsChoice.setOptions ({ "guitar", "bass", "drums", "keys", "vocal" },
-                            { fromUtf8 ("기타"), fromUtf8 ("베이스"), fromUtf8 ("드럼"), fromUtf8 ("키보드"), fromUtf8 ("보컬") });
-    latencyChoice.setOptions ({ "0", "10", "20" }, { fromUtf8 ("전체"), fromUtf8 ("10ms 이하"), fromUtf8 ("20ms 이하") });
+                            { utf8 ("기타"), utf8 ("베이스"), utf8 ("드럼"), utf8 ("키보드"), utf8 ("보컬") });
+    latencyChoice.setOptions ({ "0", "10", "20" }, { utf8 ("전체"), utf8 ("10ms 이하"), utf8 ("20ms 이하") });
     partsChoice.setSelectedIds (filter.parts);
     latencyChoice.setSelectedId (juce::String (filter.maxLatencyMs));
     openSeatsToggle.setOn (filter.hideFull, false);
@@ -78,7 +75,7 @@ void FilterModal::readControls()
 void FilterModal::updateMatchCount()
 {
     const int n = matchCount();
-    applyButton.setButtonText (n <= 0 ? fromUtf8 ("맞는 방이 없어요") : fromUtf8 ("방 ") + juce::String (n) + fromUtf8 ("개 보기"));
+    applyButton.setButtonText (n <= 0 ? utf8 ("맞는 방이 없어요") : utf8 ("방 ") + juce::String (n) + utf8 ("개 보기"));
     applyButton.setInert (n <= 0);
     resetButton.setInert (filter.isEmpty());
     footer.resized();
@@ -115,14 +112,14 @@ void FilterModal::Body::resized()
 void FilterModal::Body::paint (juce::Graphics& g)
 {
     const int W = getWidth(), w = W - 36;
-    drawFieldLabel (g, fromUtf8 ("비어 있는 파트"), { 18, 18, w, 15 }, fromUtf8 ("· 여러 개 선택"));
+    drawFieldLabel (g, utf8 ("비어 있는 파트"), { 18, 18, w, 15 }, utf8 ("· 여러 개 선택"));
     g.setFont (theme::font (400, 12.0f));
     g.setColour (palette::inkTertiary);
-    g.drawFittedText (fromUtf8 ("고른 파트를 아직 아무도 맡지 않은 방만 보여요"), { 18, 77, w, 18 }, juce::Justification::topLeft, 3, 1.0f);
-    drawFieldLabel (g, fromUtf8 ("지연 시간"), { 18, 113, w, 15 }, {});
+    g.drawFittedText (utf8 ("고른 파트를 아직 아무도 맡지 않은 방만 보여요"), { 18, 77, w, 18 }, juce::Justification::topLeft, 3, 1.0f);
+    drawFieldLabel (g, utf8 ("지연 시간"), { 18, 113, w, 15 }, {});
     int y = 184;
-    drawToggleRowText (g, fromUtf8 ("빈자리 있는 방만"), fromUtf8 ("가득 찬 방은 숨겨요"), y, W);
-    drawToggleRowText (g, fromUtf8 ("친구가 있는 방만"), fromUtf8 ("친구가 들어가 있는 방만 보여요"), y, W);
+    drawToggleRowText (g, utf8 ("빈자리 있는 방만"), utf8 ("가득 찬 방은 숨겨요"), y, W);
+    drawToggleRowText (g, utf8 ("친구가 있는 방만"), utf8 ("친구가 들어가 있는 방만 보여요"), y, W);
 }
 
 } // namespace ravu::ui

@@ -1,21 +1,18 @@
 #include "ui/modals/JoinCodeModal.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/Text.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
-namespace
-{
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-} // namespace
+using core::text::utf8;
 
 JoinCodeModal::JoinCodeModal (core::RavuCore& c)
-    : Modal (fromUtf8 ("코드로 입장"), 308), core (c)
+    : Modal (utf8 ("코드로 입장"), 308), core (c)
 {
     showClose = false;
     body.addAndMakeVisible (codeInput);
@@ -39,7 +36,7 @@ JoinCodeModal::~JoinCodeModal()
 
 void JoinCodeModal::updateButton()
 {
-    joinButton.setButtonText (fromUtf8 (busy ? "확인 중…" : "입장"));
+    joinButton.setButtonText (utf8 (busy ? "확인 중…" : "입장"));
     joinButton.setInert (! codeInput.isComplete());
     codeInput.setError (codeError);
     footer.resized();
@@ -106,10 +103,10 @@ void JoinCodeModal::Body::resized()
 void JoinCodeModal::Body::paint (juce::Graphics& g)
 {
     const int w = getWidth() - 36;
-    drawFieldLabel (g, fromUtf8 ("입장 코드"), { 18, 18, w, 15 }, {});
+    drawFieldLabel (g, utf8 ("입장 코드"), { 18, 18, w, 15 }, {});
     g.setFont (theme::font (400, 12.0f));
     g.setColour (owner.codeError ? palette::danger : palette::inkTertiary);
-    g.drawFittedText (fromUtf8 (owner.codeError ? "이 코드로 열린 방이 없어요" : "방장에게 받은 6자리 코드를 입력하세요"),
+    g.drawFittedText (utf8 (owner.codeError ? "이 코드로 열린 방이 없어요" : "방장에게 받은 6자리 코드를 입력하세요"),
                       { 18, 93, w, 18 }, juce::Justification::topLeft, 3, 1.0f);
 }
 

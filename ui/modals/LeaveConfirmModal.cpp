@@ -1,6 +1,7 @@
 #include "ui/modals/LeaveConfirmModal.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/Text.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -10,15 +11,15 @@ namespace ravu::ui
 namespace
 {
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 constexpr int textWidth = 304;
 
 } // namespace
 
 LeaveConfirmModal::LeaveConfirmModal (core::RavuCore& c, bool creating)
-    : Modal (fromUtf8 (creating ? "지금 방에서 나가고 새 방을 만들까요?" : "지금 방에서 나가고 들어갈까요?"), 340),
-      confirmButton (ButtonVariant::primary, fromUtf8 (creating ? "나가고 만들기" : "나가고 들어가기")),
+    : Modal (utf8 (creating ? "지금 방에서 나가고 새 방을 만들까요?" : "지금 방에서 나가고 들어갈까요?"), 340),
+      confirmButton (ButtonVariant::primary, utf8 (creating ? "나가고 만들기" : "나가고 들어가기")),
       core (c)
 {
     showClose = false;
@@ -41,7 +42,7 @@ juce::AttributedString LeaveConfirmModal::bodyText() const
 {
     juce::AttributedString s;
     s.append (roomTitle, theme::font (600, 13.0f), palette::ink);
-    s.append (fromUtf8 ("에서 나가요."), theme::font (400, 13.0f), palette::inkSecondary);
+    s.append (utf8 ("에서 나가요."), theme::font (400, 13.0f), palette::inkSecondary);
     s.setLineSpacing (7.8f);
     s.setWordWrap (juce::AttributedString::byWord);
     return s;
@@ -81,7 +82,7 @@ void LeaveConfirmModal::confirm()
             return;
         busy = false;
         confirmButton.setInert (false);
-        footer.setMessage (fromUtf8 ("방에서 나가지 못했어요 · ") + errorText (done.error.code), palette::danger);
+        footer.setMessage (utf8 ("방에서 나가지 못했어요 · ") + errorText (done.error.code), palette::danger);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/modals/ProfileModal.h"
 
 #include "core/base/IsoTime.h"
+#include "core/base/Text.h"
 #include "core/model/ReviewItems.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Palette.h"
@@ -9,10 +10,7 @@ namespace ravu::ui
 {
 namespace review = core::review;
 
-namespace
-{
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
-} // namespace
+using core::text::utf8;
 
 ReportEntry reportEntryOf (const core::UserProfile& profile)
 {
@@ -43,7 +41,7 @@ FooterAction footerActionFor (const FooterInputs& in)
 }
 
 ProfileModal::ProfileModal (core::RavuCore* c, const core::UserPublic& shown, int context)
-    : Modal (u ("프로필"), 340), core (c), user (shown), constructedId (shown.id), inRoomContext (context)
+    : Modal (utf8 ("프로필"), 340), core (c), user (shown), constructedId (shown.id), inRoomContext (context)
 {
     avatar.setUserId (user.id);
     avatar.setLargeDot (true);
@@ -60,8 +58,8 @@ ProfileModal::ProfileModal (core::RavuCore* c, const core::UserPublic& shown, in
 
     reviewBox.onInfo = [this] { toggleReviewInfo(); };
     reviewButton.onPress = [this] { openReviewPicker(); };
-    unfriendButton.setConfirm (u ("한 번 더 누르면 삭제돼요"), false);
-    blockButton.setConfirm (u ("한 번 더 누르면 차단돼요"), false);
+    unfriendButton.setConfirm (utf8 ("한 번 더 누르면 삭제돼요"), false);
+    blockButton.setConfirm (utf8 ("한 번 더 누르면 차단돼요"), false);
     unfriendButton.onLabelChange = blockButton.onLabelChange = [this] { body.resized(); body.repaint(); };
 
     unfriendButton.onPress = [this] { if (auto* a = core->accountService()) a->unfriend (constructedId, actionDone()); };
@@ -95,7 +93,7 @@ ProfileModal::ProfileModal (core::RavuCore* c, const core::UserPublic& shown, in
     inviteButton.onPress = [this] { invite(); };
 
     moreButton.setSize (24, 24);
-    moreButton.setTooltip (u ("더 보기"));
+    moreButton.setTooltip (utf8 ("더 보기"));
     moreButton.onClick = [this] { toggleMoreMenu(); };
 
     core->appStore().addListener (this);
@@ -210,7 +208,7 @@ juce::String ProfileModal::pendingRequestId() const
 
 juce::String ProfileModal::joinText (int state) const
 {
-    return state == 2 ? u ("요청") : state == 3 ? u ("요청 보냄") : u ("참여");
+    return state == 2 ? utf8 ("요청") : state == 3 ? utf8 ("요청 보냄") : utf8 ("참여");
 }
 
 void ProfileModal::refresh()
@@ -253,7 +251,7 @@ void ProfileModal::refresh()
     if (! reviewShown && reviewPopup == ReviewPopup::pick)
         closeReviewPopup();
 
-    requestButton.setButtonText (rel == "request_sent" ? u ("요청 보냄") : u ("친구 요청"));
+    requestButton.setButtonText (rel == "request_sent" ? utf8 ("요청 보냄") : utf8 ("친구 요청"));
     requestButton.setInert (rel == "request_sent" || (loaded && rel == "none" && ! profile->canSendFriendRequest));
     requestButton.setEnabled (rel == "none" && loaded && profile->canSendFriendRequest);
 
@@ -270,10 +268,10 @@ void ProfileModal::refresh()
         const auto st = home->inviteStateOf (user.id);
         inviteButton.setPending (st.state == State::pending);
         inviteButton.setInert (st.state == State::sent);
-        inviteButton.setButtonText (st.state == State::pending ? u ("취소") : st.state == State::sent ? u ("초대됨") : u ("방 초대"));
+        inviteButton.setButtonText (st.state == State::pending ? utf8 ("취소") : st.state == State::sent ? utf8 ("초대됨") : utf8 ("방 초대"));
         inviteButton.setMouseCursor (st.state == State::sent ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
         if (st.state == State::pending)
-            message = juce::String (juce::jmax<int64_t> (1, (st.until - now() + 999) / 1000)) + u ("초 뒤 초대가 가요");
+            message = juce::String (juce::jmax<int64_t> (1, (st.until - now() + 999) / 1000)) + utf8 ("초 뒤 초대가 가요");
     }
 
     std::vector<Button*> items;

@@ -1,5 +1,6 @@
 #include "ui/modals/ProfileModal.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
@@ -7,11 +8,8 @@
 
 namespace ravu::ui
 {
-namespace
-{
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
 
-} // namespace
+using core::text::utf8;
 
 void ProfileModal::friendRequestAnswered (const core::Result<juce::String>& result)
 {
@@ -184,7 +182,7 @@ void ProfileModal::MoreMenu::paint (juce::Graphics& g)
               enabled ? palette::inkSecondary : palette::inkTertiary);
     g.setColour (enabled ? palette::ink : palette::inkTertiary);
     g.setFont (theme::font (400, 14.0f));
-    const auto label = owner.reportEntryKind() == ReportEntry::alreadyReported ? u ("이미 신고했어요") : u ("신고하기");
+    const auto label = owner.reportEntryKind() == ReportEntry::alreadyReported ? utf8 ("이미 신고했어요") : utf8 ("신고하기");
     g.drawText (label, juce::Rectangle<int> (row.getX() + 36, row.getY(), juce::jmax (0, row.getWidth() - 36), 32),
                 juce::Justification::centredLeft, false);
 }
@@ -193,7 +191,7 @@ juce::String ProfileModal::MoreMenu::getTooltip()
 {
     const auto mouse = getMouseXYRelative();
     if (owner.reportEntryKind() == ReportEntry::unavailable && itemRow().contains (mouse))
-        return u ("최근 24시간 안에 함께하지 않았고 프로필 사진도 없어서 신고할 수 없어요");
+        return utf8 ("최근 24시간 안에 함께하지 않았고 프로필 사진도 없어서 신고할 수 없어요");
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "ui/modals/ProfileModal.h"
 
 #include "core/base/IsoTime.h"
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "core/model/Social.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
@@ -13,16 +15,11 @@ namespace social = core::social;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
-juce::String blockHint() { return u ("친구를 먼저 삭제해야 차단할 수 있어요"); }
+juce::String blockHint() { return utf8 ("친구를 먼저 삭제해야 차단할 수 있어요"); }
 
 int roundEven (float v) { return (int) std::nearbyint (v); }
-
-juce::String displayName (const core::UserPublic& user)
-{
-    return user.nickname && user.nickname->isNotEmpty() ? *user.nickname : user.username;
-}
 
 /** The glyph outlines of the text laid out on one line, shortened to the area, justified in it. */
 juce::Rectangle<float> textInkBounds (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
@@ -51,8 +48,8 @@ juce::String ProfileModal::statusText() const
     if (isMe())
     {
         if (! current)
-            return u ("온라인");
-        return inRoomContext == 1 ? u ("이 방에서 합주 중") : current->title + u ("에서 합주 중");
+            return utf8 ("온라인");
+        return inRoomContext == 1 ? utf8 ("이 방에서 합주 중") : current->title + utf8 ("에서 합주 중");
     }
     const auto rel = profile->relation;
     if (rel == "friend")
@@ -61,20 +58,20 @@ juce::String ProfileModal::statusText() const
         if (status == "in_room")
         {
             if (! profile->room)
-                return u ("다른 방에서 합주 중");
+                return utf8 ("다른 방에서 합주 중");
             if (current && current->id == profile->room->id)
-                return u ("이 방에서 합주 중");
-            return profile->room->title + u ("에서 합주 중");
+                return utf8 ("이 방에서 합주 중");
+            return profile->room->title + utf8 ("에서 합주 중");
         }
-        return status == "online" ? u ("온라인") : u ("오프라인");
+        return status == "online" ? utf8 ("온라인") : utf8 ("오프라인");
     }
     if (rel == "request_received")
-        return u ("나에게 친구 요청을 보냈어요");
+        return utf8 ("나에게 친구 요청을 보냈어요");
     if (inRoomContext == 1 && current)
         for (const auto& member : current->members)
             if (member.user.id == user.id)
-                return u ("이 방에서 합주 중") + (member.isHost ? u (" · 방장") : juce::String());
-    return u ("친구만 상태를 볼 수 있어요");
+                return utf8 ("이 방에서 합주 중") + (member.isHost ? utf8 (" · 방장") : juce::String());
+    return utf8 ("친구만 상태를 볼 수 있어요");
 }
 
 juce::String ProfileModal::lastSeenText() const
@@ -87,10 +84,10 @@ juce::String ProfileModal::lastSeenText() const
 std::vector<std::pair<juce::String, juce::String>> ProfileModal::infoRows() const
 {
     std::vector<std::pair<juce::String, juce::String>> rows;
-    rows.emplace_back (u ("파트"), partLabel (user.part.value_or ("other")));
-    rows.emplace_back (u ("상태"), statusText());
+    rows.emplace_back (utf8 ("파트"), partLabel (user.part.value_or ("other")));
+    rows.emplace_back (utf8 ("상태"), statusText());
     if (const auto seen = lastSeenText(); seen.isNotEmpty())
-        rows.emplace_back (u ("마지막 접속"), seen);
+        rows.emplace_back (utf8 ("마지막 접속"), seen);
     return rows;
 }
 
@@ -111,10 +108,10 @@ ProfileModal::BodyLayout ProfileModal::bodyLayout() const
     l.lastRowY = 58 + 26 * n;
     int cursor = l.lastRowY + 17;
 
-    const auto labelOf = [&rows] (size_t i, const char* fallback) { return i < rows.size() ? rows[i].first : u (fallback); };
+    const auto labelOf = [&rows] (size_t i, const char* fallback) { return i < rows.size() ? rows[i].first : utf8 (fallback); };
     const auto a = labelInk (labelOf (0, "파트"), 84.0f);
     const auto b = labelInk (labelOf (1, "상태"), 110.0f);
-    const auto c = labelInk (rows.empty() ? u ("상태") : rows.back().first, (float) l.lastRowY);
+    const auto c = labelInk (rows.empty() ? utf8 ("상태") : rows.back().first, (float) l.lastRowY);
     l.rowGap = b.getY() - a.getBottom();
     const float lastBottom = c.getBottom();
 
@@ -183,7 +180,7 @@ juce::Rectangle<int> ProfileModal::Body::nameBounds() const
     for (auto* b : { &owner.unfriendButton, &owner.blockButton, &owner.unblockButton })
         if (b->isVisible())
             trailing += b->preferredWidth() + 6;
-    const auto nameWidth = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), displayName (owner.user))) + 2;
+    const auto nameWidth = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), core::displayName (owner.user))) + 2;
     return { 78, 24, juce::jmax (20, juce::jmin (getWidth() - trailing - 96, nameWidth)), 19 };
 }
 
@@ -191,7 +188,7 @@ float ProfileModal::Body::nameEnd() const
 {
     const auto box = nameBounds();
     juce::GlyphArrangement glyphs;
-    glyphs.addCurtailedLineOfText (theme::font (600, 16.0f), displayName (owner.user), 0.0f, 0.0f, (float) box.getWidth(), true);
+    glyphs.addCurtailedLineOfText (theme::font (600, 16.0f), core::displayName (owner.user), 0.0f, 0.0f, (float) box.getWidth(), true);
     return (float) box.getX() + glyphs.getBoundingBox (0, -1, false).getRight();
 }
 
@@ -204,7 +201,7 @@ void ProfileModal::Body::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     const auto name = nameBounds();
-    theme::drawTextEllipsized (g, displayName (owner.user), theme::font (600, 16.0f), palette::ink, name.toFloat(),
+    theme::drawTextEllipsized (g, core::displayName (owner.user), theme::font (600, 16.0f), palette::ink, name.toFloat(),
                                juce::Justification::centredLeft);
     if (owner.isNewcomer())
         drawSproutMark (g, sproutBounds());

@@ -1,5 +1,6 @@
 #include "ui/modals/AccountPages.h"
 
+#include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
 #include "ui/modals/SettingsPages.h"
 #include "ui/modals/SocialLinksEditor.h"
@@ -17,7 +18,7 @@ namespace ravu::ui
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 using Row = SettingsModal::Row;
 using Page = SettingsModal::Page;

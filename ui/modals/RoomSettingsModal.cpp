@@ -1,5 +1,6 @@
 #include "ui/modals/RoomSettingsModal.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -19,7 +20,7 @@ const juce::String& approvalText()
     return text;
 }
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 } // namespace
 
@@ -27,16 +28,16 @@ void fillCapacityOptions (Select& select, int capacity)
 {
     juce::StringArray ids, labels;
     for (int k = 2; k <= 6; ++k)
-        ids.add (juce::String (k)), labels.add (juce::String (k) + fromUtf8 ("명"));
+        ids.add (juce::String (k)), labels.add (juce::String (k) + utf8 ("명"));
     if (capacity >= 7)
-        ids.add (juce::String (capacity)), labels.add (juce::String (capacity) + fromUtf8 ("명"));
+        ids.add (juce::String (capacity)), labels.add (juce::String (capacity) + utf8 ("명"));
     select.setOptions (ids, labels);
     if (capacity >= 7)
         select.setOptionDisabled (juce::String (capacity), true);
 }
 
 RoomSettingsModal::RoomSettingsModal (core::RavuCore& c)
-    : Modal (fromUtf8 ("방 설정"), 460), core (c)
+    : Modal (utf8 ("방 설정"), 460), core (c)
 {
     if (const auto& current = core.appStore().state().currentRoom)
         room = *current;
@@ -46,9 +47,9 @@ RoomSettingsModal::RoomSettingsModal (core::RavuCore& c)
     nameInput.setText (room.title, false);
     introInput.setText (room.description, false);
 
-    visibilityChoice.setOptions ({ "public", "private" }, { fromUtf8 ("공개"), fromUtf8 ("비공개") });
+    visibilityChoice.setOptions ({ "public", "private" }, { utf8 ("공개"), utf8 ("비공개") });
     visibilityChoice.setSelectedId (room.type);
-    entryChoice.setOptions ({ "instant", "approval" }, { fromUtf8 ("바로 입장"), fromUtf8 ("방장 승인") });
+    entryChoice.setOptions ({ "instant", "approval" }, { utf8 ("바로 입장"), utf8 ("방장 승인") });
     entryChoice.setSelectedId (roomEntryMode());
 
     fillCapacityOptions (capacitySelect, room.capacity);
@@ -61,7 +62,7 @@ RoomSettingsModal::RoomSettingsModal (core::RavuCore& c)
                                                                  &capacitySelect, &closeButton, &footer })
         body.addAndMakeVisible (child);
     footer.setButtons ({ &cancelButton, &saveButton });
-    closeButton.setConfirm (fromUtf8 ("한 번 더 누르면 방을 닫아요"), false);
+    closeButton.setConfirm (utf8 ("한 번 더 누르면 방을 닫아요"), false);
 
     const auto edited = [this] { footer.setMessage ({}, palette::danger); refresh(); };
     nameInput.onChange = edited;
@@ -97,10 +98,10 @@ bool RoomSettingsModal::hasChanges() const
 juce::String RoomSettingsModal::visibilityText() const
 {
     if (isPublic())
-        return fromUtf8 ("공개 방 목록에 보이고 누구나 찾아 들어올 수 있어요");
+        return utf8 ("공개 방 목록에 보이고 누구나 찾아 들어올 수 있어요");
     if (room.inviteCode.has_value() && room.inviteCode->isNotEmpty())
-        return fromUtf8 ("목록에서 사라져요. 입장 코드 ") + *room.inviteCode + fromUtf8 ("로만 들어올 수 있어요");
-    return fromUtf8 ("목록에서 사라져요. 저장하면 나오는 입장 코드로만 들어올 수 있어요");
+        return utf8 ("목록에서 사라져요. 입장 코드 ") + *room.inviteCode + utf8 ("로만 들어올 수 있어요");
+    return utf8 ("목록에서 사라져요. 저장하면 나오는 입장 코드로만 들어올 수 있어요");
 }
 
 int RoomSettingsModal::bodyHeight() const
@@ -184,7 +185,7 @@ void RoomSettingsModal::closeRoom()
 void RoomSettingsModal::showError (core::ErrorCode code, bool whileSaving)
 {
     const auto text = whileSaving && code == core::ErrorCode::capacityBelowMembers
-                        ? fromUtf8 ("지금 인원보다 적게는 줄일 수 없어요")
+                        ? utf8 ("지금 인원보다 적게는 줄일 수 없어요")
                         : errorText (code);
     footer.setMessage (text, palette::danger);
 }
@@ -229,31 +230,31 @@ void RoomSettingsModal::Body::paint (juce::Graphics& g)
         g.drawFittedText (text, 18, y, c, h, juce::Justification::topLeft, 3, 1.0f);
     };
 
-    drawFieldLabel (g, fromUtf8 ("방 이름"), { 18, 18, c, 15 }, {});
+    drawFieldLabel (g, utf8 ("방 이름"), { 18, 18, c, 15 }, {});
     counter (o.nameInput.getText().length(), maxNameLength, 18);
-    drawFieldLabel (g, fromUtf8 ("소개"), { 18, 89, c, 15 }, fromUtf8 ("· 선택"));
+    drawFieldLabel (g, utf8 ("소개"), { 18, 89, c, 15 }, utf8 ("· 선택"));
     counter (o.introInput.getText().length(), maxIntroLength, 89);
-    drawFieldLabel (g, fromUtf8 ("공개 설정"), { 18, 183, c, 15 }, {});
+    drawFieldLabel (g, utf8 ("공개 설정"), { 18, 183, c, 15 }, {});
     const int v = hintTextHeight (o.visibilityText(), c);
     hint (o.visibilityText(), 242, v);
     if (o.isPublic())
     {
-        drawFieldLabel (g, fromUtf8 ("입장 방식"), { 18, v + 260, c, 15 }, {});
-        hint (o.entryChoice.getSelectedId() == "approval" ? approvalText() : fromUtf8 ("누구든 입장 버튼을 누르면 바로 들어와요"),
+        drawFieldLabel (g, utf8 ("입장 방식"), { 18, v + 260, c, 15 }, {});
+        hint (o.entryChoice.getSelectedId() == "approval" ? approvalText() : utf8 ("누구든 입장 버튼을 누르면 바로 들어와요"),
               v + 319, hintTextHeight (approvalText(), c));
     }
     const int y = o.capacityY();
-    drawFieldLabel (g, fromUtf8 ("최대 인원"), { 18, y, c, 15 }, {});
+    drawFieldLabel (g, utf8 ("최대 인원"), { 18, y, c, 15 }, {});
     const bool note = o.room.memberCount > 2;
     if (note)
-        hint (fromUtf8 ("지금 ") + juce::String (o.room.memberCount) + fromUtf8 ("명이 있어서 그보다 적게는 줄일 수 없어요"), y + 59, 18);
+        hint (utf8 ("지금 ") + juce::String (o.room.memberCount) + utf8 ("명이 있어서 그보다 적게는 줄일 수 없어요"), y + 59, 18);
     const int s = y + (note ? 95 : 71);
     g.setColour (palette::line);
     g.fillRect (0, s, w, 1);
     g.setColour (palette::ink);
     g.setFont (theme::font (500, 14.0f));
-    g.drawText (fromUtf8 ("방 닫기"), 18, s + 12, w - 186, 17, juce::Justification::centredLeft, false);
-    theme::drawTextEllipsized (g, fromUtf8 ("멤버 모두 홈으로 돌아가고 방이 목록에서 사라져요"), theme::font (400, 12.0f),
+    g.drawText (utf8 ("방 닫기"), 18, s + 12, w - 186, 17, juce::Justification::centredLeft, false);
+    theme::drawTextEllipsized (g, utf8 ("멤버 모두 홈으로 돌아가고 방이 목록에서 사라져요"), theme::font (400, 12.0f),
                                palette::inkSecondary,
                                juce::Rectangle<int> (18, s + 32, juce::jmax (0, o.closeButton.getX() - 36), 18).toFloat(),
                                juce::Justification::centredLeft);

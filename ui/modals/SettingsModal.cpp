@@ -1,5 +1,6 @@
 #include "ui/modals/SettingsModal.h"
 
+#include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
 #include "ui/modals/AccountPages.h"
 #include "ui/modals/ProfileLauncher.h"
@@ -15,7 +16,7 @@ using namespace theme;
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 constexpr int navWidth = 200;
 constexpr int headerHeight = 57;

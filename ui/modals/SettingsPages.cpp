@@ -1,5 +1,6 @@
 #include "ui/modals/SettingsPages.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/AccountPages.h"
 
 #include "core/base/AppLog.h"
@@ -27,7 +28,7 @@ using namespace theme;
 
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 using Row = SettingsModal::Row;
 using Page = SettingsModal::Page;

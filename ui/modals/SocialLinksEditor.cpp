@@ -1,5 +1,6 @@
 #include "ui/modals/SocialLinksEditor.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SocialLinkButton.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -12,7 +13,7 @@ namespace
 {
 constexpr int maxLinks = 3;
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 bool sameLinks (const std::vector<core::SocialLink>& a, const std::vector<core::SocialLink>& b) { return a == b; }
 
@@ -42,8 +43,8 @@ SocialLinksEditor::Row::Row (int rowId, social::Platform p) : id (rowId), platfo
             drawPlatformLogoImage (g, (int) *known, area, area.getWidth());
     });
     platformSelect.popupMinWidthPx = 200;
-    platformSelect.setTitle (u ("플랫폼"));
-    removeButton.setTitle (u ("링크 삭제"));
+    platformSelect.setTitle (utf8 ("플랫폼"));
+    removeButton.setTitle (utf8 ("링크 삭제"));
     addAndMakeVisible (platformSelect);
     addAndMakeVisible (handleInput);
     addAndMakeVisible (removeButton);
@@ -61,7 +62,7 @@ void SocialLinksEditor::Row::setPlatform (social::Platform p)
     platform = p;
     platformSelect.setSelectedIdQuietly (social::platformId (p));
     handleInput.setPrefix (social::profilePrefix (p));
-    handleInput.getEditor().setTitle (social::platformName (p) + u (" 아이디"));
+    handleInput.getEditor().setTitle (social::platformName (p) + utf8 (" 아이디"));
     handleInput.transform = [p] (const juce::String& text) { return social::handleFromInput (p, text); };
     const auto current = handleInput.getText();
     const auto reduced = social::handleFromInput (p, current);
@@ -107,7 +108,7 @@ SocialLinksEditor::~SocialLinksEditor()
     liveness.end();
 }
 
-juce::String SocialLinksEditor::socialHint() { return u ("프로필에 최대 3개까지 보여요"); }
+juce::String SocialLinksEditor::socialHint() { return utf8 ("프로필에 최대 3개까지 보여요"); }
 
 void SocialLinksEditor::setLinks (const std::vector<core::SocialLink>& links)
 {
@@ -315,7 +316,7 @@ void SocialLinksEditor::handleSaveResult (const core::Result<core::Me>& result, 
     {
         savedLinks = sent;
         if (onStatus)
-            onStatus (u ("저장했어요 · ") + socialHint(), false);
+            onStatus (utf8 ("저장했어요 · ") + socialHint(), false);
         return;
     }
     const auto code = result.error.code;
@@ -329,10 +330,10 @@ void SocialLinksEditor::handleSaveResult (const core::Result<core::Me>& result, 
         relayout();
         return;
     }
-    const auto text = code == ErrorCode::clientOutdated ? u ("앱을 업데이트해 주세요")
-                    : code == ErrorCode::rateLimited    ? u ("잠시 뒤 다시 시도해 주세요")
-                    : (code == ErrorCode::network || code == ErrorCode::timeout) ? u ("서버에 연결하지 못했어요. 인터넷 연결을 확인해 주세요")
-                                                                                 : u ("문제가 생겼어요. 다시 시도해 주세요");
+    const auto text = code == ErrorCode::clientOutdated ? utf8 ("앱을 업데이트해 주세요")
+                    : code == ErrorCode::rateLimited    ? utf8 ("잠시 뒤 다시 시도해 주세요")
+                    : (code == ErrorCode::network || code == ErrorCode::timeout) ? utf8 ("서버에 연결하지 못했어요. 인터넷 연결을 확인해 주세요")
+                                                                                 : utf8 ("문제가 생겼어요. 다시 시도해 주세요");
     if (onStatus)
         onStatus (text, true);
 }
@@ -386,7 +387,7 @@ void SocialLinksEditor::paint (juce::Graphics& g)
             theme::drawTextEllipsized (g, social::handleErrorText (*error, row->platform, row->handleInput.getText()), small,
                                        palette::danger, errorLineArea (*row).toFloat(), juce::Justification::centredLeft);
     if (linkCount() >= maxLinks)
-        theme::drawTextEllipsized (g, u ("최대 3개까지 추가할 수 있어요"), small, palette::inkTertiary, hintBounds().toFloat(),
+        theme::drawTextEllipsized (g, utf8 ("최대 3개까지 추가할 수 있어요"), small, palette::inkTertiary, hintBounds().toFloat(),
                                    juce::Justification::centredLeft);
 }
 

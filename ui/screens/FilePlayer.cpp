@@ -1,5 +1,6 @@
 #include "ui/screens/FilePlayer.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Palette.h"
@@ -10,11 +11,11 @@ namespace ravu::ui
 namespace
 {
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 const juce::String& hintText()
 {
-    static const auto text = fromUtf8 ("파일을 열면 내 소리와 섞여 모두에게 들려요");
+    static const auto text = utf8 ("파일을 열면 내 소리와 섞여 모두에게 들려요");
     return text;
 }
 
@@ -22,11 +23,11 @@ const juce::String& hintText()
 
 FilePlayer::FilePlayer (core::RavuCore& c) : core (c)
 {
-    positionSlider.setTooltip (fromUtf8 ("드래그해서 위치 이동"));
+    positionSlider.setTooltip (utf8 ("드래그해서 위치 이동"));
     positionSlider.setHelpText (positionSlider.getTooltip());
     positionSlider.formatValue = [] (float) { return juce::String(); };
-    closeButton.setTooltip (fromUtf8 ("파일 닫기"));
-    levelSlider.setTooltip (fromUtf8 ("더블클릭하면 0 dB"));
+    closeButton.setTooltip (utf8 ("파일 닫기"));
+    levelSlider.setTooltip (utf8 ("더블클릭하면 0 dB"));
     levelSlider.setHelpText (levelSlider.getTooltip());
     for (auto* child : std::initializer_list<juce::Component*> { &openButton, &playButton, &positionSlider, &closeButton, &levelSlider })
         addChildComponent (child);
@@ -72,7 +73,7 @@ void FilePlayer::refresh()
     const bool isLoaded = loaded();
     if (isLoaded != isTimerRunning())
         isLoaded ? startTimer (250) : stopTimer();
-    openButton.setButtonText (fromUtf8 (isLoaded ? "파일 변경" : "파일 열기"));
+    openButton.setButtonText (utf8 (isLoaded ? "파일 변경" : "파일 열기"));
     openButton.setVisible (true);
     for (auto* child : std::initializer_list<juce::Component*> { &playButton, &positionSlider, &closeButton, &levelSlider })
         child->setVisible (isLoaded);
@@ -85,7 +86,7 @@ void FilePlayer::refresh()
             positionSlider.setValue (length > 0.0 ? (float) (engine.filePositionSeconds() / length) : 0.0f, false);
         if (! levelSlider.isMouseButtonDown())
             levelSlider.setValue (engine.fileGainDb(), false);
-        playButton.setTooltip (fromUtf8 (engine.isFilePlaying() ? "정지" : "재생"));
+        playButton.setTooltip (utf8 (engine.isFilePlaying() ? "정지" : "재생"));
     }
     resized();
     repaint();
@@ -100,7 +101,7 @@ int FilePlayer::hintHeight (int width) const
 
 void FilePlayer::openFile()
 {
-    chooser = std::make_unique<juce::FileChooser> (fromUtf8 ("재생할 파일"), juce::File(), "*.wav;*.aif;*.aiff;*.mp3;*.flac;*.ogg", true);
+    chooser = std::make_unique<juce::FileChooser> (utf8 ("재생할 파일"), juce::File(), "*.wav;*.aif;*.aiff;*.mp3;*.flac;*.ogg", true);
     juce::Component::SafePointer<FilePlayer> self (this);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [self] (const juce::FileChooser& fc) {
@@ -117,7 +118,7 @@ bool FilePlayer::load (const juce::File& file)
 {
     auto* jam = core.jamSession();
     const bool ok = jam != nullptr && jam->loadFile (file);
-    failure = ok ? juce::String() : fromUtf8 ("이 파일은 재생할 수 없어요");
+    failure = ok ? juce::String() : utf8 ("이 파일은 재생할 수 없어요");
     refresh();
     return ok;
 }
@@ -165,7 +166,7 @@ void FilePlayer::paint (juce::Graphics& g)
         g.drawText (formatDb (engine.fileGainDb()), w - 66, h - 31, 48, 19, juce::Justification::centredRight, false);
         return;
     }
-    theme::drawTextEllipsized (g, fromUtf8 ("재생할 파일 없음"), theme::font (600, 14.0f), palette::inkTertiary,
+    theme::drawTextEllipsized (g, utf8 ("재생할 파일 없음"), theme::font (600, 14.0f), palette::inkTertiary,
                                juce::Rectangle<int> (18, 12, juce::jmax (0, w - b - 45), 17).toFloat(), juce::Justification::centredLeft);
     const bool failed = failure.isNotEmpty();
     theme::drawTextBlock (g, failed ? failure : hintText(), small, failed ? palette::danger : palette::inkTertiary,

@@ -1,6 +1,7 @@
 #include "ui/screens/HomeScreen.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
 #include "engine/app/ProgramServices.h"
 #include "ui/modals/AddFriendModal.h"
@@ -20,10 +21,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using core::text::utf8;
 
 constexpr int headerStrip = 51;
 
@@ -36,7 +34,7 @@ HomeScreen::HomeScreen (core::RavuCore& c, UpdateHooks&& hooks)
     setWantsKeyboardFocus (true);
     filterButton_ = std::make_unique<FilterButton>();
     filterButton_->onClick = [this] { openFilterModal(); };
-    createButton.setTooltip (u ("방 만들기"));
+    createButton.setTooltip (utf8 ("방 만들기"));
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (8);
     viewport.setBottomPadding (25);
@@ -579,7 +577,7 @@ void HomeScreen::openCreateRoom()
 juce::String HomeScreen::ownInputText() const
 {
     if (core.configuration().isPlugin || core.appStore().state().vstMode)
-        return u ("DAW 입력");
+        return utf8 ("DAW 입력");
     auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
     auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
     if (device == nullptr)
@@ -588,9 +586,9 @@ juce::String HomeScreen::ownInputText() const
     if (auto* jam = core.jamSession())
     {
         const auto& p = jam->prefs();
-        text << u (" · 입력 ") << (p.inputChannelStart + 1);
+        text << utf8 (" · 입력 ") << (p.inputChannelStart + 1);
         if (p.inputChannelCount == 2)
-            text << u ("–") << (p.inputChannelStart + 2);
+            text << utf8 ("–") << (p.inputChannelStart + 2);
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "ui/screens/HomeScreen.h"
 
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
@@ -12,20 +14,8 @@
 
 namespace ravu::ui
 {
-namespace
-{
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
-juce::String displayName (const core::UserPublic& user)
-{
-    return user.nickname.has_value() && user.nickname->isNotEmpty() ? *user.nickname : user.username;
-}
-
-} // namespace
+using core::text::utf8;
 
 int HomeScreen::RoomCard::paintCount = 0;
 
@@ -44,8 +34,8 @@ void HomeScreen::RoomList::paint (juce::Graphics& g)
     if (! cards.empty())
         return;
     const bool filtered = ! owner.filter().isEmpty() && ! owner.getCore().appStore().state().publicRooms.empty();
-    const auto titleText = filtered ? u ("필터에 맞는 방이 없어요") : u ("지금 열린 공개 방이 없어요");
-    const auto hint = filtered ? u ("필터를 바꾸거나 초기화해 보세요") : u ("직접 방을 열면 다른 사람들이 찾아 들어올 수 있어요");
+    const auto titleText = filtered ? utf8 ("필터에 맞는 방이 없어요") : utf8 ("지금 열린 공개 방이 없어요");
+    const auto hint = filtered ? utf8 ("필터를 바꾸거나 초기화해 보세요") : utf8 ("직접 방을 열면 다른 사람들이 찾아 들어올 수 있어요");
     // The visible part of the list: the viewport shows only its top.
     const auto* port = findParentComponentOfClass<juce::Viewport>();
     const int visibleHeight = port != nullptr ? port->getViewHeight() : getHeight();
@@ -73,7 +63,7 @@ HomeScreen::RoomCard::RoomCard (HomeScreen& o, bool animateIn) : owner (o)
     addAndMakeVisible (pingBadge);
     addAndMakeVisible (actionButton);
     pingBadge.setInterceptsMouseClicks (false, false);
-    pingBadge.setTitle (u ("핑"));
+    pingBadge.setTitle (utf8 ("핑"));
     actionButton.onClick = [this] { owner.joinFromCard (room); };
     applyOpacity();
 }
@@ -105,17 +95,17 @@ void HomeScreen::RoomCard::setRoom (const core::Room& r)
 
     juce::String text;
     if (full)
-        text = u ("가득 참");
+        text = utf8 ("가득 참");
     else if (! core::isApprovalRoom (room))
-        text = u ("바로 입장");
+        text = utf8 ("바로 입장");
     else
     {
         auto* home = owner.getCore().homeController();
-        text = home != nullptr && home->hasPendingJoinRequest (room) ? u ("요청 보냄") : u ("요청 보내기");
+        text = home != nullptr && home->hasPendingJoinRequest (room) ? utf8 ("요청 보냄") : utf8 ("요청 보내기");
     }
     actionButton.setButtonText (text);
     actionButton.setEnabled (! full);
-    actionButton.setMouseCursor (text == u ("요청 보냄") ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
+    actionButton.setMouseCursor (text == utf8 ("요청 보냄") ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
     applyOpacity();
     resized();
     repaint();
@@ -151,10 +141,10 @@ void HomeScreen::RoomCard::paint (juce::Graphics& g)
     int y = 17 * lineCount + 50;
     for (const auto& member : room.members)
     {
-        const auto name = displayName (member.user);
+        const auto name = core::displayName (member.user);
         const auto part = partLabel (member.user.part.value_or ("other"));
         const bool host = member.isHost || member.user.id == room.hostId;
-        const auto badgeText = host ? u ("방장") : member.isFriend ? u ("친구") : juce::String();
+        const auto badgeText = host ? utf8 ("방장") : member.isFriend ? utf8 ("친구") : juce::String();
         const int partW = (int) theme::stringWidth (partFont, part) + 1;
         const int badgeW = badgeText.isEmpty() ? 0 : (int) theme::stringWidth (badgeFont, badgeText) + 13;
         const int gap = badgeText.isEmpty() ? 0 : 5;
@@ -182,7 +172,7 @@ void HomeScreen::RoomCard::paint (juce::Graphics& g)
 HomeScreen::FilterButton::FilterButton() : juce::Button ("filter")
 {
     setComponentID ("filter");
-    setTooltip (u ("필터"));
+    setTooltip (utf8 ("필터"));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 

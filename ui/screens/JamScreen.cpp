@@ -1,6 +1,7 @@
 #include "ui/screens/JamScreen.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/Text.h"
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/ContentCard.h"
@@ -19,10 +20,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using core::text::utf8;
 
 constexpr int rowHeight = 59;
 
@@ -30,7 +28,7 @@ constexpr int rowHeight = 59;
 
 JamScreen::JamScreen (core::RavuCore& c)
     : core (c), jam (*c.jamSession()), plugin (c.configuration().isPlugin),
-      titleText ({}, 600, 16.0f, palette::ink), privateTag (u ("비공개"))
+      titleText ({}, 600, 16.0f, palette::ink), privateTag (utf8 ("비공개"))
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -38,12 +36,12 @@ JamScreen::JamScreen (core::RavuCore& c)
     code->onLayoutChange = [this] { resized(); };
     resizer = std::make_unique<SideResizer> (*this);
 
-    leave.setIdleTooltip (u ("방 나가기"));
-    roomSettings.setTooltip (u ("방 설정"));
-    joinRequests.setTooltip (u ("입장 요청"));
-    notifications.setTooltip (u ("알림"));
-    settings.setTooltip (u ("설정"));
-    lobby.setTooltip (u ("로비 보기"));
+    leave.setIdleTooltip (utf8 ("방 나가기"));
+    roomSettings.setTooltip (utf8 ("방 설정"));
+    joinRequests.setTooltip (utf8 ("입장 요청"));
+    notifications.setTooltip (utf8 ("알림"));
+    settings.setTooltip (utf8 ("설정"));
+    lobby.setTooltip (utf8 ("로비 보기"));
     for (juce::Component* child : { (juce::Component*) &titleText, (juce::Component*) &leave, (juce::Component*) &notifications,
                                     (juce::Component*) &settings, (juce::Component*) &lobby })
         addAndMakeVisible (child);
@@ -52,7 +50,7 @@ JamScreen::JamScreen (core::RavuCore& c)
     addChildComponent (roomSettings);
     addChildComponent (joinRequests);
 
-    chatCard.setTitle (u ("채팅"), true, false);
+    chatCard.setTitle (utf8 ("채팅"), true, false);
     chatCard.onToggle = [this] (bool expanded) {
         chatOpen = expanded;
         setChatFoldOpen (expanded);
@@ -206,7 +204,7 @@ juce::String JamScreen::memberName (const juce::String& userId)
         if (m.userId == userId && m.displayName.isNotEmpty())
             return nameCache[userId] = m.displayName;
     const auto cached = nameCache.find (userId);
-    return cached != nameCache.end() ? cached->second : u ("멤버");
+    return cached != nameCache.end() ? cached->second : utf8 ("멤버");
 }
 
 void JamScreen::showMemberProfile (const juce::String& userId)
@@ -250,7 +248,7 @@ void JamScreen::toggleJoinRequests()
     if (wasOpen)
         return;
     requestList = std::make_unique<JoinRequestList> (core);
-    popover = std::make_unique<Popover> (u ("입장 요청"), 340);
+    popover = std::make_unique<Popover> (utf8 ("입장 요청"), 340);
     requestList->onLayoutChanged = [this] { placePopover(); };
     requestList->onOpenProfile = [this] (const core::UserPublic& user) { showProfileFor (user); };
     showPopover();
@@ -277,7 +275,7 @@ void JamScreen::toggleNotifications()
         if (self != nullptr)
             self->placePopover();
     });
-    popover = std::make_unique<Popover> (u ("알림"), 340);
+    popover = std::make_unique<Popover> (utf8 ("알림"), 340);
     showPopover();
 }
 
@@ -323,10 +321,10 @@ void JamScreen::showLeaveHint()
     if (isHost())
     {
         const auto& room = *core.appStore().state().currentRoom;
-        body = std::max (room.memberCount, (int) room.members.size()) > 1 ? u ("돌아올 때까지 방장 자리가 비어요")
-                                                                         : u ("나가면 방이 닫혀요");
+        body = std::max (room.memberCount, (int) room.members.size()) > 1 ? utf8 ("돌아올 때까지 방장 자리가 비어요")
+                                                                         : utf8 ("나가면 방이 닫혀요");
     }
-    tip.showTitled (*this, leave, u ("한 번 더 누르면 나가요"), body, 1, 10);
+    tip.showTitled (*this, leave, utf8 ("한 번 더 누르면 나가요"), body, 1, 10);
 }
 
 juce::juce_wchar JamScreen::shortcutCharacter (juce::juce_wchar c)
@@ -415,7 +413,7 @@ void JamScreen::setNarrow (bool on)
     repaint();
 }
 
-void JamScreen::setTopInset (int inset)
+void JamScreen::setHeaderLeftInset (int inset)
 {
     if (inset != leftInset)
     {
@@ -424,7 +422,7 @@ void JamScreen::setTopInset (int inset)
     }
 }
 
-void JamScreen::setBottomInset (int inset)
+void JamScreen::setHeaderRightInset (int inset)
 {
     if (inset != rightInset)
     {
@@ -691,12 +689,12 @@ void JamScreen::childrenChanged()
         onChildrenChanged();
 }
 
-JamScreen::CodeBox::CodeBox() : copy (ButtonVariant::chip, u ("복사"))
+JamScreen::CodeBox::CodeBox() : copy (ButtonVariant::chip, utf8 ("복사"))
 {
     addAndMakeVisible (copy);
     copy.onClick = [this] {
         juce::SystemClipboard::copyTextToClipboard (codeText);
-        copy.showTemporaryText (u ("복사됨"), 2000);
+        copy.showTemporaryText (utf8 ("복사됨"), 2000);
     };
     copy.onLabelChange = [this] {
         if (onLayoutChange)
@@ -718,7 +716,7 @@ int JamScreen::CodeBox::codeWidth() const
 
 int JamScreen::CodeBox::preferredWidth() const
 {
-    return (int) std::ceil (theme::stringWidth (theme::font (400, 12.0f), u ("입장 코드"))) + copy.preferredWidth() + codeWidth() + 36;
+    return (int) std::ceil (theme::stringWidth (theme::font (400, 12.0f), utf8 ("입장 코드"))) + copy.preferredWidth() + codeWidth() + 36;
 }
 
 void JamScreen::CodeBox::paint (juce::Graphics& g)
@@ -728,7 +726,7 @@ void JamScreen::CodeBox::paint (juce::Graphics& g)
     g.fillRoundedRectangle (bounds, 6.0f);
     g.setColour (palette::line);
     drawRoundedRectSnapped (g, *this, bounds, 6.0f);
-    const auto label = u ("입장 코드");
+    const auto label = utf8 ("입장 코드");
     const auto labelFont = theme::font (400, 12.0f);
     const int labelW = (int) std::ceil (theme::stringWidth (labelFont, label));
     g.setColour (palette::inkSecondary);
@@ -749,7 +747,7 @@ void JamScreen::CodeBox::resized()
 
 JamScreen::SideResizer::SideResizer (JamScreen& s) : screen (s)
 {
-    setTooltip (u ("끌어서 너비 조절 · 더블클릭하면 기본 너비"));
+    setTooltip (utf8 ("끌어서 너비 조절 · 더블클릭하면 기본 너비"));
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
 }
 

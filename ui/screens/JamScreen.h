@@ -82,8 +82,10 @@ public:
     std::function<void()> onDockButtonsChanged;
     void setNarrow (bool narrow);
     bool isNarrow() const { return narrow; }
-    void setTopInset (int inset);
-    void setBottomInset (int inset);
+    /** How far from the left edge the header's content starts when narrow, and how far from the
+        right edge it ends. */
+    void setHeaderLeftInset (int inset);
+    void setHeaderRightInset (int inset);
     void setAudioDock (juce::Component* dock);
     juce::Rectangle<int> dockArea() const { return dockStrip; }
     /** The rounded content card that holds the members, the chat and the dock strip. */

@@ -1,5 +1,6 @@
 #include "ui/screens/MemberRow.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/ManageMemberModal.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
@@ -13,7 +14,7 @@ namespace
 
 using Member = core::JamSession::Member;
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 juce::Font nameFont() { return theme::emojiFont (600, 14.0f); }
 
@@ -61,9 +62,9 @@ void MemberList::resized()
 
 MemberRow::MemberRow (MemberList& l, const Member& m) : list (l), member (m)
 {
-    resetButton.setTooltip (fromUtf8 ("볼륨 0 dB · 패닝 가운데로"));
-    manageButton.setTooltip (fromUtf8 ("방장 전용 · 내보내기, 방장 넘기기"));
-    meterBox.meter.setTooltip (fromUtf8 ("레벨"));
+    resetButton.setTooltip (utf8 ("볼륨 0 dB · 패닝 가운데로"));
+    manageButton.setTooltip (utf8 ("방장 전용 · 내보내기, 방장 넘기기"));
+    meterBox.meter.setTooltip (utf8 ("레벨"));
     for (auto* child : std::initializer_list<juce::Component*> { &avatar, &muteButton, &gainSlider, &panKnob, &resetButton,
                                                                  &pingBadge, &meterBox })
         addAndMakeVisible (child);
@@ -90,7 +91,7 @@ MemberRow::MemberRow (MemberList& l, const Member& m) : list (l), member (m)
         gainSlider.onChange = [this, id] (float dB) { session().setPeerGainDb (id, dB); member.gainDb = dB; refresh(); };
         panKnob.onChange = [this, id] (int p) { session().setPeerPan (id, p); member.pan = p; refresh(); };
         resetButton.onPress = [this, id] { session().resetPeerMix (id); member.gainDb = 0.0f; member.pan = 0; refresh(); };
-        pingBadge.setTitle (fromUtf8 ("핑"));
+        pingBadge.setTitle (utf8 ("핑"));
         meterBox.meter.setSource (2, [this, id] (int channel) { return session().peerLevel (id, channel); });
     }
     meterBox.meter.setLive (true);
@@ -160,7 +161,7 @@ void MemberRow::refresh()
     const int p = pan();
     if (! gainSlider.isMouseButtonDown())
         gainSlider.setValue (g, false);
-    gainSlider.setTooltip (formatDb (g) + fromUtf8 (" · 더블클릭하면 0 dB"));
+    gainSlider.setTooltip (formatDb (g) + utf8 (" · 더블클릭하면 0 dB"));
     gainSlider.setHelpText (gainSlider.getTooltip());
     gainSlider.setMuted (isMuted);
     panKnob.setValue (p, false);
@@ -175,7 +176,7 @@ void MemberRow::refresh()
 
     if (member.isMe)
     {
-        pingBadge.setText (fromUtf8 ("나"));
+        pingBadge.setText (utf8 ("나"));
         pingBadge.setTooltip ({});
     }
     else
@@ -190,8 +191,8 @@ void MemberRow::refresh()
             pingBadge.level = level;
             pingBadge.repaint();
         }
-        pingBadge.setTooltip (split ? fromUtf8 ("인터넷 ") + juce::String (l->netMs) + fromUtf8 (" ms · 버퍼 ") + juce::String (l->bufferMs)
-                                          + fromUtf8 (" ms · 장치 ") + juce::String (l->endsMs) + " ms"
+        pingBadge.setTooltip (split ? utf8 ("인터넷 ") + juce::String (l->netMs) + utf8 (" ms · 버퍼 ") + juce::String (l->bufferMs)
+                                          + utf8 (" ms · 장치 ") + juce::String (l->endsMs) + " ms"
                                     : juce::String());
     }
     shownLook = sessionLook();
@@ -276,7 +277,7 @@ void MemberRow::paint (juce::Graphics& g)
     x += 7.0f;
 
     const auto f = theme::font (400, 12.0f);
-    const auto label = partLabel (member.part.isNotEmpty() ? member.part : juce::String ("other")) + (member.isMe ? fromUtf8 (" · 나") : juce::String());
+    const auto label = partLabel (member.part.isNotEmpty() ? member.part : juce::String ("other")) + (member.isMe ? utf8 (" · 나") : juce::String());
     const float labelWidth = theme::stringWidth (f, label) + 1.0f;
     g.setColour (palette::inkSecondary);
     g.setFont (f);
@@ -286,7 +287,7 @@ void MemberRow::paint (juce::Graphics& g)
     if (member.isHost && ! member.isMe)
     {
         const auto pillFont = theme::font (500, 11.0f);
-        const auto pill = fromUtf8 ("방장");
+        const auto pill = utf8 ("방장");
         const float pw = theme::stringWidth (pillFont, pill) + 10.0f;
         drawPill (g, { x + 8.0f, 10.0f, pw, 15.0f }, pill, pillFont);
         x += 8.0f + pw;
@@ -296,11 +297,11 @@ void MemberRow::paint (juce::Graphics& g)
         juce::String state;
         juce::Colour colour = palette::danger;
         if (member.peerState == 0)
-            state = fromUtf8 ("연결 중"), colour = palette::inkTertiary;
+            state = utf8 ("연결 중"), colour = palette::inkTertiary;
         else if (member.peerState == 2)
-            state = fromUtf8 ("소리 끊김") + (member.dropCount > 0 ? " " + juce::String (member.dropCount) + fromUtf8 ("회") : juce::String());
+            state = utf8 ("소리 끊김") + (member.dropCount > 0 ? " " + juce::String (member.dropCount) + utf8 ("회") : juce::String());
         else if (member.peerState == 3)
-            state = fromUtf8 ("연결 실패");
+            state = utf8 ("연결 실패");
         if (state.isNotEmpty())
             theme::drawTextEllipsized (g, state, theme::font (500, 12.0f), colour, { x + 8.0f, 9.0f, 120.0f, 17.0f },
                                        juce::Justification::centredLeft);

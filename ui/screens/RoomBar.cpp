@@ -1,5 +1,6 @@
 #include "ui/screens/RoomBar.h"
 
+#include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -8,12 +9,8 @@
 
 namespace ravu::ui
 {
-namespace
-{
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-} // namespace
+using core::text::utf8;
 
 int countPillWidth (const juce::String& label, int count)
 {
@@ -41,11 +38,11 @@ int drawCountPill (juce::Graphics& g, int x, int centreY, const juce::String& la
 
 HomeScreen::RoomBar::RoomBar (HomeScreen& o) : owner (o), jamSession (o.getCore().jamSession())
 {
-    setTooltip (fromUtf8 ("합주 화면으로 돌아가기"));
+    setTooltip (utf8 ("합주 화면으로 돌아가기"));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     addAndMakeVisible (leaveButton);
     leaveButton.addMouseListener (&hover, false);
-    leaveButton.setConfirm (fromUtf8 ("한 번 더 누르면 나가요"), false);
+    leaveButton.setConfirm (utf8 ("한 번 더 누르면 나가요"), false);
     leaveButton.onLabelChange = [this] { armedChanged(); };
     leaveButton.onPress = [this] {
         juce::Component::SafePointer<HomeScreen> weak (&owner);
@@ -74,7 +71,7 @@ void HomeScreen::RoomBar::armedChanged()
     const auto& s = owner.getCore().appStore().state();
     const bool host = s.currentRoom.has_value() && s.me.has_value() && s.currentRoom->hostId == s.me->id;
     if (leaveButton.isArmed() && host)
-        owner.tip.show (owner, leaveButton, fromUtf8 ("돌아올 때까지 방장 자리가 비어요"), 2);
+        owner.tip.show (owner, leaveButton, utf8 ("돌아올 때까지 방장 자리가 비어요"), 2);
     else if (owner.tip.currentTarget() == &leaveButton)
         owner.tip.hide();
 }
@@ -103,7 +100,7 @@ int HomeScreen::RoomBar::titleWidth() const
     if (! room.has_value())
         return 0;
     const int countW = (int) std::ceil (measureTracked (theme::font (400, 12.0f), countText()));
-    const int rest = countW + countPillWidth (fromUtf8 ("새 채팅"), chatCount()) + countPillWidth (fromUtf8 ("입장 요청"), requestCount()) + 27;
+    const int rest = countW + countPillWidth (utf8 ("새 채팅"), chatCount()) + countPillWidth (utf8 ("입장 요청"), requestCount()) + 27;
     const int natural = (int) std::ceil (theme::stringWidth (theme::font (600, 14.0f), room->title)) + 1;
     return std::max (0, std::min ({ 240, natural, leaveButton.getX() - 36 - rest }));
 }
@@ -142,9 +139,9 @@ void HomeScreen::RoomBar::paint (juce::Graphics& g)
     drawTracked (g, countFont, count, (float) countX, 13, 32);
 
     const int chatX = countX + (int) std::ceil (measureTracked (countFont, count)) + 9;
-    const int chatW = drawCountPill (g, chatX, 29, fromUtf8 ("새 채팅"), chatCount(), palette::fill, palette::inkSecondary);
+    const int chatW = drawCountPill (g, chatX, 29, utf8 ("새 채팅"), chatCount(), palette::fill, palette::inkSecondary);
     const int requests = requestCount();
-    drawCountPill (g, chatX + chatW + 9, 29, fromUtf8 ("입장 요청"), requests, requests > 0 ? palette::accent : palette::fill,
+    drawCountPill (g, chatX + chatW + 9, 29, utf8 ("입장 요청"), requests, requests > 0 ? palette::accent : palette::fill,
                    requests > 0 ? palette::ink : palette::inkSecondary);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/screens/UpdateNotice.h"
 
+#include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
@@ -12,7 +13,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String fromUtf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 const juce::Font& detailFont()
 {
@@ -47,7 +48,7 @@ juce::StringArray wrapTrackedLines (const juce::String& text, float maxWidth)
 UpdateNotice::UpdateNotice (core::RavuCore& c, const HomeScreen::UpdateHooks& h, int build)
     : core (c), hooks (h), ownBuild (build)
 {
-    setTitle (fromUtf8 ("업데이트 알림"));
+    setTitle (utf8 ("업데이트 알림"));
     setInterceptsMouseClicks (false, true);
     for (auto* b : { &downloadButton, &laterButton, &updateButton })
         addChildComponent (b);
@@ -86,28 +87,28 @@ bool UpdateNotice::isShown() const
 
 juce::String UpdateNotice::title() const
 {
-    return fromUtf8 (state() == State::failed ? "새 버전을 받지 못했어요" : "새 버전이 나왔어요");
+    return utf8 (state() == State::failed ? "새 버전을 받지 못했어요" : "새 버전이 나왔어요");
 }
 
 juce::String UpdateNotice::detail() const
 {
-    const auto build = fromUtf8 ("빌드 ") + juce::String (hooks.latestBuild ? hooks.latestBuild() : 0);
+    const auto build = utf8 ("빌드 ") + juce::String (hooks.latestBuild ? hooks.latestBuild() : 0);
     switch (state())
     {
         case State::available:
-            return build + (dawActive() ? fromUtf8 (" · DAW 에서 Ravu 플러그인을 쓰는 동안에는 업데이트할 수 없어요") : juce::String());
+            return build + (dawActive() ? utf8 (" · DAW 에서 Ravu 플러그인을 쓰는 동안에는 업데이트할 수 없어요") : juce::String());
         case State::downloading:
         {
-            auto text = build + fromUtf8 (" 내려받는 중");
+            auto text = build + utf8 (" 내려받는 중");
             if (progress() >= 0.0f)
-                text << fromUtf8 (" · ") << (int) std::floor (progress() * 100.0f) << "%";
+                text << utf8 (" · ") << (int) std::floor (progress() * 100.0f) << "%";
             return text;
         }
-        case State::installing: return fromUtf8 ("설치를 마쳤어요 · 다시 시작하는 중…");
+        case State::installing: return utf8 ("설치를 마쳤어요 · 다시 시작하는 중…");
         case State::downloaded:
-            return build + fromUtf8 (" · 새 버전을 받아 두었어요")
-                 + (dawActive() ? fromUtf8 (". DAW 에서 Ravu 플러그인을 빼면 설치할 수 있어요") : juce::String());
-        case State::failed: return relocation() ? fromUtf8 ("Ravu를 응용 프로그램 폴더로 옮긴 뒤 다시 켜 주세요") : build;
+            return build + utf8 (" · 새 버전을 받아 두었어요")
+                 + (dawActive() ? utf8 (". DAW 에서 Ravu 플러그인을 빼면 설치할 수 있어요") : juce::String());
+        case State::failed: return relocation() ? utf8 ("Ravu를 응용 프로그램 폴더로 옮긴 뒤 다시 켜 주세요") : build;
         case State::none: break;
     }
     return {};
@@ -119,7 +120,7 @@ void UpdateNotice::refreshButtons()
     const auto s = state();
     laterButton.setVisible (shown && s == State::available && ownBuild >= core.appStore().state().minBuild);
     updateButton.setVisible (shown && (s == State::available || s == State::downloaded || (s == State::failed && ! relocation())));
-    updateButton.setButtonText (fromUtf8 (s == State::failed ? "다시 시도" : s == State::downloaded ? "설치" : "업데이트"));
+    updateButton.setButtonText (utf8 (s == State::failed ? "다시 시도" : s == State::downloaded ? "설치" : "업데이트"));
     updateButton.setInert ((s == State::available || s == State::downloaded) && dawActive());
     downloadButton.setVisible (shown && s == State::failed);
     resized();

@@ -1,4 +1,4 @@
-#include "DelayedCalls.h"
+#include "ui/toolkit/DelayedCalls.h"
 
 #include <algorithm>
 

@@ -170,8 +170,8 @@ bool OtpInput::keyPressed (const juce::KeyPress& key)
         changed();
         return true;
     }
-    if (code == juce::KeyPress::tabKey)
-        return false;
+    if (code == juce::KeyPress::tabKey || code == juce::KeyPress::escapeKey)
+        return false; // focus moves and dialogs close above the field
 
     const auto typed = key.getTextCharacter();
     if (key.getModifiers().isCtrlDown())

@@ -1,6 +1,7 @@
 #include "ui/window/WinFrame.h"
 
 #include "ui/toolkit/FrameTicker.h"
+#include "ui/window/WindowManagerHints.h"
 
 namespace ravu::winframe
 {
@@ -41,17 +42,18 @@ bool minimised (juce::Component* window)
     return peer != nullptr && peer->isMinimised();
 }
 
-/** Watches the frameless window: caption drags and double clicks, F11, the geometry lock, and
-    changes of state and activation, which it reports once per burst. The display tells the
-    framework of no minimising and of no activation without a focused component, so the watcher
-    looks ten times a second, on the window's frame ticks rather than a timer of its own. */
+/** Watches the frameless window: caption drags and double clicks, F11, the geometry lock, the
+    size limits in the window manager's hints, and changes of state and activation, which it
+    reports once per burst. The display tells the framework of no minimising and of no activation
+    without a focused component, so the watcher looks ten times a second, on the window's frame
+    ticks rather than a timer of its own. */
 class FrameWatcher : public juce::MouseListener,
                      public juce::KeyListener,
                      public juce::ComponentListener
 {
 public:
     explicit FrameWatcher (juce::Component& w)
-        : window (&w), frameTick (std::make_unique<ui::FrameTicker> (w, 100, [this] { updateState(); }))
+        : window (&w), hints (w), frameTick (std::make_unique<ui::FrameTicker> (w, 100, [this] { updateState(); }))
     {
         window->addMouseListener (this, true);
         window->addKeyListener (this);
@@ -86,6 +88,7 @@ public:
     void scheduleNotification();
 
     juce::Component::SafePointer<juce::Component> window;
+    WindowManagerHints hints;
     bool locked = false;
     juce::Rectangle<int> lockedBounds;
 
@@ -207,6 +210,8 @@ void FrameWatcher::updateState()
         state().window = nullptr;
         return;
     }
+    // The framework drops the size limits at each move and as it first paints a new window.
+    hints.writeSizeLimits();
     auto& s = state();
     const int code = s.fullscreen ? 2 : minimised (window) ? 3 : peerMaximised (window) ? 1 : 0;
     const bool active = isForeground (window);
@@ -277,6 +282,7 @@ bool install (juce::Component* window, Hooks hooks)
     }
     s.watcher = std::make_unique<FrameWatcher> (*window);
     s.watcher->updateState();
+    s.watcher->hints.writeIdentity();
     return true;
 }
 

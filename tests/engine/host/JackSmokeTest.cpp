@@ -2,6 +2,7 @@
 #include "engine/host/CorvelEngine.h"
 #include "engine/host/JackDeviceType.h"
 
+#include "engine/HostCallback.h"
 #include "engine/JackServer.h"
 #include "engine/MessagePump.h"
 #include "support/TempFolder.h"
@@ -22,6 +23,7 @@ namespace ravu::engine
 {
 namespace
 {
+    using test::HostCallback;
     using test::JackServer;
     using test::openDefaultDevice;
     using test::uniqueJackServerName;
@@ -120,46 +122,6 @@ namespace
 
             return 0;
         }
-    };
-
-    /** Carries device blocks through the engine host, as the audio processor would. */
-    class HostCallback : public juce::AudioIODeviceCallback
-    {
-    public:
-        explicit HostCallback (CorvelEngine& h) : host (h) {}
-
-        void audioDeviceAboutToStart (juce::AudioIODevice* device) override
-        {
-            buffer.setSize (2, device->getCurrentBufferSizeSamples());
-            host.prepare (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
-        }
-
-        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                                               int frames, const juce::AudioIODeviceCallbackContext&) override
-        {
-            buffer.setSize (2, frames, false, false, true);
-            const auto in = std::min (2, numInputs);
-
-            for (int c = 0; c < 2; ++c)
-                if (c < in)
-                    buffer.copyFrom (c, 0, inputs[c], frames);
-                else
-                    buffer.clear (c, 0, frames);
-
-            host.process (buffer, in);
-
-            for (int c = 0; c < numOutputs; ++c)
-                if (c < 2)
-                    juce::FloatVectorOperations::copy (outputs[c], buffer.getReadPointer (c), frames);
-                else
-                    juce::FloatVectorOperations::clear (outputs[c], frames);
-        }
-
-        void audioDeviceStopped() override {}
-
-    private:
-        CorvelEngine& host;
-        juce::AudioBuffer<float> buffer;
     };
 }
 

@@ -2,6 +2,7 @@
 #include "engine/MessagePump.h"
 
 #include "ui/toolkit/WinCaptionButtons.h"
+#include "ui/window/WindowManagerHints.h"
 #include "ui/window/WindowProbes.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,49 @@ TEST_F (FramelessFixture, LockedGeometryRefusesChanges)
     setGeometryLocked (&window, false);
     window.setBounds (start.translated (40, 40));
     EXPECT_TRUE (settlesAt (start.translated (40, 40)));
+}
+
+/** What xprop, as a user would run it, says of the window's properties. */
+juce::String xprop (juce::Component& window)
+{
+    const auto id = "0x" + juce::String::toHexString ((juce::pointer_sized_int) window.getPeer()->getNativeHandle());
+    juce::ChildProcess xprop;
+    if (! xprop.start (juce::StringArray { "xprop", "-id", id, "WM_NORMAL_HINTS", "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_ICON" }))
+        return {};
+    return xprop.readAllProcessOutput();
+}
+
+TEST_F (FramelessFixture, TheWindowManagerReadsTheSizeLimitsIconNameAndType)
+{
+    ASSERT_TRUE (manager.ready());
+    ASSERT_TRUE (shown) << whereItIs();
+    window.setResizeLimits (500, 300, 2000, 1500);
+    // The framework drops the limits from the size hints whenever the window moves or resizes.
+    const auto moved = start.translated (20, 10).withSize (640, 420);
+    window.setBounds (moved);
+    ASSERT_TRUE (settlesAt (moved)) << whereItIs();
+
+    const auto said = xprop (window);
+    EXPECT_TRUE (said.contains ("program specified minimum size: 500 by 300")) << said.substring (0, 600);
+    EXPECT_TRUE (said.contains ("program specified maximum size: 2000 by 1500")) << said.substring (0, 600);
+    EXPECT_TRUE (said.contains ("_NET_WM_NAME(UTF8_STRING) = \"Ravu\"")) << said.substring (0, 600);
+    EXPECT_TRUE (said.contains ("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL")) << said.substring (0, 600);
+    for (const int size : WindowManagerHints::iconSizes)
+    {
+        const auto heading = "Icon (" + juce::String (size) + " x " + juce::String (size) + "):";
+        ASSERT_TRUE (said.contains (heading)) << heading;
+        // The mark is drawn: xprop's picture of the icon is not all blank.
+        const auto picture = said.fromFirstOccurrenceOf (heading, false, false).upToFirstOccurrenceOf ("Icon (", false, false);
+        EXPECT_TRUE (picture.removeCharacters (" \t\r\n").isNotEmpty()) << heading;
+    }
+
+    // A resize the window manager is asked for from outside, as a tiling manager or xdotool
+    // would, stops at the smallest size.
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XResizeWindow (display, (::Window) (juce::pointer_sized_int) window.getPeer()->getNativeHandle(), 200, 100);
+    XCloseDisplay (display);
+    EXPECT_TRUE (settlesAt (moved.withSize (500, 300))) << whereItIs();
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "core/base/AppLog.h"
 
+#include "engine/HostCallback.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -22,48 +24,9 @@ namespace ravu::bench
 {
 namespace
 {
+    using test::HostCallback;
+
     std::atomic<bool> ending { false };
-
-    /** Hands each JACK block to the engine host, as the audio processor does. */
-    class HostCallback final : public juce::AudioIODeviceCallback
-    {
-    public:
-        explicit HostCallback (engine::CorvelEngine& h) : host (h) {}
-
-        void audioDeviceAboutToStart (juce::AudioIODevice* device) override
-        {
-            buffer.setSize (2, device->getCurrentBufferSizeSamples());
-            host.prepare (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
-        }
-
-        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                                               int frames, const juce::AudioIODeviceCallbackContext&) override
-        {
-            const juce::ScopedNoDenormals noDenormals; // as the program's audio callback sets
-            buffer.setSize (2, frames, false, false, true);
-            const auto in = std::min (2, numInputs);
-
-            for (int c = 0; c < 2; ++c)
-                if (c < in)
-                    buffer.copyFrom (c, 0, inputs[c], frames);
-                else
-                    buffer.clear (c, 0, frames);
-
-            host.process (buffer, in);
-
-            for (int c = 0; c < numOutputs; ++c)
-                if (c < 2)
-                    juce::FloatVectorOperations::copy (outputs[c], buffer.getReadPointer (c), frames);
-                else
-                    juce::FloatVectorOperations::clear (outputs[c], frames);
-        }
-
-        void audioDeviceStopped() override {}
-
-    private:
-        engine::CorvelEngine& host;
-        juce::AudioBuffer<float> buffer;
-    };
 
     class Notes final : public core::Engine::Listener
     {
