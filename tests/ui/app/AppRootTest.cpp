@@ -292,6 +292,26 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
     EXPECT_EQ (home.notificationPopover(), popover) << "still the same popover, never reopened";
 }
 
+/** With the core running and a room entered, every thread of the process carries a name of its
+    own, so a thread list (top -H, a profiler) shows what runs. */
+TEST (AppRootThreads, EveryThreadInARoomIsNamed)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.enterOwnRoom (u ("스레드 시험")));
+    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
+    const auto comm = [] (const juce::File& f) { return f.loadFileAsString().trim(); };
+    const auto self = juce::File ("/proc/self");
+    const auto processName = comm (self.getChildFile ("comm"));
+    const auto mainTask = self.getLinkedTarget().getFileName();
+    juce::StringArray unnamed;
+    for (const auto& task : self.getChildFile ("task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getFileName() != mainTask && comm (task.getChildFile ("comm")) == processName)
+            unnamed.add (task.getFileName());
+    EXPECT_TRUE (unnamed.isEmpty()) << "threads still named " << processName << ": " << unnamed.joinIntoString (" ");
+}
+
 TEST (AppRootToasts, StackAndPicture)
 {
     test::UiHost host;
