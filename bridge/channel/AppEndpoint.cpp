@@ -89,8 +89,8 @@ bool AppEndpoint::attach (const std::string& channel, int programBuild)
     error.clear();
 
     running = true;
-    worker = std::thread ([this] { runWorker(); });
-    monitor = std::thread ([this] { runMonitor(); });
+    worker = std::thread ([this] { pthread_setname_np (pthread_self(), "RAVU bridge"); runWorker(); });
+    monitor = std::thread ([this] { pthread_setname_np (pthread_self(), "RAVU bridge mon"); runMonitor(); });
     return true;
 }
 

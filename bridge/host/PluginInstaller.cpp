@@ -45,7 +45,7 @@ int readBuildId (const juce::File& bundle)
 }
 
 PluginInstaller::PluginInstaller (Paths p, int shipped, bool onlyUpdate)
-    : juce::Thread ("Ravu plugin install"), paths (std::move (p)), shippedBuild (shipped), updateOnly (onlyUpdate)
+    : juce::Thread ("RAVU installer"), paths (std::move (p)), shippedBuild (shipped), updateOnly (onlyUpdate)
 {
 }
 

@@ -114,7 +114,7 @@ public:
         : target ("RAVU/" + name), file (credentialFile (name)),
           post (postFunction ? std::move (postFunction) : messageThreadPost()),
           answerMicros (static_cast<gint64> (answerMs) * 1000), context (g_main_context_new()),
-          thread ([this] { run(); })
+          thread ([this] { juce::Thread::setCurrentThreadName ("RAVU keyring"); run(); })
     {
     }
 

@@ -5,7 +5,7 @@
 namespace ravu::core
 {
 
-PhotoDecodeThread::PhotoDecodeThread (PostFunction p) : post (std::move (p)), thread ([this] { run(); }) {}
+PhotoDecodeThread::PhotoDecodeThread (PostFunction p) : post (std::move (p)), thread ([this] { juce::Thread::setCurrentThreadName ("RAVU photos"); run(); }) {}
 
 PhotoDecodeThread::~PhotoDecodeThread()
 {

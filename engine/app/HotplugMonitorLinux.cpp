@@ -2,6 +2,7 @@
 
 #include <libudev.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ HotplugMonitor::HotplugMonitor (std::function<void()> callback)
         || udev_monitor_filter_add_match_subsystem_devtype (monitor, "sound", nullptr) < 0
         || udev_monitor_enable_receiving (monitor) < 0)
         return;
-    worker = std::thread ([this] { run(); });
+    worker = std::thread ([this] { pthread_setname_np (pthread_self(), "RAVU hotplug"); run(); });
 }
 
 HotplugMonitor::~HotplugMonitor()

@@ -381,6 +381,7 @@ void RavuCore::checkServerReachable (const juce::String& host, int port, std::fu
     auto& worker = reachabilityWorkers.emplace_back();
     worker.thread = std::thread ([&worker, host, port, callback = std::move (callback), flag = alive]
     {
+        juce::Thread::setCurrentThreadName ("RAVU reach");
         const bool reachable = worker.probe.connectMs (host, port, reachabilityTimeoutMs) >= 0.0;
         worker.finished = true;
         messageThreadPost() ([flag, callback, reachable]

@@ -31,7 +31,7 @@ class RavuFilePlayer::Reader : public juce::Thread
 {
 public:
     Reader (RavuFilePlayer& p, std::unique_ptr<juce::AudioFormatReader> file)
-        : juce::Thread ("Ravu file reader"), owner (p), fileRate (file->sampleRate), source (file.release(), true)
+        : juce::Thread ("RAVU file read"), owner (p), fileRate (file->sampleRate), source (file.release(), true)
     {
     }
 

@@ -170,7 +170,7 @@ void startListening (int s, std::function<void()> raiseRequested, const juce::Fi
     l.raiseRequested = std::move (raiseRequested);
 
     if (l.wake >= 0)
-        l.thread = std::thread ([&l] { l.run(); });
+        l.thread = std::thread ([&l] { juce::Thread::setCurrentThreadName ("RAVU instance"); l.run(); });
 }
 
 /** Who holds the address. */

@@ -177,16 +177,20 @@ void AppRoot::wireHome()
         addPopup (c, modal);
     };
     home->onRefocus = [this] { focusCurrentScreen(); };
-    home->notificationContent = [this] { return makeNotificationList(); };
+    home->notificationContent = [this] (std::function<void()> heightChanged) { return makeNotificationList (std::move (heightChanged)); };
     home->onBottomAreaChanged = [this] { placeDock(); };
     home->onShowProfile = [this] (const core::UserPublic& user) {
         post ([user] (AppRoot& root) { root.showProfile (user); });
     };
 }
 
-std::unique_ptr<juce::Component> AppRoot::makeNotificationList()
+std::unique_ptr<juce::Component> AppRoot::makeNotificationList (std::function<void()> heightChanged)
 {
     auto list = std::make_unique<NotificationList> (core);
+    list->onContentChanged = [shown = list.get(), heightChanged = std::move (heightChanged)] {
+        shown->setSize (340, shown->contentHeight());
+        heightChanged();
+    };
     list->onOpenProfile = [this] (const core::UserPublic& user) { post ([user] (AppRoot& root) { root.showProfile (user); }); };
     list->onAcceptInvite = [this] (const juce::String& inviteId) { acceptInviteLater (inviteId); };
     list->setSize (340, list->contentHeight());

@@ -155,7 +155,7 @@ private:
     void wireSidebar();
     void wireHome();
     void wireJam();
-    std::unique_ptr<juce::Component> makeNotificationList();
+    std::unique_ptr<juce::Component> makeNotificationList (std::function<void()> heightChanged);
 
     // Notices.
     void fillErrorHooks();

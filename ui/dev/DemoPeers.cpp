@@ -21,7 +21,7 @@ struct DemoPeers::Peer : core::Engine::Listener
     Peer (const juce::String& id, const core::RoomConnection& c) : userId (id), room (c)
     {
         engine.prepare (sampleRate, blockSize);
-        blocks = std::thread ([this] { playSilence(); });
+        blocks = std::thread ([this] { juce::Thread::setCurrentThreadName ("RAVU demo peer"); playSilence(); });
         engine.addListener (this);
         engine.setAllowedPeers ({}, false);
         engine.connectServer (room.aooHost, room.aooPort, userId, {});

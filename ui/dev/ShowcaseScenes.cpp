@@ -173,6 +173,10 @@ void Showcase::bringIn (const DemoMember& member)
     const auto& room = core.appStore().state().currentRoom;
     if (fake == nullptr || ! room.has_value())
         return;
+    // A scene's room seats all its members: one more than it holds raises its capacity, as the service may.
+    const int members = juce::jmax (room->memberCount, (int) room->members.size());
+    if (members >= room->capacity)
+        fake->setCurrentRoomCapacity (members + 1);
     fake->addRoomPeer (member.userId, utf8 (member.nickname), member.part, false);
     demoPeers.join (member.userId, room->connection);
 }

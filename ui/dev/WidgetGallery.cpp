@@ -331,7 +331,7 @@ void WidgetGallery::resized()
         y += rowHeight + 18;
     }
     audioCard.setBounds (18, y, 360, 120);
-    chatCard.setBounds (387, y, 320, 48);
+    chatCard.setBounds (18, y + 129, 360, 48); // under the audio card, clear of the dialog sample's scrim
     const int m = SurfaceShadow::margin();
     popover.setContent (nullptr, 60);
     popover.setBounds (getWidth() - 358 - m, y - m, 340 + 2 * m, 104 + 60 + 2 * m);

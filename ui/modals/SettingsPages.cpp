@@ -215,7 +215,6 @@ public:
         noticeTitle = noDevices ? utf8 ("오디오 장치를 찾지 못했어요") : juce::String();
         noticeBody = noDevices ? utf8 ("장치를 연결한 뒤 \xe2\x80\x98장치 다시 검색\xe2\x80\x99을 눌러 주세요.") : juce::String();
         rescanButton.setVisible (noDevices);
-        driverRow.value = utf8 ("ASIO는 아직 지원하지 않아요");
 
         const auto& state = core.appStore().state();
         micNotice.setVisible (! state.vstMode && (state.micPermission == 3 || state.micPermission == 4));

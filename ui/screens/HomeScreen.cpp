@@ -481,11 +481,12 @@ void HomeScreen::toggleNotifications()
         home->loadNotifications();
         home->markNotificationsRead();
     }
-    noticeList = notificationContent();
-    auto popover = std::make_unique<Popover> (juce::String::fromUTF8 ("알림"), 340);
-    const int m = SurfaceShadow::margin(), h = noticeList->getHeight() + 45;
-    popover->setContent (noticeList.get(), noticeList->getHeight());
     juce::Component::SafePointer<HomeScreen> weak (this);
+    noticeList = notificationContent ([weak] {
+        if (weak != nullptr)
+            weak->layoutNotifications();
+    });
+    auto popover = std::make_unique<Popover> (juce::String::fromUTF8 ("알림"), 340);
     popover->onClose = [weak] {
         juce::MessageManager::callAsync ([weak] {
             if (weak != nullptr && weak->noticePopover != nullptr)
@@ -497,7 +498,17 @@ void HomeScreen::toggleNotifications()
         hostOverlay (*noticePopover, false);
     else
         addAndMakeVisible (*noticePopover);
-    // The plate stands just above the sidebar's profile row, 9 px from the window's left edge.
+    layoutNotifications();
+}
+
+void HomeScreen::layoutNotifications()
+{
+    if (noticePopover == nullptr || noticeList == nullptr)
+        return;
+    // The plate stands just above the sidebar's profile row, 9 px from the window's left edge, and
+    // follows its list's height upwards.
+    const int n = noticeList->getHeight(), m = SurfaceShadow::margin(), h = n + 44;
+    static_cast<Popover&> (*noticePopover).setContent (noticeList.get(), n);
     noticePopover->setBounds (9 - m, getHeight() - 55 - h - m, 340 + 2 * m, h + 2 * m);
 }
 

@@ -122,7 +122,7 @@ public:
     /** Opens the notifications in a popover just above the sidebar's profile row, or closes it. */
     void toggleNotifications();
     /** Makes the notification popover's content at its height; the owner fills it in. */
-    std::function<std::unique_ptr<juce::Component>()> notificationContent;
+    std::function<std::unique_ptr<juce::Component> (std::function<void()> heightChanged)> notificationContent;
     juce::Component* notificationPopover() const { return noticePopover.get(); }
     void showProfile (const core::UserPublic& user);
     /** The label of the user's own input: "DAW 입력" in the plug-in or in VST mode, else the audio
@@ -163,6 +163,7 @@ public:
     void storeChanged (core::AppStore::Change change) override;
 
 private:
+    void layoutNotifications();
     /** Twice a second while the screen has a window: join countdowns, the header, the update notice. */
     void refreshPolled();
     void refreshHeader();

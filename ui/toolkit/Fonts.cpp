@@ -164,7 +164,7 @@ float textBlockWidth (const juce::String& text, const juce::Font& font)
 
 float stringWidth (const juce::Font& font, const juce::String& text)
 {
-    return font.getStringWidthFloat (text);
+    return oneLineWidth (text, font);
 }
 
 void drawTextEllipsized (juce::Graphics& g, const juce::String& source, const juce::Font& font, juce::Colour colour,

@@ -75,7 +75,8 @@ float textBlockHeight (const juce::String& text, const juce::Font& font, float w
 /** One line, cut at the longest prefix that fits followed by "…" (line breaks drawn as spaces). */
 void drawTextEllipsized (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
                          juce::Rectangle<float> area, juce::Justification justification);
-/** The width of the text as one line, emoji included. */
+/** The width of the text as one line, emoji at the advance they are drawn with: the one measure of
+    every place that fits or cuts text, whichever face the font has. */
 float textBlockWidth (const juce::String& text, const juce::Font& font);
 float stringWidth (const juce::Font& font, const juce::String& text);
 

@@ -344,16 +344,18 @@ void TextInput::paint (juce::Graphics& g)
     }
     if (! editor.isEmpty() || placeholder.isEmpty())
         return;
+    // The caret of an empty editor stands at its left edge, 2 px wide: the placeholder starts after it.
+    const auto area = e.withTrimmedLeft (2);
     g.setColour (palette::inkTertiary);
     g.setFont (plain);
     if (multiLine && lineHeight > 0.0f)
-        g.drawText (placeholder, juce::Rectangle<int> (e.getX(), e.getY() + topIndent, e.getWidth(), (int) std::ceil (editor.getFont().getHeight())),
+        g.drawText (placeholder, juce::Rectangle<int> (area.getX(), area.getY() + topIndent, area.getWidth(), (int) std::ceil (editor.getFont().getHeight())),
                     juce::Justification::centredLeft, true);
     else if (multiLine)
-        g.drawText (placeholder, juce::Rectangle<int> (e.getX(), e.getY(), e.getWidth(), (int) (fontSize * 1.5f)),
+        g.drawText (placeholder, juce::Rectangle<int> (area.getX(), area.getY(), area.getWidth(), (int) (fontSize * 1.5f)),
                     juce::Justification::topLeft, true);
     else
-        g.drawText (placeholder, e, juce::Justification::centredLeft, true);
+        g.drawText (placeholder, area, juce::Justification::centredLeft, true);
 }
 
 void TextInput::paintOverChildren (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "engine/MessagePump.h"
 #include "ui/app/AppRoot.h"
+#include "ui/app/NotificationList.h"
 #include "ui/toolkit/AlertSound.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
@@ -255,6 +256,60 @@ TEST (AppRootPopovers, NotificationsOneAtATimeAndEscapeClosesThem)
     home.closeModals();
     EXPECT_EQ (home.notificationPopover(), nullptr);
     EXPECT_FALSE (view.handleKey (escape));
+}
+
+/** The lobby's popover follows its list while open: declining the requests shrinks it towards
+    its bottom edge, 55 px above the window's. */
+TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    const auto& state = host.core().appStore().state();
+    host.fake().simulateFriendRequest();
+    host.fake().simulateFriendRequest();
+    ASSERT_TRUE (host.settle ([&] { return state.friendRequests.size() == 2; }));
+
+    auto& home = root.view.homeScreen();
+    home.toggleNotifications();
+    auto* popover = home.notificationPopover();
+    ASSERT_NE (popover, nullptr);
+    NotificationList* list = nullptr;
+    for (auto* child : popover->getChildren())
+        if (auto* l = dynamic_cast<NotificationList*> (child))
+            list = l;
+    ASSERT_NE (list, nullptr);
+    const int m = SurfaceShadow::margin(), bottom = root.view.getHeight() - 55;
+    const auto followsList = [&] { return popover->getHeight() - 2 * m == list->contentHeight() + 44
+                                          && popover->getBottom() - m == bottom; };
+    ASSERT_TRUE (host.settle (followsList));
+    const int before = popover->getHeight();
+
+    for (const auto& request : std::vector<core::FriendRequest> (state.friendRequests))
+        host.core().homeController()->declineFriendRequest (request.id, {});
+    ASSERT_TRUE (host.settle ([&] { return state.friendRequests.empty() && popover->getHeight() < before; }));
+    EXPECT_TRUE (followsList());
+    EXPECT_EQ (home.notificationPopover(), popover) << "still the same popover, never reopened";
+}
+
+/** With the core running and a room entered, every thread of the process carries a name of its
+    own, so a thread list (top -H, a profiler) shows what runs. */
+TEST (AppRootThreads, EveryThreadInARoomIsNamed)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.enterOwnRoom (u ("스레드 시험")));
+    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
+    const auto comm = [] (const juce::File& f) { return f.loadFileAsString().trim(); };
+    const auto self = juce::File ("/proc/self");
+    const auto processName = comm (self.getChildFile ("comm"));
+    const auto mainTask = self.getLinkedTarget().getFileName();
+    juce::StringArray unnamed;
+    for (const auto& task : self.getChildFile ("task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getFileName() != mainTask && comm (task.getChildFile ("comm")) == processName)
+            unnamed.add (task.getFileName());
+    EXPECT_TRUE (unnamed.isEmpty()) << "threads still named " << processName << ": " << unnamed.joinIntoString (" ");
 }
 
 TEST (AppRootToasts, StackAndPicture)

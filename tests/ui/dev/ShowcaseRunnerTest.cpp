@@ -1,6 +1,7 @@
 #include "ui/dev/Showcase.h"
 
 #include "engine/MessagePump.h"
+#include "jamnet/JamServerProcess.h"
 #include "support/FakeServiceMaker.h"
 #include "support/TempFolder.h"
 #include "ui/toolkit/Fonts.h"
@@ -26,7 +27,10 @@ struct ShowcaseOnEditor : ::testing::Test
             core::CoreConfig config;
             config.server = core::ServerPreset::fake();
             config.settingsFolder = folder.getChildFile ("settings");
-            core::applyDevOptions (config, { { "fake-seed", "7" }, { "fake-script", "0" }, { "fake-latency", "1" }, { "fake-login", "" } });
+            core::DevOptions dev { { "fake-seed", "7" }, { "fake-script", "0" }, { "fake-latency", "1" }, { "fake-login", "" } };
+            if (jamServer != nullptr)
+                dev["fake-aoo"] = "127.0.0.1:" + juce::String (jamServer->port());
+            core::applyDevOptions (config, dev);
             return config;
         };
         processor = std::make_unique<RavuProcessor> (std::move (setup));
@@ -67,6 +71,13 @@ struct ShowcaseOnEditor : ::testing::Test
     std::ostringstream lines;
     std::unique_ptr<ui::dev::Showcase> showcase;
     int exitCode = -1;
+    std::unique_ptr<jamnet::test::JamServerProcess> jamServer;
+};
+
+/** The same with the test jam server, for the scenes whose demo members play in the room. */
+struct ShowcaseInRoom : ShowcaseOnEditor
+{
+    ShowcaseInRoom() { jamServer = std::make_unique<jamnet::test::JamServerProcess>(); }
 };
 } // namespace
 
@@ -115,4 +126,21 @@ TEST_F (ShowcaseOnEditor, AStillWhosePictureOrLayoutCannotBeWrittenReportsFailed
         const auto still = "SHOWCASE still " + out.getChildFile ("rooms-before.png").getFullPathName().toStdString() + " FAILED\n";
         EXPECT_NE (lines.str().find (still), std::string::npos) << lines.str();
     }
+}
+
+TEST_F (ShowcaseInRoom, TheJamScenesRoomSeatsAllItsMembers)
+{
+    ASSERT_TRUE (jamServer->isRunning());
+    juce::StringPairArray options;
+    options.set ("showcase", "jam");
+    options.set ("capture-out", folder.getChildFile ("out").getFullPathName());
+    options.set ("capture-scale", "1");
+    start (options);
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return exitCode != -1; }, 120000));
+    ASSERT_EQ (exitCode, 0) << lines.str();
+    const auto& room = editor->getCore().appStore().state().currentRoom;
+    ASSERT_TRUE (room.has_value());
+    const int members = std::max (room->memberCount, (int) room->members.size());
+    EXPECT_EQ (members, 7);
+    EXPECT_LE (members, room->capacity);
 }

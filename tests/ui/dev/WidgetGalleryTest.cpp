@@ -1,4 +1,5 @@
 #include "ui/dev/WidgetGallery.h"
+#include "ui/toolkit/Modal.h"
 
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PictureCheck.h"
@@ -33,4 +34,19 @@ TEST (WidgetGallery, RowsAreAtLeast19HighAndEveryLayoutStartsAfresh)
             EXPECT_EQ (item->getBounds().getCentreY(), y + rowHeight / 2) << rows[i].label;
         y += rowHeight + 18;
     }
+}
+
+TEST (WidgetGallery, TheDialogSampleAndItsScrimCoverNoOtherSample)
+{
+    juce::SharedResourcePointer<ravu::ui::theme::Fonts> fonts;
+    WidgetGallery gallery;
+    gallery.setSize (1280, 800);
+    juce::Component* modal = nullptr;
+    for (auto* child : gallery.getChildren())
+        if (dynamic_cast<ravu::ui::Modal*> (child) != nullptr)
+            modal = child;
+    ASSERT_NE (modal, nullptr);
+    for (auto* child : gallery.getChildren())
+        if (dynamic_cast<ravu::ui::Card*> (child) != nullptr)
+            EXPECT_FALSE (modal->getBounds().intersects (child->getBounds())) << child->getBounds().toString();
 }

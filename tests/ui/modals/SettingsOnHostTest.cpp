@@ -135,6 +135,15 @@ TEST_F (SettingsHost, TheAudioPageShowsTheScriptedDevicesAndTheirBufferSizes)
     EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "USB Out");
 }
 
+TEST_F (SettingsHost, TheDriverRowNamesNoDriverThisSystemLacks)
+{
+    ASSERT_TRUE (host.ready());
+    manager.addAudioDeviceType (std::make_unique<FakeDeviceType> ("ALSA", FakeDeviceType::Script {}));
+    ASSERT_TRUE (open (2));
+    ASSERT_TRUE (dialog->hasRow (u ("드라이버")));
+    EXPECT_EQ (dialog->describeRow (u ("드라이버")), "|grey");
+}
+
 TEST_F (SettingsHost, AFailedOpenAndADisappearingDeviceShowWhatTheManagerHas)
 {
     ASSERT_TRUE (host.ready());

@@ -95,6 +95,27 @@ TEST_F (WithFonts, EllipsisCutsAtTheLongestFittingPrefix)
     EXPECT_EQ (inkOf (withBreak).bounds, inkOf (withSpace).bounds);
 }
 
+TEST_F (WithFonts, TextWithEmojiMeasuresAsItIsDrawn)
+{
+    const auto text = juce::String::fromUTF8 ("새벽 재즈 잼 🎷");
+    for (const auto& font : { theme::font (400, 12.0f), theme::emojiFont (400, 12.0f) })
+    {
+        const float width = theme::stringWidth (font, text);
+        EXPECT_FLOAT_EQ (width, theme::textBlockWidth (text, font));
+        const auto drawnIn = [&] (float areaWidth)
+        {
+            return paintImage (300, 20, [&] (juce::Graphics& g)
+            {
+                theme::drawTextEllipsized (g, text, font, juce::Colours::black, { 0, 0, areaWidth, 20 },
+                                           juce::Justification::left);
+            });
+        };
+        const auto fitted = inkOf (drawnIn (std::ceil (width) + 1.0f)), whole = inkOf (drawnIn (300.0f));
+        EXPECT_EQ (fitted.bounds, whole.bounds) << "not cut in its own measure";
+        EXPECT_EQ (fitted.pixels, whole.pixels);
+    }
+}
+
 TEST_F (WithFonts, MeasuresOfEmptyAndTrackedText)
 {
     const auto font = theme::font (600, 14.0f);

@@ -156,6 +156,28 @@ TEST (TextInputChatTest, ShiftReturnInsertsALineBreakOnlyWithoutCtrlOrAlt)
     EXPECT_EQ (chat.getText(), "a\n") << "with Ctrl held the editor gets the key and inserts nothing";
 }
 
+TEST (TextInputPlaceholderTest, TheCaretStandsBeforeThePlaceholder)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    for (const bool multiLine : { false, true })
+    {
+        ui::TextInput input (utf8 ("예: 준호"), multiLine);
+        input.setSize (200, multiLine ? 80 : 36);
+        const auto withPlaceholder = ravu::test::snapshot (input);
+        input.setPlaceholder ({});
+        const auto without = ravu::test::snapshot (input);
+        int left = withPlaceholder.getWidth();
+        for (int y = 0; y < without.getHeight(); ++y)
+            for (int x = 0; x < without.getWidth(); ++x)
+                if (withPlaceholder.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    left = std::min (left, x);
+        auto& editor = input.getEditor();
+        const int caretRight = editor.getX() + editor.getCaretRectangle().getX() + 2; // the framework's caret is 2 px wide
+        EXPECT_LT (left, withPlaceholder.getWidth()) << multiLine;
+        EXPECT_GE (left, caretRight) << multiLine;
+    }
+}
+
 TEST (TextInputEmojiTest, EmojiShowInColourAndPasswordsShowNone)
 {
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
