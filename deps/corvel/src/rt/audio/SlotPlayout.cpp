@@ -28,7 +28,7 @@ constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
 constexpr double kSurplusSmoothing = 0.0025;
-// A surplus that stayed a whole frame above the depth for a second is dropped at once.
+// A surplus of a whole frame above the depth over a second is dropped at once.
 constexpr std::uint32_t kStandingRun = 400;
 // A peer on the device's clock at the engine's rate is played at step 1: the position is steered
 // onto whole samples by at most this much a sample (after a drift ended), then copied.
@@ -89,7 +89,8 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
-    standingLeast = kNoSurplusYet;
+    standingSum = 0.0;
+    standingSpare = kNoSpareYet;
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
@@ -124,7 +125,8 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
-    standingLeast = kNoSurplusYet;
+    standingSum = 0.0;
+    standingSpare = kNoSpareYet;
     lastChannels = 0;
     lastFormat = 2;
     gain.rest (slotGainTarget (record));
@@ -208,7 +210,8 @@ void SlotPlayout::emptyBuffer()
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
-    standingLeast = kNoSurplusYet;
+    standingSum = 0.0;
+    standingSpare = kNoSpareYet;
     decoder.reset();
 }
 
@@ -331,7 +334,10 @@ void SlotPlayout::reduceDepth()
 void SlotPlayout::noteSpare()
 {
     if (jitter.playing && jitter.toInsert == 0)
+    {
         leastSpare = std::min (leastSpare, jitter.waitingFrames() - 1.0);
+        standingSpare = std::min (standingSpare, jitter.waitingFrames() - 1.0);
+    }
 }
 
 void SlotPlayout::pullFrame()
@@ -393,14 +399,16 @@ void SlotPlayout::skipSurplus()
 {
     const double q = queuedFrames();
     const double target = jitter.target;
-    standingLeast = std::min (standingLeast, q - target);
+    standingSum += q - target;
     if (++standingRun >= kStandingRun)
     {
-        // What stood a whole frame above the depth all second is dropped: a burst or a lower
-        // depth. The playout never drains it by resampling.
-        const double k = std::floor (standingLeast);
+        // The whole frames by which the queue stood above the depth over the second are dropped
+        // (a burst or a lower depth), as far as every take of the second had a frame to spare:
+        // the playout never drains a surplus by resampling.
+        const double k = std::min (std::floor (standingSum / double (kStandingRun) + 0.5), standingSpare);
         standingRun = 0;
-        standingLeast = kNoSurplusYet;
+        standingSum = 0.0;
+        standingSpare = kNoSpareYet;
         if (k >= 1.0 && skipFrames (k))
         {
             jitter.toDrop = 0.0;

@@ -114,6 +114,7 @@ private:
     std::size_t pullLimit = 0;
     double drift = 1.0;
     DriftEstimate clock;
+    static constexpr double kNoSpareYet = 1.0e9;
     double deviceFrames = 0.0; // device samples played, in 48000 Hz frames
 
     bool armed = false;
@@ -123,15 +124,15 @@ private:
     std::uint64_t consumed = 0;
     std::uint64_t lastDepthChange = 0;
     // The fewest frames waiting beyond the one taken since the last depth change or reaction.
-    static constexpr double kNoSpareYet = 1.0e9;
     double leastSpare = kNoSpareYet;
 
     double smoothedSurplus = 0.0;
     double runSum = 0.0;
     std::uint32_t runLength = 0;
-    // The least surplus over the frames of the current second.
-    static constexpr double kNoSurplusYet = 1.0e9;
-    double standingLeast = kNoSurplusYet;
+    // The surplus summed over the frames of the current second, and the fewest frames a take of
+    // the second found beyond its own.
+    double standingSum = 0.0;
+    double standingSpare = kNoSpareYet;
     std::uint32_t standingRun = 0;
 
     Ramp gain, pan, fade;
