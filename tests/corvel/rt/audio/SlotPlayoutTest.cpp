@@ -414,6 +414,28 @@ TEST_F (SlotPlayoutTest, RaisedDepthThatNoTakeNeedsFallsWithinSeconds)
     }
 }
 
+// Each reduction remembers the depth it left, so lateness after several steps down goes back up
+// one step, to a depth that was enough a moment ago, not to the highest of the cluster.
+TEST_F (SlotPlayoutTest, LatenessAfterReductionsReturnsOneStep)
+{
+    open (2, BufferMode::adaptive);
+    sent = 0;
+    for (int reaction = 0; reaction < 4; ++reaction)
+    {
+        const auto late = sent + 250;
+        stream (300, { late });
+        offer (late); // the first arms, each later one within 800 frames grows
+    }
+    ASSERT_EQ (slot.depth(), 5);
+    stream (5000);
+    ASSERT_EQ (slot.depth(), 2);
+    const auto late = sent + 10;
+    stream (20, { late });
+    offer (late);
+    EXPECT_EQ (slot.depth(), 3);
+    EXPECT_EQ (slot.effectiveFloor(), 3);
+}
+
 TEST_F (SlotPlayoutTest, LateReactionLongAfterThePreviousOneOnlyRearms)
 {
     open (4, BufferMode::growOnly);
