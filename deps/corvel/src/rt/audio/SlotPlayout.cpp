@@ -402,10 +402,10 @@ void SlotPlayout::skipSurplus()
     standingSum += q - target;
     if (++standingRun >= kStandingRun)
     {
-        // The whole frames by which the queue stood above the depth over the second are dropped
-        // (a burst or a lower depth), as far as every take of the second had a frame to spare:
-        // the playout never drains a surplus by resampling.
-        const double k = std::min (std::floor (standingSum / double (kStandingRun) + 0.5), standingSpare);
+        // The whole frames by which the queue stood above the depth on average over the second
+        // are dropped (a burst or a lower depth), as far as every take of the second had a frame
+        // to spare: the playout never drains a surplus by resampling.
+        const double k = std::min (std::floor (standingSum / double (kStandingRun)), standingSpare);
         standingRun = 0;
         standingSum = 0.0;
         standingSpare = kNoSpareYet;
