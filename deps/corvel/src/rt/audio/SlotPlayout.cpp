@@ -28,7 +28,7 @@ constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
 constexpr double kSurplusSmoothing = 0.0025;
-// A surplus of a whole frame above the depth over a second is dropped at once.
+// A surplus that stood a whole frame above the depth for a second is dropped at once.
 constexpr std::uint32_t kStandingRun = 400;
 // A peer on the device's clock at the engine's rate is played at step 1: the position is steered
 // onto whole samples by at most this much a sample (after a drift ended), then copied.
@@ -89,7 +89,7 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
-    standingSum = 0.0;
+    standingLeast = kNoSurplusYet;
     standingSpare = kNoSpareYet;
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
@@ -125,7 +125,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
-    standingSum = 0.0;
+    standingLeast = kNoSurplusYet;
     standingSpare = kNoSpareYet;
     lastChannels = 0;
     lastFormat = 2;
@@ -210,7 +210,7 @@ void SlotPlayout::emptyBuffer()
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
-    standingSum = 0.0;
+    standingLeast = kNoSurplusYet;
     standingSpare = kNoSpareYet;
     decoder.reset();
 }
@@ -399,15 +399,15 @@ void SlotPlayout::skipSurplus()
 {
     const double q = queuedFrames();
     const double target = jitter.target;
-    standingSum += q - target;
+    standingLeast = std::min (standingLeast, q - target);
     if (++standingRun >= kStandingRun)
     {
-        // The whole frames by which the queue stood above the depth on average over the second
-        // are dropped (a burst or a lower depth), as far as every take of the second had a frame
-        // to spare: the playout never drains a surplus by resampling.
-        const double k = std::min (std::floor (standingSum / double (kStandingRun)), standingSpare);
+        // The whole frames by which the queue stood above the depth all second are dropped (a
+        // burst or a lower depth), as far as every take of the second had a frame to spare: the
+        // playout never drains a surplus by resampling.
+        const double k = std::min (std::floor (standingLeast), standingSpare);
         standingRun = 0;
-        standingSum = 0.0;
+        standingLeast = kNoSurplusYet;
         standingSpare = kNoSpareYet;
         if (k >= 1.0 && skipFrames (k))
         {

@@ -129,9 +129,10 @@ private:
     double smoothedSurplus = 0.0;
     double runSum = 0.0;
     std::uint32_t runLength = 0;
-    // The surplus summed over the frames of the current second, and the fewest frames a take of
+    // The least surplus over the frames of the current second, and the fewest frames a take of
     // the second found beyond its own.
-    double standingSum = 0.0;
+    static constexpr double kNoSurplusYet = 1.0e9;
+    double standingLeast = kNoSurplusYet;
     double standingSpare = kNoSpareYet;
     std::uint32_t standingRun = 0;
 
