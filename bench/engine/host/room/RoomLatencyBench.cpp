@@ -5,7 +5,11 @@
 // same run as the reference. Settings from the environment: ROOM_SECONDS, the length of a run
 // (50 s unless set); ROOM_MODE, the hosts' buffer mode (0 adaptive, 1 grow-only, 2 fixed);
 // ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path prefix for each host's run log
-// and its once-a-second jitter figures.
+// and its once-a-second jitter figures. ROOM_SECONDS=300 is the five-minute run.
+// Besides the median of the last 10 s the room prints its floor, the delay of the same path with
+// both jitter depths at the mode's least (the median of the chirps timed while both depths were
+// there, or of each chirp's delay less what the depths stood above it then), the share of 10 s windows whose median lies within a frame of that floor, the
+// share of consecutive chirps whose delay moved at all, and the frames both hosts concealed.
 #include "RoomHost.h"
 #include "RoomJack.h"
 #include "Spawned.h"
@@ -30,6 +34,8 @@ namespace
 {
     constexpr int startPatienceMs = 20000;
     constexpr double windowSeconds = 10.0;
+    constexpr double chirpSeconds = 0.25;
+    constexpr double frameMs = 2.5;
 
     double runSeconds()
     {
@@ -100,7 +106,56 @@ namespace
         double medianMs = 0, minMs = 0, maxMs = 0, growthMs = 0;
         int lost = 0, xruns = 0;
         double cpuA = 0, cpuB = 0;
+        double movedPercent = 0;
+        std::vector<double> added; // per chirp in ms, negative for one that did not come back
+        std::chrono::steady_clock::time_point started;
     };
+
+    /** One host's once-a-second line: seconds since the host started, its target depth, and the
+        frames it concealed so far. */
+    struct PeerLine
+    {
+        double seconds = 0, depthMs = 0;
+        double concealed = 0;
+    };
+
+    double fieldAfter (const std::string& line, const std::string& key)
+    {
+        const auto at = line.find (" " + key + "=");
+        return at == std::string::npos ? -1.0 : std::atof (line.c_str() + at + key.size() + 2);
+    }
+
+    std::vector<PeerLine> peerLines (const std::string& output)
+    {
+        std::vector<PeerLine> lines;
+        std::istringstream in (output);
+
+        for (std::string line; std::getline (in, line);)
+            if (line.rfind ("peer ", 0) == 0)
+                lines.push_back ({ fieldAfter (line, "t"), fieldAfter (line, "jitterMs"), fieldAfter (line, "concealed") });
+
+        return lines;
+    }
+
+    /** The depth a host reported nearest to `seconds` after its start. */
+    double depthAt (const std::vector<PeerLine>& lines, double seconds)
+    {
+        const auto after = std::lower_bound (lines.begin(), lines.end(), seconds, [] (const PeerLine& l, double s) { return l.seconds < s; });
+        if (after == lines.end())
+            return lines.back().depthMs;
+        if (after == lines.begin() || after->seconds - seconds < seconds - std::prev (after)->seconds)
+            return after->depthMs;
+        return std::prev (after)->depthMs;
+    }
+
+    /** The least depth of the hosts' buffer mode at this period: two frames when fixed, else the
+        block floor. */
+    double leastDepthMs (int period)
+    {
+        if (environmentOr ("ROOM_MODE", "") == "2")
+            return 2 * frameMs;
+        return std::clamp ((period + 119) / 120, 2, 64) * frameMs;
+    }
 
     double median (std::vector<double> v)
     {
@@ -121,15 +176,16 @@ namespace
     {
         const auto seconds = runSeconds();
         auto& probe = *a.helper;
+        Figures f;
 
         if (probe.waitForLine ("connected", startPatienceMs).empty() || b.helper->waitForLine ("connected", startPatienceMs).empty()
             || probe.waitForLine ("start", startPatienceMs).empty())
             return std::nullopt;
 
         const auto cpuA = atA.cpuSeconds(), cpuB = atB.cpuSeconds();
+        f.started = std::chrono::steady_clock::now();
         const auto delays = probe.waitForLine ("delays", int (seconds * 1000.0) + 60000);
 
-        Figures f;
         f.cpuA = (atA.cpuSeconds() - cpuA) / seconds * 100.0;
         f.cpuB = (atB.cpuSeconds() - cpuB) / seconds * 100.0;
         f.xruns = countAfter (probe.waitForLine ("xruns", startPatienceMs), "xruns ");
@@ -139,11 +195,21 @@ namespace
 
         std::vector<double> added;
         std::istringstream list (delays.substr (std::min (delays.size(), size_t (6))));
-        for (int d; list >> d;)
+        int moved = 0, pairs = 0, previous = -1;
+        for (int d; list >> d; previous = d)
+        {
+            f.added.push_back (d < 0 ? -1.0 : (d - period) / 48.0);
             if (d < 0)
                 ++f.lost;
             else
                 added.push_back ((d - period) / 48.0);
+            if (d >= 0 && previous >= 0)
+            {
+                ++pairs;
+                moved += d != previous ? 1 : 0;
+            }
+        }
+        f.movedPercent = pairs > 0 ? 100.0 * moved / pairs : 0.0;
 
         if (added.empty())
             return std::nullopt;
@@ -156,7 +222,52 @@ namespace
         return f;
     }
 
-    std::optional<Figures> runRavu (JackServer& a, JackServer& b, int period, std::string& notes)
+    /** The room's figures against its floor: the floor, the share of 10 s windows whose median
+        is within a frame of it, and the frames both hosts concealed. */
+    struct FloorFigures
+    {
+        double floorMs = 0, atFloorPercent = 0, concealed = 0;
+        int windows = 0, floorChirps = 0;
+    };
+
+    FloorFigures againstFloor (const Figures& f, int period, const std::vector<PeerLine>& a, double startA,
+                               const std::vector<PeerLine>& b, double startB)
+    {
+        FloorFigures r;
+        if (a.empty() || b.empty())
+            return r;
+
+        // Measured while both depths stood at their least; from the others, less their excess,
+        // only when the depths were never there for 10 s.
+        const auto least = leastDepthMs (period);
+        std::vector<double> atLeast, lessExcess;
+        for (size_t i = 0; i < f.added.size(); ++i)
+            if (f.added[i] >= 0.0)
+            {
+                const auto t = double (i) * chirpSeconds;
+                const auto excess = std::max (0.0, depthAt (a, t + startA) - least) + std::max (0.0, depthAt (b, t + startB) - least);
+                (excess > 0.0 ? lessExcess : atLeast).push_back (f.added[i] - excess);
+            }
+        r.floorChirps = int (atLeast.size());
+        r.floorMs = atLeast.size() >= size_t (windowSeconds / chirpSeconds) ? median (atLeast) : median (lessExcess);
+
+        const auto perWindow = size_t (windowSeconds / chirpSeconds);
+        int near = 0;
+        for (size_t start = 0; start + perWindow <= f.added.size(); start += perWindow)
+        {
+            std::vector<double> window;
+            for (size_t i = start; i < start + perWindow; ++i)
+                if (f.added[i] >= 0.0)
+                    window.push_back (f.added[i]);
+            ++r.windows;
+            near += ! window.empty() && std::abs (median (window) - r.floorMs) <= frameMs ? 1 : 0;
+        }
+        r.atFloorPercent = r.windows > 0 ? 100.0 * near / r.windows : 0.0;
+        r.concealed = a.back().concealed + b.back().concealed;
+        return r;
+    }
+
+    std::optional<Figures> runRavu (JackServer& a, JackServer& b, int period, std::string& notes, FloorFigures& floor)
     {
         jamnet::test::JamServerProcess jam;
 
@@ -171,8 +282,10 @@ namespace
                                               "--log=" + environmentOr ("ROOM_LOG", "") + (*environmentOr ("ROOM_LOG", "").c_str() ? std::string ("-") + user + ".log" : "") };
         };
         // B joins once A is in the group.
+        const auto spawnedA = std::chrono::steady_clock::now();
         Spawned atA (host (a, "alice", "bob"));
         const bool joinedA = ! atA.waitForLine ("joined", startPatienceMs).empty();
+        const auto spawnedB = std::chrono::steady_clock::now();
         Spawned atB (host (b, "bob", "alice"));
 
         if (! joinedA || atA.waitForLine ("ready", startPatienceMs).empty() || atB.waitForLine ("ready", startPatienceMs).empty())
@@ -189,6 +302,14 @@ namespace
         };
         const auto outputA = atA.stop(), outputB = atB.stop();
         notes = "A " + lastPeer (outputA) + " | B " + lastPeer (outputB);
+
+        if (f)
+        {
+            // A host's clock starts about when it was spawned: the chirps' start in its seconds.
+            const auto since = [&f] (std::chrono::steady_clock::time_point spawned)
+            { return std::chrono::duration<double> (f->started - spawned).count(); };
+            floor = againstFloor (*f, period, peerLines (outputA), since (spawnedA), peerLines (outputB), since (spawnedB));
+        }
 
         if (const auto log = environmentOr ("ROOM_LOG", ""); ! log.empty())
         {
@@ -216,6 +337,7 @@ namespace
         state.counters[prefix + "xruns"] = f.xruns;
         state.counters[prefix + "cpuA%"] = f.cpuA;
         state.counters[prefix + "cpuB%"] = f.cpuB;
+        state.counters[prefix + "moved%"] = f.movedPercent;
     }
 
     void RoomRoundTrip (benchmark::State& state)
@@ -233,12 +355,13 @@ namespace
         {
             const auto started = std::chrono::steady_clock::now();
             std::optional<Figures> ravu, jacktrip;
+            FloorFigures floor;
             std::string notes;
             {
                 JackServer a ("ravu-bench-a-" + tag, period, "probe"), b ("ravu-bench-b-" + tag, period, "loop");
 
                 if (a.ready() && b.ready())
-                    ravu = runRavu (a, b, period, notes);
+                    ravu = runRavu (a, b, period, notes, floor);
             }
 
             if (onPath ("jacktrip"))
@@ -258,6 +381,11 @@ namespace
             }
 
             report (state, "", *ravu);
+            state.counters["floor"] = floor.floorMs;
+            state.counters["atFloor%"] = floor.atFloorPercent;
+            state.counters["windows"] = floor.windows;
+            state.counters["floorChirps"] = floor.floorChirps;
+            state.counters["concealed"] = floor.concealed;
 
             if (jacktrip)
             {

@@ -215,17 +215,81 @@ TEST_F (SlotPlayoutTest, StandingSurplusIsSkippedOnlyAboveTenFrames)
     }
 }
 
-TEST_F (SlotPlayoutTest, SteadySurplusSettlesTheDriftFactor)
+// A surplus left by a burst is never a clock: the peer then sends at the playout's pace, the rate
+// stays exactly 1 and the surplus is dropped, not drained.
+TEST_F (SlotPlayoutTest, BurstSurplusIsDroppedWithTheRateAtOne)
 {
-    open (2, BufferMode::fixed);
-    // Less than a frame beyond the target stays when a frame is taken (a whole one would be
-    // dropped): the factor settles at 1 + surplus x 0.0002.
-    streamWithLead (4000, 2.0 + 0.5);
-    const double surplus = slot.queuedFrames() - slot.buffer().target;
-    EXPECT_GT (surplus, 0.0);
-    EXPECT_NEAR (slot.driftFactor(), 1.0 + surplus * 0.0002, 0.0001);
-    slot.publish (record);
-    EXPECT_NEAR (double (relaxedLoad (record.driftPpm)), (slot.driftFactor() - 1.0) * 1e6, 1.0);
+    for (const auto mode : { BufferMode::fixed, BufferMode::adaptive })
+    {
+        open (2, mode);
+        stream (400);
+        for (int extra = 0; extra < 3; ++extra)
+            offer (sent++);
+        const auto skips = slot.counters().skips;
+        for (int i = 0; i < 4000; ++i)
+        {
+            stream (1);
+            ASSERT_EQ (slot.driftFactor(), 1.0) << int (mode) << " at chunk " << i;
+        }
+        EXPECT_GT (slot.counters().skips, skips) << int (mode);
+        EXPECT_LT (slot.queuedFrames(), slot.buffer().target + 1.0) << int (mode);
+        slot.publish (record);
+        EXPECT_EQ (relaxedLoad (record.driftPpm), 0);
+    }
+}
+
+// A peer on the device's clock, sending a frame whenever its own blocks of the same size have
+// filled one (a frame ahead of the device's blocks), is copied through: every output sample is a
+// frame's sample exactly, and the frames follow each other 120 samples apart, so the delay never
+// moves.
+TEST_F (SlotPlayoutTest, PeerOnTheDeviceClockPassesThroughAtAConstantDelay)
+{
+    const auto level = [] (std::uint64_t s) { return float (s % 200 + 1) / 256.0f; };
+    for (const std::size_t block : { std::size_t (64), std::size_t (128), std::size_t (256) })
+        for (const auto mode : { BufferMode::fixed, BufferMode::adaptive })
+        {
+            SCOPED_TRACE (testing::Message() << "block " << block << " mode " << int (mode));
+            std::vector<float> out (2 * block), work (2 * block);
+            open (2, mode);
+            slot.raiseFloor (int ((block + 119) / 120));
+            sent = 0;
+            std::size_t filled = kChunk, played = 0, lastChange = 0, changes = 0;
+            float previous = -1.0f;
+            bool exact = true, evenlySpaced = true;
+            std::uint32_t skipsAtStart = 0;
+            while (played < 48000 * 40)
+            {
+                for (filled += block; filled >= kChunk; filled -= kChunk, ++sent)
+                    offer (sent, level (sent));
+                std::fill (out.begin(), out.end(), 0.0f);
+                slot.playInto (out.data(), work.data(), block, record);
+                ASSERT_EQ (slot.driftFactor(), 1.0) << "at sample " << played;
+                for (std::size_t k = 0; k < block; ++k, ++played)
+                {
+                    const float v = out[2 * k];
+                    if (played < 48000 * 2)
+                    {
+                        skipsAtStart = slot.counters().skips; // the start's own surplus may go
+                        continue;                              // past the opening fade
+                    }
+                    const auto nearest = std::lround (v * 256.0f);
+                    exact = exact && nearest >= 1 && nearest <= 200
+                            && v == float (std::lround (float (nearest) / 256.0f * 32767.0f)) / 32767.0f;
+                    if (v != previous && previous >= 0.0f)
+                    {
+                        evenlySpaced = evenlySpaced && (changes == 0 || played - lastChange == kChunk);
+                        lastChange = played;
+                        ++changes;
+                    }
+                    previous = v;
+                }
+            }
+            EXPECT_TRUE (exact);
+            EXPECT_TRUE (evenlySpaced);
+            EXPECT_GT (changes, 10000u);
+            EXPECT_EQ (slot.counters().skips, skipsAtStart);
+            EXPECT_EQ (slot.counters().concealed, 0u);
+        }
 }
 
 TEST_F (SlotPlayoutTest, SurplusLeftByABurstIsDroppedWithinASecond)
@@ -246,9 +310,11 @@ TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
 {
     // Frames alternate between two levels: copied through, a chunk holds those two values and
     // nothing between them, which any filtering of the step from one to the other would give.
+    // A frame more (or, negative, one fewer) every so many chunks.
     const struct { const char* peer; int extraFrameEvery; bool copied; } cases[] = {
         { "the same clock", 0, true },
         { "a clock 0.1 % fast", 1000, false },
+        { "a clock 0.1 % slow", -1000, false },
     };
     for (const auto& c : cases)
         for (const auto mode : { BufferMode::fixed, BufferMode::adaptive })
@@ -257,7 +323,8 @@ TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
             open (4, mode);
             for (int i = 1; i <= 24000; ++i)   // a minute: the factor settles as the queue does
             {
-                for (int n = c.extraFrameEvery > 0 && i % c.extraFrameEvery == 0 ? 2 : 1; n > 0; --n, ++sent)
+                const bool every = c.extraFrameEvery != 0 && i % std::abs (c.extraFrameEvery) == 0;
+                for (int n = every ? (c.extraFrameEvery > 0 ? 2 : 0) : 1; n > 0; --n, ++sent)
                     offer (sent, sent % 2 == 0 ? 0.25f : 0.5f);
                 play();
             }
@@ -273,10 +340,12 @@ TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
 TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
 {
     // Calm begins 4000 frames after the last reaction; then the depth falls a frame every 200.
-    const struct { BufferMode mode; int grown; int calmed; } cases[] = {
-        { BufferMode::fixed, 4, 4 },
-        { BufferMode::adaptive, 5, 3 },
-        { BufferMode::growOnly, 5, 5 },
+    // An adaptive depth that no take needs falls sooner, a frame every 800 (to the floor of 2
+    // here, as the stream is steady).
+    const struct { BufferMode mode; int grown; int afterReaction; int calmed; } cases[] = {
+        { BufferMode::fixed, 4, 4, 4 },
+        { BufferMode::adaptive, 5, 2, 2 },
+        { BufferMode::growOnly, 5, 5, 5 },
     };
     for (const auto& c : cases)
     {
@@ -288,7 +357,7 @@ TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
         offer (350); // second, within 800 frames: grows
         EXPECT_EQ (slot.depth(), c.grown) << int (c.mode);
         stream (3900);
-        EXPECT_EQ (slot.depth(), c.grown) << "not within 4000 frames of a reaction";
+        EXPECT_EQ (slot.depth(), c.afterReaction) << "not within 4000 frames of a reaction unless unneeded";
         stream (400);
         EXPECT_EQ (slot.depth(), c.calmed) << int (c.mode);
         EXPECT_EQ (slot.counters().late, 2u);
@@ -316,6 +385,55 @@ TEST_F (SlotPlayoutTest, CalmAfterLatenessBringsTheDepthBackToTheBlockFloor)
     EXPECT_EQ (slot.buffer().target, 2);
     stream (4100);
     EXPECT_EQ (slot.depth(), 2) << "never below the block floor";
+}
+
+// A depth raised by lateness comes back down once two seconds of takes each found a frame more
+// than they needed; while lateness goes on it stays.
+TEST_F (SlotPlayoutTest, RaisedDepthThatNoTakeNeedsFallsWithinSeconds)
+{
+    const struct { int lateEvery; bool fallen; } cases[] = { { 0, true }, { 300, false } };
+    for (const auto& c : cases)
+    {
+        open (2, BufferMode::adaptive);
+        sent = 0;
+        stream (100, { 50 });
+        offer (50);
+        stream (300, { 350 });
+        offer (350);
+        ASSERT_EQ (slot.depth(), 3);
+        for (int played = 0; played < 1200; played += 30)
+        {
+            const auto late = sent + 10;
+            const bool lateNow = c.lateEvery > 0 && played % c.lateEvery == 0;
+            stream (30, lateNow ? std::vector<std::uint64_t> { late } : std::vector<std::uint64_t> {});
+            if (lateNow)
+                offer (late);
+        }
+        EXPECT_EQ (slot.depth() == 2, c.fallen) << c.lateEvery << " depth " << slot.depth();
+        EXPECT_EQ (slot.counters().reductions > 0, c.fallen);
+    }
+}
+
+// Each reduction remembers the depth it left, so lateness after several steps down goes back up
+// one step, to a depth that was enough a moment ago, not to the highest of the cluster.
+TEST_F (SlotPlayoutTest, LatenessAfterReductionsReturnsOneStep)
+{
+    open (2, BufferMode::adaptive);
+    sent = 0;
+    for (int reaction = 0; reaction < 4; ++reaction)
+    {
+        const auto late = sent + 250;
+        stream (300, { late });
+        offer (late); // the first arms, each later one within 800 frames grows
+    }
+    ASSERT_EQ (slot.depth(), 5);
+    stream (5000);
+    ASSERT_EQ (slot.depth(), 2);
+    const auto late = sent + 10;
+    stream (20, { late });
+    offer (late);
+    EXPECT_EQ (slot.depth(), 3);
+    EXPECT_EQ (slot.effectiveFloor(), 3);
 }
 
 TEST_F (SlotPlayoutTest, LateReactionLongAfterThePreviousOneOnlyRearms)

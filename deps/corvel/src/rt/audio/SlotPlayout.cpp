@@ -22,19 +22,17 @@ constexpr std::uint64_t kGrowWindow = 800;
 constexpr std::uint64_t kCalmFrames = 4000;
 // Once calm, the depth steps down as fast as lateness may raise it.
 constexpr std::uint64_t kCalmStep = kReactionHold;
+// A depth whose last frame no take needed for two seconds is not kept for the calm.
+constexpr std::uint64_t kUnneededFrames = 800;
 constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
 constexpr double kSurplusSmoothing = 0.0025;
-// A surplus that stayed a whole frame above the last second's for a second is dropped at once.
+// A surplus that stood a whole frame above the depth for a second is dropped at once.
 constexpr std::uint32_t kStandingRun = 400;
-constexpr double kDriftPerFrame = 0.0002;
-constexpr double kDriftLimit = 0.002;
-constexpr double kDriftSmoothing = 0.002;
-// A factor this close to 1 at the engine's own rate is played at step 1, steered onto whole
-// samples and then copied: matching clocks cost no filtering, and the queue settles within a
-// quarter frame of its target instead of on it.
-constexpr double kUnitBand = 0.00005;
+// A peer on the device's clock at the engine's rate is played at step 1: the position is steered
+// onto whole samples by at most this much a sample (after a drift ended), then copied.
+constexpr double kSteerNudge = 0.00005;
 
 int clampDepth (int d) { return std::clamp (d, JitterBuffer::kMinDepth, JitterBuffer::kMaxDepth); }
 
@@ -60,6 +58,7 @@ std::optional<CodecError> SlotPlayout::setUp (const PlayoutSetup& setup, int lat
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
     drift = 1.0;
+    clock.reset();
     jitter.clear (depthFrames);
     for (Ramp* r : { &gain, &pan, &fade })
         r->setLength (setup.rampSamples);
@@ -91,11 +90,12 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     runLength = 0;
     standingRun = 0;
     standingLeast = kNoSurplusYet;
-    standingBase = 0.0;
+    standingSpare = kNoSpareYet;
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
     drift = 1.0;
+    clock.reset();
     for (Ramp* r : { &gain, &pan, &fade })
         r->setLength (setup.rampSamples);
     gain.rest (slotGainTarget (record));
@@ -116,14 +116,17 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     decoder.reset();
     resampler.reset();
     drift = 1.0;
+    clock.reset();
+    deviceFrames = 0.0;
     count = {};
     armed = lateRunOpen = false;
     lastReaction = lateRunStart = consumed = lastDepthChange = 0;
+    leastSpare = kNoSpareYet;
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
     standingLeast = kNoSurplusYet;
-    standingBase = 0.0;
+    standingSpare = kNoSpareYet;
     lastChannels = 0;
     lastFormat = 2;
     gain.rest (slotGainTarget (record));
@@ -208,7 +211,7 @@ void SlotPlayout::emptyBuffer()
     runLength = 0;
     standingRun = 0;
     standingLeast = kNoSurplusYet;
-    standingBase = 0.0;
+    standingSpare = kNoSpareYet;
     decoder.reset();
 }
 
@@ -222,7 +225,10 @@ SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::u
                                        const std::uint8_t* payload, std::size_t length, bool newStream)
 {
     if (newStream)
+    {
         emptyBuffer();
+        clock.restart();
+    }
 
     // A frame a whole buffer behind the play position: the peer paused and resumed its sequence
     // while concealment ran on; a run of them restarts playback at the peer's position.
@@ -276,6 +282,7 @@ void SlotPlayout::latenessReaction()
     const std::uint64_t previous = lastReaction;
     armed = true;
     lastReaction = t;
+    leastSpare = kNoSpareYet;
 
     bool increase = false;
     if (mode == BufferMode::adaptive && savedDepth > depthFrames)
@@ -307,16 +314,29 @@ void SlotPlayout::reduceDepth()
         lastDepthChange = t;
         return;
     }
-    if ((! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmStep)
+    const bool calm = (! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmStep;
+    // Every take since the last change or reaction found a frame more than it needed: the
+    // lateness that raised the depth has passed.
+    const bool unneeded = leastSpare >= 1.0 && t - lastDepthChange > kUnneededFrames && (! armed || t - lastReaction > kUnneededFrames);
+    if (calm || unneeded)
     {
         if (depthFrames <= effFloor)
             --effFloor;
-        if (savedDepth == 0)
-            savedDepth = depthFrames;
+        savedDepth = depthFrames;
         --depthFrames;
         lastDepthChange = t;
+        leastSpare = kNoSpareYet;
         ++count.reductions;
         applyTargetDepth();
+    }
+}
+
+void SlotPlayout::noteSpare()
+{
+    if (jitter.playing && jitter.toInsert == 0)
+    {
+        leastSpare = std::min (leastSpare, jitter.waitingFrames() - 1.0);
+        standingSpare = std::min (standingSpare, jitter.waitingFrames() - 1.0);
     }
 }
 
@@ -338,7 +358,7 @@ void SlotPlayout::pullFrame()
         return;
     }
 
-    bool skipped = false;
+    noteSpare();
     if (jitter.toInsert > 0)
     {
         --jitter.toInsert;
@@ -370,33 +390,31 @@ void SlotPlayout::pullFrame()
             ++count.concealed;
             decoder.conceal (frame);
         }
-        skipped = skipSurplus();
+        skipSurplus();
     }
-    driftTowards (skipped);
     resampler.push (frame, kFramePairs);
 }
 
-bool SlotPlayout::skipSurplus()
+void SlotPlayout::skipSurplus()
 {
     const double q = queuedFrames();
     const double target = jitter.target;
     standingLeast = std::min (standingLeast, q - target);
     if (++standingRun >= kStandingRun)
     {
-        // Only what rose by a whole frame since the last second is dropped: a burst or a lower
-        // depth. A peer's faster clock raises the surplus by less than that, and the drift
-        // factor needs that surplus to follow it.
-        const double k = std::floor (standingLeast - standingBase);
-        const bool skipped = k >= 1.0 && skipFrames (k);
-        standingBase = skipped ? standingLeast - k : standingLeast;
+        // The whole frames by which the queue stood above the depth all second are dropped (a
+        // burst or a lower depth), as far as every take of the second had a frame to spare: the
+        // playout never drains a surplus by resampling.
+        const double k = std::min (std::floor (standingLeast), standingSpare);
         standingRun = 0;
         standingLeast = kNoSurplusYet;
-        if (skipped)
+        standingSpare = kNoSpareYet;
+        if (k >= 1.0 && skipFrames (k))
         {
             jitter.toDrop = 0.0;
             runLength = 0;
             runSum = 0.0;
-            return true;
+            return;
         }
     }
 
@@ -407,16 +425,16 @@ bool SlotPlayout::skipSurplus()
         runLength = 0;
         runSum = 0.0;
         smoothedSurplus += kSurplusSmoothing * (s - smoothedSurplus);
-        return false;
+        return;
     }
     runSum += s;
     if (++runLength < kSurplusRun)
-        return false;
+        return;
 
     const double k = std::floor (runSum / double (kSurplusRun) - smoothedSurplus);
     runLength = 0;
     runSum = 0.0;
-    return skipFrames (k);
+    skipFrames (k);
 }
 
 bool SlotPlayout::skipFrames (double k)
@@ -439,20 +457,18 @@ bool SlotPlayout::skipFrames (double k)
     return true;
 }
 
-void SlotPlayout::driftTowards (bool straight)
-{
-    const double target = std::clamp (1.0 + (queuedFrames() - jitter.target) * kDriftPerFrame, 1.0 - kDriftLimit, 1.0 + kDriftLimit);
-    drift = straight ? target : drift + kDriftSmoothing * (target - drift);
-}
-
 void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, MixSlot& record)
 {
-    const bool unit = nominalStep == 1.0 && std::abs (drift - 1.0) <= kUnitBand;
-    const double fastest = unit ? 1.0 + kUnitBand : currentStep();
+    if (jitter.started)
+        clock.observe (jitter.highest, deviceFrames);
+    deviceFrames += double (n) * nominalStep / double (kFramePairs);
+    drift = 1.0 + clock.drift();
+    const bool unit = nominalStep == 1.0 && drift == 1.0;
+    const double fastest = unit ? 1.0 + kSteerNudge : currentStep();
     for (std::size_t pulled = 0; pulled < pullLimit && resampler.producible (fastest) < n
                                  && resampler.freeRoom() >= kFramePairs; ++pulled)
         pullFrame();
-    const std::size_t produced = unit ? resampler.runSteered (scratch, n, kUnitBand) : resampler.run (scratch, n, currentStep());
+    const std::size_t produced = unit ? resampler.runSteered (scratch, n, kSteerNudge) : resampler.run (scratch, n, currentStep());
     std::fill (scratch + 2 * produced, scratch + 2 * n, 0.0f);
 
     gain.setTarget (slotGainTarget (record));

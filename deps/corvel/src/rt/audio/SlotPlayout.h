@@ -1,12 +1,14 @@
 #pragma once
 // One peer slot on the audio thread: turns the frames that arrive for the slot into a continuous
 // stream at the device rate. Chooses and adapts the jitter depth, reacts to late, duplicate and
-// far-ahead frames, conceals missing frames, skips a standing surplus and corrects clock drift
-// through the resampling step; then mixes the stream with the slot's gain, pan and fade.
+// far-ahead frames, conceals missing frames, skips a standing surplus and corrects a clock drift
+// shown by the arrivals through the resampling step (a peer on the device's clock is played at
+// step 1); then mixes the stream with the slot's gain, pan and fade.
 // setUp and reconfigure allocate (configuration only); every other member runs on the audio
 // thread without allocating, locking or calling the system.
 #include "jitter/JitterBuffer.h"
 #include "packet/FrameDecoder.h"
+#include "rt/audio/DriftEstimate.h"
 #include "rt/audio/MixBlock.h"
 #include "rt/audio/PeakMeter.h"
 #include "rt/audio/Ramp.h"
@@ -91,10 +93,10 @@ private:
     bool lateRunEnds();
     void pullFrame();
     void reduceDepth();
-    bool skipSurplus();
+    void skipSurplus();
     // Skips up to k frames of the jitter buffer with a fade; false when nothing was skipped.
     bool skipFrames (double k);
-    void driftTowards (bool straight);
+    void noteSpare();
     double currentStep() const { return nominalStep * drift; }
 
     Status state = Status::free;
@@ -111,6 +113,9 @@ private:
     double nominalStep = 1.0;
     std::size_t pullLimit = 0;
     double drift = 1.0;
+    DriftEstimate clock;
+    static constexpr double kNoSpareYet = 1.0e9;
+    double deviceFrames = 0.0; // device samples played, in 48000 Hz frames
 
     bool armed = false;
     std::uint64_t lastReaction = 0;
@@ -118,14 +123,17 @@ private:
     std::uint64_t lateRunStart = 0;
     std::uint64_t consumed = 0;
     std::uint64_t lastDepthChange = 0;
+    // The fewest frames waiting beyond the one taken since the last depth change or reaction.
+    double leastSpare = kNoSpareYet;
 
     double smoothedSurplus = 0.0;
     double runSum = 0.0;
     std::uint32_t runLength = 0;
-    // The least surplus over the frames of the current second, and what it was the second before.
+    // The least surplus over the frames of the current second, and the fewest frames a take of
+    // the second found beyond its own.
     static constexpr double kNoSurplusYet = 1.0e9;
     double standingLeast = kNoSurplusYet;
-    double standingBase = 0.0;
+    double standingSpare = kNoSpareYet;
     std::uint32_t standingRun = 0;
 
     Ramp gain, pan, fade;
