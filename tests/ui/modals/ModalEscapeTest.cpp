@@ -11,7 +11,7 @@
 #include "ui/modals/ReportModal.h"
 #include "ui/modals/RoomSettingsModal.h"
 #include "ui/modals/SettingsModal.h"
-#include "ui/screens/AddFriendModal.h"
+#include "ui/modals/AddFriendModal.h"
 #include "ui/window/WindowProbes.h"
 
 #include <gtest/gtest.h>
