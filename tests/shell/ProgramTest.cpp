@@ -142,6 +142,13 @@ public:
                                                                        : std::pair (0, 0);
     }
 
+    /** The pointer to the screen's corner, off every control: a picture then shows no hover. */
+    void pointerAside() const
+    {
+        XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, 0, 0);
+        XFlush (display);
+    }
+
     /** What a window manager sends when the user closes the window. */
     void askToClose (Window window) const
     {
@@ -720,6 +727,7 @@ TEST_F (ProgramRun, EachSignInStepShownByNameLooksAsItsPicture)
         // caught in the caret's state of the reference, which a blink reaches within a second.
         juce::Image picture;
         EXPECT_TRUE (eventually ([&] {
+            display.pointerAside();
             const auto before = display.picture (window);
             std::this_thread::sleep_for (std::chrono::milliseconds (300));
             picture = display.picture (window);
@@ -729,9 +737,9 @@ TEST_F (ProgramRun, EachSignInStepShownByNameLooksAsItsPicture)
         const auto reference = juce::String ("shell/references/onboarding-") + name;
         eventually ([&] {
             picture = display.picture (window);
-            return ravu::test::matchesPicture (picture, reference);
-        });
-        ravu::test::expectMatchesPicture (picture, reference);
+            return ravu::test::matchesPicture (picture, reference, ravu::test::PictureComparison::focusMayVary);
+        }, std::chrono::seconds (5));
+        ravu::test::expectMatchesPicture (picture, reference, ravu::test::PictureComparison::focusMayVary);
 
         display.askToClose (window);
         const int status = program->waitForExit();

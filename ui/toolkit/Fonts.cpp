@@ -164,7 +164,9 @@ float textBlockWidth (const juce::String& text, const juce::Font& font)
 
 float stringWidth (const juce::Font& font, const juce::String& text)
 {
-    return oneLineWidth (text, font);
+    // A line's layout leaves its trailing white space out; a caller placing what follows needs it.
+    const auto trimmed = text.trimEnd();
+    return oneLineWidth (trimmed, font) + font.getStringWidthFloat (text.substring (trimmed.length()));
 }
 
 void drawTextEllipsized (juce::Graphics& g, const juce::String& source, const juce::Font& font, juce::Colour colour,

@@ -102,6 +102,8 @@ TEST_F (WithFonts, TextWithEmojiMeasuresAsItIsDrawn)
     {
         const float width = theme::stringWidth (font, text);
         EXPECT_FLOAT_EQ (width, theme::textBlockWidth (text, font));
+        // What follows a text starts after its trailing space, as the chat places an emoji.
+        EXPECT_FLOAT_EQ (theme::stringWidth (font, "fails "), theme::stringWidth (font, "fails") + font.getStringWidthFloat (" "));
         const auto drawnIn = [&] (float areaWidth)
         {
             return paintImage (300, 20, [&] (juce::Graphics& g)

@@ -9,14 +9,21 @@ namespace ravu::test
 
 /** How two drawings of the same size compare. Drawing here is deterministic (embedded fonts,
     Xvfb, fixed seeds), so the bounds are tight: a pixel differs when a channel moves by more than
-    channelTolerance, and a tile of tileSize x tileSize pixels differs when more than tilePixels
-    of its pixels do. One tile is enough to fail, so a vanished line, a grey taken for a close
+    the bounds' channelTolerance, and a tile of tileSize x tileSize pixels differs when more than
+    tilePixels of its pixels do. One tile is enough to fail, so a vanished line, a grey taken for a close
     grey or a one-pixel move shows wherever it is, however large the picture. */
 struct PictureComparison
 {
-    static constexpr int channelTolerance = 6;
     static constexpr int tileSize = 16;
-    static constexpr int tilePixels = 6;
+
+    struct Bounds
+    {
+        int channelTolerance = 6;
+        int tilePixels = 6;
+    };
+    /** For a window under a real window manager, whose focus arrives when it will: a field's
+        focus ring and caret pass, a vanished block of text still fails. */
+    static constexpr Bounds focusMayVary { 32, 48 };
 
     int differingPixels = 0;
     int differingTiles = 0;
@@ -25,15 +32,15 @@ struct PictureComparison
     bool matches() const { return differingTiles == 0; }
 };
 
-inline bool pixelsDiffer (juce::Colour a, juce::Colour b)
+inline bool pixelsDiffer (juce::Colour a, juce::Colour b, int t = PictureComparison::Bounds().channelTolerance)
 {
-    const int t = PictureComparison::channelTolerance;
     return std::abs (a.getRed() - b.getRed()) > t || std::abs (a.getGreen() - b.getGreen()) > t
            || std::abs (a.getBlue() - b.getBlue()) > t || std::abs (a.getAlpha() - b.getAlpha()) > t;
 }
 
 /** Compares two images of the same size tile by tile. */
-inline PictureComparison comparePictures (const juce::Image& image, const juce::Image& expected)
+inline PictureComparison comparePictures (const juce::Image& image, const juce::Image& expected,
+                                          PictureComparison::Bounds bounds = {})
 {
     PictureComparison result;
     const int s = PictureComparison::tileSize;
@@ -44,9 +51,9 @@ inline PictureComparison comparePictures (const juce::Image& image, const juce::
             int differing = 0;
             for (int y = tile.getY(); y < tile.getBottom(); ++y)
                 for (int x = tile.getX(); x < tile.getRight(); ++x)
-                    differing += pixelsDiffer (image.getPixelAt (x, y), expected.getPixelAt (x, y)) ? 1 : 0;
+                    differing += pixelsDiffer (image.getPixelAt (x, y), expected.getPixelAt (x, y), bounds.channelTolerance) ? 1 : 0;
             result.differingPixels += differing;
-            if (differing > PictureComparison::tilePixels && result.differingTiles++ == 0)
+            if (differing > bounds.tilePixels && result.differingTiles++ == 0)
                 result.firstTile = tile;
         }
     return result;
@@ -60,23 +67,23 @@ inline juce::Image referencePicture (const juce::String& path)
 
 /** Whether the image matches the committed reference tests/<path>.png, without reporting: for a
     picture that may be caught in one state of a blink. */
-inline bool matchesPicture (const juce::Image& image, const juce::String& path)
+inline bool matchesPicture (const juce::Image& image, const juce::String& path, PictureComparison::Bounds bounds = {})
 {
     const auto expected = referencePicture (path);
-    return expected.isValid() && expected.getBounds() == image.getBounds() && comparePictures (image, expected).matches();
+    return expected.isValid() && expected.getBounds() == image.getBounds() && comparePictures (image, expected, bounds).matches();
 }
 
 /** Compares a drawn image with the committed reference tests/<path>.png by comparePictures.
     On a mismatch (or without a reference) the new picture is saved beside the reference as
     <path>.new.png for review. */
-inline void expectMatchesPicture (const juce::Image& image, const juce::String& path)
+inline void expectMatchesPicture (const juce::Image& image, const juce::String& path, PictureComparison::Bounds bounds = {})
 {
     const auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_SOURCE_DIR", {})).getChildFile ("tests");
     const auto fresh = root.getChildFile (path + ".new.png");
 
     const auto expected = referencePicture (path);
     const bool comparable = expected.isValid() && expected.getBounds() == image.getBounds();
-    const auto comparison = comparable ? comparePictures (image, expected) : PictureComparison();
+    const auto comparison = comparable ? comparePictures (image, expected, bounds) : PictureComparison();
     if (comparable && comparison.matches())
     {
         fresh.deleteFile();
