@@ -224,6 +224,16 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     host.editor->closeSettings();
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return dialog.getComponent() == nullptr; }));
     EXPECT_EQ (host.editor->settingsDialog(), nullptr);
+    // Its close animation plays on a snapshot of its own, which goes when the animation ends.
+    const std::function<bool (juce::Component&)> holdsGhost = [&] (juce::Component& c) {
+        if (c.getComponentID() == ui::ModalBase::ghostId)
+            return true;
+        for (auto* child : c.getChildren())
+            if (holdsGhost (*child))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! holdsGhost (*host.editor); }));
 }
 
 /** Ctrl+, opens the settings and closes them again; the closed dialog leaves the window at once
