@@ -400,11 +400,24 @@ protected:
 
     /** Closes the program's window once its start has settled (the sign-in step is logged)
         and expects a clean exit. */
+    /** Asks the window to close until the program ends, a request each few seconds: a program
+        slowed several times over (ThreadSanitizer) once left a single request untaken. Its exit
+        status, -1 when it did not end within the limit. */
+    int closeUntilExit (Program& program, Window window) const
+    {
+        int status = -1;
+        eventually ([&] {
+            display.askToClose (window);
+            status = program.waitForExit (std::chrono::seconds (5));
+            return status != -1;
+        });
+        return status;
+    }
+
     void closeAndWait (Program& program, Window window) const
     {
         EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 시작: ") })[0] >= 0; }));
-        display.askToClose (window);
-        const int status = program.waitForExit();
+        const int status = closeUntilExit (program, window);
         ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
         EXPECT_EQ (WEXITSTATUS (status), 0);
     }
@@ -524,8 +537,7 @@ TEST_F (ProgramRun, APlainStartShowsTheLoginFormAndAFakeLoginTheLobby)
         const auto [width, height] = display.sizeOf (window);
         EXPECT_GE (width, 1280);
         EXPECT_EQ (width - 1280, height - 800) << width << " x " << height;
-        display.askToClose (window);
-        const int status = program->waitForExit();
+        const int status = closeUntilExit (*program, window);
         ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
         EXPECT_EQ (WEXITSTATUS (status), 0);
         EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0);
