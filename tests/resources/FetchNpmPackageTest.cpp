@@ -24,7 +24,7 @@ protected:
         juce::ChildProcess p;
         const juce::StringArray args { "env", "HOME=" + home.getFullPathName(),
                                        "npm_config_registry=http://127.0.0.1:" + juce::String (registryPort) + "/",
-                                       RAVU_CMAKE_COMMAND, "-DNPM_SPEC=pkg@1.0.0", "-DNPM_FILE=" + tarball.getFullPathName(),
+                                       RAVU_CMAKE_COMMAND, "-DNPM_PACKAGE=pkg@1.0.0", "-DNPM_FILE=" + tarball.getFullPathName(),
                                        "-DNPM_SHA256=" + sha256, "-DNPM_TIMEOUT=3", "-P", RAVU_FETCH_SCRIPT };
         if (! p.start (args))
             return { {}, -1 };
