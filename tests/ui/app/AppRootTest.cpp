@@ -206,7 +206,9 @@ TEST (AppRootPopovers, OpeningTheLobbysListReadsTheNotifications)
     Root root (host);
     const auto& state = host.core().appStore().state();
     host.fake().simulatePraiseMilestone();
-    ASSERT_TRUE (host.settle ([&] { return state.hasUnreadNotifications; }));
+    // The flag can come from the lobby's state query before the push arrives; a push that came
+    // after the list was opened would raise it again, so the push is waited for as well.
+    ASSERT_TRUE (host.settle ([&] { return state.hasUnreadNotifications && ! state.notifications.empty(); }));
 
     root.view.homeScreen().toggleNotifications();
     ASSERT_NE (root.view.homeScreen().notificationPopover(), nullptr);
