@@ -174,6 +174,8 @@ void AppStore::eventReceived (const Realtime::Event& e)
         case Realtime::EventType::friendRequestReceived:
             if (e.friendRequest.has_value())
             {
+                // A request the list answer already brought is not listed twice.
+                std::erase_if (current.friendRequests, [&] (const FriendRequest& r) { return r.id == e.friendRequest->id; });
                 current.friendRequests.insert (current.friendRequests.begin(), *e.friendRequest);
                 notifyChanged (friendRequests);
                 raiseUnreadFlag();

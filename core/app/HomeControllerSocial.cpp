@@ -5,6 +5,8 @@
 #include "core/base/Text.h"
 #include "core/model/ReviewItems.h"
 
+#include <algorithm>
+
 namespace ravu::core
 {
 
@@ -17,6 +19,27 @@ juce::String normalisedUsername (const juce::String& name)
     while (bare.startsWithChar ('@'))
         bare = bare.substring (1);
     return text::toLowerAscii (bare);
+}
+
+bool holds (const std::vector<FriendRequest>& list, const juce::String& id)
+{
+    return std::any_of (list.begin(), list.end(), [&] (const FriendRequest& r) { return r.id == id; });
+}
+
+/** The answered list with what changed while it was on its way: a request answered or declined
+    here since is left out, one pushed since is kept in front. */
+std::vector<FriendRequest> withChangesInFlight (std::vector<FriendRequest> answered, const juce::StringArray& sentWith,
+                                                const std::vector<FriendRequest>& now)
+{
+    answered.erase (std::remove_if (answered.begin(), answered.end(),
+                                    [&] (const FriendRequest& r) { return sentWith.contains (r.id) && ! holds (now, r.id); }),
+                    answered.end());
+    std::vector<FriendRequest> merged;
+    for (const auto& r : now)
+        if (! sentWith.contains (r.id) && ! holds (answered, r.id))
+            merged.push_back (r);
+    merged.insert (merged.end(), answered.begin(), answered.end());
+    return merged;
 }
 
 } // namespace
@@ -34,12 +57,16 @@ void HomeController::refreshFriends()
 
 void HomeController::refreshFriendRequests()
 {
-    api.listFriendRequests (whileAlive<std::vector<FriendRequest>> (alive, [this] (Result<std::vector<FriendRequest>> r)
+    // A request pushed while the list is on its way is newer than the list and must not vanish.
+    juce::StringArray sentWith;
+    for (const auto& r : store.state().friendRequests)
+        sentWith.add (r.id);
+    api.listFriendRequests (whileAlive<std::vector<FriendRequest>> (alive, [this, sentWith] (Result<std::vector<FriendRequest>> r)
     {
         if (! r.ok)
             return;
         friendRequestsLoaded = true;
-        store.setFriendRequests (std::move (*r.value));
+        store.setFriendRequests (withChangesInFlight (std::move (*r.value), sentWith, store.state().friendRequests));
     }));
 }
 

@@ -398,8 +398,6 @@ protected:
         return std::make_unique<Program> (home, display.name, bridgeName, launch);
     }
 
-    /** Closes the program's window once its start has settled (the sign-in step is logged)
-        and expects a clean exit. */
     /** Asks the window to close until the program ends, a request each few seconds: a program
         slowed several times over (ThreadSanitizer) once left a single request untaken. Its exit
         status, -1 when it did not end within the limit. */
@@ -414,6 +412,8 @@ protected:
         return status;
     }
 
+    /** Closes the program's window once its start has settled (the sign-in step is logged)
+        and expects a clean exit. */
     void closeAndWait (Program& program, Window window) const
     {
         EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 시작: ") })[0] >= 0; }));
@@ -494,9 +494,8 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
         EXPECT_GT (start[i], start[i - 1]) << "start-up line " << i;
     EXPECT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
 
-    display.askToClose (window);
-    const int status = program->waitForExit();
-    ASSERT_TRUE (WIFEXITED (status)) << status;
+    const int status = closeUntilExit (*program, window);
+    ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
     const auto trace = utf8 ("[window] 끄는 순서: 창 숨김 → 내용 뗌 (창 보임 0) → 에디터·자체 창 틀 뗌 (창 보임 0) → 창 없앰 (창 보임 0)");
@@ -575,9 +574,8 @@ TEST_F (ProgramRun, ASecondStartRaisesTheFirstAndEnds)
     EXPECT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[audio] 다른 실행이 창을 앞으로 불러옴") })[0] >= 0; }));
     EXPECT_EQ (linesHolding ({ utf8 ("[audio] 장치 설정 파일: ") }).size(), 1u);
 
-    display.askToClose (window);
-    const int firstStatus = first->waitForExit();
-    ASSERT_TRUE (WIFEXITED (firstStatus));
+    const int firstStatus = closeUntilExit (*first, window);
+    ASSERT_TRUE (WIFEXITED (firstStatus)) << firstStatus << "\n" << logLines().joinIntoString ("\n");
     EXPECT_EQ (WEXITSTATUS (firstStatus), 0);
 
     // One start-up, one shutdown: the second copy created nothing of its own.
@@ -753,9 +751,8 @@ TEST_F (ProgramRun, EachSignInStepShownByNameLooksAsItsPicture)
         }, std::chrono::seconds (5));
         ravu::test::expectMatchesPicture (picture, reference, ravu::test::PictureComparison::focusMayVary);
 
-        display.askToClose (window);
-        const int status = program->waitForExit();
-        ASSERT_TRUE (WIFEXITED (status)) << status;
+        const int status = closeUntilExit (*program, window);
+        ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
         EXPECT_EQ (WEXITSTATUS (status), 0);
     }
 }
@@ -818,9 +815,8 @@ TEST_F (ProgramRun, UnknownDeveloperOptionsAreLoggedOnceTheLogIsOpen)
     EXPECT_GT (at[1], at[0]);
     EXPECT_EQ (linesHolding ({ utf8 ("--server=fake") })[0], -1) << "a known option is no unknown one";
 
-    display.askToClose (window);
-    const int status = program->waitForExit();
-    ASSERT_TRUE (WIFEXITED (status)) << status;
+    const int status = closeUntilExit (*program, window);
+    ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
     EXPECT_EQ (WEXITSTATUS (status), 0);
 }
 

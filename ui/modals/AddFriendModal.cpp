@@ -1,6 +1,7 @@
 #include "ui/modals/AddFriendModal.h"
 
 #include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -221,9 +222,7 @@ void AddFriendModal::Content::paint (juce::Graphics& g)
 AddFriendModal::RequestRow::RequestRow (AddFriendModal& owner, const core::FriendRequest& request)
     : AnswerRow (request.from.id, 9), requestId (request.id)
 {
-    name = request.from.nickname.value_or (request.from.username);
-    if (name.isEmpty())
-        name = request.from.username;
+    name = core::displayName (request.from);
     const int part = parts::indexOf (request.from.part.value_or ("other"));
     partText = parts::labelAt (part >= 0 ? part : parts::indexOf ("other"));
     auto* home = owner.core.homeController();

@@ -1,5 +1,6 @@
 #include "ui/modals/JoinRequestList.h"
 
+#include "core/model/DisplayName.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Palette.h"
@@ -94,7 +95,7 @@ void JoinRequestList::Row::paint (juce::Graphics& g)
         g.fillRoundedRectangle (juce::Rectangle<int> (9, 0, w - 18, h).toFloat(), 6.0f);
     }
     const auto& user = request.user;
-    const auto name = user.nickname.has_value() && user.nickname->isNotEmpty() ? *user.nickname : user.username;
+    const auto name = core::displayName (user);
     const float textWidth = (float) juce::jmax (0, declineButton.getX() - 9 - 59);
     theme::drawTextEllipsized (g, name, theme::emojiFont (600, 13.0f), palette::ink, { 59.0f, 6.0f, textWidth, 17.0f },
                                juce::Justification::centredLeft);

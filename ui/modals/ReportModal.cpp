@@ -17,7 +17,7 @@ using core::text::utf8;
 
 juce::String titleFor (const core::UserPublic& user)
 {
-    return (user.nickname && user.nickname->isNotEmpty() ? *user.nickname : user.username) + utf8 (" 님 신고하기");
+    return core::displayName (user) + utf8 (" 님 신고하기");
 }
 
 /** A hint wrapped by word with 6 px between lines, as hintTextHeight measures it. */

@@ -237,7 +237,7 @@ TEST (AppStoreRealtime, EventTable)
         { "friend.removed of an unknown id", none, { event (EventType::friendRemoved, [] (Event& e) { e.userId = "x"; }) }, { 3 }, {}, nothing },
         { "friend_request.received twice", none, { event (EventType::friendRequestReceived, [&] (Event& e) { e.friendRequest = friendRequest ("f"); }),
                                                     event (EventType::friendRequestReceived, [&] (Event& e) { e.friendRequest = friendRequest ("f"); }) }, { 4, 5, 4 }, {},
-          [] (const AppStore::State& s) { EXPECT_EQ (s.friendRequests.size(), 2u); EXPECT_TRUE (s.hasUnreadNotifications); } },
+          [] (const AppStore::State& s) { EXPECT_EQ (s.friendRequests.size(), 1u); EXPECT_TRUE (s.hasUnreadNotifications); } },
         { "invite.received", none, { event (EventType::inviteReceived, [] (Event& e) { e.invite = invite ("i", "r9"); }) }, { 6 }, { AppStore::inviteReceived }, nothing },
         { "invite.received in a room", inRoom, { event (EventType::inviteReceived, [] (Event& e) { e.invite = invite ("i"); }) }, {}, {}, nothing },
         { "invite.expired", [] (AppStore& s) { ravu::core::Realtime::Event e; e.type = EventType::inviteReceived; e.invite = invite ("i"); s.eventReceived (e); },

@@ -166,6 +166,27 @@ TEST_F (SocialTest, FriendRequestNameIsNormalisedAndAnAcceptedOneClearsTheirRequ
     EXPECT_EQ (requestIds().joinIntoString (","), "b");
 }
 
+/** The lobby's request list is asked for when it opens; what happens while the answer is on its
+    way is newer than the answer: a pushed request stays, one declined here stays gone. */
+TEST_F (SocialTest, RequestsThatChangeWhileTheListIsOnItsWayAreKept)
+{
+    rig.store.setFriendRequests ({ request ("a", "ann"), request ("b", "bob") });
+    home.setActive (true);
+    ASSERT_EQ (rig.count ("GET", "/friends/requests"), 1u);
+
+    Realtime::Event pushed;
+    pushed.type = Realtime::EventType::friendRequestReceived;
+    pushed.friendRequest = request ("c", "cy");
+    rig.store.eventReceived (pushed);
+    home.declineFriendRequest ("b", {});
+
+    juce::Array<juce::var> answered;
+    for (const auto* id : { "a", "b", "d" })
+        answered.add (toJson (request (id, id)));
+    ASSERT_TRUE (rig.answer ("GET", "/friends/requests", ServiceRig::ok (ServiceRig::object ({ { "requests", answered } }))));
+    EXPECT_EQ (requestIds().joinIntoString (","), "c,a,d");
+}
+
 TEST_F (SocialTest, AnUnreadAnswerAskedForBeforeTheListWasReadDoesNotRaiseTheFlagAgain)
 {
     home.setActive (true);

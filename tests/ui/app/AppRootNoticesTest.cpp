@@ -206,28 +206,51 @@ TEST (AppRootPaint, AMovingDockMeterRepaintsOnlyItsOwnBox)
     ASSERT_TRUE (host.show (root.view, 1280, 800));
     ASSERT_TRUE (host.enterOwnRoom (u ("미터 시험")));
     ASSERT_TRUE (host.settle ([&] { return root.view.audioDock() != nullptr && root.view.audioDock()->isVisible(); }));
-    const auto quietUntil = juce::Time::getMillisecondCounter() + 1000;
-    test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > quietUntil; }, 3000);
+    // Settled once a whole second goes by without a paint: what the room's start still brings
+    // (its lists, the first measures) can come late on a loaded machine.
+    auto lastPaint = juce::Time::getMillisecondCounter();
+    setPaintRecorder ([&] (juce::Component&, juce::Rectangle<int>, const char*) { lastPaint = juce::Time::getMillisecondCounter(); });
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() - lastPaint > 1000; }, 30000));
 
-    juce::RectangleList<int> painted;
-    setPaintRecorder ([&] (juce::Component& c, juce::Rectangle<int> clip, const char*) {
-        painted.add (root.view.getLocalArea (&c, clip));
-    });
-    auto& engine = host.engine();
-    engine.input[0] = engine.input[1] = engine.send[0] = engine.send[1] = engine.output[0] = engine.output[1] = 0.6f;
-    auto& box = root.view.audioDock()->getInputBox();
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! box.meter.channels().empty() && box.meter.channels()[0].level > -59.0f; }, 8000));
-    const auto until = juce::Time::getMillisecondCounter() + 300;
-    test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > until; }, 3000);
-    setPaintRecorder ({});
     // The boxes are opaque: nothing under them (screen, dock, cards, rows) paints while their bars
-    // move; the own member row's meter follows the same input.
+    // rise and move; the own member row's meter follows the same input.
+    auto& box = root.view.audioDock()->getInputBox();
     juce::RectangleList<int> boxes (root.view.getLocalArea (box.getParentComponent(), box.getBounds()));
     if (auto* jam = root.view.jamScreen())
         for (auto* row : jam->memberList().getRows())
             boxes.add (root.view.getLocalArea (row, row->meterBox.getBounds()));
-    for (const auto& area : painted)
-        EXPECT_TRUE (boxes.containsRectangle (area)) << area.toString() << " outside " << boxes.getBounds().toString();
+    const auto level = [&] { return box.meter.channels().empty() ? -100.0f : box.meter.channels()[0].level; };
+    auto& engine = host.engine();
+    const auto feed = [&] (float v) { engine.input[0] = engine.input[1] = engine.send[0] = engine.send[1] = engine.output[0] = engine.output[1] = v; };
+
+    // A paint from elsewhere that falls into a rise (a late layout on a loaded machine) spoils
+    // only that rise: of three, one must paint the boxes alone.
+    std::vector<std::pair<juce::Rectangle<int>, juce::String>> outside;
+    int inside = 0;
+    for (int rise = 0; rise < 3; ++rise)
+    {
+        feed (0.0f);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return level() < -59.0f; }, 15000));
+        outside.clear();
+        inside = 0;
+        setPaintRecorder ([&] (juce::Component& c, juce::Rectangle<int> clip, const char* className) {
+            const auto area = root.view.getLocalArea (&c, clip);
+            if (boxes.containsRectangle (area))
+                ++inside;
+            else
+                outside.emplace_back (area, className);
+        });
+        feed (0.6f);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return level() > -59.0f; }, 8000));
+        const auto until = juce::Time::getMillisecondCounter() + 300;
+        test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > until; }, 3000);
+        setPaintRecorder ({});
+        if (outside.empty())
+            break;
+    }
+    EXPECT_GT (inside, 0) << "the bars were painted";
+    for (const auto& [area, className] : outside)
+        ADD_FAILURE() << className << " " << area.toString() << " outside " << boxes.getBounds().toString();
 }
 
 TEST (HomeScreenLayout, ColumnsAndCardGeometry)

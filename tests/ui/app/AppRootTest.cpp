@@ -270,7 +270,7 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
     const auto& state = host.core().appStore().state();
     host.fake().simulateFriendRequest();
     host.fake().simulateFriendRequest();
-    ASSERT_TRUE (host.settle ([&] { return state.friendRequests.size() == 2; }));
+    ASSERT_TRUE (host.settle ([&] { return state.friendRequests.size() == 2; })) << state.friendRequests.size();
 
     auto& home = root.view.homeScreen();
     home.toggleNotifications();
