@@ -2,15 +2,16 @@
 // the settings offer), then renamed without touching the capacity and lowered to five.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/RoomSettingsModal.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 /** The select's items joined by ",", each disabled one followed by "(x)". */
 juce::String choiceListText (const Select& select)
 {

@@ -2,14 +2,15 @@
 // typed on either number row, under the Korean layout and pasted, and the join-by-code modal's rule.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/OtpInput.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 enum class Send { typed, numberPad, keys, pasted, pastedJamo };
 
 void sendKeys (OtpInput& input, const juce::String& chars)

@@ -3,14 +3,15 @@
 // header's right end and, in a room, the panels inside the card.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 juce::String hex (juce::Colour c) { return c.withAlpha (1.0f).toDisplayString (false); }
 
 /** A snapshot pixel as opaque colour; a point outside the picture reads as black. */

@@ -3,14 +3,16 @@
 // arrives while it runs; closed once by its close button and once by Escape.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/AddFriendModal.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String num (int v) { return juce::String (v); }
 
 /** The first visible text with something in it other than the dialog's fixed note. */

@@ -1,16 +1,17 @@
 // Checks of dialogs' header rows and of controls that a layout squeezed, shared by groups.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/DbSlider.h"
 #include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/Modal.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 /** A child as report texts name it: a button by its text, else its class's letters. */
 juce::String childName (juce::Component& c)
 {

@@ -2,6 +2,7 @@
 // checked after the change, each dialog closed by the control its header offers.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/SettingsModal.h"
@@ -9,10 +10,10 @@
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 int cardHeight (juce::Component* modal)
 {
     auto* m = dynamic_cast<Modal*> (modal);

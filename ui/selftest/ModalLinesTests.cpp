@@ -3,16 +3,17 @@
 // pixels thick as the scale rounded down, never spread over an extra row.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/ModalBase.h"
 
 #include <cmath>
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 struct OpenModal
 {
     juce::Component* component = nullptr;

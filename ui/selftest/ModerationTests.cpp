@@ -4,6 +4,8 @@
 // The suspension and the terms remake the root view: every step reaches it afresh.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "ui/app/NotificationList.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/ProfileModal.h"
@@ -14,9 +16,10 @@
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String num (int v) { return juce::String (v); }
 int64_t wallClockMs() { return juce::Time::currentTimeMillis(); }
 
@@ -44,7 +47,12 @@ bool photoStillReportable (const core::UserProfile& profile)
 juce::String nicknameOf (core::FakeRavuServer* fake, const char* id)
 {
     const auto* a = fake != nullptr ? fake->accountOf (id) : nullptr;
-    return a == nullptr ? juce::String (id) : a->nickname.value_or (a->username);
+    if (a == nullptr)
+        return id;
+    core::UserPublic user;
+    user.username = a->username;
+    user.nickname = a->nickname;
+    return core::displayName (user);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // through uploads and deletes that the fake makes slow or fail, and the default avatar picture.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Avatars.h"
 #include "ui/toolkit/PhotoUpload.h"
@@ -10,9 +11,10 @@
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String hex (juce::Colour c) { return c.toDisplayString (false).toUpperCase(); }
 
 bool near (juce::Colour a, juce::Colour b, int tolerance)

@@ -2,16 +2,17 @@
 // the fake's data offers, shows its footer row exactly when one of its action buttons is shown.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/ProfileModal.h"
 
 #include <optional>
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 using Rule = std::function<std::optional<core::UserPublic>()>;
 } // namespace
 

@@ -4,6 +4,7 @@
 // a second one shows at the top of the open list. Snapshots go to RAVU_UICAPS as "report-".
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "core/model/DisplayName.h"
 #include "core/model/NotificationFeed.h"
 #include "core/model/ReviewItems.h"
@@ -12,9 +13,10 @@
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String one (float v) { return juce::String (v, 1); }
 
 // The host of the seed's first public room: the report target.

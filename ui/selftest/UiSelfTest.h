@@ -223,6 +223,24 @@ public:
     /** The labels of a profile's info rows, in row order. */
     static juce::StringArray profileInfoLabels (const ProfileModal& modal);
 
+    // The review group's sequences and the state they share.
+    struct Reviews;
+    void addReviewJoinedWait();
+    void addReviewRoomSetupSteps (std::shared_ptr<Reviews> shared);
+    void addSproutDrawingSteps();
+    void addSproutRowSteps (std::shared_ptr<Reviews> shared);
+    void addReviewSummarySteps (std::shared_ptr<Reviews> shared);
+    void addReviewPickSteps (std::shared_ptr<Reviews> shared);
+    void addOwnReviewsSteps (std::shared_ptr<Reviews> shared);
+    void addRecentMembersReviewSteps (std::shared_ptr<Reviews> shared);
+    void addPraiseNoticeSteps (std::shared_ptr<Reviews> shared);
+    void addNewcomerStateSteps (std::shared_ptr<Reviews> shared);
+    void addReviewLeaveAndRecordSteps (std::shared_ptr<Reviews> shared);
+    void addReviewReenterSteps (std::shared_ptr<Reviews> shared);
+    void addReviewPromptSteps (std::shared_ptr<Reviews> shared);
+    void addProfileMenuRowSteps (std::shared_ptr<Reviews> shared, int row);
+    void addProfileMenuOwnProfileSteps (std::shared_ptr<Reviews> shared);
+
     // The window edge, window state and fullscreen groups (the real main window of one system).
     void addWinEdgeTests();
     void addFullscreenTests();
