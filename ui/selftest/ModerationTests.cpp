@@ -44,6 +44,12 @@ bool photoStillReportable (const core::UserProfile& profile)
     return profile.user.photoVersion.has_value() && ! (profile.report.has_value() && profile.report->photoReported);
 }
 
+// The report dialog's notices, whole: the start that says what goes with the report, then the
+// sentence every notice closes with.
+const char* const closingSentence = " 신고한 사실은 상대에게 알리지 않아요.";
+const char* const photoSentence = " 신고하면 상대의 지금 프로필 사진이 함께 전달돼요.";
+juce::String reportNotice (const char* start, const char* then = "") { return utf8 (start) + utf8 (then) + utf8 (closingSentence); }
+
 juce::String nicknameOf (core::FakeRavuServer* fake, const char* id)
 {
     const auto* a = fake != nullptr ? fake->accountOf (id) : nullptr;
@@ -333,7 +339,7 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
         if (photoExpected)
             check (r->reasonChoice.getHeight() == 70, utf8 ("사유 6개는 두 줄 (") + num (r->reasonChoice.getHeight()) + ")");
         const auto& notice = r->getNotice();
-        check (notice.startsWith (utf8 ("신고하면 이 방의 최근 채팅")) && notice.endsWith (utf8 ("신고한 사실은 상대에게 알리지 않아요.")),
+        check (notice == reportNotice (photoExpected ? "신고하면 이 방의 최근 채팅과 상대의 프로필 사진이 함께 전달돼요." : "신고하면 이 방의 최근 채팅이 함께 전달돼요."),
                utf8 ("방 안 안내: ") + notice);
         click (r->cancelButton);
     }, 300);
@@ -385,7 +391,8 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
             return;
         check (r->getReasonIds() == juce::StringArray { "photo" } && r->reasonChoice.getSelectedId() == "photo" && r->submitButton.isEnabled(),
                utf8 ("사진 칩 하나, 미리 고름"));
-        check (r->getNotice().startsWith (utf8 ("이 방에서 이미 신고한 멤버는 프로필 사진만 신고할 수 있어요.")), utf8 ("사진만 안내: ") + r->getNotice());
+        check (r->getNotice() == reportNotice ("이 방에서 이미 신고한 멤버는 프로필 사진만 신고할 수 있어요.", photoSentence),
+               utf8 ("사진만 안내: ") + r->getNotice());
         click (r->submitButton);
     }, 300);
     addWait (utf8 ("사진 신고까지 (또는 창 없음)"), [this] { return roomReport() == nullptr; }, 4000);
@@ -472,7 +479,8 @@ void UiSelfTest::addModerationRecentSteps()
         auto* r = settingsReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
-        check (r->getNotice().startsWith (utf8 ("신고하면 함께 있던 방의 최근 채팅과 상대의 프로필 사진이 함께 전달돼요.")), utf8 ("방 밖 안내 (1-2 e): ") + r->getNotice());
+        check (r->getNotice() == reportNotice ("신고하면 함께 있던 방의 최근 채팅과 상대의 프로필 사진이 함께 전달돼요."),
+               utf8 ("방 밖 안내 (1-2 e): ") + r->getNotice());
         check (r->getReasonIds().size() == 6, utf8 ("사유 6개"));
         chooseReason (*r, "noise");
         click (r->submitButton);
@@ -515,7 +523,7 @@ void UiSelfTest::addModerationRecentSteps()
         auto* r = settingsReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
-        check (r->getReasonIds().size() == 5 && r->getNotice().startsWith (utf8 ("신고하면 함께 있던 방의 최근 채팅이 함께 전달돼요.")),
+        check (r->getReasonIds().size() == 5 && r->getNotice() == reportNotice ("신고하면 함께 있던 방의 최근 채팅이 함께 전달돼요."),
                utf8 ("사진 없는 상대: 사유 5개, 채팅만 (1-2 d)"));
         chooseReason (*r, "abuse");
         click (r->submitButton);
@@ -586,7 +594,8 @@ void UiSelfTest::addModerationStrangerSteps()
         auto* r = roomReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
-        check (r->getNotice().startsWith (utf8 ("최근 24시간 안에 같은 방에 있지 않았던 멤버는 프로필 사진만 신고할 수 있어요.")), utf8 ("1-2 f 안내: ") + r->getNotice());
+        check (r->getNotice() == reportNotice ("최근 24시간 안에 같은 방에 있지 않았던 멤버는 프로필 사진만 신고할 수 있어요.", photoSentence),
+               utf8 ("1-2 f 안내: ") + r->getNotice());
         check (r->getReasonIds() == juce::StringArray { "photo" } && r->reasonChoice.getSelectedId() == "photo", utf8 ("사진 칩 하나, 미리 고름"));
         if (auto* fake = core.fakeServer())
         {

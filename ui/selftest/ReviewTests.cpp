@@ -12,7 +12,6 @@
 #include "ui/modals/ReviewWidgets.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Icons.h"
-#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
 #include <map>
@@ -91,6 +90,16 @@ NameLine profileNameLine (ProfileModal& m)
 }
 
 const juce::String mySummary = utf8 ("친절하고 분위기를 편하게 만들어요. 또 같이 하고 싶다는 평이 많아요.");
+// The review texts the screens show, whole, so a changed word in the shared texts shows here.
+const juce::String unlockHint = utf8 ("5분 같이 연주하면 평가할 수 있어요");
+const juce::String noTopItems = utf8 ("아직 많이 고른 항목은 없어요");
+const juce::String submitted = utf8 ("평가를 남겼어요");
+const juce::String rateText = utf8 ("평가하기");
+juce::String reviewableCount (int n) { return utf8 ("같이 연주한 ") + juce::String (n) + utf8 ("명을 평가할 수 있어요"); }
+// The sprout's green on the member rows.
+const juce::Colour sproutGreen (125, 191, 63);
+// The profile menu's icon ink and its notification badge.
+const juce::Colour menuIconInk (0xFF767676), badgeRed (0xFFF2545B);
 constexpr const char* fixtureA = core::FakeRavuServer::fixtureGreyPhotoUser;
 constexpr const char* fixtureB = core::FakeRavuServer::fixturePhotoUser;
 constexpr const char* fixtureC = core::FakeRavuServer::fixtureFewReviewsUser;
@@ -455,7 +464,7 @@ void UiSelfTest::addSproutRowSteps (std::shared_ptr<Reviews> shared)
                     {
                         if (firstGreen < 0)
                             firstGreen = x;
-                        coloured += within (c, palette::sprout, 12) ? 1 : 0;
+                        coloured += within (c, sproutGreen, 12) ? 1 : 0;
                     }
                 }
             check (coloured > 40, utf8 ("행에 새싹을 그림 (") + juce::String (coloured) + ")");
@@ -562,7 +571,7 @@ void UiSelfTest::addReviewSummarySteps (std::shared_ptr<Reviews> shared)
         if (! expect (m != nullptr, utf8 ("프로필 창")))
             return;
         auto& box = m->reviewBox;
-        check (box.isShowing() && box.isMuted() && box.summaryText() == core::review::noTopItemsText(), utf8 ("빈 요약: ") + box.summaryText());
+        check (box.isShowing() && box.isMuted() && box.summaryText() == noTopItems, utf8 ("빈 요약: ") + box.summaryText());
         check (box.hasDetails(), utf8 ("칭찬이 있으면 i"));
         captureReviewsPng ("profile-empty");
         shared->closeJamProfile();
@@ -603,7 +612,7 @@ void UiSelfTest::addReviewPickSteps (std::shared_ptr<Reviews> shared)
         if (! expect (m != nullptr, utf8 ("프로필 창")))
             return;
         auto& b = m->reviewButton;
-        check (b.isShowing() && isInert (b) && b.getButtonText() == utf8 ("평가하기") && b.getTooltip() == core::review::unlockHint(),
+        check (b.isShowing() && isInert (b) && b.getButtonText() == rateText && b.getTooltip() == unlockHint,
                utf8 ("5분 전: 흐린 \"평가하기\" + 툴팁 (") + b.getButtonText() + ")");
         m->openReviewPicker();
         check (dynamic_cast<ReviewPickPopover*> (layerPopover (m)) == nullptr, utf8 ("흐림: 눌러도 팝오버 없음"));
@@ -650,7 +659,7 @@ void UiSelfTest::addReviewPickSteps (std::shared_ptr<Reviews> shared)
         auto* m = shared->jamProfile();
         if (m == nullptr || dynamic_cast<ReviewPickPopover*> (layerPopover (m)) != nullptr || m->reviewButton.getButtonText() != utf8 ("평가 수정"))
             return false;
-        return hasToastTitled (core::review::submittedText());
+        return hasToastTitled (submitted);
     }, 4000);
     addStep ([this, shared] {
         if (auto* fake = core.fakeServer(); fake != nullptr && shared->myId().isNotEmpty())
@@ -694,7 +703,7 @@ void UiSelfTest::addOwnReviewsSteps (std::shared_ptr<Reviews> shared)
         if (! expect (info != nullptr, utf8 ("i 팝오버")))
             return;
         const auto rows = info->describeRows();
-        const int k = rows.indexOf ("#" + core::review::sectionTitle (true));
+        const int k = rows.indexOf (utf8 ("#아쉬웠던 점"));
         check (k == 3 && rows[4] == utf8 ("딜레이가 있어요|2명") && rows[5] == utf8 ("볼륨이 너무 커요|1명"),
                utf8 ("칭찬 아래 아쉬웠던 점: ") + rows.joinIntoString (", "));
         captureReviewsPng ("profile-mine");
@@ -712,12 +721,13 @@ void UiSelfTest::addRecentMembersReviewSteps (std::shared_ptr<Reviews> shared)
         auto* s = shared->settings();
         if (! expect (s != nullptr, utf8 ("설정")))
             return;
-        const auto t = s->describeRecentRows().joinIntoString ("\n");
+        const auto rows = s->describeRecentRows();
+        const auto t = rows.joinIntoString ("\n");
         const auto h = shared->nameOf (memberH), sName = shared->nameOf (memberS), j = shared->nameOf (memberJ);
-        check (t.contains (h + utf8 ("|평가하기|on|")), h + utf8 (" 평가하기: ") + t);
-        check (t.contains (sName + utf8 ("|평가 수정|on|")), sName + utf8 (" 평가 수정"));
-        check (t.contains (j + utf8 ("|평가하기|dim|") + core::review::unlockHint()), j + utf8 (" 흐림 + 툴팁"));
-        check (t.contains (core::displayName (shared->member) + utf8 ("|평가 수정|on|")), utf8 ("방금 평가한 같은 방 멤버: 평가 수정"));
+        check (rows.contains (h + utf8 ("|평가하기|on|")), h + utf8 (" 평가하기: ") + t);
+        check (rows.contains (sName + utf8 ("|평가 수정|on|")), sName + utf8 (" 평가 수정"));
+        check (rows.contains (j + utf8 ("|평가하기|dim|") + unlockHint), j + utf8 (" 흐림 + 툴팁"));
+        check (rows.contains (core::displayName (shared->member) + utf8 ("|평가 수정|on|")), utf8 ("방금 평가한 같은 방 멤버: 평가 수정"));
         captureReviewsPng ("settings-recent");
         s->clickRecentRate (j);
     }, 400);
@@ -741,8 +751,8 @@ void UiSelfTest::addRecentMembersReviewSteps (std::shared_ptr<Reviews> shared)
     }, 300);
     addWait (utf8 ("설정 토스트 · ") + shared->nameOf (memberH) + utf8 (" 평가 수정"), [shared] {
         auto* s = shared->settings();
-        return s != nullptr && s->toastText() == core::review::submittedText() && s->recentReviewPopover() == nullptr
-               && s->describeRecentRows().joinIntoString ("\n").contains (shared->nameOf (memberH) + utf8 ("|평가 수정|on|"));
+        return s != nullptr && s->toastText() == submitted && s->recentReviewPopover() == nullptr
+               && s->describeRecentRows().contains (shared->nameOf (memberH) + utf8 ("|평가 수정|on|"));
     }, 4000);
     addStep ([shared] { escapeTo (shared->settings()); }, 300);
     addWait (utf8 ("설정 닫힘"), [shared] { return shared->settings() == nullptr; }, 3000);
@@ -928,8 +938,8 @@ void UiSelfTest::addReviewPromptSteps (std::shared_ptr<Reviews> shared)
             return;
         auto* action = t->getActionButton();
         const auto actionText = action != nullptr ? action->getButtonText() : juce::String();
-        check (shared->run.count > 0 && t->title == shared->run.roomTitle && t->body == core::review::reviewableCountText (shared->run.count)
-                   && actionText == core::review::actionText() && t->getCloseButton().isVisible(),
+        check (shared->run.count > 0 && t->title == shared->run.roomTitle && t->body == reviewableCount (shared->run.count)
+                   && actionText == rateText && t->getCloseButton().isVisible(),
                utf8 ("문구: ") + t->title + " / " + t->body + " / " + actionText);
         captureReviewsPng ("prompt");
     }, 7000);
@@ -974,7 +984,7 @@ void UiSelfTest::addReviewPromptSteps (std::shared_ptr<Reviews> shared)
         auto* t = shared->promptToast();
         if (shared->run.count == 1)
             return t == nullptr;
-        return t != nullptr && t->body == core::review::reviewableCountText (shared->run.count - 1);
+        return t != nullptr && t->body == reviewableCount (shared->run.count - 1);
     }, 4000);
     addStep ([shared] { escapeTo (shared->settings()); }, 300);
     addWait (utf8 ("설정 닫힘"), [shared] { return shared->settings() == nullptr; }, 3000);
@@ -1059,7 +1069,7 @@ void UiSelfTest::addProfileMenuOwnProfileSteps (std::shared_ptr<Reviews> shared)
             {
                 juce::Graphics g (icon);
                 g.fillAll (snap.getPixelAt (ox, oy));
-                drawIcon (g, ProfileMenu::itemIcon (n), { 0.0f, 0.0f, 18.0f, 18.0f }, palette::inkSecondary);
+                drawIcon (g, ProfileMenu::itemIcon (n), { 0.0f, 0.0f, 18.0f, 18.0f }, menuIconInk);
             }
             int d = 0, dark = 0;
             for (int y = 0; y < 18; ++y)
@@ -1078,7 +1088,7 @@ void UiSelfTest::addProfileMenuOwnProfileSteps (std::shared_ptr<Reviews> shared)
             int count = 0;
             for (int y = top; y < top + 32; ++y)
                 for (int x = box.getX() + 6; x < box.getRight() - 6; ++x)
-                    count += within (snap.getPixelAt (x, y), palette::badge, 11) ? 1 : 0;
+                    count += within (snap.getPixelAt (x, y), badgeRed, 11) ? 1 : 0;
             return count;
         };
         check (badgeIn (box.getY() + 6) == 0 && badgeIn (box.getY() + 74) == 0 && (q <= 0 || badgeIn (box.getY() + 40) > 20),
