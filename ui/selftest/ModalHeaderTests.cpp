@@ -112,7 +112,8 @@ void UiSelfTest::addModalHeaderTests()
         auto* r = root();
         if (r != nullptr && r->onOpenSettings)
             r->onOpenSettings (0);
-    }, 700);
+    }, 0);
+    addWait (utf8 ("설정 창"), [this] { return findSettingsModal() != nullptr; }, 3000);
     addStep ([this] {
         auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
         if (! expect (settings != nullptr, utf8 ("설정")))
@@ -123,7 +124,7 @@ void UiSelfTest::addModalHeaderTests()
             return;
         }
         const auto t = settings->describeAccountErrors();
-        check (t.startsWith (utf8 ("이메일")) && t.endsWith (utf8 ("현재 비밀번호를 입력해 주세요")),
+        check (t == utf8 ("이메일을 입력해 주세요|현재 비밀번호를 입력해 주세요"),
                utf8 ("이메일·비밀번호 오류 문구 (") + t + ")");
     }, 400);
     addStep ([this] {
