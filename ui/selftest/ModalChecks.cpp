@@ -5,6 +5,8 @@
 #include "ui/toolkit/DbSlider.h"
 #include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/Modal.h"
+#include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
@@ -23,6 +25,36 @@ juce::String childName (juce::Component& c)
         if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
             letters += juce::String::charToString (ch);
     return letters;
+}
+
+/** How the header row as drawn differs from its rule: the title's ink starts 18 px inside the card
+    and is centred on the 48 px row, and a hairline in the line colour follows at card top + 48. */
+juce::String headerDrawingProblems (Modal& modal, juce::Rectangle<int> card)
+{
+    const auto image = modal.createComponentSnapshot (modal.getLocalBounds(), true, 1.0f);
+    const auto at = [&image] (int x, int y) { return image.getPixelAt (x, y).withAlpha (1.0f); };
+    juce::String problems;
+    int left = -1, top = -1, bottom = -1;
+    for (int y = card.getY() + 1; y < card.getY() + 47; ++y)
+        for (int x = card.getX() + 1; x < card.getX() + card.getWidth() / 2; ++x)
+        {
+            const auto p = at (x, y);
+            if (p.getRed() > 0x40 || p.getGreen() > 0x40 || p.getBlue() > 0x40)
+                continue;
+            left = left < 0 ? x : std::min (left, x);
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    const int inset = left - card.getX(), middle2 = top + bottom - 2 * card.getY();
+    if (left < 0 || inset < 18 || inset > 20)
+        problems << utf8 ("제목 왼쪽 ") << inset << " ";
+    if (left < 0 || middle2 < 44 || middle2 > 52)
+        problems << utf8 ("제목 세로 ") << (top - card.getY()) << "~" << (bottom - card.getY()) << " ";
+    const int x = card.getX() + 8;
+    if (at (x, card.getY() + 48) != palette::line || at (x, card.getY() + 47) != palette::surface)
+        problems << utf8 ("구분선 ") << at (x, card.getY() + 47).toDisplayString (false) << "/"
+                 << at (x, card.getY() + 48).toDisplayString (false);
+    return problems;
 }
 } // namespace
 
@@ -45,9 +77,20 @@ void UiSelfTest::checkModalHeader (juce::Component* modal, const juce::String& w
         const auto b = cancel != nullptr ? modal->getLocalArea (cancel->getParentComponent(), cancel->getBounds()) : juce::Rectangle<int>();
         check (! closeShown && cancel != nullptr && card.contains (b), what + utf8 (": 닫기 버튼 없음, 취소 버튼이 상자 안"));
     }
+    const auto drawing = m != nullptr ? headerDrawingProblems (*m, card) : utf8 ("창 아님");
+    check (drawing.isEmpty(), what + utf8 (": 제목은 상자 왼쪽 18 · 48 줄 가운데, 그 아래 구분선 (") + drawing + ")");
     const auto painted = m != nullptr ? m->headerPaintedFor() : juce::Rectangle<int>();
     check (m != nullptr && painted == card,
            what + utf8 (": 바뀐 상자로 머리줄을 다시 그림 (") + boundsText (painted) + " / " + boundsText (card) + ")");
+}
+
+void UiSelfTest::addModalOpenedWait (const juce::String& name, std::function<juce::Component*()> modal)
+{
+    addWait (name, [modal = std::move (modal)] {
+        auto* c = modal();
+        auto* m = dynamic_cast<ModalBase*> (c);
+        return c != nullptr && c->isShowing() && (m == nullptr || ! m->isAnimating());
+    }, 3000);
 }
 
 void UiSelfTest::clickModalClose (juce::Component* modal, bool useClose)

@@ -174,6 +174,10 @@ public:
     static void appendNarrowAudioControls (juce::String& text, juce::Component& container, const juce::String& label);
     int savedCardHeight = 0;
 
+    /** Waits under the name until the dialog modal() finds is showing and done with its open
+        animation: the place and look checks need the dialog at rest. */
+    void addModalOpenedWait (const juce::String& name, std::function<juce::Component*()> modal);
+
     // Window helpers.
     static juce::String rectText (int x, int y, int w, int h);
     static juce::String rectText (juce::Rectangle<int> r) { return rectText (r.getX(), r.getY(), r.getWidth(), r.getHeight()); }
