@@ -11,6 +11,7 @@
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/ReportModal.h"
 #include "ui/modals/SettingsModal.h"
+#include "ui/screens/ChatView.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/SanctionTexts.h"
 
@@ -59,6 +60,27 @@ juce::String nicknameOf (core::FakeRavuServer* fake, const char* id)
     user.username = a->username;
     user.nickname = a->nickname;
     return core::displayName (user);
+}
+const std::vector<Entry>* chatEntries (core::RavuCore& core)
+{
+    auto* session = core.jamSession();
+    return session != nullptr ? &session->chat().entries : nullptr;
+}
+
+const Entry* lastChatEntry (core::RavuCore& core)
+{
+    auto* e = chatEntries (core);
+    return e != nullptr && ! e->empty() ? &e->back() : nullptr;
+}
+
+/** Sends the text the way the chat input's send does. */
+void sendThroughScreen (UiSelfTest& t, const char* text)
+{
+    if (auto* j = t.jam())
+    {
+        j->chatPanel().input.setText (utf8 (text), false);
+        j->chatPanel().sendChat();
+    }
 }
 } // namespace
 
@@ -138,28 +160,7 @@ void UiSelfTest::addModerationTests()
 
 void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
 {
-    auto entries = [this]() -> const std::vector<Entry>* {
-        auto* session = core.jamSession();
-        return session != nullptr ? &session->chat().entries : nullptr;
-    };
-    auto lastEntry = [entries]() -> const Entry* {
-        auto* e = entries();
-        return e != nullptr && ! e->empty() ? &e->back() : nullptr;
-    };
-    auto sendThroughScreen = [this] (const char* text) {
-        if (auto* j = jam())
-        {
-            j->chatPanel().input.setText (utf8 (text), false);
-            j->chatPanel().sendChat();
-        }
-    };
-    auto storedCount = [this, shared] (const juce::String& text) {
-        int n = 0;
-        if (auto* fake = core.fakeServer())
-            for (const auto& m : fake->chatHistoryOf (shared->chosenRoomId))
-                n += m.text == text ? 1 : 0;
-        return n;
-    };
+    auto entries = [this] { return chatEntries (core); };
 
     addSection (utf8 ("신고·제재 1: 서버 채팅 지난 대화"));
     addToastClosedWait();
@@ -197,6 +198,9 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
         if (! expect (e != nullptr, utf8 ("합주 세션")))
             return;
         check (! e->empty() && e->front().kind == core::ChatChannel::OlderHistoryMarker, utf8 ("맨 위 \"최근 대화 50개까지 보여요\""));
+        auto* view = findOfType<ChatView> (jam());
+        const auto top = view != nullptr && ! view->getItems().empty() ? view->getItems().front().shown : juce::String();
+        check (top == utf8 ("최근 대화 50개까지 보여요"), utf8 ("맨 위 줄 글 그대로 (") + top + ")");
         const auto history = (int) std::count_if (e->begin(), e->end(), [] (const Entry& x) { return x.fromHistory; });
         check (history == 50, utf8 ("지난 대화 50개 (") + num (history) + ")");
         int divider = -1;
@@ -209,8 +213,23 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
             check (j->chatPanel().isStuckToBottom(), utf8 ("처음 위치는 맨 아래 (구분선이 보인다)"));
     }, 300);
 
+    addModerationResendSteps (shared);
+}
+
+void UiSelfTest::addModerationResendSteps (std::shared_ptr<Moderation> shared)
+{
+    auto entries = [this] { return chatEntries (core); };
+    auto lastEntry = [this] { return lastChatEntry (core); };
+    auto storedCount = [this, shared] (const juce::String& text) {
+        int n = 0;
+        if (auto* fake = core.fakeServer())
+            for (const auto& m : fake->chatHistoryOf (shared->chosenRoomId))
+                n += m.text == text ? 1 : 0;
+        return n;
+    };
+
     addSection (utf8 ("신고·제재 2: 보내기·실패·다시 보내기·도배 제한"));
-    addStep ([sendThroughScreen] { sendThroughScreen ("서버로 보내는 메시지"); }, 0);
+    addStep ([this] { sendThroughScreen (*this, "서버로 보내는 메시지"); }, 0);
     addWait (utf8 ("보냄 (서버가 받음)"), [lastEntry] {
         auto* last = lastEntry();
         return last != nullptr && last->kind == core::ChatChannel::Own && last->state == core::ChatChannel::Sent;
@@ -223,7 +242,7 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
             fake->chatFailNext = 1;
         }
     }, 0);
-    addStep ([sendThroughScreen] { sendThroughScreen ("실패할 메시지"); }, 0);
+    addStep ([this] { sendThroughScreen (*this, "실패할 메시지"); }, 0);
     addWait (utf8 ("실패 표시"), [lastEntry] {
         auto* last = lastEntry();
         return last != nullptr && last->state == core::ChatChannel::Failed;
@@ -270,7 +289,11 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
         check (limited > 0, utf8 ("도배 제한 메시지는 실패 + 다시 보내기 (") + num (limited) + ")");
         if (auto* fake = core.fakeServer())
             fake->chatRateLimit = shared->floodLimitBefore;
-    }, 4500);
+    }, 0);
+    addWait (utf8 ("429 안내 사라짐"), [this] {
+        auto* j = jam();
+        return j != nullptr && j->chatPanel().noticeText().isEmpty();
+    }, 8000);
     addStep ([this] {
         if (auto* j = jam())
             check (j->chatPanel().noticeText().isEmpty(), utf8 ("429 안내는 잠깐 뒤 사라짐"));

@@ -300,6 +300,10 @@ public:
     struct Moderation;
     void addModerationChatSteps (std::shared_ptr<Moderation> shared);
     void addModerationRoomReportSteps (std::shared_ptr<Moderation> shared);
+
+    /** The moderation group's sending, failed send, resend and flood-limit sequence. */
+    void addModerationResendSteps (std::shared_ptr<Moderation> shared);
+
     void addModerationNoticeSteps();
     void addModerationRecentSteps();
     void addModerationStrangerSteps();
