@@ -127,6 +127,13 @@ void UiSelfTest::contentCardCheck (const juce::String& label)
                                    + (covers.isNotEmpty() ? utf8 ("(덮은 것 ") + covers + ")" : juce::String()));
     const auto insideColour = pixelAt (image, card.getX() + 12, card.getY() + 12);
     check (! isBackground (insideColour), label + utf8 (": 모서리 안은 카드 (") + hex (insideColour) + ")");
+    // The card is filled with the canvas colour inside a hairline outline in the line colour.
+    const auto topEdge = pixelAt (image, card.getCentreX(), card.getY());
+    const auto rightEdge = pixelAt (image, card.getRight() - 1, card.getCentreY());
+    const auto bottomEdge = pixelAt (image, card.getCentreX(), card.getBottom() - 1);
+    check (insideColour == palette::canvas.withAlpha (1.0f) && topEdge == palette::line && rightEdge == palette::line && bottomEdge == palette::line,
+           label + utf8 (": 카드 바탕 ") + hex (palette::canvas) + utf8 (", 테두리 ") + hex (palette::line) + " (" + hex (insideColour) + ", "
+               + hex (topEdge) + " " + hex (rightEdge) + " " + hex (bottomEdge) + ")");
 
     juce::String lines;
     for (int x = sideShown && side.isCompact() ? 0 : W; x < rootW; x += 3)
@@ -210,7 +217,11 @@ void UiSelfTest::addContentCardTests()
         addToastClosedWait();
         for (bool folded : { false, true })
         {
-            addStep ([this, folded] { if (auto* r = root()) r->sidebar().setCollapsed (folded); }, 400);
+            addStep ([this, folded] { if (auto* r = root()) r->sidebar().setCollapsed (folded); }, 0);
+            addWait (utf8 (folded ? "사이드바 접힘" : "사이드바 펼침"), [this, folded] {
+                auto* r = root();
+                return r != nullptr && r->sidebar().isCollapsed() == folded && ! r->sidebar().isFolding();
+            }, 3000);
             for (auto& [size, sizeLabel] : sizes)
             {
                 addStep ([this, size = size] {
@@ -218,8 +229,13 @@ void UiSelfTest::addContentCardTests()
                     auto* w = r != nullptr ? r->getTopLevelComponent() : nullptr;
                     if (w != nullptr)
                         w->setSize (w->getWidth() + size.x - r->getWidth(), w->getHeight() + size.y - r->getHeight());
-                }, 450);
+                }, 0);
                 const auto label = utf8 (inside ? "합주 방 " : "공개 방 ") + utf8 (folded ? "접힘 " : "펼침 ") + sizeLabel;
+                // A narrow room screen folds the sidebar for a while: the checks need the fold done.
+                addWait (label + utf8 (" 창 크기"), [this, size = size] {
+                    auto* r = root();
+                    return r != nullptr && r->getWidth() == size.x && r->getHeight() == size.y && ! r->sidebar().isFolding();
+                }, 3000);
                 addStep ([this, label] { contentCardCheck (label); }, 0);
             }
         }
