@@ -29,7 +29,7 @@ juce::String childName (juce::Component& c)
 
 /** How the header row as drawn differs from its rule: the title's ink starts 18 px inside the card
     and is centred on the 48 px row, and a hairline in the line colour follows at card top + 48. */
-juce::String headerDrawingProblems (Modal& modal, juce::Rectangle<int> card)
+juce::String headerDrawingProblems (Modal& modal, juce::Rectangle<int> card, juce::String& measured)
 {
     const auto image = modal.createComponentSnapshot (modal.getLocalBounds(), true, 1.0f);
     const auto at = [&image] (int x, int y) { return image.getPixelAt (x, y).withAlpha (1.0f); };
@@ -46,7 +46,10 @@ juce::String headerDrawingProblems (Modal& modal, juce::Rectangle<int> card)
             bottom = y;
         }
     const int inset = left - card.getX(), middle2 = top + bottom - 2 * card.getY();
-    if (left < 0 || inset < 18 || inset > 20)
+    measured = utf8 ("제목 왼쪽 ") + juce::String (inset) + utf8 (" 세로 ") + juce::String (top - card.getY()) + "~"
+             + juce::String (bottom - card.getY());
+    // The embedded font's Hangul glyphs start their ink 1 or 2 px right of the text's origin.
+    if (left < 0 || inset < 19 || inset > 20)
         problems << utf8 ("제목 왼쪽 ") << inset << " ";
     if (left < 0 || middle2 < 44 || middle2 > 52)
         problems << utf8 ("제목 세로 ") << (top - card.getY()) << "~" << (bottom - card.getY()) << " ";
@@ -77,8 +80,10 @@ void UiSelfTest::checkModalHeader (juce::Component* modal, const juce::String& w
         const auto b = cancel != nullptr ? modal->getLocalArea (cancel->getParentComponent(), cancel->getBounds()) : juce::Rectangle<int>();
         check (! closeShown && cancel != nullptr && card.contains (b), what + utf8 (": 닫기 버튼 없음, 취소 버튼이 상자 안"));
     }
-    const auto drawing = m != nullptr ? headerDrawingProblems (*m, card) : utf8 ("창 아님");
-    check (drawing.isEmpty(), what + utf8 (": 제목은 상자 왼쪽 18 · 48 줄 가운데, 그 아래 구분선 (") + drawing + ")");
+    juce::String measured;
+    const auto drawing = m != nullptr ? headerDrawingProblems (*m, card, measured) : utf8 ("창 아님");
+    check (drawing.isEmpty(), what + utf8 (": 제목은 상자 왼쪽 18 · 48 줄 가운데, 그 아래 구분선 (") + measured
+                                  + (drawing.isEmpty() ? juce::String() : "; " + drawing) + ")");
     const auto painted = m != nullptr ? m->headerPaintedFor() : juce::Rectangle<int>();
     check (m != nullptr && painted == card,
            what + utf8 (": 바뀐 상자로 머리줄을 다시 그림 (") + boundsText (painted) + " / " + boundsText (card) + ")");
