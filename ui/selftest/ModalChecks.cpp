@@ -3,6 +3,7 @@
 
 #include "core/base/Text.h"
 #include "ui/toolkit/DbSlider.h"
+#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/Modal.h"
 #include "ui/toolkit/ModalBase.h"
@@ -27,32 +28,42 @@ juce::String childName (juce::Component& c)
     return letters;
 }
 
-/** How the header row as drawn differs from its rule: the title's ink starts 18 px inside the card
-    and is centred on the 48 px row, and a hairline in the line colour follows at card top + 48. */
+/** Where the dark ink lies inside the area of the picture; empty when none. */
+juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Rectangle<int> ink;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (p.getAlpha() > 128 && p.getRed() <= 0x40 && p.getGreen() <= 0x40 && p.getBlue() <= 0x40)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+    return ink;
+}
+
+/** How the header row as drawn differs from its rule: the title in ink, weight 600 at 15 px,
+    18 px inside the card and centred on the 48 px row (compared with the title drawn so apart),
+    and a hairline in the line colour at card top + 48. */
 juce::String headerDrawingProblems (Modal& modal, juce::Rectangle<int> card, juce::String& measured)
 {
     const auto image = modal.createComponentSnapshot (modal.getLocalBounds(), true, 1.0f);
-    const auto at = [&image] (int x, int y) { return image.getPixelAt (x, y).withAlpha (1.0f); };
+    // The title's half of the row: the close button and any accessory sit on the right.
+    const int w = card.getWidth() / 2;
+    juce::Image wanted (juce::Image::ARGB, w, 48, true);
+    {
+        juce::Graphics g (wanted);
+        g.fillAll (palette::surface);
+        theme::drawTextEllipsized (g, modal.getTitle(), theme::font (600, 15.0f), palette::ink,
+                                   { 18.0f, 0.0f, (float) juce::jmax (card.getWidth() - 36, 0), 48.0f }, juce::Justification::centredLeft);
+    }
+    const auto shown = inkBounds (image, { card.getX(), card.getY() + 1, w, 46 }) - card.getPosition();
+    const auto rule = inkBounds (wanted, { 0, 1, w, 46 });
+    measured = utf8 ("제목 ") + UiSelfTest::boundsText (shown);
     juce::String problems;
-    int left = -1, top = -1, bottom = -1;
-    for (int y = card.getY() + 1; y < card.getY() + 47; ++y)
-        for (int x = card.getX() + 1; x < card.getX() + card.getWidth() / 2; ++x)
-        {
-            const auto p = at (x, y);
-            if (p.getRed() > 0x40 || p.getGreen() > 0x40 || p.getBlue() > 0x40)
-                continue;
-            left = left < 0 ? x : std::min (left, x);
-            top = top < 0 ? y : top;
-            bottom = y;
-        }
-    const int inset = left - card.getX(), middle2 = top + bottom - 2 * card.getY();
-    measured = utf8 ("제목 왼쪽 ") + juce::String (inset) + utf8 (" 세로 ") + juce::String (top - card.getY()) + "~"
-             + juce::String (bottom - card.getY());
-    // The embedded font's Hangul glyphs start their ink 1 or 2 px right of the text's origin.
-    if (left < 0 || inset < 19 || inset > 20)
-        problems << utf8 ("제목 왼쪽 ") << inset << " ";
-    if (left < 0 || middle2 < 44 || middle2 > 52)
-        problems << utf8 ("제목 세로 ") << (top - card.getY()) << "~" << (bottom - card.getY()) << " ";
+    if (shown.isEmpty() || shown != rule)
+        problems << utf8 ("제목 자리 ") << UiSelfTest::boundsText (rule) << utf8 (" 이어야 함 ");
+    const auto at = [&image] (int x, int y) { return image.getPixelAt (x, y).withAlpha (1.0f); };
     const int x = card.getX() + 8;
     if (at (x, card.getY() + 48) != palette::line || at (x, card.getY() + 47) != palette::surface)
         problems << utf8 ("구분선 ") << at (x, card.getY() + 47).toDisplayString (false) << "/"
@@ -80,13 +91,14 @@ void UiSelfTest::checkModalHeader (juce::Component* modal, const juce::String& w
         const auto b = cancel != nullptr ? modal->getLocalArea (cancel->getParentComponent(), cancel->getBounds()) : juce::Rectangle<int>();
         check (! closeShown && cancel != nullptr && card.contains (b), what + utf8 (": 닫기 버튼 없음, 취소 버튼이 상자 안"));
     }
+    const auto painted = m != nullptr ? m->headerPaintedFor() : juce::Rectangle<int>();
+    check (m != nullptr && painted == card,
+           what + utf8 (": 바뀐 상자로 머리줄을 다시 그림 (") + boundsText (painted) + " / " + boundsText (card) + ")");
+    // Read after the repaint record: the picture paints the header again.
     juce::String measured;
     const auto drawing = m != nullptr ? headerDrawingProblems (*m, card, measured) : utf8 ("창 아님");
     check (drawing.isEmpty(), what + utf8 (": 제목은 상자 왼쪽 18 · 48 줄 가운데, 그 아래 구분선 (") + measured
                                   + (drawing.isEmpty() ? juce::String() : "; " + drawing) + ")");
-    const auto painted = m != nullptr ? m->headerPaintedFor() : juce::Rectangle<int>();
-    check (m != nullptr && painted == card,
-           what + utf8 (": 바뀐 상자로 머리줄을 다시 그림 (") + boundsText (painted) + " / " + boundsText (card) + ")");
 }
 
 void UiSelfTest::addModalOpenedWait (const juce::String& name, std::function<juce::Component*()> modal)
