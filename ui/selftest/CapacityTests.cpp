@@ -6,6 +6,7 @@
 #include "core/base/Text.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/RoomSettingsModal.h"
+#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
@@ -39,9 +40,25 @@ void addOpenSettingsSteps (UiSelfTest& t)
     t.addModalOpenedWait (utf8 ("방 설정 창 열림"), [&t] { return roomSettings (t); });
 }
 
+/** Where the settings body's tertiary ink lies in the rows from top for height rows. */
+juce::Rectangle<int> tertiaryInk (const juce::Image& image, int top, int height)
+{
+    juce::Rectangle<int> ink;
+    for (int y = top; y < top + height; ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (p.getAlpha() >= 160 && std::abs (p.getRed() - palette::inkTertiary.getRed()) <= 6
+                && std::abs (p.getGreen() - palette::inkTertiary.getGreen()) <= 6 && std::abs (p.getBlue() - palette::inkTertiary.getBlue()) <= 6)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+    return ink;
+}
+
 /** What the settings body draws between the capacity select and "방 닫기" with more than two
-    members: the note at Y + 59 in the tertiary ink, and the hairline at Y + 95 instead of Y + 71. */
-juce::String crowdedNoteProblems (RoomSettingsModal& modal)
+    members: the note at Y + 59 in the tertiary ink, compared with the note's text drawn so apart,
+    and the hairline at Y + 95 instead of Y + 71. */
+juce::String crowdedNoteProblems (RoomSettingsModal& modal, int members)
 {
     auto* body = modal.capacitySelect.getParentComponent();
     if (body == nullptr)
@@ -57,20 +74,17 @@ juce::String crowdedNoteProblems (RoomSettingsModal& modal)
         problems << "Y+95 " << image.getPixelAt (4, y + 95).toDisplayString (true) << " ";
     if (image.getPixelAt (4, y + 71).getAlpha() != 0)
         problems << "Y+71 " << image.getPixelAt (4, y + 71).toDisplayString (true) << " ";
-    int ink = 0, other = 0;
-    for (int row = y + 59; row < y + 77; ++row)
-        for (int x = 18; x < body->getWidth() - 18; ++x)
-        {
-            const auto p = image.getPixelAt (x, row);
-            if (p.getAlpha() < 160)
-                continue;
-            const bool tertiary = std::abs (p.getRed() - palette::inkTertiary.getRed()) <= 6
-                               && std::abs (p.getGreen() - palette::inkTertiary.getGreen()) <= 6
-                               && std::abs (p.getBlue() - palette::inkTertiary.getBlue()) <= 6;
-            ++(tertiary ? ink : other);
-        }
-    if (ink < 20 || other > ink / 4)
-        problems << utf8 ("안내 글 잉크 ") << ink << "/" << other;
+    juce::Image wanted (juce::Image::ARGB, body->getWidth(), 18, true);
+    {
+        juce::Graphics g (wanted);
+        g.setColour (palette::inkTertiary);
+        g.setFont (theme::font (400, 12.0f));
+        g.drawFittedText (utf8 ("지금 ") + juce::String (members) + utf8 ("명이 있어서 그보다 적게는 줄일 수 없어요"), 18, 0,
+                          body->getWidth() - 36, 18, juce::Justification::topLeft, 3, 1.0f);
+    }
+    const auto shown = tertiaryInk (image, y + 59, 18), rule = tertiaryInk (wanted, 0, 18);
+    if (shown.isEmpty() || shown != rule + juce::Point<int> (0, y + 59))
+        problems << utf8 ("안내 글 ") << UiSelfTest::boundsText (shown) << " / " << UiSelfTest::boundsText (rule + juce::Point<int> (0, y + 59));
     return problems;
 }
 
@@ -96,7 +110,7 @@ void addCrowdedRoomSteps (UiSelfTest& t, core::RavuCore& core)
             return;
         const auto choices = choiceListText (modal->capacitySelect);
         t.check (choices == utf8 ("2명(x),3명,4명,5명,6명"), utf8 ("3명 있는 방 · 2명만 비활성 (") + choices + ")");
-        const auto problems = crowdedNoteProblems (*modal);
+        const auto problems = crowdedNoteProblems (*modal, 3);
         t.check (problems.isEmpty(), utf8 ("3명 있는 방 · 선택 아래 안내 글, 구분선은 Y+95 (") + problems + ")");
         t.click (modal->getCloseButton());
     }, 0);
