@@ -5,6 +5,7 @@
 
 #include "core/base/Text.h"
 #include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/ModalFooter.h"
 #include "ui/toolkit/Palette.h"
 
 #include <cmath>
@@ -107,6 +108,7 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
     juce::StringArray records;
     bool allThick = true, allLineColour = true;
     int firstTop = -1;
+    juce::Array<int> tops; // each line's top, logical pixels under the card's top
     for (int y = firstRow; y < endRow; ++y)
     {
         const auto first = image.getPixelAt (column, y);
@@ -118,8 +120,9 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
         const int thickness = y - start + 1;
         allThick = allThick && thickness == s;
         allLineColour = allLineColour && first.withAlpha (1.0f) == palette::line;
+        tops.add (juce::roundToInt ((float) start / l) - card.getY());
         if (firstTop < 0)
-            firstTop = juce::roundToInt ((float) start / l) - card.getY();
+            firstTop = tops.getLast();
         records.add (juce::String ((float) start / l - (float) card.getY(), 1) + ":" + juce::String (thickness) + "px#"
                      + first.withAlpha (1.0f).toDisplayString (false));
     }
@@ -134,6 +137,13 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
     const bool countOk = expectedLines > 0 ? records.size() == expectedLines : records.size() >= 1;
     check (allThick && countOk, name + utf8 (": 구분선 ") + (expectedLines > 0 ? juce::String (expectedLines) + utf8 ("개") : utf8 ("1개 이상"))
                                     + utf8 (", 각 물리 ") + juce::String (s) + "px (" + lines + ")");
+    // A button footer, 57 px high at the card's bottom, draws its hairline along its top.
+    if (auto* footer = findOfType<ModalFooter> (open.component); footer != nullptr && footer->isShowing())
+    {
+        const int footerTop = top->getLocalArea (footer->getParentComponent(), footer->getBounds()).getY() - card.getY();
+        check (footerTop == card.getHeight() - 57 && tops.contains (footerTop),
+               name + utf8 (": 아래 버튼 줄 위 구분선 ") + juce::String (card.getHeight() - 57) + " (" + juce::String (footerTop) + " / " + lines + ")");
+    }
     // The header's hairline: 48 px under a dialog's top, 56 under the settings' (scanned on the right).
     const int headerLine = rightSide ? 56 : 48;
     check (allLineColour && firstTop == headerLine, name + utf8 (": 구분선 색 #EBEBEB, 머리줄 아래 선은 위에서 ") + juce::String (headerLine)
