@@ -125,6 +125,16 @@ void UiSelfTest::contentCardCheck (const juce::String& label)
                     covers << c << ":" << className (*child) << " ";
     check (findings.isEmpty(), label + utf8 (": 모서리 25 밖은 창 바탕 #FFFFFF ") + findings
                                    + (covers.isNotEmpty() ? utf8 ("(덮은 것 ") + covers + ")" : juce::String()));
+    // The radius of 25 puts the outline 7 px in along each corner's diagonal: 6 px in is still
+    // the window, 9 px in already the card's fill.
+    juce::String rounding;
+    for (int c = 0; c < 4; ++c)
+    {
+        const auto at = [&] (int d) { return pixelAt (image, (corners[c] + inward[c] * d).x, (corners[c] + inward[c] * d).y); };
+        if (! isBackground (at (6)) || isBackground (at (7)) || at (7) == palette::canvas || at (9) != palette::canvas)
+            rounding << c << ": " << hex (at (6)) << " " << hex (at (7)) << " " << hex (at (9)) << " ";
+    }
+    check (rounding.isEmpty(), label + utf8 (": 모서리 둥글기 25 (대각선 6 창 바탕, 7 테두리, 9 카드) ") + rounding);
     const auto insideColour = pixelAt (image, card.getX() + 12, card.getY() + 12);
     check (! isBackground (insideColour), label + utf8 (": 모서리 안은 카드 (") + hex (insideColour) + ")");
     // The card is filled with the canvas colour inside a hairline outline in the line colour.
