@@ -1,16 +1,20 @@
 // The capacity group: a room made with the default of six, raised to seven by the service (more than
-// the settings offer), then renamed without touching the capacity and lowered to five.
+// the settings offer), then renamed without touching the capacity and lowered to five; last, with
+// three members, the settings refuse two and draw the note on why.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/RoomSettingsModal.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 /** The select's items joined by ",", each disabled one followed by "(x)". */
 juce::String choiceListText (const Select& select)
 {
@@ -18,6 +22,105 @@ juce::String choiceListText (const Select& select)
     for (int i = 0; i < select.getNumItems(); ++i)
         items.add (select.getItemText (i) + (select.isItemEnabled (select.getItemId (i)) ? "" : "(x)"));
     return items.joinIntoString (",");
+}
+
+RoomSettingsModal* roomSettings (const UiSelfTest& t)
+{
+    auto* j = t.jam();
+    return j != nullptr ? dynamic_cast<RoomSettingsModal*> (j->openModal()) : nullptr;
+}
+
+/** Clicks the room screen's settings button, then waits for the settings to have opened. */
+void addOpenSettingsSteps (UiSelfTest& t)
+{
+    t.addStep ([&t] {
+        if (auto* j = t.jam())
+            t.click (j->roomSettingsButton());
+    }, 0);
+    t.addModalOpenedWait (utf8 ("방 설정 창 열림"), [&t] { return roomSettings (t); });
+}
+
+/** Where the settings body's tertiary ink lies in the rows from top for height rows. */
+juce::Rectangle<int> tertiaryInk (const juce::Image& image, int top, int height)
+{
+    juce::Rectangle<int> ink;
+    for (int y = top; y < top + height; ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (p.getAlpha() >= 160 && std::abs (p.getRed() - palette::inkTertiary.getRed()) <= 6
+                && std::abs (p.getGreen() - palette::inkTertiary.getGreen()) <= 6 && std::abs (p.getBlue() - palette::inkTertiary.getBlue()) <= 6)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+    return ink;
+}
+
+/** What the settings body draws between the capacity select and "방 닫기" with more than two
+    members: the note at Y + 59 in the tertiary ink, compared with the note's text drawn so apart,
+    and the hairline at Y + 95 instead of Y + 71. */
+juce::String crowdedNoteProblems (RoomSettingsModal& modal, int members)
+{
+    auto* body = modal.capacitySelect.getParentComponent();
+    if (body == nullptr)
+        return "no body";
+    const int y = modal.capacitySelect.getY() - 21;
+    const auto image = body->createComponentSnapshot (body->getLocalBounds(), true, 1.0f);
+    juce::String problems;
+    const auto lineAt = [&image] (int row) {
+        const auto p = image.getPixelAt (4, row);
+        return p.getAlpha() == 255 && p == palette::line;
+    };
+    if (! lineAt (y + 95))
+        problems << "Y+95 " << image.getPixelAt (4, y + 95).toDisplayString (true) << " ";
+    if (image.getPixelAt (4, y + 71).getAlpha() != 0)
+        problems << "Y+71 " << image.getPixelAt (4, y + 71).toDisplayString (true) << " ";
+    juce::Image wanted (juce::Image::ARGB, body->getWidth(), 18, true);
+    {
+        juce::Graphics g (wanted);
+        g.setColour (palette::inkTertiary);
+        g.setFont (theme::font (400, 12.0f));
+        g.drawFittedText (utf8 ("지금 ") + juce::String (members) + utf8 ("명이 있어서 그보다 적게는 줄일 수 없어요"), 18, 0,
+                          body->getWidth() - 36, 18, juce::Justification::topLeft, 3, 1.0f);
+    }
+    const auto shown = tertiaryInk (image, y + 59, 18), rule = tertiaryInk (wanted, 0, 18);
+    if (shown.isEmpty() || shown != rule + juce::Point<int> (0, y + 59))
+        problems << utf8 ("안내 글 ") << UiSelfTest::boundsText (shown) << " / " << UiSelfTest::boundsText (rule + juce::Point<int> (0, y + 59));
+    return problems;
+}
+
+/** With two more members the room holds three: the settings disable 2명, say why under the
+    select in the tertiary ink and move the hairline down; the peers leave again afterwards. */
+void addCrowdedRoomSteps (UiSelfTest& t, core::RavuCore& core)
+{
+    const juce::StringArray peers { "u_capacity_peer_1", "u_capacity_peer_2" };
+    const auto memberCount = [&core] {
+        const auto& room = core.appStore().state().currentRoom;
+        return room.has_value() ? room->memberCount : -1;
+    };
+    t.addStep ([&core, peers] {
+        if (auto* fake = core.fakeServer())
+            for (auto& id : peers)
+                fake->addRoomPeer (id, utf8 ("정원 멤버"), "guitar", false);
+    }, 0);
+    t.addWait (utf8 ("멤버 3명 (room.updated)"), [memberCount] { return memberCount() == 3; }, 3000);
+    addOpenSettingsSteps (t);
+    t.addStep ([&t] {
+        auto* modal = roomSettings (t);
+        if (! t.expect (modal != nullptr, utf8 ("방 설정 창 (3명 있는 방)")))
+            return;
+        const auto choices = choiceListText (modal->capacitySelect);
+        t.check (choices == utf8 ("2명(x),3명,4명,5명,6명"), utf8 ("3명 있는 방 · 2명만 비활성 (") + choices + ")");
+        const auto problems = crowdedNoteProblems (*modal, 3);
+        t.check (problems.isEmpty(), utf8 ("3명 있는 방 · 선택 아래 안내 글, 구분선은 Y+95 (") + problems + ")");
+        t.click (modal->getCloseButton());
+    }, 0);
+    t.addWait (utf8 ("방 설정 닫힘 (3명 있는 방)"), [&t] { return t.jam() != nullptr && t.jam()->openModal() == nullptr; }, 2000);
+    t.addStep ([&core, peers] {
+        if (auto* fake = core.fakeServer())
+            for (auto& id : peers)
+                fake->removeRoomPeer (id);
+    }, 0);
+    t.addWait (utf8 ("멤버 1명으로"), [memberCount] { return memberCount() == 1; }, 3000);
 }
 } // namespace
 
@@ -28,17 +131,10 @@ void UiSelfTest::addCapacityTests()
         return room.has_value() ? room->capacity : -1;
     };
     const auto capacityText = [capacity] { return juce::String (capacity()); };
-    const auto settings = [this] {
-        auto* j = jam();
-        return j != nullptr ? dynamic_cast<RoomSettingsModal*> (j->openModal()) : nullptr;
-    };
+    const auto settings = [this] { return roomSettings (*this); };
     const auto noRoomModal = [this] {
         auto* j = jam();
         return j != nullptr && j->openModal() == nullptr;
-    };
-    const auto clickSettingsButton = [this] {
-        if (auto* j = jam())
-            click (j->roomSettingsButton());
     };
     const auto leave = [this] { leaveAnyRoom(); };
     const auto backHome = [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); };
@@ -83,7 +179,8 @@ void UiSelfTest::addCapacityTests()
         auto* j = jam();
         if (expect (j != nullptr && j->roomSettingsButton().isShowing(), utf8 ("방 설정 버튼")))
             click (j->roomSettingsButton());
-    }, 600);
+    }, 0);
+    addModalOpenedWait (utf8 ("방 설정 창 열림"), [this] { return roomSettings (*this); });
 
     addStep ([this, settings] {
         auto* modal = settings();
@@ -106,7 +203,7 @@ void UiSelfTest::addCapacityTests()
                utf8 ("7명 방 · 인원을 안 바꾸고 저장하면 capacity 를 보내지 않음 (이름만 바뀌고 정원 ") + capacityText() + ")");
     }, 0);
 
-    addStep (clickSettingsButton, 600);
+    addOpenSettingsSteps (*this);
 
     addStep ([this, settings] {
         auto* modal = settings();
@@ -119,7 +216,7 @@ void UiSelfTest::addCapacityTests()
 
     addWait (utf8 ("정원 5 로 저장"), [capacity, noRoomModal] { return capacity() == 5 && noRoomModal(); }, 3000);
 
-    addStep (clickSettingsButton, 600);
+    addOpenSettingsSteps (*this);
 
     addStep ([this, settings, fullChoices] {
         auto* modal = settings();
@@ -131,6 +228,7 @@ void UiSelfTest::addCapacityTests()
     }, 0);
 
     addWait (utf8 ("방 설정 닫힘"), noRoomModal, 2000);
+    addCrowdedRoomSteps (*this, core);
     addStep (leave, 0);
     addWait (utf8 ("방에서 나감"), backHome, 6000);
 }

@@ -2,14 +2,15 @@
 // typed on either number row, under the Korean layout and pasted, and the join-by-code modal's rule.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/OtpInput.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 enum class Send { typed, numberPad, keys, pasted, pastedJamo };
 
 void sendKeys (OtpInput& input, const juce::String& chars)
@@ -62,6 +63,35 @@ const Sample samples[] {
     { true, Send::pastedJamo, "000111", "000111", "숫자 칸: 한글 자판에서 붙여넣기 0·1" },
 };
 
+// The whole Korean two-set layout: each jamo with the Latin letter on its key, the shifted ones
+// last. The room-code cells take the letter, except I and O, which no room code holds.
+const char* const twoSetLayout[][2] {
+    { "ㅂ", "Q" }, { "ㅈ", "W" }, { "ㄷ", "E" }, { "ㄱ", "R" }, { "ㅅ", "T" }, { "ㅛ", "Y" }, { "ㅕ", "U" },
+    { "ㅑ", "I" }, { "ㅐ", "O" }, { "ㅔ", "P" }, { "ㅁ", "A" }, { "ㄴ", "S" }, { "ㅇ", "D" }, { "ㄹ", "F" },
+    { "ㅎ", "G" }, { "ㅗ", "H" }, { "ㅓ", "J" }, { "ㅏ", "K" }, { "ㅣ", "L" }, { "ㅋ", "Z" }, { "ㅌ", "X" },
+    { "ㅊ", "C" }, { "ㅍ", "V" }, { "ㅠ", "B" }, { "ㅜ", "N" }, { "ㅡ", "M" }, { "ㅃ", "Q" }, { "ㅉ", "W" },
+    { "ㄸ", "E" }, { "ㄲ", "R" }, { "ㅆ", "T" }, { "ㅒ", "O" }, { "ㅖ", "P" },
+};
+
+/** The jamo of the layout whose key the input reads otherwise than its rule: each as
+    "jamo→read/wanted", joined by blanks; empty when every one holds. */
+juce::String twoSetLayoutProblems (OtpInput& roomCode, OtpInput& digits)
+{
+    juce::String problems;
+    for (auto& [jamo, letter] : twoSetLayout)
+    {
+        const auto key = utf8 (jamo), latin = juce::String (letter);
+        const auto wanted = latin == "I" || latin == "O" ? juce::String() : latin;
+        roomCode.clear();
+        sendKeys (roomCode, key);
+        digits.clear();
+        sendKeys (digits, key);
+        if (roomCode.getCode() != wanted || digits.getCode().isNotEmpty())
+            problems << key << utf8 ("→") << roomCode.getCode() << "/" << wanted << (digits.getCode().isNotEmpty() ? "+" + digits.getCode() : "") << " ";
+    }
+    return problems;
+}
+
 } // namespace
 
 void UiSelfTest::addCodeInputTests()
@@ -111,12 +141,18 @@ void UiSelfTest::addCodeInputTests()
             info ("codeinput " + label + ": " + code);
             check (code == expected, label + " (" + code + utf8 (" / 기대 ") + expected + ")");
         }
+        const auto layout = twoSetLayoutProblems (*fixture->roomCodeInput, *fixture->digitInput);
+        check (layout.isEmpty(), utf8 ("한글 자판 33키 모두: 방 코드는 그 키의 영문 (I·O 는 무시), 숫자 칸은 무시 (") + layout + ")");
     }, 0);
 
     addStep ([this] {
         if (auto* h = home(); expect (h != nullptr, utf8 ("홈 화면")))
             h->openJoinCodeModal();
-    }, 300);
+    }, 0);
+    addModalOpenedWait (utf8 ("코드로 입장 창 열림"), [this]() -> juce::Component* {
+        auto* h = home();
+        return h != nullptr ? h->openModal() : nullptr;
+    });
 
     addStep ([this, fixture] {
         auto* h = home();

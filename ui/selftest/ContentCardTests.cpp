@@ -3,14 +3,15 @@
 // header's right end and, in a room, the panels inside the card.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 juce::String hex (juce::Colour c) { return c.withAlpha (1.0f).toDisplayString (false); }
 
 /** A snapshot pixel as opaque colour; a point outside the picture reads as black. */
@@ -124,8 +125,25 @@ void UiSelfTest::contentCardCheck (const juce::String& label)
                     covers << c << ":" << className (*child) << " ";
     check (findings.isEmpty(), label + utf8 (": 모서리 25 밖은 창 바탕 #FFFFFF ") + findings
                                    + (covers.isNotEmpty() ? utf8 ("(덮은 것 ") + covers + ")" : juce::String()));
+    // The radius of 25 puts the outline 7 px in along each corner's diagonal: 6 px in is still
+    // the window, 9 px in already the card's fill.
+    juce::String rounding;
+    for (int c = 0; c < 4; ++c)
+    {
+        const auto at = [&] (int d) { return pixelAt (image, (corners[c] + inward[c] * d).x, (corners[c] + inward[c] * d).y); };
+        if (! isBackground (at (6)) || isBackground (at (7)) || at (7) == palette::canvas || at (9) != palette::canvas)
+            rounding << c << ": " << hex (at (6)) << " " << hex (at (7)) << " " << hex (at (9)) << " ";
+    }
+    check (rounding.isEmpty(), label + utf8 (": 모서리 둥글기 25 (대각선 6 창 바탕, 7 테두리, 9 카드) ") + rounding);
     const auto insideColour = pixelAt (image, card.getX() + 12, card.getY() + 12);
     check (! isBackground (insideColour), label + utf8 (": 모서리 안은 카드 (") + hex (insideColour) + ")");
+    // The card is filled with the canvas colour inside a hairline outline in the line colour.
+    const auto topEdge = pixelAt (image, card.getCentreX(), card.getY());
+    const auto rightEdge = pixelAt (image, card.getRight() - 1, card.getCentreY());
+    const auto bottomEdge = pixelAt (image, card.getCentreX(), card.getBottom() - 1);
+    check (insideColour == palette::canvas.withAlpha (1.0f) && topEdge == palette::line && rightEdge == palette::line && bottomEdge == palette::line,
+           label + utf8 (": 카드 바탕 ") + hex (palette::canvas) + utf8 (", 테두리 ") + hex (palette::line) + " (" + hex (insideColour) + ", "
+               + hex (topEdge) + " " + hex (rightEdge) + " " + hex (bottomEdge) + ")");
 
     juce::String lines;
     for (int x = sideShown && side.isCompact() ? 0 : W; x < rootW; x += 3)
@@ -209,7 +227,11 @@ void UiSelfTest::addContentCardTests()
         addToastClosedWait();
         for (bool folded : { false, true })
         {
-            addStep ([this, folded] { if (auto* r = root()) r->sidebar().setCollapsed (folded); }, 400);
+            addStep ([this, folded] { if (auto* r = root()) r->sidebar().setCollapsed (folded); }, 0);
+            addWait (utf8 (folded ? "사이드바 접힘" : "사이드바 펼침"), [this, folded] {
+                auto* r = root();
+                return r != nullptr && r->sidebar().isCollapsed() == folded && ! r->sidebar().isFolding();
+            }, 3000);
             for (auto& [size, sizeLabel] : sizes)
             {
                 addStep ([this, size = size] {
@@ -217,8 +239,13 @@ void UiSelfTest::addContentCardTests()
                     auto* w = r != nullptr ? r->getTopLevelComponent() : nullptr;
                     if (w != nullptr)
                         w->setSize (w->getWidth() + size.x - r->getWidth(), w->getHeight() + size.y - r->getHeight());
-                }, 450);
+                }, 0);
                 const auto label = utf8 (inside ? "합주 방 " : "공개 방 ") + utf8 (folded ? "접힘 " : "펼침 ") + sizeLabel;
+                // A narrow room screen folds the sidebar for a while: the checks need the fold done.
+                addWait (label + utf8 (" 창 크기"), [this, size = size] {
+                    auto* r = root();
+                    return r != nullptr && r->getWidth() == size.x && r->getHeight() == size.y && ! r->sidebar().isFolding();
+                }, 3000);
                 addStep ([this, label] { contentCardCheck (label); }, 0);
             }
         }

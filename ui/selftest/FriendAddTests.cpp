@@ -3,15 +3,19 @@
 // arrives while it runs; closed once by its close button and once by Escape.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/AddFriendModal.h"
-#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String num (int v) { return juce::String (v); }
+
+// The result line's two inks: the danger red of a refusal and the secondary grey of a sent request.
+const juce::Colour dangerRed (0xFFD92D20), secondaryGrey (0xFF767676);
 
 /** The first visible text with something in it other than the dialog's fixed note. */
 Text* findResultLine (juce::Component* c)
@@ -44,6 +48,7 @@ void UiSelfTest::addFriendAddTests()
 {
     auto requests = std::make_shared<int> (0);
     auto known = std::make_shared<juce::StringArray>();
+    auto candidate = std::make_shared<juce::String>();
     const auto modal = [this]() -> juce::Component* {
         auto* h = home();
         return h != nullptr ? h->openModal() : nullptr;
@@ -95,14 +100,15 @@ void UiSelfTest::addFriendAddTests()
     addStep ([this, modal, requests] {
         auto* line = findResultLine (modal());
         const auto wanted = utf8 ("아이디를 입력해 주세요");
-        check (line != nullptr && line->getText() == wanted && line->getColour() == palette::danger,
+        check (line != nullptr && line->getText() == wanted && line->getColour() == dangerRed,
                utf8 ("빈 칸 요청 → 빨강 \"") + wanted + "\"");
         check (*requests == 0, utf8 ("빈 칸이면 서버에 보내지 않음"));
     }, 100);
 
-    addStep ([this, idField] {
+    addStep ([this, idField, candidate] {
+        *candidate = pickFriendCandidate();
         if (auto* field = idField())
-            field->setText (pickFriendCandidate(), true);
+            field->setText (*candidate, true);
     }, 50);
 
     addStep ([this, modal] {
@@ -125,10 +131,10 @@ void UiSelfTest::addFriendAddTests()
 
     addStep (pressReturnIn, 400);
 
-    addStep ([this, modal, idField, requests, lineText] {
+    addStep ([this, modal, idField, requests, lineText, candidate] {
         check (*requests == 1, utf8 ("Enter = 요청 (") + num (*requests) + ")");
         auto* line = findResultLine (modal());
-        check (line != nullptr && line->getColour() == palette::inkSecondary && line->getText().contains (utf8 ("친구 요청을 보냈어요")),
+        check (line != nullptr && line->getColour() == secondaryGrey && line->getText() == utf8 ("@") + *candidate + utf8 ("님에게 친구 요청을 보냈어요"),
                utf8 ("보냄 → 회색 결과 (") + lineText (line) + ")");
         auto* field = idField();
         check (field != nullptr && field->getText().isEmpty(), utf8 ("보내면 입력 비움"));
@@ -141,7 +147,7 @@ void UiSelfTest::addFriendAddTests()
 
     addStep ([this, modal, lineText] {
         auto* line = findResultLine (modal());
-        check (line != nullptr && line->getColour() == palette::danger && line->getText() == utf8 ("그런 아이디를 찾지 못했어요"),
+        check (line != nullptr && line->getColour() == dangerRed && line->getText() == utf8 ("그런 아이디를 찾지 못했어요"),
                utf8 ("없는 아이디 → 원래 앱 문구 빨강 (") + lineText (line) + ")");
         checkModalHeader (modal(), utf8 ("친구 추가 · 없는 아이디 오류 뒤"), true);
     }, 400);

@@ -1,16 +1,20 @@
 // Checks of dialogs' header rows and of controls that a layout squeezed, shared by groups.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/DbSlider.h"
+#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/Modal.h"
+#include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 /** A child as report texts name it: a button by its text, else its class's letters. */
 juce::String childName (juce::Component& c)
 {
@@ -22,6 +26,49 @@ juce::String childName (juce::Component& c)
         if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
             letters += juce::String::charToString (ch);
     return letters;
+}
+
+/** Where the dark ink lies inside the area of the picture; empty when none. */
+juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Rectangle<int> ink;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (p.getAlpha() > 128 && p.getRed() <= 0x40 && p.getGreen() <= 0x40 && p.getBlue() <= 0x40)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+    return ink;
+}
+
+/** How the header row as drawn differs from its rule: the title in ink, weight 600 at 15 px,
+    18 px inside the card and centred on the 48 px row (compared with the title drawn so apart),
+    and a hairline in the line colour at card top + 48. */
+juce::String headerDrawingProblems (Modal& modal, juce::Rectangle<int> card, juce::String& measured)
+{
+    const auto image = modal.createComponentSnapshot (modal.getLocalBounds(), true, 1.0f);
+    // The title's half of the row: the close button and any accessory sit on the right.
+    const int w = card.getWidth() / 2;
+    juce::Image wanted (juce::Image::ARGB, w, 48, true);
+    {
+        juce::Graphics g (wanted);
+        g.fillAll (palette::surface);
+        theme::drawTextEllipsized (g, modal.getTitle(), theme::font (600, 15.0f), palette::ink,
+                                   { 18.0f, 0.0f, (float) juce::jmax (card.getWidth() - 36, 0), 48.0f }, juce::Justification::centredLeft);
+    }
+    const auto shown = inkBounds (image, { card.getX(), card.getY() + 1, w, 46 }) - card.getPosition();
+    const auto rule = inkBounds (wanted, { 0, 1, w, 46 });
+    measured = utf8 ("제목 ") + UiSelfTest::boundsText (shown);
+    juce::String problems;
+    if (shown.isEmpty() || shown != rule)
+        problems << utf8 ("제목 자리 ") << UiSelfTest::boundsText (rule) << utf8 (" 이어야 함 ");
+    const auto at = [&image] (int x, int y) { return image.getPixelAt (x, y).withAlpha (1.0f); };
+    const int x = card.getX() + 8;
+    if (at (x, card.getY() + 48) != palette::line || at (x, card.getY() + 47) != palette::surface)
+        problems << utf8 ("구분선 ") << at (x, card.getY() + 47).toDisplayString (false) << "/"
+                 << at (x, card.getY() + 48).toDisplayString (false);
+    return problems;
 }
 } // namespace
 
@@ -47,6 +94,20 @@ void UiSelfTest::checkModalHeader (juce::Component* modal, const juce::String& w
     const auto painted = m != nullptr ? m->headerPaintedFor() : juce::Rectangle<int>();
     check (m != nullptr && painted == card,
            what + utf8 (": 바뀐 상자로 머리줄을 다시 그림 (") + boundsText (painted) + " / " + boundsText (card) + ")");
+    // Read after the repaint record: the picture paints the header again.
+    juce::String measured;
+    const auto drawing = m != nullptr ? headerDrawingProblems (*m, card, measured) : utf8 ("창 아님");
+    check (drawing.isEmpty(), what + utf8 (": 제목은 상자 왼쪽 18 · 48 줄 가운데, 그 아래 구분선 (") + measured
+                                  + (drawing.isEmpty() ? juce::String() : "; " + drawing) + ")");
+}
+
+void UiSelfTest::addModalOpenedWait (const juce::String& name, std::function<juce::Component*()> modal)
+{
+    addWait (name, [modal = std::move (modal)] {
+        auto* c = modal();
+        auto* m = dynamic_cast<ModalBase*> (c);
+        return c != nullptr && c->isShowing() && (m == nullptr || ! m->isAnimating());
+    }, 3000);
 }
 
 void UiSelfTest::clickModalClose (juce::Component* modal, bool useClose)

@@ -2,6 +2,7 @@
 // checked after the change, each dialog closed by the control its header offers.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/SettingsModal.h"
@@ -9,10 +10,10 @@
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 int cardHeight (juce::Component* modal)
 {
     auto* m = dynamic_cast<Modal*> (modal);
@@ -40,7 +41,8 @@ void UiSelfTest::addModalHeaderTests()
     auto noModal = [this] { return home() != nullptr && homeModal (*this) == nullptr; };
 
     // Add friend: "요청" with the id still empty shows an error line and the card grows.
-    addStep ([this] { if (auto* h = home()) h->openAddFriendModal(); }, 600);
+    addStep ([this] { if (auto* h = home()) h->openAddFriendModal(); }, 0);
+    addModalOpenedWait (utf8 ("친구 추가 창 열림"), [this] { return homeModal (*this); });
     addStep ([this] {
         auto* modal = homeModal (*this);
         if (! expect (modal != nullptr, utf8 ("친구 추가 창")))
@@ -48,7 +50,8 @@ void UiSelfTest::addModalHeaderTests()
         savedCardHeight = cardHeight (modal);
         if (auto* request = findButtonByText (*modal, utf8 ("요청")))
             click (*request);
-    }, 500);
+    }, 0);
+    addWait (utf8 ("빈 칸 오류로 창이 커짐"), [this] { return cardHeight (homeModal (*this)) > savedCardHeight; }, 2000);
     addStep ([this] {
         auto* modal = homeModal (*this);
         if (modal != nullptr)
@@ -59,7 +62,8 @@ void UiSelfTest::addModalHeaderTests()
     addWait (utf8 ("친구 추가 → 닫기 버튼으로 닫힘"), noModal, 2000);
 
     // Join by code: a code of no room marks the cells; the card keeps its height.
-    addStep ([this] { if (auto* h = home()) h->openJoinCodeModal(); }, 600);
+    addStep ([this] { if (auto* h = home()) h->openJoinCodeModal(); }, 0);
+    addModalOpenedWait (utf8 ("코드로 입장 창 열림"), [this] { return homeModal (*this); });
     addStep ([this] {
         auto* modal = dynamic_cast<JoinCodeModal*> (homeModal (*this));
         if (! expect (modal != nullptr, utf8 ("코드로 입장 창")))
@@ -84,7 +88,8 @@ void UiSelfTest::addModalHeaderTests()
     addWait (utf8 ("코드로 입장 → 취소로 닫힘"), noModal, 2000);
 
     // Create room: choosing private drops the entry rows and changes the height.
-    addStep ([this] { if (auto* h = home()) h->openCreateRoom(); }, 600);
+    addStep ([this] { if (auto* h = home()) h->openCreateRoom(); }, 0);
+    addModalOpenedWait (utf8 ("방 만들기 창 열림"), [this] { return homeModal (*this); });
     addStep ([this] {
         auto* modal = homeModal (*this);
         if (! expect (modal != nullptr, utf8 ("방 만들기 창")))
@@ -96,7 +101,11 @@ void UiSelfTest::addModalHeaderTests()
             if (create->visibilityChoice.onChange)
                 create->visibilityChoice.onChange();
         }
-    }, 500);
+    }, 0);
+    addWait (utf8 ("비공개로 창 높이가 바뀜"), [this] {
+        auto* modal = homeModal (*this);
+        return modal != nullptr && cardHeight (modal) != savedCardHeight;
+    }, 2000);
     addStep ([this] {
         auto* modal = homeModal (*this);
         if (modal != nullptr)
@@ -111,7 +120,8 @@ void UiSelfTest::addModalHeaderTests()
         auto* r = root();
         if (r != nullptr && r->onOpenSettings)
             r->onOpenSettings (0);
-    }, 700);
+    }, 0);
+    addModalOpenedWait (utf8 ("설정 창"), [this] { return findSettingsModal(); });
     addStep ([this] {
         auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
         if (! expect (settings != nullptr, utf8 ("설정")))
@@ -122,9 +132,9 @@ void UiSelfTest::addModalHeaderTests()
             return;
         }
         const auto t = settings->describeAccountErrors();
-        check (t.startsWith (utf8 ("이메일")) && t.endsWith (utf8 ("현재 비밀번호를 입력해 주세요")),
+        check (t == utf8 ("이메일을 입력해 주세요|현재 비밀번호를 입력해 주세요"),
                utf8 ("이메일·비밀번호 오류 문구 (") + t + ")");
-    }, 400);
+    }, 0);
     addStep ([this] {
         auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
         if (! expect (settings != nullptr, utf8 ("설정")))

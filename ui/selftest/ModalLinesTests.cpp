@@ -3,16 +3,19 @@
 // pixels thick as the scale rounded down, never spread over an extra row.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/ModalFooter.h"
+#include "ui/toolkit/Palette.h"
 
 #include <cmath>
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 struct OpenModal
 {
     juce::Component* component = nullptr;
@@ -41,6 +44,14 @@ OpenModal findOpenModal (AppRoot& r)
     if (last == nullptr)
         return {};
     return { last, top->getLocalArea (last, last->cardBounds()) };
+}
+
+bool holdsCloseGhost (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+        if (child->getComponentID() == ModalBase::ghostId || holdsCloseGhost (*child))
+            return true;
+    return false;
 }
 
 bool isBackground (juce::Colour c) { return c.getRed() >= 250 && c.getGreen() >= 250 && c.getBlue() >= 250; }
@@ -95,7 +106,9 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
     const int endRow = std::min (image.getHeight(), (int) std::floor (((float) card.getBottom() - 3.0f) * l));
 
     juce::StringArray records;
-    bool allThick = true;
+    bool allThick = true, allLineColour = true;
+    int firstTop = -1;
+    juce::Array<int> tops; // each line's top, logical pixels under the card's top
     for (int y = firstRow; y < endRow; ++y)
     {
         const auto first = image.getPixelAt (column, y);
@@ -106,6 +119,10 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
             ++y;
         const int thickness = y - start + 1;
         allThick = allThick && thickness == s;
+        allLineColour = allLineColour && first.withAlpha (1.0f) == palette::line;
+        tops.add (juce::roundToInt ((float) start / l) - card.getY());
+        if (firstTop < 0)
+            firstTop = tops.getLast();
         records.add (juce::String ((float) start / l - (float) card.getY(), 1) + ":" + juce::String (thickness) + "px#"
                      + first.withAlpha (1.0f).toDisplayString (false));
     }
@@ -120,14 +137,30 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
     const bool countOk = expectedLines > 0 ? records.size() == expectedLines : records.size() >= 1;
     check (allThick && countOk, name + utf8 (": 구분선 ") + (expectedLines > 0 ? juce::String (expectedLines) + utf8 ("개") : utf8 ("1개 이상"))
                                     + utf8 (", 각 물리 ") + juce::String (s) + "px (" + lines + ")");
+    // A button footer, 57 px high at the card's bottom, draws its hairline along its top.
+    if (auto* footer = findOfType<ModalFooter> (open.component); footer != nullptr && footer->isShowing())
+    {
+        const int footerTop = top->getLocalArea (footer->getParentComponent(), footer->getBounds()).getY() - card.getY();
+        check (footerTop == card.getHeight() - 57 && tops.contains (footerTop),
+               name + utf8 (": 아래 버튼 줄 위 구분선 ") + juce::String (card.getHeight() - 57) + " (" + juce::String (footerTop) + " / " + lines + ")");
+    }
+    // The header's hairline: 48 px under a dialog's top, 56 under the settings' (scanned on the right).
+    const int headerLine = rightSide ? 56 : 48;
+    check (allLineColour && firstTop == headerLine, name + utf8 (": 구분선 색 #EBEBEB, 머리줄 아래 선은 위에서 ") + juce::String (headerLine)
+                                                       + " (" + lines + ")");
 }
 
 void UiSelfTest::addModalLinesTests()
 {
     // expectedLines 0: one or more.
     auto addCase = [this] (const char* name, std::function<void()> open, bool rightSide, int expectedLines) {
-        addStep (std::move (open), 700);
-        addStep ([this, n = utf8 (name), rightSide, expectedLines] { modalLinesCheck (n, rightSide, expectedLines); }, 0);
+        const auto n = utf8 (name);
+        addStep (std::move (open), 0);
+        addModalOpenedWait (n + utf8 (" 열림"), [this] {
+            auto* r = root();
+            return r != nullptr ? findOpenModal (*r).component : nullptr;
+        });
+        addStep ([this, n, rightSide, expectedLines] { modalLinesCheck (n, rightSide, expectedLines); }, 0);
         addStep ([this] {
             auto* r = root();
             if (r == nullptr)
@@ -136,7 +169,12 @@ void UiSelfTest::addModalLinesTests()
                 r->handleKey (juce::KeyPress (juce::KeyPress::escapeKey));
             else if (auto* m = findOpenModal (*r).component)
                 m->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        }, 600);
+        }, 0);
+        // The next case's picture must not hold this dialog's close animation.
+        addWait (n + utf8 (" 닫힘"), [this] {
+            auto* r = root();
+            return r != nullptr && findOpenModal (*r).component == nullptr && ! holdsCloseGhost (*r->getTopLevelComponent());
+        }, 2000);
     };
     auto firstFriend = [this]() -> std::optional<core::UserPublic> {
         const auto& friends = core.appStore().state().friends;

@@ -4,19 +4,23 @@
 // The suspension and the terms remake the root view: every step reaches it afresh.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "ui/app/NotificationList.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/ReportModal.h"
 #include "ui/modals/SettingsModal.h"
+#include "ui/screens/ChatView.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/SanctionTexts.h"
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String num (int v) { return juce::String (v); }
 int64_t wallClockMs() { return juce::Time::currentTimeMillis(); }
 
@@ -41,10 +45,42 @@ bool photoStillReportable (const core::UserProfile& profile)
     return profile.user.photoVersion.has_value() && ! (profile.report.has_value() && profile.report->photoReported);
 }
 
+// The report dialog's notices, whole: the start that says what goes with the report, then the
+// sentence every notice closes with.
+const char* const closingSentence = " 신고한 사실은 상대에게 알리지 않아요.";
+const char* const photoSentence = " 신고하면 상대의 지금 프로필 사진이 함께 전달돼요.";
+juce::String reportNotice (const char* start, const char* then = "") { return utf8 (start) + utf8 (then) + utf8 (closingSentence); }
+
 juce::String nicknameOf (core::FakeRavuServer* fake, const char* id)
 {
     const auto* a = fake != nullptr ? fake->accountOf (id) : nullptr;
-    return a == nullptr ? juce::String (id) : a->nickname.value_or (a->username);
+    if (a == nullptr)
+        return id;
+    core::UserPublic user;
+    user.username = a->username;
+    user.nickname = a->nickname;
+    return core::displayName (user);
+}
+const std::vector<Entry>* chatEntries (core::RavuCore& core)
+{
+    auto* session = core.jamSession();
+    return session != nullptr ? &session->chat().entries : nullptr;
+}
+
+const Entry* lastChatEntry (core::RavuCore& core)
+{
+    auto* e = chatEntries (core);
+    return e != nullptr && ! e->empty() ? &e->back() : nullptr;
+}
+
+/** Sends the text the way the chat input's send does. */
+void sendThroughScreen (UiSelfTest& t, const char* text)
+{
+    if (auto* j = t.jam())
+    {
+        j->chatPanel().input.setText (utf8 (text), false);
+        j->chatPanel().sendChat();
+    }
 }
 } // namespace
 
@@ -124,28 +160,7 @@ void UiSelfTest::addModerationTests()
 
 void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
 {
-    auto entries = [this]() -> const std::vector<Entry>* {
-        auto* session = core.jamSession();
-        return session != nullptr ? &session->chat().entries : nullptr;
-    };
-    auto lastEntry = [entries]() -> const Entry* {
-        auto* e = entries();
-        return e != nullptr && ! e->empty() ? &e->back() : nullptr;
-    };
-    auto sendThroughScreen = [this] (const char* text) {
-        if (auto* j = jam())
-        {
-            j->chatPanel().input.setText (utf8 (text), false);
-            j->chatPanel().sendChat();
-        }
-    };
-    auto storedCount = [this, shared] (const juce::String& text) {
-        int n = 0;
-        if (auto* fake = core.fakeServer())
-            for (const auto& m : fake->chatHistoryOf (shared->chosenRoomId))
-                n += m.text == text ? 1 : 0;
-        return n;
-    };
+    auto entries = [this] { return chatEntries (core); };
 
     addSection (utf8 ("신고·제재 1: 서버 채팅 지난 대화"));
     addToastClosedWait();
@@ -183,6 +198,9 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
         if (! expect (e != nullptr, utf8 ("합주 세션")))
             return;
         check (! e->empty() && e->front().kind == core::ChatChannel::OlderHistoryMarker, utf8 ("맨 위 \"최근 대화 50개까지 보여요\""));
+        auto* view = findOfType<ChatView> (jam());
+        const auto top = view != nullptr && ! view->getItems().empty() ? view->getItems().front().shown : juce::String();
+        check (top == utf8 ("최근 대화 50개까지 보여요"), utf8 ("맨 위 줄 글 그대로 (") + top + ")");
         const auto history = (int) std::count_if (e->begin(), e->end(), [] (const Entry& x) { return x.fromHistory; });
         check (history == 50, utf8 ("지난 대화 50개 (") + num (history) + ")");
         int divider = -1;
@@ -195,8 +213,23 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
             check (j->chatPanel().isStuckToBottom(), utf8 ("처음 위치는 맨 아래 (구분선이 보인다)"));
     }, 300);
 
+    addModerationResendSteps (shared);
+}
+
+void UiSelfTest::addModerationResendSteps (std::shared_ptr<Moderation> shared)
+{
+    auto entries = [this] { return chatEntries (core); };
+    auto lastEntry = [this] { return lastChatEntry (core); };
+    auto storedCount = [this, shared] (const juce::String& text) {
+        int n = 0;
+        if (auto* fake = core.fakeServer())
+            for (const auto& m : fake->chatHistoryOf (shared->chosenRoomId))
+                n += m.text == text ? 1 : 0;
+        return n;
+    };
+
     addSection (utf8 ("신고·제재 2: 보내기·실패·다시 보내기·도배 제한"));
-    addStep ([sendThroughScreen] { sendThroughScreen ("서버로 보내는 메시지"); }, 0);
+    addStep ([this] { sendThroughScreen (*this, "서버로 보내는 메시지"); }, 0);
     addWait (utf8 ("보냄 (서버가 받음)"), [lastEntry] {
         auto* last = lastEntry();
         return last != nullptr && last->kind == core::ChatChannel::Own && last->state == core::ChatChannel::Sent;
@@ -209,7 +242,7 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
             fake->chatFailNext = 1;
         }
     }, 0);
-    addStep ([sendThroughScreen] { sendThroughScreen ("실패할 메시지"); }, 0);
+    addStep ([this] { sendThroughScreen (*this, "실패할 메시지"); }, 0);
     addWait (utf8 ("실패 표시"), [lastEntry] {
         auto* last = lastEntry();
         return last != nullptr && last->state == core::ChatChannel::Failed;
@@ -256,7 +289,11 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
         check (limited > 0, utf8 ("도배 제한 메시지는 실패 + 다시 보내기 (") + num (limited) + ")");
         if (auto* fake = core.fakeServer())
             fake->chatRateLimit = shared->floodLimitBefore;
-    }, 4500);
+    }, 0);
+    addWait (utf8 ("429 안내 사라짐"), [this] {
+        auto* j = jam();
+        return j != nullptr && j->chatPanel().noticeText().isEmpty();
+    }, 8000);
     addStep ([this] {
         if (auto* j = jam())
             check (j->chatPanel().noticeText().isEmpty(), utf8 ("429 안내는 잠깐 뒤 사라짐"));
@@ -325,7 +362,7 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
         if (photoExpected)
             check (r->reasonChoice.getHeight() == 70, utf8 ("사유 6개는 두 줄 (") + num (r->reasonChoice.getHeight()) + ")");
         const auto& notice = r->getNotice();
-        check (notice.startsWith (utf8 ("신고하면 이 방의 최근 채팅")) && notice.endsWith (utf8 ("신고한 사실은 상대에게 알리지 않아요.")),
+        check (notice == reportNotice (photoExpected ? "신고하면 이 방의 최근 채팅과 상대의 프로필 사진이 함께 전달돼요." : "신고하면 이 방의 최근 채팅이 함께 전달돼요."),
                utf8 ("방 안 안내: ") + notice);
         click (r->cancelButton);
     }, 300);
@@ -377,7 +414,8 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
             return;
         check (r->getReasonIds() == juce::StringArray { "photo" } && r->reasonChoice.getSelectedId() == "photo" && r->submitButton.isEnabled(),
                utf8 ("사진 칩 하나, 미리 고름"));
-        check (r->getNotice().startsWith (utf8 ("이 방에서 이미 신고한 멤버는 프로필 사진만 신고할 수 있어요.")), utf8 ("사진만 안내: ") + r->getNotice());
+        check (r->getNotice() == reportNotice ("이 방에서 이미 신고한 멤버는 프로필 사진만 신고할 수 있어요.", photoSentence),
+               utf8 ("사진만 안내: ") + r->getNotice());
         click (r->submitButton);
     }, 300);
     addWait (utf8 ("사진 신고까지 (또는 창 없음)"), [this] { return roomReport() == nullptr; }, 4000);
@@ -464,7 +502,8 @@ void UiSelfTest::addModerationRecentSteps()
         auto* r = settingsReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
-        check (r->getNotice().startsWith (utf8 ("신고하면 함께 있던 방의 최근 채팅과 상대의 프로필 사진이 함께 전달돼요.")), utf8 ("방 밖 안내 (1-2 e): ") + r->getNotice());
+        check (r->getNotice() == reportNotice ("신고하면 함께 있던 방의 최근 채팅과 상대의 프로필 사진이 함께 전달돼요."),
+               utf8 ("방 밖 안내 (1-2 e): ") + r->getNotice());
         check (r->getReasonIds().size() == 6, utf8 ("사유 6개"));
         chooseReason (*r, "noise");
         click (r->submitButton);
@@ -507,7 +546,7 @@ void UiSelfTest::addModerationRecentSteps()
         auto* r = settingsReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
-        check (r->getReasonIds().size() == 5 && r->getNotice().startsWith (utf8 ("신고하면 함께 있던 방의 최근 채팅이 함께 전달돼요.")),
+        check (r->getReasonIds().size() == 5 && r->getNotice() == reportNotice ("신고하면 함께 있던 방의 최근 채팅이 함께 전달돼요."),
                utf8 ("사진 없는 상대: 사유 5개, 채팅만 (1-2 d)"));
         chooseReason (*r, "abuse");
         click (r->submitButton);
@@ -578,7 +617,8 @@ void UiSelfTest::addModerationStrangerSteps()
         auto* r = roomReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
-        check (r->getNotice().startsWith (utf8 ("최근 24시간 안에 같은 방에 있지 않았던 멤버는 프로필 사진만 신고할 수 있어요.")), utf8 ("1-2 f 안내: ") + r->getNotice());
+        check (r->getNotice() == reportNotice ("최근 24시간 안에 같은 방에 있지 않았던 멤버는 프로필 사진만 신고할 수 있어요.", photoSentence),
+               utf8 ("1-2 f 안내: ") + r->getNotice());
         check (r->getReasonIds() == juce::StringArray { "photo" } && r->reasonChoice.getSelectedId() == "photo", utf8 ("사진 칩 하나, 미리 고름"));
         if (auto* fake = core.fakeServer())
         {

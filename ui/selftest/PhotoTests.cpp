@@ -2,6 +2,7 @@
 // through uploads and deletes that the fake makes slow or fail, and the default avatar picture.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Avatars.h"
 #include "ui/toolkit/PhotoUpload.h"
@@ -10,9 +11,10 @@
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String hex (juce::Colour c) { return c.toDisplayString (false).toUpperCase(); }
 
 bool near (juce::Colour a, juce::Colour b, int tolerance)
@@ -105,7 +107,6 @@ void UiSelfTest::addPhotoTests()
         return me.has_value() ? me->id : juce::String();
     };
     const auto probeIs = [probe] (const juce::String& wanted) { return [probe, wanted] { return probe() == wanted; }; };
-    const auto probeStarts = [probe] (const juce::String& wanted) { return [probe, wanted] { return probe().startsWith (wanted); }; };
     const auto noPhoto = note + utf8 ("|올리기|0|grey|기본 이미지로|on|0");
     const auto withPhoto = note + utf8 ("|변경|1|grey|기본 이미지로|on|0");
 
@@ -200,7 +201,8 @@ void UiSelfTest::addPhotoTests()
     addStep ([this] {
         if (auto* r = root(); r != nullptr && r->onOpenSettings)
             r->onOpenSettings (1);
-    }, 700);
+    }, 0);
+    addWait (utf8 ("설정 창"), [settings] { return settings() != nullptr; }, 3000);
 
     addStep ([this, settings, probe, noPhoto] {
         auto* s = settings();
@@ -227,14 +229,16 @@ void UiSelfTest::addPhotoTests()
 
     addStep ([this, pick, shared] {
         if (auto* fake = core.fakeServer())
-            fake->extraDelay = [] (const core::HttpRequest& r) { return r.path == "/me/photo" ? 900 : 0; };
+            fake->extraDelay = [] (const core::HttpRequest& r) { return r.path == "/me/photo" ? 3000 : 0; };
         pick (shared->jpg);
-    }, 500);
-    addStep ([this, probe] {
-        const auto p = probe();
-        check (p.endsWith (utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1")), utf8 ("올리는 중: 버튼 꺼짐·사진 흐림 (") + p + ")");
     }, 0);
-    addWait (utf8 ("올리기 끝"), [probe] { return probe().endsWith (utf8 ("|변경|1|grey|기본 이미지로|on|0")); }, 4000);
+    // The busy look comes 300 ms into the upload, which the service holds for three seconds.
+    addWait (utf8 ("올리는 중"), probeIs (note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1")), 3000);
+    addStep ([this, probe, note] {
+        const auto p = probe();
+        check (p == note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1"), utf8 ("올리는 중: 버튼 꺼짐·사진 흐림 (") + p + ")");
+    }, 0);
+    addWait (utf8 ("올리기 끝"), probeIs (withPhoto), 8000);
     addStep ([this] {
         if (auto* fake = core.fakeServer())
             fake->extraDelay = nullptr;
@@ -244,19 +248,19 @@ void UiSelfTest::addPhotoTests()
     addWait (utf8 ("올리기 실패 (네트워크)"), [probe] { return probe().contains (utf8 ("|다시 시도|1|red|")); }, 4000);
     addStep ([this, probe, clickText] {
         const auto p = probe();
-        check (p.startsWith (utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|1|red|기본 이미지로")),
+        check (p == utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|1|red|기본 이미지로|on|0"),
                utf8 ("올리기 실패 문구·버튼 (") + p + ")");
         clickText ("다시 시도");
     }, 200);
     addWait (utf8 ("다시 시도 → 올림, 원래 설명"), probeIs (withPhoto), 4000);
 
     addStep ([failNext, pick, shared] { failNext (1, 429); pick (shared->png); }, 0);
-    addWait (utf8 ("429 문구"), probeStarts (utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요|변경|1|red|기본 이미지로")), 4000);
+    addWait (utf8 ("429 문구"), probeIs (utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요|변경|1|red|기본 이미지로|on|0")), 4000);
     addStep ([failNext, pick, shared] { failNext (1, 500); pick (shared->png); }, 0);
-    addWait (utf8 ("서버 오류 문구"), probeStarts (utf8 ("사진을 올리지 못했어요. 다시 시도해 주세요|다시 시도|1|red|")), 4000);
+    addWait (utf8 ("서버 오류 문구"), probeIs (utf8 ("사진을 올리지 못했어요. 다시 시도해 주세요|다시 시도|1|red|기본 이미지로|on|0")), 4000);
 
     addStep ([failNext, clickText] { failNext (1, 0); clickText ("기본 이미지로"); }, 0);
-    addWait (utf8 ("지우기 실패"), probeStarts (utf8 ("사진을 지우지 못했어요. 인터넷 연결을 확인해 주세요|변경|1|red|다시 시도")), 4000);
+    addWait (utf8 ("지우기 실패"), probeIs (utf8 ("사진을 지우지 못했어요. 인터넷 연결을 확인해 주세요|변경|1|red|다시 시도|on|0")), 4000);
     addStep ([this, myPhoto, clickText] {
         check (myPhoto().has_value(), utf8 ("지우기 실패: 사진은 그대로"));
         clickText ("다시 시도");
@@ -270,7 +274,7 @@ void UiSelfTest::addPhotoTests()
         check (p == utf8 ("JPG, PNG, WEBP 이미지만 올릴 수 있어요|올리기|0|red|기본 이미지로|on|0"), utf8 ("형식 오류 (") + p + ")");
     }, 300);
     addStep ([failNext, pick, shared] { failNext (1, 0); pick (shared->png); }, 0);
-    addWait (utf8 ("처음 올리다 실패"), probeStarts (utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|0|red")), 4000);
+    addWait (utf8 ("처음 올리다 실패"), probeIs (utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|0|red|기본 이미지로|on|0")), 4000);
     addStep ([clickText] { clickText ("다시 시도"); }, 0);
     addWait (utf8 ("다시 시도 → 올림"), [myPhoto] { return myPhoto().has_value(); }, 4000);
 

@@ -2,16 +2,17 @@
 // the fake's data offers, shows its footer row exactly when one of its action buttons is shown.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/ProfileModal.h"
 
 #include <optional>
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
 using Rule = std::function<std::optional<core::UserPublic>()>;
 } // namespace
 
@@ -50,7 +51,9 @@ void UiSelfTest::addProfileFooterTests()
         return requests.empty() ? std::nullopt : std::optional<core::UserPublic> (requests.front().from);
     };
 
-    const auto addCase = [this, profileModal] (const juce::String& label, Rule rule) {
+    // Which footer buttons a case shows, by the button's role: the texts some of them show
+    // follow the room's state ("참여", "요청"), the role does not.
+    const auto addCase = [this, profileModal] (const juce::String& label, Rule rule, const juce::String& expectedRoles) {
         auto user = std::make_shared<std::optional<core::UserPublic>>();
         addStep ([this, user, rule] {
             *user = rule();
@@ -65,7 +68,7 @@ void UiSelfTest::addProfileFooterTests()
             auto* m = profileModal();
             return ! user->has_value() || (m != nullptr && m->isLoaded());
         }, 4000, [this, label] { check (false, label + utf8 (": 프로필을 받지 못함")); });
-        addStep ([this, user, profileModal, label] {
+        addStep ([this, user, profileModal, label, expectedRoles] {
             auto* m = profileModal();
             if (! user->has_value())
             {
@@ -74,16 +77,24 @@ void UiSelfTest::addProfileFooterTests()
             }
             if (m == nullptr || ! m->isLoaded())
                 return;
-            juce::StringArray shown;
-            for (auto* b : { &m->requestButton, &m->joinButton, &m->declineButton, &m->acceptButton, &m->inviteButton })
+            juce::StringArray shown, roles;
+            const std::pair<juce::Button*, const char*> buttons[] = { { &m->requestButton, "request" }, { &m->joinButton, "join" },
+                                                                      { &m->declineButton, "decline" }, { &m->acceptButton, "accept" },
+                                                                      { &m->inviteButton, "invite" } };
+            for (const auto& [b, role] : buttons)
                 if (b->isVisible())
+                {
                     shown.add (b->getButtonText());
+                    roles.add (role);
+                }
             const bool footer = m->footer.isVisible();
             const auto& profile = *m->getProfile();
             info ("profilefooter " + label + ": relation " + profile.relation + " status " + profile.status.value_or ("-") + " buttons ["
                   + shown.joinIntoString (", ") + "] footer " + (footer ? "1" : "0"));
             check (footer == (shown.size() > 0), label + utf8 (": 아래 줄 ") + utf8 (footer ? "있음" : "없음") + utf8 (" / 버튼 ")
                                                      + juce::String (shown.size()) + utf8 ("개"));
+            check (roles.joinIntoString (",") == expectedRoles, label + utf8 (": 버튼 [") + roles.joinIntoString (",") + utf8 ("] (기대 [")
+                                                                    + expectedRoles + "])");
         }, 300);
         addStep ([this] {
             if (auto* e = editor())
@@ -98,19 +109,19 @@ void UiSelfTest::addProfileFooterTests()
     addWait (utf8 ("공개 방"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
     addToastClosedWait();
 
-    addCase (utf8 ("친구 아님"), notFriend);
-    addCase (utf8 ("요청 받음"), requestSender);
-    addCase (utf8 ("접속 중 (나는 방 없음)"), friendWith ("online", false));
-    addCase (utf8 ("합주 중 (다른 방, 나는 방 없음)"), friendWith ("in_room", false));
-    addCase (utf8 ("오프라인"), friendWith ("offline", false));
+    addCase (utf8 ("친구 아님"), notFriend, "request");
+    addCase (utf8 ("요청 받음"), requestSender, "decline,accept");
+    addCase (utf8 ("접속 중 (나는 방 없음)"), friendWith ("online", false), "");
+    addCase (utf8 ("합주 중 (다른 방, 나는 방 없음)"), friendWith ("in_room", false), "join");
+    addCase (utf8 ("오프라인"), friendWith ("offline", false), "");
 
     addEnterRoomSteps (false);
     addToastClosedWait();
 
-    addCase (utf8 ("접속 중 (나는 방 있음)"), friendWith ("online", false));
-    addCase (utf8 ("합주 중 (다른 방)"), friendWith ("in_room", false));
-    addCase (utf8 ("합주 중 (같은 방)"), friendWith ("in_room", true));
-    addCase (utf8 ("오프라인 (나는 방 있음)"), friendWith ("offline", false));
+    addCase (utf8 ("접속 중 (나는 방 있음)"), friendWith ("online", false), "invite");
+    addCase (utf8 ("합주 중 (다른 방)"), friendWith ("in_room", false), "join");
+    addCase (utf8 ("합주 중 (같은 방)"), friendWith ("in_room", true), "");
+    addCase (utf8 ("오프라인 (나는 방 있음)"), friendWith ("offline", false), "");
 }
 
 } // namespace ravu::ui

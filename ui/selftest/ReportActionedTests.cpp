@@ -4,6 +4,7 @@
 // a second one shows at the top of the open list. Snapshots go to RAVU_UICAPS as "report-".
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "core/model/DisplayName.h"
 #include "core/model/NotificationFeed.h"
 #include "core/model/ReviewItems.h"
@@ -12,9 +13,10 @@
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String one (float v) { return juce::String (v, 1); }
 
 // The host of the seed's first public room: the report target.
@@ -190,7 +192,7 @@ void UiSelfTest::addReportActionedTests()
             who.username = target->username;
             who.nickname = target->nickname;
         }
-        check (r.row->title == core::review::reportActionedText (who), utf8 ("제목: ") + r.row->title);
+        check (r.row->title == utf8 ("신고하신 ") + core::displayName (who) + utf8 ("님에게 조치했어요"), utf8 ("제목: ") + r.row->title);
         check (r.row->subtitle == utf8 ("신고해 주셔서 감사해요."), utf8 ("보조 줄: ") + r.row->subtitle);
         const float nameWidth = theme::textBlockWidth (r.info.name, titleFont());
         check (! r.elided && std::abs (r.info.nameWidth - nameWidth) < 0.01f, utf8 ("짧은 이름은 줄이지 않음"));
@@ -256,7 +258,7 @@ void UiSelfTest::addReportActionedTests()
         const float w = theme::textBlockWidth (longName, titleFont());
         const float shown = r.nameEnd - r.info.nameX;
         check (r.elided && w > shown && r.nameEnd > r.info.nameX + 20.0f, utf8 ("긴 이름은 줄임표 (글자 ") + one (w) + " → " + one (shown) + ")");
-        const auto whole = core::review::reportActionedPrefix() + longName + core::review::reportActionedSuffix();
+        const auto whole = utf8 ("신고하신 ") + longName + utf8 ("님에게 조치했어요");
         check (r.row->title == whole, utf8 ("제목 (줄이기 전): ") + r.row->title);
         geometry (r, utf8 ("긴 이름"));
         capture ("long");

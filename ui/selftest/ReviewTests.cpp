@@ -4,6 +4,7 @@
 // after leaving a room, and the own profile from the sidebar's profile menu.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "core/model/DisplayName.h"
 #include "core/model/ReviewItems.h"
 #include "ui/app/NotificationList.h"
@@ -11,16 +12,16 @@
 #include "ui/modals/ReviewWidgets.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Icons.h"
-#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
 #include <map>
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String fixed (float v, int decimals) { return juce::String (v, decimals); }
 juce::String boxText (juce::Rectangle<float> r)
 {
@@ -40,7 +41,65 @@ bool isInert (juce::Component& b) { return b.getMouseCursor() == juce::MouseCurs
 
 bool showsMark (const MemberRowProbe& p) { return p.row != nullptr && p.sproutBox.getWidth() > 0 && p.sproutBox.getHeight() > 0; }
 
-const juce::String mySummary = juce::String::fromUTF8 ("친절하고 분위기를 편하게 만들어요. 또 같이 하고 싶다는 평이 많아요.");
+void escapeTo (juce::Component* c)
+{
+    if (c != nullptr)
+        c->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+juce::Component* layerPopover (ProfileModal* m)
+{
+    auto* layer = m != nullptr ? m->getReviewLayer() : nullptr;
+    return layer != nullptr ? layer->getPopover() : nullptr;
+}
+
+/** The popover's drawn surface, inside its shadow's margin. */
+juce::Rectangle<int> surface (juce::Component& popover)
+{
+    const auto b = popover.getBounds().reduced (SurfaceShadow::margin());
+    return juce::Rectangle<int> (b.getX(), b.getY(), juce::jmax (0, b.getWidth()), juce::jmax (0, b.getHeight()));
+}
+
+bool profileShowsMark (const ProfileModal& m) { return m.isLoaded() && m.isNewcomer(); }
+
+/** Where a profile's name line ends, where its sprout is drawn and where the next item starts. */
+struct NameLine
+{
+    float nameEnd = 0.0f;
+    juce::Rectangle<float> mark;
+    int nextX = -1;
+};
+
+NameLine profileNameLine (ProfileModal& m)
+{
+    NameLine l;
+    if (auto* body = UiSelfTest::findOfType<ProfileModal::Body> (&m))
+    {
+        l.nameEnd = body->nameEnd();
+        if (profileShowsMark (m))
+            l.mark = sproutMarkArea (l.nameEnd + 3.0f, (float) body->nameBounds().getY() + 9.5f, 16.0f).ink;
+    }
+    for (juce::Component* c : { (juce::Component*) &m.friendTag, (juce::Component*) &m.unfriendButton,
+                                (juce::Component*) &m.blockButton, (juce::Component*) &m.unblockButton })
+        if (c->isVisible())
+        {
+            l.nextX = c->getX();
+            break;
+        }
+    return l;
+}
+
+const juce::String mySummary = utf8 ("친절하고 분위기를 편하게 만들어요. 또 같이 하고 싶다는 평이 많아요.");
+// The review texts the screens show, whole, so a changed word in the shared texts shows here.
+const juce::String unlockHint = utf8 ("5분 같이 연주하면 평가할 수 있어요");
+const juce::String noTopItems = utf8 ("아직 많이 고른 항목은 없어요");
+const juce::String submitted = utf8 ("평가를 남겼어요");
+const juce::String rateText = utf8 ("평가하기");
+juce::String reviewableCount (int n) { return utf8 ("같이 연주한 ") + juce::String (n) + utf8 ("명을 평가할 수 있어요"); }
+// The sprout's green on the member rows.
+const juce::Colour sproutGreen (125, 191, 63);
+// The profile menu's icon ink and its notification badge.
+const juce::Colour menuIconInk (0xFF767676), badgeRed (0xFFF2545B);
 constexpr const char* fixtureA = core::FakeRavuServer::fixtureGreyPhotoUser;
 constexpr const char* fixtureB = core::FakeRavuServer::fixturePhotoUser;
 constexpr const char* fixtureC = core::FakeRavuServer::fixtureFewReviewsUser;
@@ -48,6 +107,196 @@ constexpr const char* memberH = core::FakeRavuServer::fixtureWeekendUnreviewed;
 constexpr const char* memberS = core::FakeRavuServer::fixtureWeekendReviewed;
 constexpr const char* memberJ = core::FakeRavuServer::fixtureWeekendShort;
 } // namespace
+
+/** What the review group's sequences share: the room and member it picked, what it changed to put
+    back, and the questions its steps ask of the window and the fake service. */
+struct UiSelfTest::Reviews
+{
+    explicit Reviews (UiSelfTest& t) : test (t) {}
+
+    UiSelfTest& test;
+    juce::String roomId;
+    core::UserPublic member;
+    int requestCount = 0;
+    std::optional<core::RoomDetail> savedRoom;
+    juce::String longNameId, newcomerId;
+    core::FakeRavuServer::PublishResult published;
+    juce::StringArray reviewers;
+
+    /** The room the prompt sequence left last, and its other members by id. */
+    struct PromptRun
+    {
+        juce::String roomId, roomTitle;
+        std::map<juce::String, juce::String> names;
+        int count = 0;
+    };
+    PromptRun run;
+
+    juce::String myId() const
+    {
+        const auto& me = test.core.appStore().state().me;
+        return me.has_value() ? me->id : juce::String();
+    }
+
+    juce::String nameOf (const juce::String& id) const
+    {
+        const auto& state = test.core.appStore().state();
+        for (const auto& f : state.friends)
+            if (f.user.id == id)
+                return core::displayName (f.user);
+        if (state.currentRoom.has_value())
+            for (const auto& m : state.currentRoom->members)
+                if (m.user.id == id)
+                    return core::displayName (m.user);
+        if (auto* fake = test.core.fakeServer(); fake != nullptr && state.me.has_value())
+            for (const auto& m : fake->recentMembersOf (state.me->id))
+                if (m.user.id == id)
+                    return core::displayName (m.user);
+        return id;
+    }
+
+    ProfileModal* jamProfile() const
+    {
+        auto* j = test.jam();
+        return j != nullptr ? findOfType<ProfileModal> (j->openModal()) : nullptr;
+    }
+
+    ProfileModal* homeProfile() const
+    {
+        auto* h = test.home();
+        return h != nullptr ? findOfType<ProfileModal> (h->openModal()) : nullptr;
+    }
+
+    bool loadedWith (const juce::String& id) const
+    {
+        auto* m = jamProfile();
+        return m != nullptr && m->isLoaded() && id.isNotEmpty() && m->getUser().id == id;
+    }
+
+    void openProfileFromRoom (const juce::String& id) const
+    {
+        if (auto* j = test.jam())
+        {
+            core::UserPublic u;
+            u.id = id;
+            j->showProfileFor (u);
+        }
+    }
+
+    void closeJamProfile() const
+    {
+        auto* j = test.jam();
+        if (j == nullptr || j->openModal() == nullptr)
+            return;
+        if (auto* modal = dynamic_cast<ModalBase*> (j->openModal()))
+            ModalBase::closeAnimated (*modal, j);
+        j->showModal (nullptr);
+    }
+
+    SettingsModal* settings() const { return dynamic_cast<SettingsModal*> (test.findSettingsModal()); }
+
+    void openSettings (int pageId) const
+    {
+        if (auto* r = test.root(); r != nullptr && r->onOpenSettings)
+            r->onOpenSettings (pageId);
+    }
+
+    Toast* promptToast() const
+    {
+        if (auto* r = test.root())
+            for (auto& t : r->toasts())
+                if (t->key.startsWith ("review-prompt:"))
+                    return t.get();
+        return nullptr;
+    }
+
+    bool pending() const { return test.core.appStore().state().pendingReviews.has_value(); }
+
+    bool recentLoaded() const
+    {
+        auto* s = settings();
+        if (s == nullptr)
+            return false;
+        const auto list = s->describeRecentMembers();
+        return ! list.isEmpty() && list[0] != "loading";
+    }
+
+    void clickOwnRow() const
+    {
+        if (! test.expect (test.jam() != nullptr && myId().isNotEmpty(), utf8 ("합주 화면")))
+            return;
+        // The name's line opens the profile; the avatar child takes its own clicks.
+        const auto p = test.memberRowOf (myId());
+        if (test.expect (p.row != nullptr, utf8 ("내 멤버 행")))
+            test.click (*p.row, p.nameArea.getCentre());
+    }
+
+    /** Up to three seeded users who have not reviewed the signed-in user yet. */
+    juce::StringArray furtherReviewers() const
+    {
+        juce::StringArray ids;
+        auto* fake = test.core.fakeServer();
+        if (fake == nullptr)
+            return ids;
+        for (int n = 40; n >= 1 && ids.size() < 3; --n)
+        {
+            const auto id = "u_seed_" + juce::String (n).paddedLeft ('0', 2);
+            if (id != myId() && fake->isSeeded (id) && ! fake->reviewStateFor (id, myId()).mine.has_value())
+                ids.add (id);
+        }
+        return ids;
+    }
+
+    void reviewAll (const juce::StringArray& ids) const
+    {
+        if (auto* account = test.core.accountService())
+            for (const auto& id : ids)
+                account->review (id, "like", { "kind" }, [] (auto) {});
+    }
+
+    bool menuOpen() const
+    {
+        auto* r = test.root();
+        return r != nullptr && r->profileMenu() != nullptr;
+    }
+
+    void openMenu() const
+    {
+        auto* r = test.root();
+        if (r == nullptr || r->profileMenu() != nullptr)
+            return;
+        const auto t = r->sidebar().profileButtonBounds();
+        test.click (r->sidebar(), { t.getX() + t.getWidth() / 2, t.getY() + t.getHeight() / 2 });
+    }
+
+    void menuClickRow (int row) const
+    {
+        auto* r = test.root();
+        auto* menu = r != nullptr ? r->profileMenu() : nullptr;
+        if (menu == nullptr)
+            return;
+        const auto box = menu->menuBounds;
+        test.click (*menu, { box.getX() + (box.getWidth() - 12) / 2 + 6, box.getY() + 34 * row + 22 });
+    }
+
+    bool homeProfileShown() const
+    {
+        auto* m = homeProfile();
+        return m != nullptr && m->isLoaded() && ! menuOpen();
+    }
+
+    void checkOwnProfile (const juce::String& where, const juce::String& status, ProfileModal* m) const
+    {
+        if (! test.expect (m != nullptr, where + utf8 (": 내 프로필 창")))
+            return;
+        test.check (! menuOpen(), where + utf8 (": 누르면 메뉴는 닫힘"));
+        test.check (m->isMe() && ! m->reviewButton.isVisible() && ! m->moreButton.isShowing() && ! m->requestButton.isVisible()
+                        && ! m->blockButton.isVisible(),
+                    where + utf8 (": 평가·⋯·친구 요청·차단 없음"));
+        test.check (m->reviewBox.isVisible() && m->reviewBox.summaryText() == mySummary, where + utf8 (": 받은 평가 요약 ") + m->reviewBox.summaryText());
+        test.check (m->statusText() == status, where + utf8 (": 상태 줄 \"") + m->statusText() + utf8 ("\" (기대 \"") + status + "\")");
+    }
+};
 
 juce::StringArray UiSelfTest::profileInfoLabels (const ProfileModal& modal)
 {
@@ -72,141 +321,31 @@ void UiSelfTest::addReviewTests()
         addStep ([this] { info (utf8 ("reviews: 플러그인이라 건너뜀")); }, 0);
         return;
     }
+    auto shared = std::make_shared<Reviews> (*this);
+    addReviewRoomSetupSteps (shared);
+    addSproutDrawingSteps();
+    addSproutRowSteps (shared);
+    addReviewSummarySteps (shared);
+    addReviewPickSteps (shared);
+    addOwnReviewsSteps (shared);
+    addRecentMembersReviewSteps (shared);
+    addPraiseNoticeSteps (shared);
+    addNewcomerStateSteps (shared);
+    addReviewPromptSteps (shared);
+    addProfileMenuOwnProfileSteps (shared);
+}
 
-    struct Shared
-    {
-        juce::String roomId;
-        core::UserPublic member;
-        int requestCount = 0;
-        std::optional<core::RoomDetail> savedRoom;
-        juce::String longNameId, newcomerId;
-        core::FakeRavuServer::PublishResult published;
-    };
-    struct PromptRun
-    {
-        juce::String roomId, roomTitle;
-        std::map<juce::String, juce::String> names;
-        int count = 0;
-    };
-    auto shared = std::make_shared<Shared>();
-    auto run = std::make_shared<PromptRun>();
-
-    const auto myId = [this] {
-        const auto& me = core.appStore().state().me;
-        return me.has_value() ? me->id : juce::String();
-    };
-    const auto nameOf = [this] (const juce::String& id) {
-        const auto& state = core.appStore().state();
-        for (const auto& f : state.friends)
-            if (f.user.id == id)
-                return core::displayName (f.user);
-        if (state.currentRoom.has_value())
-            for (const auto& m : state.currentRoom->members)
-                if (m.user.id == id)
-                    return core::displayName (m.user);
-        if (auto* fake = core.fakeServer(); fake != nullptr && state.me.has_value())
-            for (const auto& m : fake->recentMembersOf (state.me->id))
-                if (m.user.id == id)
-                    return core::displayName (m.user);
-        return id;
-    };
-    const auto jamProfile = [this]() -> ProfileModal* {
+void UiSelfTest::addReviewJoinedWait()
+{
+    addWait (utf8 ("방에 들어감"), [this] {
         auto* j = jam();
-        return j != nullptr ? findOfType<ProfileModal> (j->openModal()) : nullptr;
-    };
-    const auto homeProfile = [this]() -> ProfileModal* {
-        auto* h = home();
-        return h != nullptr ? findOfType<ProfileModal> (h->openModal()) : nullptr;
-    };
-    const auto loadedWith = [jamProfile] (const juce::String& id) {
-        auto* m = jamProfile();
-        return m != nullptr && m->isLoaded() && id.isNotEmpty() && m->getUser().id == id;
-    };
-    const auto openProfileFromRoom = [this] (const juce::String& id) {
-        if (auto* j = jam())
-        {
-            core::UserPublic u;
-            u.id = id;
-            j->showProfileFor (u);
-        }
-    };
-    const auto closeJamProfile = [this] {
-        auto* j = jam();
-        if (j == nullptr || j->openModal() == nullptr)
-            return;
-        if (auto* modal = dynamic_cast<ModalBase*> (j->openModal()))
-            ModalBase::closeAnimated (*modal, j);
-        j->showModal (nullptr);
-    };
-    const auto escapeTo = [] (juce::Component* c) {
-        if (c != nullptr)
-            c->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    };
-    const auto settings = [this] { return dynamic_cast<SettingsModal*> (findSettingsModal()); };
-    const auto openSettings = [this] (int pageId) {
-        if (auto* r = root(); r != nullptr && r->onOpenSettings)
-            r->onOpenSettings (pageId);
-    };
-    const auto layerPopover = [] (ProfileModal* m) -> juce::Component* {
-        auto* layer = m != nullptr ? m->getReviewLayer() : nullptr;
-        return layer != nullptr ? layer->getPopover() : nullptr;
-    };
-    const auto surface = [] (juce::Component& popover) {
-        const auto b = popover.getBounds().reduced (SurfaceShadow::margin());
-        return juce::Rectangle<int> (b.getX(), b.getY(), juce::jmax (0, b.getWidth()), juce::jmax (0, b.getHeight()));
-    };
-    const auto profileShowsMark = [] (const ProfileModal& m) { return m.isLoaded() && m.isNewcomer(); };
-    struct NameLine
-    {
-        float nameEnd = 0.0f;
-        juce::Rectangle<float> mark;
-        int nextX = -1;
-    };
-    const auto profileNameLine = [profileShowsMark] (ProfileModal& m) {
-        NameLine l;
-        if (auto* body = findOfType<ProfileModal::Body> (&m))
-        {
-            l.nameEnd = body->nameEnd();
-            if (profileShowsMark (m))
-                l.mark = sproutMarkArea (l.nameEnd + 3.0f, (float) body->nameBounds().getY() + 9.5f, 16.0f).ink;
-        }
-        for (juce::Component* c : { (juce::Component*) &m.friendTag, (juce::Component*) &m.unfriendButton,
-                                    (juce::Component*) &m.blockButton, (juce::Component*) &m.unblockButton })
-            if (c->isVisible())
-            {
-                l.nextX = c->getX();
-                break;
-            }
-        return l;
-    };
-    const auto toastClosed = [this] {
-        auto* r = root();
-        return r != nullptr && r->toasts().empty();
-    };
-    const auto promptToast = [this]() -> Toast* {
-        if (auto* r = root())
-            for (auto& t : r->toasts())
-                if (t->key.startsWith ("review-prompt:"))
-                    return t.get();
-        return nullptr;
-    };
-    const auto pending = [this] { return core.appStore().state().pendingReviews.has_value(); };
-    const auto recentLoaded = [settings] {
-        auto* s = settings();
-        if (s == nullptr)
-            return false;
-        const auto list = s->describeRecentMembers();
-        return ! list.isEmpty() && list[0] != "loading";
-    };
+        return inRoom() && j != nullptr && j->isShowing();
+    }, 6000);
+    addToastClosedWait();
+}
 
-    const auto addJoinedWait = [this] {
-        addWait (utf8 ("방에 들어감"), [this] {
-            auto* j = jam();
-            return inRoom() && j != nullptr && j->isShowing();
-        }, 6000);
-        addToastClosedWait();
-    };
-
+void UiSelfTest::addReviewRoomSetupSteps (std::shared_ptr<Reviews> shared)
+{
     addSection (utf8 ("평가"));
     addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("방 밖"), [this] { return homeShownOutsideRoom(); }, 6000);
@@ -225,9 +364,12 @@ void UiSelfTest::addReviewTests()
             if (auto* hc = core.homeController())
                 hc->joinRoom (shared->roomId, [] (auto) {});
     }, 0);
-    addJoinedWait();
+    addReviewJoinedWait();
+}
 
-    // The sprout's own drawing.
+// The sprout's own drawing.
+void UiSelfTest::addSproutDrawingSteps()
+{
     addStep ([this] {
         const auto cut = renderSproutImage (48, true), whole = renderSproutImage (48, false);
         int gap = 0, white = 0;
@@ -279,9 +421,12 @@ void UiSelfTest::addReviewTests()
                                                      + utf8 (", 잎 사이에 바탕 ") + juce::String (between));
         }
     }, 0);
+}
 
-    // The marks on the member rows.
-    addStep ([this, myId] {
+// The marks on the member rows.
+void UiSelfTest::addSproutRowSteps (std::shared_ptr<Reviews> shared)
+{
+    addStep ([this, shared] {
         auto* fake = core.fakeServer();
         const auto& state = core.appStore().state();
         if (! expect (jam() != nullptr && fake != nullptr && state.me.has_value() && state.currentRoom.has_value(), utf8 ("합주 화면")))
@@ -293,7 +438,7 @@ void UiSelfTest::addReviewTests()
         {
             const auto label = m.user.nickname.value_or (m.user.id);
             const auto p = memberRowOf (m.user.id);
-            const auto summary = fake->reviewSummaryFor (myId(), m.user.id);
+            const auto summary = fake->reviewSummaryFor (shared->myId(), m.user.id);
             const bool shown = showsMark (p);
             list.add (label + (shown ? "+" : "-"));
             check (p.row != nullptr && m.newcomer.has_value() && *m.newcomer == summary.newcomer && shown == summary.newcomer,
@@ -319,7 +464,7 @@ void UiSelfTest::addReviewTests()
                     {
                         if (firstGreen < 0)
                             firstGreen = x;
-                        coloured += within (c, palette::sprout, 12) ? 1 : 0;
+                        coloured += within (c, sproutGreen, 12) ? 1 : 0;
                     }
                 }
             check (coloured > 40, utf8 ("행에 새싹을 그림 (") + juce::String (coloured) + ")");
@@ -328,19 +473,19 @@ void UiSelfTest::addReviewTests()
                    utf8 ("그림의 새싹 왼쪽 끝 ") + fixed (left, 2) + " / " + fixed (mark.getX(), 2));
             ++marked;
         }
-        check (! showsMark (memberRowOf (myId())), utf8 ("나 (12명): 새싹 없음"));
+        check (! showsMark (memberRowOf (shared->myId())), utf8 ("나 (12명): 새싹 없음"));
         check (marked > 0, utf8 ("방에 새로 온 사람: ") + list.joinIntoString (", "));
         captureReviewsPng ("sprout-rows");
     }, 300);
 
     // A long name keeps its mark after the ellipsis.
-    addStep ([this, shared, myId] {
+    addStep ([this, shared] {
         auto room = core.appStore().state().currentRoom;
-        if (! expect (room.has_value() && myId().isNotEmpty(), utf8 ("지금 방")))
+        if (! expect (room.has_value() && shared->myId().isNotEmpty(), utf8 ("지금 방")))
             return;
         shared->savedRoom = room;
         for (auto& m : room->members)
-            if (m.newcomer.value_or (false) && m.user.id != myId())
+            if (m.newcomer.value_or (false) && m.user.id != shared->myId())
             {
                 m.user.nickname = utf8 ("아주아주긴이름을가진새로온멤버입니다요");
                 shared->longNameId = m.user.id;
@@ -374,12 +519,15 @@ void UiSelfTest::addReviewTests()
         const auto p = memberRowOf (shared->longNameId);
         return p.row != nullptr && p.nameNaturalWidth < 200;
     }, 3000);
+}
 
-    // Fixture friends' profiles.
-    addStep ([openProfileFromRoom] { openProfileFromRoom (fixtureA); }, 0);
-    addWait (nameOf (fixtureA) + utf8 (" 프로필"), [loadedWith] { return loadedWith (fixtureA); }, 4000);
-    addStep ([this, jamProfile, profileShowsMark, nameOf] {
-        auto* m = jamProfile();
+// Fixture friends' profiles.
+void UiSelfTest::addReviewSummarySteps (std::shared_ptr<Reviews> shared)
+{
+    addStep ([shared] { shared->openProfileFromRoom (fixtureA); }, 0);
+    addWait (shared->nameOf (fixtureA) + utf8 (" 프로필"), [shared] { return shared->loadedWith (fixtureA); }, 4000);
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         if (! expect (m != nullptr, utf8 ("프로필 창")))
             return;
         auto& box = m->reviewBox;
@@ -389,12 +537,12 @@ void UiSelfTest::addReviewTests()
         check (box.hasDetails() && box.infoButton().isShowing(), utf8 ("i 버튼"));
         check (core::review::receivedTitle() == utf8 ("받은 평가") && box.infoButton().getTitle() == utf8 ("받은 평가 자세히 보기"),
                utf8 ("이름 \"받은 평가\" (2026-12-05), i 접근성 이름: ") + box.infoButton().getTitle());
-        check (! profileShowsMark (*m), nameOf (fixtureA) + utf8 (" (14명): 새싹 없음"));
+        check (! profileShowsMark (*m), shared->nameOf (fixtureA) + utf8 (" (14명): 새싹 없음"));
         captureReviewsPng ("profile-summary");
         m->toggleReviewInfo();
     }, 300);
-    addStep ([this, jamProfile, layerPopover, surface, escapeTo] {
-        auto* m = jamProfile();
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         auto* info = dynamic_cast<ReviewInfoPopover*> (layerPopover (m));
         if (! expect (info != nullptr, utf8 ("i 팝오버")))
             return;
@@ -410,29 +558,29 @@ void UiSelfTest::addReviewTests()
         captureReviewsPng ("profile-info");
         escapeTo (m);
     }, 300);
-    addStep ([this, jamProfile, layerPopover, closeJamProfile] {
-        auto* m = jamProfile();
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         check (m != nullptr && dynamic_cast<ReviewInfoPopover*> (layerPopover (m)) == nullptr, utf8 ("Esc: 팝오버만 닫힘"));
-        closeJamProfile();
+        shared->closeJamProfile();
     }, 200);
 
-    addStep ([openProfileFromRoom] { openProfileFromRoom (fixtureB); }, 0);
-    addWait (nameOf (fixtureB) + utf8 (" 프로필"), [loadedWith] { return loadedWith (fixtureB); }, 4000);
-    addStep ([this, jamProfile, closeJamProfile] {
-        auto* m = jamProfile();
+    addStep ([shared] { shared->openProfileFromRoom (fixtureB); }, 0);
+    addWait (shared->nameOf (fixtureB) + utf8 (" 프로필"), [shared] { return shared->loadedWith (fixtureB); }, 4000);
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         if (! expect (m != nullptr, utf8 ("프로필 창")))
             return;
         auto& box = m->reviewBox;
-        check (box.isShowing() && box.isMuted() && box.summaryText() == core::review::noTopItemsText(), utf8 ("빈 요약: ") + box.summaryText());
+        check (box.isShowing() && box.isMuted() && box.summaryText() == noTopItems, utf8 ("빈 요약: ") + box.summaryText());
         check (box.hasDetails(), utf8 ("칭찬이 있으면 i"));
         captureReviewsPng ("profile-empty");
-        closeJamProfile();
+        shared->closeJamProfile();
     }, 300);
 
-    addStep ([openProfileFromRoom] { openProfileFromRoom (fixtureC); }, 0);
-    addWait (nameOf (fixtureC) + utf8 (" 프로필"), [loadedWith] { return loadedWith (fixtureC); }, 4000);
-    addStep ([this, jamProfile, closeJamProfile, profileShowsMark, profileNameLine] {
-        auto* m = jamProfile();
+    addStep ([shared] { shared->openProfileFromRoom (fixtureC); }, 0);
+    addWait (shared->nameOf (fixtureC) + utf8 (" 프로필"), [shared] { return shared->loadedWith (fixtureC); }, 4000);
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         if (! expect (m != nullptr, utf8 ("프로필 창")))
             return;
         check (profileShowsMark (*m) && ! m->reviewBox.isVisible(), utf8 ("새싹, 요약 상자·i 없음"));
@@ -450,18 +598,21 @@ void UiSelfTest::addReviewTests()
                utf8 ("프로필: 이름 끝 ") + fixed (l.nameEnd, 2) + utf8 (" 새싹 모양 ") + boxText (l.mark) + utf8 (" 다음 ")
                    + fixed ((float) l.nextX, 1));
         captureReviewsPng ("profile-newcomer");
-        closeJamProfile();
+        shared->closeJamProfile();
     }, 300);
+}
 
-    // Rating the picked room member.
-    addStep ([shared, openProfileFromRoom] { openProfileFromRoom (shared->member.id); }, 0);
-    addWait (utf8 ("방 멤버 프로필"), [shared, loadedWith] { return loadedWith (shared->member.id); }, 4000);
-    addStep ([this, jamProfile, layerPopover] {
-        auto* m = jamProfile();
+// Rating the picked room member.
+void UiSelfTest::addReviewPickSteps (std::shared_ptr<Reviews> shared)
+{
+    addStep ([shared] { shared->openProfileFromRoom (shared->member.id); }, 0);
+    addWait (utf8 ("방 멤버 프로필"), [shared] { return shared->loadedWith (shared->member.id); }, 4000);
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         if (! expect (m != nullptr, utf8 ("프로필 창")))
             return;
         auto& b = m->reviewButton;
-        check (b.isShowing() && isInert (b) && b.getButtonText() == utf8 ("평가하기") && b.getTooltip() == core::review::unlockHint(),
+        check (b.isShowing() && isInert (b) && b.getButtonText() == rateText && b.getTooltip() == unlockHint,
                utf8 ("5분 전: 흐린 \"평가하기\" + 툴팁 (") + b.getButtonText() + ")");
         m->openReviewPicker();
         check (dynamic_cast<ReviewPickPopover*> (layerPopover (m)) == nullptr, utf8 ("흐림: 눌러도 팝오버 없음"));
@@ -469,16 +620,16 @@ void UiSelfTest::addReviewTests()
             fake->setTogetherMinutes (2);
         m->reload();
     }, 300);
-    addWait (utf8 ("available_at 에 저절로 켜짐"), [jamProfile] {
-        auto* m = jamProfile();
+    addWait (utf8 ("available_at 에 저절로 켜짐"), [shared] {
+        auto* m = shared->jamProfile();
         return m != nullptr && m->reviewButton.isShowing() && ! isInert (m->reviewButton);
     }, 6000);
-    addStep ([this, jamProfile] {
-        if (auto* m = jamProfile(); expect (m != nullptr, utf8 ("프로필 창")))
+    addStep ([this, shared] {
+        if (auto* m = shared->jamProfile(); expect (m != nullptr, utf8 ("프로필 창")))
             click (m->reviewButton);
     }, 300);
-    addStep ([this, jamProfile, layerPopover, surface] {
-        auto* m = jamProfile();
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         auto* pick = dynamic_cast<ReviewPickPopover*> (layerPopover (m));
         if (! expect (pick != nullptr, utf8 ("평가 팝오버")))
             return;
@@ -504,23 +655,23 @@ void UiSelfTest::addReviewTests()
         captureReviewsPng ("pick-full");
         pick->submit();
     }, 300);
-    addWait (utf8 ("토스트 \"평가를 남겼어요\" · 평가 수정"), [this, jamProfile, layerPopover] {
-        auto* m = jamProfile();
+    addWait (utf8 ("토스트 \"평가를 남겼어요\" · 평가 수정"), [this, shared] {
+        auto* m = shared->jamProfile();
         if (m == nullptr || dynamic_cast<ReviewPickPopover*> (layerPopover (m)) != nullptr || m->reviewButton.getButtonText() != utf8 ("평가 수정"))
             return false;
-        return hasToastTitled (core::review::submittedText());
+        return hasToastTitled (submitted);
     }, 4000);
-    addStep ([this, shared, myId, jamProfile] {
-        if (auto* fake = core.fakeServer(); fake != nullptr && myId().isNotEmpty())
+    addStep ([this, shared] {
+        if (auto* fake = core.fakeServer(); fake != nullptr && shared->myId().isNotEmpty())
         {
-            const auto s = fake->reviewStateFor (myId(), shared->member.id);
+            const auto s = fake->reviewStateFor (shared->myId(), shared->member.id);
             check (s.mine.has_value() && s.mine->rating == "like" && s.mine->items.size() == 3, utf8 ("서버에 좋아요 + 3개"));
         }
-        if (auto* m = jamProfile())
+        if (auto* m = shared->jamProfile())
             m->openReviewPicker();
     }, 300);
-    addStep ([this, jamProfile, layerPopover, escapeTo, closeJamProfile] {
-        auto* m = jamProfile();
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         auto* pick = dynamic_cast<ReviewPickPopover*> (layerPopover (m));
         if (! expect (pick != nullptr, utf8 ("평가 수정 팝오버")))
             return;
@@ -529,23 +680,18 @@ void UiSelfTest::addReviewTests()
             pick->toggleTag (key);
         check (core::review::ratingForPicks (pick->getPicks()) == "neutral", utf8 ("아무것도 안 고르면 그냥 그래요"));
         escapeTo (m);
-        closeJamProfile();
+        shared->closeJamProfile();
     }, 300);
     addToastClosedWait();
+}
 
-    // The own profile from the own row.
-    const auto clickOwnRow = [this, myId] {
-        if (! expect (jam() != nullptr && myId().isNotEmpty(), utf8 ("합주 화면")))
-            return;
-        // The name's line opens the profile; the avatar child takes its own clicks.
-        const auto p = memberRowOf (myId());
-        if (expect (p.row != nullptr, utf8 ("내 멤버 행")))
-            click (*p.row, p.nameArea.getCentre());
-    };
-    addStep (clickOwnRow, 300);
-    addWait (utf8 ("내 프로필 (내 행)"), [myId, loadedWith] { return loadedWith (myId()); }, 4000);
-    addStep ([this, jamProfile, layerPopover, escapeTo, closeJamProfile] {
-        auto* m = jamProfile();
+// The own profile from the own row.
+void UiSelfTest::addOwnReviewsSteps (std::shared_ptr<Reviews> shared)
+{
+    addStep ([shared] { shared->clickOwnRow(); }, 300);
+    addWait (utf8 ("내 프로필 (내 행)"), [shared] { return shared->loadedWith (shared->myId()); }, 4000);
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         if (! expect (m != nullptr, utf8 ("내 프로필")))
             return;
         check (m->isMe() && ! m->reviewButton.isVisible() && ! m->moreButton.isShowing() && ! m->requestButton.isVisible()
@@ -557,39 +703,43 @@ void UiSelfTest::addReviewTests()
         if (! expect (info != nullptr, utf8 ("i 팝오버")))
             return;
         const auto rows = info->describeRows();
-        const int k = rows.indexOf ("#" + core::review::sectionTitle (true));
+        const int k = rows.indexOf (utf8 ("#아쉬웠던 점"));
         check (k == 3 && rows[4] == utf8 ("딜레이가 있어요|2명") && rows[5] == utf8 ("볼륨이 너무 커요|1명"),
                utf8 ("칭찬 아래 아쉬웠던 점: ") + rows.joinIntoString (", "));
         captureReviewsPng ("profile-mine");
         escapeTo (m);
-        closeJamProfile();
+        shared->closeJamProfile();
     }, 300);
+}
 
-    // Recent members in the settings.
-    addStep ([openSettings] { openSettings (0); }, 0);
-    addWait (utf8 ("최근 함께한 멤버 불러옴"), recentLoaded, 4000);
-    addStep ([this, shared, settings, nameOf] {
-        auto* s = settings();
+// Recent members in the settings.
+void UiSelfTest::addRecentMembersReviewSteps (std::shared_ptr<Reviews> shared)
+{
+    addStep ([shared] { shared->openSettings (0); }, 0);
+    addWait (utf8 ("최근 함께한 멤버 불러옴"), [shared] { return shared->recentLoaded(); }, 4000);
+    addStep ([this, shared] {
+        auto* s = shared->settings();
         if (! expect (s != nullptr, utf8 ("설정")))
             return;
-        const auto t = s->describeRecentRows().joinIntoString ("\n");
-        const auto h = nameOf (memberH), sName = nameOf (memberS), j = nameOf (memberJ);
-        check (t.contains (h + utf8 ("|평가하기|on|")), h + utf8 (" 평가하기: ") + t);
-        check (t.contains (sName + utf8 ("|평가 수정|on|")), sName + utf8 (" 평가 수정"));
-        check (t.contains (j + utf8 ("|평가하기|dim|") + core::review::unlockHint()), j + utf8 (" 흐림 + 툴팁"));
-        check (t.contains (core::displayName (shared->member) + utf8 ("|평가 수정|on|")), utf8 ("방금 평가한 같은 방 멤버: 평가 수정"));
+        const auto rows = s->describeRecentRows();
+        const auto t = rows.joinIntoString ("\n");
+        const auto h = shared->nameOf (memberH), sName = shared->nameOf (memberS), j = shared->nameOf (memberJ);
+        check (rows.contains (h + utf8 ("|평가하기|on|")), h + utf8 (" 평가하기: ") + t);
+        check (rows.contains (sName + utf8 ("|평가 수정|on|")), sName + utf8 (" 평가 수정"));
+        check (rows.contains (j + utf8 ("|평가하기|dim|") + unlockHint), j + utf8 (" 흐림 + 툴팁"));
+        check (rows.contains (core::displayName (shared->member) + utf8 ("|평가 수정|on|")), utf8 ("방금 평가한 같은 방 멤버: 평가 수정"));
         captureReviewsPng ("settings-recent");
         s->clickRecentRate (j);
     }, 400);
-    addStep ([this, settings, nameOf] {
-        auto* s = settings();
+    addStep ([this, shared] {
+        auto* s = shared->settings();
         if (! expect (s != nullptr, utf8 ("설정")))
             return;
         check (s->recentReviewPopover() == nullptr, utf8 ("흐린 버튼: 팝오버 없음"));
-        s->clickRecentRate (nameOf (memberH));
+        s->clickRecentRate (shared->nameOf (memberH));
     }, 300);
-    addStep ([this, settings] {
-        auto* s = settings();
+    addStep ([this, shared] {
+        auto* s = shared->settings();
         auto* pick = s != nullptr ? s->recentReviewPopover() : nullptr;
         if (! expect (pick != nullptr, utf8 ("최근 함께한 멤버 평가 팝오버")))
             return;
@@ -599,15 +749,18 @@ void UiSelfTest::addReviewTests()
                utf8 ("아쉬웠던 점: 싫어요, 칭찬 흐림"));
         pick->submit();
     }, 300);
-    addWait (utf8 ("설정 토스트 · ") + nameOf (memberH) + utf8 (" 평가 수정"), [settings, nameOf] {
-        auto* s = settings();
-        return s != nullptr && s->toastText() == core::review::submittedText() && s->recentReviewPopover() == nullptr
-               && s->describeRecentRows().joinIntoString ("\n").contains (nameOf (memberH) + utf8 ("|평가 수정|on|"));
+    addWait (utf8 ("설정 토스트 · ") + shared->nameOf (memberH) + utf8 (" 평가 수정"), [shared] {
+        auto* s = shared->settings();
+        return s != nullptr && s->toastText() == submitted && s->recentReviewPopover() == nullptr
+               && s->describeRecentRows().contains (shared->nameOf (memberH) + utf8 ("|평가 수정|on|"));
     }, 4000);
-    addStep ([settings, escapeTo] { escapeTo (settings()); }, 300);
-    addWait (utf8 ("설정 닫힘"), [settings] { return settings() == nullptr; }, 3000);
+    addStep ([shared] { escapeTo (shared->settings()); }, 300);
+    addWait (utf8 ("설정 닫힘"), [shared] { return shared->settings() == nullptr; }, 3000);
+}
 
-    // A praise notice, then a friend request above it.
+// A praise notice, then a friend request above it.
+void UiSelfTest::addPraiseNoticeSteps (std::shared_ptr<Reviews> shared)
+{
     addStep ([this] {
         core.appStore().setUnreadNotifications (false);
         if (auto* fake = core.fakeServer())
@@ -643,26 +796,29 @@ void UiSelfTest::addReviewTests()
         captureReviewsPng ("notifications");
         list->pressRowAction (0);
     }, 300);
-    addWait (utf8 ("[보기] → 내 프로필"), [jamProfile] {
-        auto* m = jamProfile();
+    addWait (utf8 ("[보기] → 내 프로필"), [shared] {
+        auto* m = shared->jamProfile();
         return m != nullptr && m->isMe() && m->isLoaded();
     }, 3000);
+}
 
-    // The signed-in user a newcomer again.
-    addStep ([this, closeJamProfile] {
-        closeJamProfile();
+// The signed-in user a newcomer again.
+void UiSelfTest::addNewcomerStateSteps (std::shared_ptr<Reviews> shared)
+{
+    addStep ([this, shared] {
+        shared->closeJamProfile();
         if (auto* fake = core.fakeServer())
             fake->trimReviewsOfMe();
     }, 0);
-    addWait (utf8 ("room.updated → 내 행 새싹"), [this, myId] { return jam() != nullptr && showsMark (memberRowOf (myId())); }, 4000);
-    addStep ([this, clickOwnRow] {
+    addWait (utf8 ("room.updated → 내 행 새싹"), [this, shared] { return jam() != nullptr && showsMark (memberRowOf (shared->myId())); }, 4000);
+    addStep ([this, shared] {
         if (jam() != nullptr)
             captureReviewsPng ("sprout-me-row");
-        clickOwnRow();
+        shared->clickOwnRow();
     }, 300);
-    addWait (utf8 ("내 프로필 (내가 새로 온 사람)"), [myId, loadedWith] { return loadedWith (myId()); }, 4000);
-    addStep ([this, jamProfile, closeJamProfile, profileShowsMark, profileNameLine] {
-        auto* m = jamProfile();
+    addWait (utf8 ("내 프로필 (내가 새로 온 사람)"), [shared] { return shared->loadedWith (shared->myId()); }, 4000);
+    addStep ([this, shared] {
+        auto* m = shared->jamProfile();
         if (! expect (m != nullptr, utf8 ("내 프로필")))
             return;
         check (m->isMe() && profileShowsMark (*m) && ! m->reviewBox.isVisible() && ! profileInfoLabels (*m).contains (core::review::receivedTitle()),
@@ -671,16 +827,16 @@ void UiSelfTest::addReviewTests()
         const float d = l.mark.getX() - l.nameEnd;
         check (std::abs (d - 3.0f) <= 0.01f, utf8 ("내 프로필: 이름 끝 → 새싹 모양 3 (") + fixed (d, 2) + ")");
         captureReviewsPng ("sprout-me-profile");
-        closeJamProfile();
+        shared->closeJamProfile();
     }, 300);
 
     // A member reaching five reviewers loses the mark.
-    addStep ([this, shared, myId] {
+    addStep ([this, shared] {
         const auto& room = core.appStore().state().currentRoom;
-        if (! expect (room.has_value() && myId().isNotEmpty(), utf8 ("지금 방")))
+        if (! expect (room.has_value() && shared->myId().isNotEmpty(), utf8 ("지금 방")))
             return;
         for (const auto& m : room->members)
-            if (m.newcomer.value_or (false) && m.user.id != myId())
+            if (m.newcomer.value_or (false) && m.user.id != shared->myId())
             {
                 shared->newcomerId = m.user.id;
                 break;
@@ -698,55 +854,41 @@ void UiSelfTest::addReviewTests()
     }, 4000);
 
     // Held reviews change nothing until they are published.
-    const auto furtherReviewers = [this, myId] {
-        juce::StringArray ids;
+    addStep ([this, shared] {
         auto* fake = core.fakeServer();
-        if (fake == nullptr)
-            return ids;
-        for (int n = 40; n >= 1 && ids.size() < 3; --n)
-        {
-            const auto id = "u_seed_" + juce::String (n).paddedLeft ('0', 2);
-            if (id != myId() && fake->isSeeded (id) && ! fake->reviewStateFor (id, myId()).mine.has_value())
-                ids.add (id);
-        }
-        return ids;
-    };
-    auto reviewers = std::make_shared<juce::StringArray>();
-    addStep ([this, myId, reviewers, furtherReviewers] {
-        auto* fake = core.fakeServer();
-        if (! expect (fake != nullptr && myId().isNotEmpty(), utf8 ("가짜 서버")))
+        if (! expect (fake != nullptr && shared->myId().isNotEmpty(), utf8 ("가짜 서버")))
             return;
-        *reviewers = furtherReviewers();
-        for (const auto& id : *reviewers)
-            fake->addReview (id, myId(), "neutral", {});
+        shared->reviewers = shared->furtherReviewers();
+        for (const auto& id : shared->reviewers)
+            fake->addReview (id, shared->myId(), "neutral", {});
     }, 1500);
-    addStep ([this, myId, reviewers] {
+    addStep ([this, shared] {
         auto* fake = core.fakeServer();
-        if (! expect (jam() != nullptr && fake != nullptr && myId().isNotEmpty(), utf8 ("합주 화면")))
+        if (! expect (jam() != nullptr && fake != nullptr && shared->myId().isNotEmpty(), utf8 ("합주 화면")))
             return;
-        check (showsMark (memberRowOf (myId())) && fake->reviewSummaryFor (myId(), myId()).newcomer,
+        check (showsMark (memberRowOf (shared->myId())) && fake->reviewSummaryFor (shared->myId(), shared->myId()).newcomer,
                utf8 ("반영 전: 나를 평가한 사람이 6명이어도 내 새싹·내 받은 평가 그대로 (19.8)"));
-        const auto s = fake->reviewStateFor (myId(), reviewers->isEmpty() ? juce::String() : (*reviewers)[0]);
+        const auto s = fake->reviewStateFor (shared->myId(), shared->reviewers.isEmpty() ? juce::String() : shared->reviewers[0]);
         check (s.canPickWelcomesNewcomers, utf8 ("반영 전: can_pick_welcomes_newcomers 도 그대로"));
     }, 0);
     addStep ([this, shared] {
         if (auto* fake = core.fakeServer())
             shared->published = fake->publishPendingReviews();
     }, 0);
-    addWait (utf8 ("반영 → room.updated → 내 새싹이 사라짐"), [this, myId] {
-        const auto p = memberRowOf (myId());
-        return jam() != nullptr && myId().isNotEmpty() && p.row != nullptr && ! showsMark (p);
+    addWait (utf8 ("반영 → room.updated → 내 새싹이 사라짐"), [this, shared] {
+        const auto p = memberRowOf (shared->myId());
+        return jam() != nullptr && shared->myId().isNotEmpty() && p.row != nullptr && ! showsMark (p);
     }, 4000);
-    addStep ([this, shared, myId] {
+    addStep ([this, shared] {
         auto* fake = core.fakeServer();
-        check (shared->published.published > 0 && fake != nullptr && myId().isNotEmpty() && ! fake->reviewSummaryFor (myId(), myId()).newcomer,
+        check (shared->published.published > 0 && fake != nullptr && shared->myId().isNotEmpty() && ! fake->reviewSummaryFor (shared->myId(), shared->myId()).newcomer,
                utf8 ("반영한 사람 ") + juce::String (shared->published.published) + utf8 ("명, 넘긴 사람 ")
                    + juce::String (shared->published.skipped) + utf8 ("명"));
     }, 0);
 
     // Clean-up.
-    addStep ([this, closeJamProfile] {
-        closeJamProfile();
+    addStep ([this, shared] {
+        shared->closeJamProfile();
         const auto& requests = core.appStore().state().friendRequests;
         if (! requests.empty())
             if (auto* hc = core.homeController())
@@ -754,175 +896,147 @@ void UiSelfTest::addReviewTests()
     }, 300);
     addWait (utf8 ("더한 친구 요청 거절"), [this, shared] { return (int) core.appStore().state().friendRequests.size() == shared->requestCount; }, 6000);
     addToastClosedWait();
+}
 
-    // The prompt after leaving a room.
-    const auto leaveAndRecord = [this, run, myId] {
-        addStep ([this, run, myId] {
-            auto* fake = core.fakeServer();
-            const auto& room = core.appStore().state().currentRoom;
-            if (! expect (fake != nullptr && room.has_value() && myId().isNotEmpty(), utf8 ("평가 권유: 지금 방")))
-                return;
-            run->roomId = room->id;
-            run->roomTitle = room->title;
-            run->names.clear();
-            for (const auto& m : room->members)
-                if (m.user.id != myId())
-                    run->names[m.user.id] = core::displayName (m.user);
-            run->count = (int) run->names.size();
-            fake->clearMyReviews();
-            fake->setTogetherMinutes (0);
-            leaveAnyRoom();
-        }, 0);
-    };
-    const auto reenterRoom = [this, run] {
-        addStep ([this, run] {
-            if (auto* hc = core.homeController())
-                hc->joinRoom (run->roomId, [] (auto) {});
-        }, 0);
-        addWait (utf8 ("평가 권유: 다시 들어감"), [this, run] { return currentRoomId() == run->roomId && jam() != nullptr; }, 6000);
-    };
-    const auto reviewAll = [this] (const juce::StringArray& ids) {
-        if (auto* account = core.accountService())
-            for (const auto& id : ids)
-                account->review (id, "like", { "kind" }, [] (auto) {});
-    };
+void UiSelfTest::addReviewLeaveAndRecordSteps (std::shared_ptr<Reviews> shared)
+{
+    addStep ([this, shared] {
+        auto* fake = core.fakeServer();
+        const auto& room = core.appStore().state().currentRoom;
+        if (! expect (fake != nullptr && room.has_value() && shared->myId().isNotEmpty(), utf8 ("평가 권유: 지금 방")))
+            return;
+        shared->run.roomId = room->id;
+        shared->run.roomTitle = room->title;
+        shared->run.names.clear();
+        for (const auto& m : room->members)
+            if (m.user.id != shared->myId())
+                shared->run.names[m.user.id] = core::displayName (m.user);
+        shared->run.count = (int) shared->run.names.size();
+        fake->clearMyReviews();
+        fake->setTogetherMinutes (0);
+        leaveAnyRoom();
+    }, 0);
+}
 
-    leaveAndRecord();
-    addWait (utf8 ("평가 권유: 5분 채운 방을 나오면 토스트"), [promptToast] { return promptToast() != nullptr; }, 4000);
-    addStep ([this, run, promptToast] {
-        auto* t = promptToast();
+void UiSelfTest::addReviewReenterSteps (std::shared_ptr<Reviews> shared)
+{
+    addStep ([this, shared] {
+        if (auto* hc = core.homeController())
+            hc->joinRoom (shared->run.roomId, [] (auto) {});
+    }, 0);
+    addWait (utf8 ("평가 권유: 다시 들어감"), [this, shared] { return currentRoomId() == shared->run.roomId && jam() != nullptr; }, 6000);
+}
+
+// The prompt after leaving a room.
+void UiSelfTest::addReviewPromptSteps (std::shared_ptr<Reviews> shared)
+{
+    addReviewLeaveAndRecordSteps (shared);
+    addWait (utf8 ("평가 권유: 5분 채운 방을 나오면 토스트"), [shared] { return shared->promptToast() != nullptr; }, 4000);
+    addStep ([this, shared] {
+        auto* t = shared->promptToast();
         if (! expect (t != nullptr, utf8 ("평가 권유 토스트")))
             return;
         auto* action = t->getActionButton();
         const auto actionText = action != nullptr ? action->getButtonText() : juce::String();
-        check (run->count > 0 && t->title == run->roomTitle && t->body == core::review::reviewableCountText (run->count)
-                   && actionText == core::review::actionText() && t->getCloseButton().isVisible(),
+        check (shared->run.count > 0 && t->title == shared->run.roomTitle && t->body == reviewableCount (shared->run.count)
+                   && actionText == rateText && t->getCloseButton().isVisible(),
                utf8 ("문구: ") + t->title + " / " + t->body + " / " + actionText);
         captureReviewsPng ("prompt");
     }, 7000);
-    addStep ([this, promptToast] {
-        auto* t = promptToast();
+    addStep ([this, shared] {
+        auto* t = shared->promptToast();
         check (t != nullptr, utf8 ("7초 지나도 저절로 닫히지 않음"));
         if (t != nullptr && t->onAction)
             t->onAction();
     }, 0);
-    addWait (utf8 ("[평가하기] → 설정 › 계정 · 최근 함께한 멤버 보임 · 토스트 닫힘"), [settings, promptToast, pending] {
-        auto* s = settings();
-        return s != nullptr && s->getCurrentPage() == 0 && s->isAccountMarkVisible() && promptToast() == nullptr && ! pending();
+    addWait (utf8 ("[평가하기] → 설정 › 계정 · 최근 함께한 멤버 보임 · 토스트 닫힘"), [shared] {
+        auto* s = shared->settings();
+        return s != nullptr && s->getCurrentPage() == 0 && s->isAccountMarkVisible() && shared->promptToast() == nullptr && ! shared->pending();
     }, 5000);
-    addStep ([this, settings, escapeTo] {
+    addStep ([this, shared] {
         captureReviewsPng ("prompt-settings");
-        escapeTo (settings());
+        escapeTo (shared->settings());
     }, 300);
-    addWait (utf8 ("설정 닫힘"), [settings] { return settings() == nullptr; }, 3000);
+    addWait (utf8 ("설정 닫힘"), [shared] { return shared->settings() == nullptr; }, 3000);
 
-    reenterRoom();
-    leaveAndRecord();
-    addWait (utf8 ("평가 권유: 다시 나오면 토스트"), [promptToast] { return promptToast() != nullptr; }, 4000);
-    addStep ([openSettings] { openSettings (0); }, 0);
-    addWait (utf8 ("최근 함께한 멤버 불러옴"), recentLoaded, 4000);
-    addStep ([this, run, settings] {
-        auto* s = settings();
+    addReviewReenterSteps (shared);
+    addReviewLeaveAndRecordSteps (shared);
+    addWait (utf8 ("평가 권유: 다시 나오면 토스트"), [shared] { return shared->promptToast() != nullptr; }, 4000);
+    addStep ([shared] { shared->openSettings (0); }, 0);
+    addWait (utf8 ("최근 함께한 멤버 불러옴"), [shared] { return shared->recentLoaded(); }, 4000);
+    addStep ([this, shared] {
+        auto* s = shared->settings();
         const auto& p = core.appStore().state().pendingReviews;
         if (! expect (s != nullptr && p.has_value() && ! p->userIds.isEmpty(), utf8 ("설정·평가 권유")))
             return;
-        const auto it = run->names.find (p->userIds[0]);
-        s->clickRecentRate (it != run->names.end() ? it->second : juce::String());
+        const auto it = shared->run.names.find (p->userIds[0]);
+        s->clickRecentRate (it != shared->run.names.end() ? it->second : juce::String());
     }, 400);
-    addStep ([settings] {
-        auto* s = settings();
+    addStep ([shared] {
+        auto* s = shared->settings();
         if (auto* pick = s != nullptr ? s->recentReviewPopover() : nullptr)
         {
             pick->toggleTag ("kind");
             pick->submit();
         }
     }, 0);
-    addWait (utf8 ("설정에서 한 명 평가 → N 이 하나 줄거나 0 이면 사라짐"), [run, promptToast] {
-        auto* t = promptToast();
-        if (run->count == 1)
+    addWait (utf8 ("설정에서 한 명 평가 → N 이 하나 줄거나 0 이면 사라짐"), [shared] {
+        auto* t = shared->promptToast();
+        if (shared->run.count == 1)
             return t == nullptr;
-        return t != nullptr && t->body == core::review::reviewableCountText (run->count - 1);
+        return t != nullptr && t->body == reviewableCount (shared->run.count - 1);
     }, 4000);
-    addStep ([settings, escapeTo] { escapeTo (settings()); }, 300);
-    addWait (utf8 ("설정 닫힘"), [settings] { return settings() == nullptr; }, 3000);
-    addStep ([this, reviewAll] {
+    addStep ([shared] { escapeTo (shared->settings()); }, 300);
+    addWait (utf8 ("설정 닫힘"), [shared] { return shared->settings() == nullptr; }, 3000);
+    addStep ([this, shared] {
         const auto& p = core.appStore().state().pendingReviews;
         if (p.has_value())
-            reviewAll (p->userIds);
+            shared->reviewAll (p->userIds);
     }, 0);
-    addWait (utf8 ("모두 평가 → 토스트 사라짐"), [promptToast, pending] { return promptToast() == nullptr && ! pending(); }, 4000);
+    addWait (utf8 ("모두 평가 → 토스트 사라짐"), [shared] { return shared->promptToast() == nullptr && ! shared->pending(); }, 4000);
 
-    reenterRoom();
-    leaveAndRecord();
-    addWait (utf8 ("평가 권유: 또 나오면 토스트"), [promptToast] { return promptToast() != nullptr; }, 4000);
-    addStep ([promptToast] {
-        if (auto* t = promptToast(); t != nullptr && t->onClose)
+    addReviewReenterSteps (shared);
+    addReviewLeaveAndRecordSteps (shared);
+    addWait (utf8 ("평가 권유: 또 나오면 토스트"), [shared] { return shared->promptToast() != nullptr; }, 4000);
+    addStep ([shared] {
+        if (auto* t = shared->promptToast(); t != nullptr && t->onClose)
             t->onClose();
     }, 300);
-    addWait (utf8 ("닫기 → 사라짐"), [promptToast, pending] { return promptToast() == nullptr && ! pending(); }, 3000);
-    addStep ([run, reviewAll] {
-        if (! run->names.empty())
-            reviewAll ({ run->names.begin()->first });
+    addWait (utf8 ("닫기 → 사라짐"), [shared] { return shared->promptToast() == nullptr && ! shared->pending(); }, 3000);
+    addStep ([shared] {
+        if (! shared->run.names.empty())
+            shared->reviewAll ({ shared->run.names.begin()->first });
     }, 1000);
-    addStep ([this, promptToast, pending] {
-        check (promptToast() == nullptr && ! pending(), utf8 ("닫은 뒤 평가를 보내도 다시 뜨지 않음"));
+    addStep ([this, shared] {
+        check (shared->promptToast() == nullptr && ! shared->pending(), utf8 ("닫은 뒤 평가를 보내도 다시 뜨지 않음"));
     }, 0);
 
     addStep ([this] {
         if (auto* fake = core.fakeServer())
             fake->reviewsEnabled = false;
     }, 0);
-    reenterRoom();
-    leaveAndRecord();
+    addReviewReenterSteps (shared);
+    addReviewLeaveAndRecordSteps (shared);
     addWait (utf8 ("방 나감"), [this] { return homeShownOutsideRoom(); }, 6000);
     addStep ({}, 1500);
-    addStep ([this, promptToast, pending] {
-        check (promptToast() == nullptr && ! pending(), utf8 ("v0.11 전 서버: 토스트 없음"));
+    addStep ([this, shared] {
+        check (shared->promptToast() == nullptr && ! shared->pending(), utf8 ("v0.11 전 서버: 토스트 없음"));
         if (auto* fake = core.fakeServer())
             fake->reviewsEnabled = true;
     }, 0);
     addToastClosedWait();
+}
 
-    // The own profile from the profile menu, in three places.
-    const auto menuClickRow = [this] (int row) {
-        auto* r = root();
-        auto* menu = r != nullptr ? r->profileMenu() : nullptr;
-        if (menu == nullptr)
-            return;
-        const auto box = menu->menuBounds;
-        click (*menu, { box.getX() + (box.getWidth() - 12) / 2 + 6, box.getY() + 34 * row + 22 });
-    };
-    const auto openMenu = [this] {
-        auto* r = root();
-        if (r == nullptr || r->profileMenu() != nullptr)
-            return;
-        const auto t = r->sidebar().profileButtonBounds();
-        click (r->sidebar(), { t.getX() + t.getWidth() / 2, t.getY() + t.getHeight() / 2 });
-    };
-    const auto menuOpen = [this] {
-        auto* r = root();
-        return r != nullptr && r->profileMenu() != nullptr;
-    };
-    const auto openMenuRow = [this, openMenu, menuOpen, menuClickRow] (int row) {
-        addStep (openMenu, 300);
-        addWait (utf8 ("프로필 메뉴 열림"), menuOpen, 4000);
-        addStep ([menuClickRow, row] { menuClickRow (row); }, 300);
-    };
-    const auto checkOwnProfile = [this, menuOpen] (const juce::String& where, const juce::String& status, ProfileModal* m) {
-        if (! expect (m != nullptr, where + utf8 (": 내 프로필 창")))
-            return;
-        check (! menuOpen(), where + utf8 (": 누르면 메뉴는 닫힘"));
-        check (m->isMe() && ! m->reviewButton.isVisible() && ! m->moreButton.isShowing() && ! m->requestButton.isVisible()
-                   && ! m->blockButton.isVisible(),
-               where + utf8 (": 평가·⋯·친구 요청·차단 없음"));
-        check (m->reviewBox.isVisible() && m->reviewBox.summaryText() == mySummary, where + utf8 (": 받은 평가 요약 ") + m->reviewBox.summaryText());
-        check (m->statusText() == status, where + utf8 (": 상태 줄 \"") + m->statusText() + utf8 ("\" (기대 \"") + status + "\")");
-    };
-    const auto homeProfileShown = [homeProfile, menuOpen] {
-        auto* m = homeProfile();
-        return m != nullptr && m->isLoaded() && ! menuOpen();
-    };
+void UiSelfTest::addProfileMenuRowSteps (std::shared_ptr<Reviews> shared, int row)
+{
+    addStep ([shared] { shared->openMenu(); }, 300);
+    addWait (utf8 ("프로필 메뉴 열림"), [shared] { return shared->menuOpen(); }, 4000);
+    addStep ([row, shared] { shared->menuClickRow (row); }, 300);
+}
 
+// The own profile from the profile menu, in three places.
+void UiSelfTest::addProfileMenuOwnProfileSteps (std::shared_ptr<Reviews> shared)
+{
     addSection (utf8 ("평가 11: 프로필 메뉴 › 내 프로필"));
     addStep ([this] {
         if (auto* fake = core.fakeServer())
@@ -932,9 +1046,9 @@ void UiSelfTest::addReviewTests()
         auto* r = root();
         return homeShownOutsideRoom() && r != nullptr && r->sidebar().isShowing();
     }, 6000);
-    addStep (openMenu, 400);
-    addWait (utf8 ("프로필 메뉴 열림"), menuOpen, 4000);
-    addStep ([this, menuClickRow] {
+    addStep ([shared] { shared->openMenu(); }, 400);
+    addWait (utf8 ("프로필 메뉴 열림"), [shared] { return shared->menuOpen(); }, 4000);
+    addStep ([this, shared] {
         auto* r = root();
         auto* menu = r != nullptr ? r->profileMenu() : nullptr;
         if (! expect (menu != nullptr, utf8 ("프로필 메뉴")))
@@ -955,7 +1069,7 @@ void UiSelfTest::addReviewTests()
             {
                 juce::Graphics g (icon);
                 g.fillAll (snap.getPixelAt (ox, oy));
-                drawIcon (g, ProfileMenu::itemIcon (n), { 0.0f, 0.0f, 18.0f, 18.0f }, palette::inkSecondary);
+                drawIcon (g, ProfileMenu::itemIcon (n), { 0.0f, 0.0f, 18.0f, 18.0f }, menuIconInk);
             }
             int d = 0, dark = 0;
             for (int y = 0; y < 18; ++y)
@@ -974,17 +1088,17 @@ void UiSelfTest::addReviewTests()
             int count = 0;
             for (int y = top; y < top + 32; ++y)
                 for (int x = box.getX() + 6; x < box.getRight() - 6; ++x)
-                    count += within (snap.getPixelAt (x, y), palette::badge, 11) ? 1 : 0;
+                    count += within (snap.getPixelAt (x, y), badgeRed, 11) ? 1 : 0;
             return count;
         };
         check (badgeIn (box.getY() + 6) == 0 && badgeIn (box.getY() + 74) == 0 && (q <= 0 || badgeIn (box.getY() + 40) > 20),
                utf8 ("알림 배지는 알림 줄에만 (알림 ") + juce::String (q) + ")");
         captureReviewsPng ("menu");
-        menuClickRow (0);
+        shared->menuClickRow (0);
     }, 300);
-    addWait (utf8 ("방 밖: 내 프로필 창"), homeProfileShown, 3000);
-    addStep ([this, homeProfile, checkOwnProfile] {
-        checkOwnProfile (utf8 ("방 밖"), utf8 ("온라인"), homeProfile());
+    addWait (utf8 ("방 밖: 내 프로필 창"), [shared] { return shared->homeProfileShown(); }, 3000);
+    addStep ([this, shared] {
+        shared->checkOwnProfile (utf8 ("방 밖"), utf8 ("온라인"), shared->homeProfile());
         captureReviewsPng ("menu-profile-home");
         if (auto* h = home())
             h->closeModals();
@@ -993,7 +1107,7 @@ void UiSelfTest::addReviewTests()
         if (auto* hc = core.homeController())
             hc->joinRoom (shared->roomId, [] (auto) {});
     }, 0);
-    addJoinedWait();
+    addReviewJoinedWait();
     addStep ([this] {
         if (auto* r = root())
             r->setJamMinimised (true);
@@ -1002,13 +1116,13 @@ void UiSelfTest::addReviewTests()
         auto* r = root();
         return inRoom() && r != nullptr && r->homeScreen().isShowing() && r->sidebar().isShowing();
     }, 3000);
-    openMenuRow (0);
-    addWait (utf8 ("최소화: 내 프로필 창"), homeProfileShown, 3000);
-    addStep ([this, homeProfile, checkOwnProfile] {
+    addProfileMenuRowSteps (shared, 0);
+    addWait (utf8 ("최소화: 내 프로필 창"), [shared] { return shared->homeProfileShown(); }, 3000);
+    addStep ([this, shared] {
         const auto& room = core.appStore().state().currentRoom;
         if (! expect (room.has_value(), utf8 ("지금 방")))
             return;
-        checkOwnProfile (utf8 ("방 최소화"), room->title + utf8 ("에서 합주 중"), homeProfile());
+        shared->checkOwnProfile (utf8 ("방 최소화"), room->title + utf8 ("에서 합주 중"), shared->homeProfile());
         if (auto* h = home())
             h->closeModals();
         if (auto* r = root())
@@ -1019,20 +1133,19 @@ void UiSelfTest::addReviewTests()
         auto* r = root();
         return j != nullptr && j->isShowing() && r != nullptr && r->sidebar().isShowing();
     }, 3000);
-    openMenuRow (0);
-    addWait (utf8 ("방 화면: 내 프로필 창"), [jamProfile, menuOpen] {
-        auto* m = jamProfile();
-        return m != nullptr && m->isLoaded() && ! menuOpen();
+    addProfileMenuRowSteps (shared, 0);
+    addWait (utf8 ("방 화면: 내 프로필 창"), [shared] {
+        auto* m = shared->jamProfile();
+        return m != nullptr && m->isLoaded() && ! shared->menuOpen();
     }, 3000);
-    addStep ([this, jamProfile, homeProfile, checkOwnProfile, closeJamProfile] {
-        checkOwnProfile (utf8 ("방 화면"), utf8 ("이 방에서 합주 중"), jamProfile());
-        check (homeProfile() == nullptr, utf8 ("방 화면: 홈에는 창 없음"));
+    addStep ([this, shared] {
+        shared->checkOwnProfile (utf8 ("방 화면"), utf8 ("이 방에서 합주 중"), shared->jamProfile());
+        check (shared->homeProfile() == nullptr, utf8 ("방 화면: 홈에는 창 없음"));
         captureReviewsPng ("menu-profile-jam");
-        closeJamProfile();
+        shared->closeJamProfile();
         leaveAnyRoom();
     }, 300);
     addWait (utf8 ("방 나감"), [this] { return homeShownOutsideRoom(); }, 6000);
-    addToastClosedWait();
 }
 
 } // namespace ravu::ui

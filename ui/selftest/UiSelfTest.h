@@ -174,6 +174,10 @@ public:
     static void appendNarrowAudioControls (juce::String& text, juce::Component& container, const juce::String& label);
     int savedCardHeight = 0;
 
+    /** Waits under the name until the dialog modal() finds is showing and done with its open
+        animation: the place and look checks need the dialog at rest. */
+    void addModalOpenedWait (const juce::String& name, std::function<juce::Component*()> modal);
+
     // Window helpers.
     static juce::String rectText (int x, int y, int w, int h);
     static juce::String rectText (juce::Rectangle<int> r) { return rectText (r.getX(), r.getY(), r.getWidth(), r.getHeight()); }
@@ -222,6 +226,24 @@ public:
     static void captureSnsPng (const juce::Image& image, const juce::String& name);
     /** The labels of a profile's info rows, in row order. */
     static juce::StringArray profileInfoLabels (const ProfileModal& modal);
+
+    // The review group's sequences and the state they share.
+    struct Reviews;
+    void addReviewJoinedWait();
+    void addReviewRoomSetupSteps (std::shared_ptr<Reviews> shared);
+    void addSproutDrawingSteps();
+    void addSproutRowSteps (std::shared_ptr<Reviews> shared);
+    void addReviewSummarySteps (std::shared_ptr<Reviews> shared);
+    void addReviewPickSteps (std::shared_ptr<Reviews> shared);
+    void addOwnReviewsSteps (std::shared_ptr<Reviews> shared);
+    void addRecentMembersReviewSteps (std::shared_ptr<Reviews> shared);
+    void addPraiseNoticeSteps (std::shared_ptr<Reviews> shared);
+    void addNewcomerStateSteps (std::shared_ptr<Reviews> shared);
+    void addReviewLeaveAndRecordSteps (std::shared_ptr<Reviews> shared);
+    void addReviewReenterSteps (std::shared_ptr<Reviews> shared);
+    void addReviewPromptSteps (std::shared_ptr<Reviews> shared);
+    void addProfileMenuRowSteps (std::shared_ptr<Reviews> shared, int row);
+    void addProfileMenuOwnProfileSteps (std::shared_ptr<Reviews> shared);
 
     // The window edge, window state and fullscreen groups (the real main window of one system).
     void addWinEdgeTests();
@@ -278,6 +300,10 @@ public:
     struct Moderation;
     void addModerationChatSteps (std::shared_ptr<Moderation> shared);
     void addModerationRoomReportSteps (std::shared_ptr<Moderation> shared);
+
+    /** The moderation group's sending, failed send, resend and flood-limit sequence. */
+    void addModerationResendSteps (std::shared_ptr<Moderation> shared);
+
     void addModerationNoticeSteps();
     void addModerationRecentSteps();
     void addModerationStrangerSteps();

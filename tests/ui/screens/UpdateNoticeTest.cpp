@@ -22,6 +22,7 @@ struct Updater
     State state = State::none;
     float progress = -1.0f;
     bool relocation = false;
+    bool daw = false;
     int proceeds = 0;
 
     HomeScreen::UpdateHooks hooks()
@@ -32,7 +33,7 @@ struct Updater
         h.latestBuild = [] { return 10200; };
         h.needsRelocation = [this] { return relocation; };
         h.proceed = [this] { ++proceeds; };
-        h.dawPluginActive = [] { return false; };
+        h.dawPluginActive = [this] { return daw; };
         return h;
     }
 };
@@ -119,6 +120,52 @@ TEST (UpdateNotice, LaterHidesAnAvailableBuildAndButtonsStandAtTheRight)
     notice.laterButton.clicked();
     EXPECT_FALSE (notice.isShown());
     EXPECT_EQ (notice.heightFor (600), 0);
+}
+
+TEST (UpdateNotice, EachStateShowsItsWholeTextsAndItsButtons)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    struct Case
+    {
+        State state;
+        float progress;
+        bool daw, relocation;
+        const char* title;
+        const char* detail;
+        const char* buttons; // the visible buttons' texts, in order, joined by "|"
+    };
+    const Case cases[] = {
+        { State::available, -1.0f, false, false, "새 버전이 나왔어요", "빌드 10200", "나중에|업데이트" },
+        { State::available, -1.0f, true, false, "새 버전이 나왔어요",
+          "빌드 10200 · DAW 에서 Ravu 플러그인을 쓰는 동안에는 업데이트할 수 없어요", "나중에|업데이트" },
+        { State::downloading, -1.0f, false, false, "새 버전이 나왔어요", "빌드 10200 내려받는 중", "" },
+        { State::downloading, 0.999f, false, false, "새 버전이 나왔어요", "빌드 10200 내려받는 중 · 99%", "" },
+        { State::installing, -1.0f, false, false, "새 버전이 나왔어요", "설치를 마쳤어요 · 다시 시작하는 중…", "" },
+        { State::downloaded, -1.0f, false, false, "새 버전이 나왔어요", "빌드 10200 · 새 버전을 받아 두었어요", "설치" },
+        { State::downloaded, -1.0f, true, false, "새 버전이 나왔어요",
+          "빌드 10200 · 새 버전을 받아 두었어요. DAW 에서 Ravu 플러그인을 빼면 설치할 수 있어요", "설치" },
+        { State::failed, -1.0f, false, false, "새 버전을 받지 못했어요", "빌드 10200", "직접 내려받기|다시 시도" },
+        { State::failed, -1.0f, false, true, "새 버전을 받지 못했어요", "Ravu를 응용 프로그램 폴더로 옮긴 뒤 다시 켜 주세요", "직접 내려받기" },
+    };
+    for (const auto& c : cases)
+    {
+        Updater updater;
+        updater.state = c.state;
+        updater.progress = c.progress;
+        updater.daw = c.daw;
+        updater.relocation = c.relocation;
+        const auto hooks = updater.hooks();
+        UpdateNotice notice (host.core(), hooks, 10100);
+        notice.refreshButtons();
+        juce::StringArray buttons;
+        for (auto* b : notice.visibleButtons())
+            buttons.add (b->getButtonText());
+        const auto label = u (c.detail);
+        EXPECT_EQ (notice.title(), u (c.title)) << label;
+        EXPECT_EQ (notice.detail(), label);
+        EXPECT_EQ (buttons.joinIntoString ("|"), u (c.buttons)) << label;
+    }
 }
 
 TEST (UpdateNotice, WrapTrackedLines)

@@ -447,13 +447,13 @@ TEST (UiSelfTest, ModalHeader)
     modal.setBounds (0, 0, 800, 600);
     modal.createComponentSnapshot (modal.getLocalBounds());
     r.test.checkModalHeader (&modal, "m", true);
-    EXPECT_EQ (r.test.passedCount(), 2) << r.printed().joinIntoString ("\n");
+    EXPECT_EQ (r.test.passedCount(), 3) << r.printed().joinIntoString ("\n"); // place, repaint, drawing
 
     // A close button one pixel low fails its place although it stays inside the card.
     modal.getCloseButton().setTopLeftPosition (modal.getCloseButton().getPosition() + juce::Point<int> (0, 1));
     r.test.checkModalHeader (&modal, "m", true);
     EXPECT_EQ (r.test.failedCount(), 2);
-    EXPECT_EQ (r.test.passedCount(), 3);
+    EXPECT_EQ (r.test.passedCount(), 5);
     // With a close button shown, the no-close rule fails too; so does a header not repainted yet.
     modal.setContentHeight (300);
     r.test.checkModalHeader (&modal, "m", false);
