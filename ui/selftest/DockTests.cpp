@@ -4,6 +4,7 @@
 // old shadow).
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/selftest/RepaintProbe.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
@@ -13,7 +14,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 
 /** The dock's cards without their shadow margin. */

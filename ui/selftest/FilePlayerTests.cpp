@@ -3,6 +3,7 @@
 // that turning it off while a file plays closes the file.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "core/model/UserPrefs.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Logo.h"
@@ -16,7 +17,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 bool storedShown()
 {

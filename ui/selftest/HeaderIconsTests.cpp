@@ -2,6 +2,7 @@
 // icon shape (a 32-pixel box draws it 10 px in, a 24-pixel inline box 7 px in), not on the box.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Text.h"
 
@@ -11,7 +12,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 int shapeSize (int boxSize) { return std::max (boxSize - 20, 0); }
 

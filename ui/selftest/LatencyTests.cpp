@@ -2,6 +2,7 @@
 // simulation (number, colour level, tooltip, size and pixels) and the badges of the public room list.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/screens/MemberRow.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PingBadge.h"
@@ -12,7 +13,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
 const char* const dash = "\xe2\x80\x94";

@@ -3,11 +3,13 @@
 // from their row reaches the jam session and changes that row's button and fader, never the photo.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 bool moving (const Meter* m) { return m != nullptr && m->isLive() && ! m->isMuted(); }
 

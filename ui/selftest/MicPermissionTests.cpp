@@ -3,13 +3,14 @@
 // refused one shows a warning toast on entering a room and a warning on the audio page.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 } // namespace
 
 UiSelfTest::MicPermissionHooks& UiSelfTest::micPermissionHooks()

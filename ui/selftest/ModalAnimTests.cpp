@@ -3,6 +3,7 @@
 // closing it and the close snapshot that plays on without taking clicks.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Modal.h"
@@ -12,7 +13,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 const char* const modalNames[] = { "설정", "방 만들기", "친구 추가", "코드로 입장", "친구 프로필" };
 const char* const closeWays[] = { "Esc", "닫기 버튼", "바깥 누름" };

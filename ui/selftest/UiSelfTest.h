@@ -222,6 +222,8 @@ public:
     static void captureSnsPng (const juce::Image& image, const juce::String& name);
     /** The labels of a profile's info rows, in row order. */
     static juce::StringArray profileInfoLabels (const ProfileModal& modal);
+    /** The social links group's state and its named sequences. */
+    struct Sns;
 
     // The window edge, window state and fullscreen groups (the real main window of one system).
     void addWinEdgeTests();

@@ -3,6 +3,7 @@
 // the separate self-monitor switch of VST mode and the meter rows for mono and stereo sending.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Logo.h"
 
@@ -10,7 +11,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 const char* const dawHost = "Logic Pro";
 
