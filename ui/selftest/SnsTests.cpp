@@ -42,6 +42,30 @@ const juce::String handleA ("seoyeon.music"), handleB ("seoyeonmusic"), handleS 
     handleD ("minjun.jams");
 const juce::String idleDescription = utf8 ("프로필에 최대 3개까지 보여요|grey");
 
+/** What each platform shows and opens, written out here so that the group pins the texts. */
+struct PlatformTexts
+{
+    social::Platform platform;
+    const char* name;   // list item, tooltip and accessible title
+    const char* prefix; // shown inside the handle field
+    const char* urlHead;
+    const char* urlTail;
+};
+const PlatformTexts platformTexts[] = {
+    { social::Platform::instagram, "인스타그램", "instagram.com/", "https://www.instagram.com/", "/" },
+    { social::Platform::threads, "스레드", "threads.com/@", "https://www.threads.com/@", "" },
+    { social::Platform::youtube, "유튜브", "youtube.com/@", "https://www.youtube.com/@", "" },
+    { social::Platform::soundcloud, "사운드클라우드", "soundcloud.com/", "https://soundcloud.com/", "" },
+};
+
+const PlatformTexts& textsOf (social::Platform p)
+{
+    for (const auto& t : platformTexts)
+        if (t.platform == p)
+            return t;
+    return platformTexts[0];
+}
+
 /** The settings' text for a failed save, the rule the nickname row uses too. */
 juce::String saveErrorText (core::ErrorCode code)
 {
@@ -135,6 +159,30 @@ struct UiSelfTest::Sns : std::enable_shared_from_this<UiSelfTest::Sns>
     {
         auto* e = links();
         return e != nullptr && i < e->rowCount() ? e->rowHandleInput (i) : nullptr;
+    }
+    /** The row texts as describeRows gives them, but with the platforms each row's list itself
+        shows dimmed, found by their names. */
+    juce::String rowTextsAsShown() const
+    {
+        auto* e = links();
+        if (e == nullptr)
+            return {};
+        juce::StringArray out;
+        for (int i = 0; i < e->rowCount(); ++i)
+        {
+            auto* select = e->rowPlatformSelect (i);
+            juce::StringArray dimmed;
+            for (auto platform : social::platforms())
+                for (int k = 0; k < select->getNumItems(); ++k)
+                    if (select->getItemText (k) == social::platformName (platform) && ! select->isItemEnabled (select->getItemId (k)))
+                        dimmed.add (social::platformId (platform));
+            out.add (select->getSelectedId() + "|" + e->rowHandleInput (i)->getText() + "|" + dimmed.joinIntoString (","));
+        }
+        return out.joinIntoString (" / ");
+    }
+    void checkDimmedAsShown (const juce::String& label)
+    {
+        check (rowTextsAsShown() == rowTexts(), label + utf8 (": 목록에 흐리게 보이는 항목 ") + rowTextsAsShown());
     }
     juce::String fieldText (int i) const
     {
@@ -314,6 +362,11 @@ struct UiSelfTest::Sns : std::enable_shared_from_this<UiSelfTest::Sns>
             return m != nullptr && m->isLoaded() && m->getUser().id == id;
         };
     }
+    bool profileAtRest() const
+    {
+        auto* m = profile();
+        return m != nullptr && ! m->isAnimating();
+    }
     void closeProfile()
     {
         if (auto* h = t.home())
@@ -328,7 +381,10 @@ struct UiSelfTest::Sns : std::enable_shared_from_this<UiSelfTest::Sns>
         return out;
     }
     static social::Platform platformOf (const SocialLinkButton& b) { return static_cast<social::Platform> (b.platform); }
-    static juce::String urlOf (social::Platform p, const juce::String& handle) { return social::profileUrl (p, handle); }
+    static juce::String urlOf (social::Platform p, const juce::String& handle)
+    {
+        return juce::String (textsOf (p).urlHead) + handle + textsOf (p).urlTail;
+    }
     void clickLinks (bool all)
     {
         if (auto* m = profile())
@@ -340,6 +396,7 @@ struct UiSelfTest::Sns : std::enable_shared_from_this<UiSelfTest::Sns>
             }
     }
     void checkProfile (const juce::String& l, const juce::StringArray& x);
+    void checkHintInk (SocialLinksEditor& e);
 
     // The sequences, in the order they run.
     void addStartSteps();
@@ -374,6 +431,30 @@ void UiSelfTest::addSnsTests()
     sns->addPendingSaveSteps();
     sns->addProfileButtonSteps();
     sns->addOldServerSteps();
+}
+
+/** The three-links hint as drawn: its ink ends where the whole text would end, in the hint colour. */
+void UiSelfTest::Sns::checkHintInk (SocialLinksEditor& e)
+{
+    const auto hint = e.hintBounds();
+    const auto image = snapshot (e, hint, 2.0f);
+    int right = -1;
+    juce::Colour darkest (juce::Colours::white);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            // The editor draws no background: ink is what is not transparent.
+            const auto c = image.getPixelAt (x, y);
+            if (c.getAlpha() < 40)
+                continue;
+            right = juce::jmax (right, x);
+            if (c.getAlpha() > 200 && c.getPerceivedBrightness() < darkest.getPerceivedBrightness())
+                darkest = c.withAlpha ((juce::uint8) 255);
+        }
+    const float textWidth = theme::stringWidth (theme::font (400, 12.0f), utf8 ("최대 3개까지 추가할 수 있어요"));
+    const float inkRight = (float) (right + 1) / 2.0f;
+    check (std::abs (inkRight - textWidth) <= 2.0f, utf8 ("안내 글자 끝 = 글 전체 폭 (") + juce::String (inkRight, 1) + " / " + juce::String (textWidth, 1) + ")");
+    check (within (darkest, palette::inkTertiary, 12), utf8 ("안내 글자 색 #AAAAAA (") + hex (darkest) + ")");
 }
 
 void UiSelfTest::Sns::checkProfile (const juce::String& l, const juce::StringArray& x)
@@ -434,19 +515,25 @@ void UiSelfTest::Sns::checkProfile (const juce::String& l, const juce::StringArr
     check (m->getContentHeight() == r.height + (m->footer.isVisible() ? 57 : 0), l + utf8 (": 창 높이 = 본문 + 아래 줄"));
 
     const auto label = snapshot (*body, { 18, r.snsY, 40, 22 }, 1.0f);
+    // The body draws no background of its own: ink is what is drawn and dark.
     int n = 0, minY = 99, maxY = -1;
+    juce::Colour darkest (juce::Colours::white);
     for (int yy = 0; yy < label.getHeight(); ++yy)
         for (int xx = 0; xx < label.getWidth(); ++xx)
-            if (label.getPixelAt (xx, yy).getRed() < 200)
+            if (const auto c = label.getPixelAt (xx, yy); c.getAlpha() >= 128 && c.getRed() < 200)
             {
                 ++n;
                 minY = juce::jmin (minY, yy);
                 maxY = juce::jmax (maxY, yy);
+                if (c.getAlpha() > 200 && c.getPerceivedBrightness() < darkest.getPerceivedBrightness())
+                    darkest = c.withAlpha ((juce::uint8) 255);
             }
     check (n > 10 && std::abs ((float) (minY + maxY) / 2.0f - 10.5f) <= 1.5f,
            l + ": " + quoted ("SNS") + utf8 (" 라벨 (점 ") + juce::String (n) + utf8 (", 세로 ") + juce::String (minY) + "~" + juce::String (maxY) + ")");
+    check (within (darkest, palette::inkSecondary, 16), l + ": " + quoted ("SNS") + utf8 (" 라벨 색 (") + hex (darkest) + ")");
     for (auto* b : k)
-        check (b->getTooltip() == social::linkLabel (platformOf (*b), b->handle) && b->getTitle() == social::openLabel (platformOf (*b)),
+        check (b->getTooltip() == utf8 (textsOf (platformOf (*b)).name) + utf8 (" · ") + b->handle
+                   && b->getTitle() == utf8 (textsOf (platformOf (*b)).name) + utf8 (" 열기"),
                l + utf8 (": 툴팁 ") + quoted (b->getTooltip()) + utf8 (" · 이름 ") + quoted (b->getTitle()));
 
     const auto face = snapshot (*k.front(), k.front()->getLocalBounds(), 2.0f);
@@ -536,7 +623,7 @@ void UiSelfTest::Sns::addEmptyEditorSteps()
         auto* remove = e->rowRemoveButton (0);
         check (select->getSelectedId() == "instagram" && select->getText() == utf8 ("인스타그램"),
                utf8 ("새 줄 = 인스타그램 (") + select->getText() + ")");
-        const auto prefix = social::profilePrefix (social::Platform::instagram);
+        const juce::String prefix (textsOf (social::Platform::instagram).prefix);
         check (input->getPrefix() == prefix && input->getText().isEmpty(), utf8 ("칸 안 앞 주소 ") + prefix);
         check (input->getEditor().hasKeyboardFocus (true), utf8 ("새 줄 입력에 포커스"));
         check (sentCount() == sent, utf8 ("빈 줄은 보내지 않음"));
@@ -612,15 +699,17 @@ void UiSelfTest::Sns::addPastedAddressSteps()
             return;
         check (rowText (0) == "instagram|" + handleA + "|threads" && rowText (1) == "threads||instagram",
                utf8 ("막힌 플랫폼: ") + rowTexts());
+        checkDimmedAsShown (utf8 ("막힌 플랫폼"));
         setPlatform (1, "youtube");
     }, 200);
     step ([this] {
         if (! expect (rows() == 2, utf8 ("줄 둘")))
             return;
-        const auto prefix = social::profilePrefix (social::Platform::youtube);
+        const juce::String prefix (textsOf (social::Platform::youtube).prefix);
         check (field (1)->getPrefix() == prefix, utf8 ("유튜브 앞 주소 ") + prefix);
         check (rowText (0) == "instagram|" + handleA + "|youtube" && rowText (1) == "youtube||instagram",
                utf8 ("바꾼 뒤 막힌 플랫폼: ") + rowTexts());
+        checkDimmedAsShown (utf8 ("바꾼 뒤 막힌 플랫폼"));
         focusRow (1);
     }, 200);
     step ([this] {
@@ -674,9 +763,10 @@ void UiSelfTest::Sns::addFaultyHandleSteps()
             for (int x = 0; x < grey.getWidth(); ++x)
             {
                 const auto c = grey.getPixelAt (x, y);
-                g += c.getRed() < 220 && std::abs (c.getRed() - c.getBlue()) < 6 ? 1 : 0;
+                g += c.getAlpha() > 0 && c.getRed() < 220 && std::abs (c.getRed() - c.getBlue()) < 6 ? 1 : 0;
             }
         check (g > 20, utf8 ("안내 글자를 그림 (") + juce::String (g) + ")");
+        checkHintInk (*e);
         captureEditorArea ("settings-rows");
         captureWindow ("settings");
     }, 300);
@@ -835,6 +925,7 @@ void UiSelfTest::Sns::addPlatformListSteps()
         if (auto* e = links())
         {
             check (e->rowCount() == 3 && rowText (2) == "soundcloud|" + handleS + "|instagram,youtube", utf8 ("목록의 흐린 항목: ") + rowTexts());
+            checkDimmedAsShown (utf8 ("목록의 흐린 항목"));
             if (e->rowCount() > 2)
                 e->rowPlatformSelect (2)->hidePopup();
         }
@@ -848,6 +939,7 @@ void UiSelfTest::Sns::addPlatformListSteps()
         check (e->rowCount() == 2 && ! isInert (e->getAddButton()), utf8 ("둘: [링크 추가] 켜짐, 안내 없음"));
         check (rowText (0) == "instagram|" + handleA + "|soundcloud" && rowText (1) == "soundcloud|" + handleS + "|instagram",
                utf8 ("지운 뒤 막힌 플랫폼: ") + rowTexts());
+        checkDimmedAsShown (utf8 ("지운 뒤 막힌 플랫폼"));
         auto* f0 = field (0);
         auto* f1 = field (1);
         const int gap = f0 != nullptr && f1 != nullptr
@@ -972,7 +1064,7 @@ void UiSelfTest::Sns::addPendingSaveSteps()
         press (juce::KeyPress::returnKey);
     }, 0);
     step ([this] {
-        check (links() != nullptr && saving() && serverText().endsWith ("threads:" + handleD),
+        check (links() != nullptr && saving() && serverText() == "instagram:" + handleA + ",soundcloud:" + handleS + ",threads:" + handleD,
                utf8 ("되돌린 목록은 첫 저장이 끝난 뒤에 (") + serverText() + ")");
         escapeSettings();
     }, 100);
@@ -993,7 +1085,7 @@ void UiSelfTest::Sns::addProfileButtonSteps()
     // The link buttons on profiles.
     step ([this] { openProfile (friend1); }, 0);
     wait (utf8 ("이서연 프로필"), loaded (friend1), 4000);
-    step ({}, 400);
+    wait (utf8 ("프로필 창 열림 끝"), [this] { return profileAtRest(); }, 4000);
     step ([this] {
         checkProfile (utf8 ("이서연"), { "instagram:" + handleA, "youtube:" + handleB, "soundcloud:" + handleS });
         captureWindow ("profile-" + juce::String (k1));
@@ -1048,7 +1140,7 @@ void UiSelfTest::Sns::addProfileButtonSteps()
 
     step ([this] { openProfile (friend2); }, 0);
     wait (utf8 ("김민준 프로필"), loaded (friend2), 4000);
-    step ({}, 400);
+    wait (utf8 ("프로필 창 열림 끝"), [this] { return profileAtRest(); }, 4000);
     step ([this] {
         checkProfile (utf8 ("김민준"), { "threads:" + handleC });
         captureWindow ("profile-" + juce::String (k2));
@@ -1075,7 +1167,7 @@ void UiSelfTest::Sns::addProfileButtonSteps()
         auto* m = profile();
         return m != nullptr && m->isLoaded() && m->getUser().id == userId;
     }, 4000);
-    step ({}, 400);
+    wait (utf8 ("프로필 창 열림 끝"), [this] { return profileAtRest(); }, 4000);
     step ([this] {
         checkProfile (utf8 ("나"), { "instagram:" + handleA, "soundcloud:" + handleS, "threads:" + handleC });
         captureWindow ("profile-me");
@@ -1107,7 +1199,8 @@ void UiSelfTest::Sns::addOldServerSteps()
     step ([this] { linksSupport (true); }, 0);
     wait (utf8 ("다시 켜면 SNS 링크 줄"), [this] { return links() != nullptr && links()->rowCount() == 3; }, 4000);
     step ([this] {
-        check (rowTexts().startsWith ("instagram|" + handleA + "|"), utf8 ("저장된 링크로 줄: ") + rowTexts());
+        check (rowTexts() == "instagram|" + handleA + "|threads,soundcloud / soundcloud|" + handleS + "|instagram,threads / threads|" + handleC + "|instagram,soundcloud",
+               utf8 ("저장된 링크로 줄: ") + rowTexts());
         linksSupport (false);
     }, 0);
     wait (utf8 ("옛 서버 (다시)"), [this] { return linksAbsent(); }, 4000);
