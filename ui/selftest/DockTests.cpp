@@ -6,6 +6,7 @@
 
 #include "core/base/Text.h"
 #include "ui/selftest/RepaintProbe.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
 #include <sstream>
@@ -116,6 +117,15 @@ struct UiSelfTest::Dock : std::enable_shared_from_this<UiSelfTest::Dock>
         midCardRect = drawnRect (*d);
         midShadowAlpha = d->shadowOpacity();
         return true;
+    }
+
+    /** The send-stop button reads and shows the engine's send state. */
+    void checkSendButton (AudioDock& d, const juce::String& label)
+    {
+        const bool muted = sendMuted();
+        auto& button = d.getSendButton();
+        t.check (button.isOn() == muted && button.getButtonText() == utf8 (muted ? "송출 재개" : "송출 정지"),
+                 label + utf8 (": 버튼 ") + button.getButtonText() + (button.isOn() ? " on" : " off"));
     }
 
     // The sequences, in the order they run.
@@ -306,11 +316,15 @@ void UiSelfTest::Dock::addSendDuringMoveSteps()
         t.check (sendMuted() != sendMutedBefore && (int) session->state() == jamState,
                utf8 ("전환 중 송출 정지 누름 → 바로 반영, 연결 그대로"));
         if (auto* d = dock())
+            checkSendButton (*d, utf8 ("전환 중 송출 정지 누름"));
+        if (auto* d = dock())
             t.click (d->getSendButton());
     }, 300);
     step ([this] {
         if (t.core.jamSession() != nullptr)
             t.check (sendMuted() == sendMutedBefore, utf8 ("공개 방에서 누름 → 같은 상태 (화면 밖 공통 상태)"));
+        if (auto* d = dock())
+            checkSendButton (*d, utf8 ("공개 방에서 누름"));
     }, 0);
 }
 
@@ -441,8 +455,19 @@ void UiSelfTest::dockStep1 (Dock& s)
     for (auto* box : { &d->getInputBox(), &d->getOutputBox() })
         check (box->getParentComponent() == r && box->isOpaque() && r->getIndexOfChildComponent (box) > r->getIndexOfChildComponent (d),
                utf8 ("미터 상자: 카드 묶음 바로 위 형제, 불투명"));
+    for (auto* box : { &d->getInputBox(), &d->getOutputBox() })
+    {
+        // An opaque box paints its corners, outside its rounded frame, in the card's surface.
+        const auto image = box->createComponentSnapshot (box->getLocalBounds(), false, 1.0f);
+        const auto corner = image.isValid() ? image.getPixelAt (0, 0) : juce::Colour();
+        check (corner == palette::surface, utf8 ("미터 상자 모서리 = 카드 면 (") + corner.toDisplayString (true) + ")");
+    }
     const int di = r->getIndexOfChildComponent (d);
     check (di > r->getIndexOfChildComponent (jam()) && di > r->getIndexOfChildComponent (home()), utf8 ("카드 묶음: 방 화면·홈 위"));
+    const auto titles = d->getSendCard().getTitle() + " / " + d->getMonitorCard().getTitle();
+    check (titles == utf8 ("내 오디오 / 모니터"), utf8 ("카드 제목 ") + titles);
+    const auto tips = d->getInputBox().meter.getTooltip() + " / " + d->getOutputBox().meter.getTooltip();
+    check (tips == utf8 ("입력 미터 / 출력 미터"), utf8 ("미터 이름 ") + tips);
     s.roomCardRect = drawnRect (*d);
     if (auto* session = core.jamSession())
         s.jamState = (int) session->state();
