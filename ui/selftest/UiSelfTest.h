@@ -209,6 +209,8 @@ public:
     juce::String pickFriendCandidate();
     void addCapacityTests();
     void addLatencyTests();
+    /** The latency group's state and its named sequences. */
+    struct Latency;
     void addProfileFooterTests();
     void addPhotoTests();
     void addSignUpTests();
