@@ -468,6 +468,11 @@ void UiSelfTest::dockStep1 (Dock& s)
     check (titles == utf8 ("내 오디오 / 모니터"), utf8 ("카드 제목 ") + titles);
     const auto tips = d->getInputBox().meter.getTooltip() + " / " + d->getOutputBox().meter.getTooltip();
     check (tips == utf8 ("입력 미터 / 출력 미터"), utf8 ("미터 이름 ") + tips);
+    const juce::StringArray controlTips { d->getSendButton().getTooltip(), d->getMuteAllButton().getTooltip(), d->getSendFader().getTooltip(),
+                                          d->getSendFader().getHelpText(), d->getMasterFader().getTooltip(), d->getMasterFader().getHelpText() };
+    const juce::StringArray wantTips { utf8 ("다른 사람에게 보내는 내 소리"), utf8 ("내가 듣는 모든 소리"), utf8 ("송출 레벨 · 더블클릭하면 0 dB"),
+                                       utf8 ("송출 레벨 · 더블클릭하면 0 dB"), utf8 ("마스터 볼륨 · 더블클릭하면 0 dB"), utf8 ("마스터 볼륨 · 더블클릭하면 0 dB") };
+    check (controlTips == wantTips, utf8 ("카드 툴팁·도움말 ") + controlTips.joinIntoString (" / "));
     s.roomCardRect = drawnRect (*d);
     if (auto* session = core.jamSession())
         s.jamState = (int) session->state();

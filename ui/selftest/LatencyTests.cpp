@@ -36,7 +36,10 @@ std::pair<bool, int> pictureOf (PingBadge& badge, int level)
     const int w = image.getWidth(), h = image.getHeight();
     if (w < 8 || h < 1)
         return { false, 0 };
-    const bool edges = near (image.getPixelAt (3, h / 2), fillOf (level), 2) && near (image.getPixelAt (w - 4, h / 2), fillOf (level), 2);
+    // The fill reaches both ends of the badge's 48 px, not only its inner part.
+    bool edges = true;
+    for (const int x : { 0, 3, w - 4, w - 1 })
+        edges = edges && near (image.getPixelAt (x, h / 2), fillOf (level), 2);
     int ink = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

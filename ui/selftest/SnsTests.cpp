@@ -397,6 +397,7 @@ struct UiSelfTest::Sns : std::enable_shared_from_this<UiSelfTest::Sns>
     }
     void checkProfile (const juce::String& l, const juce::StringArray& x);
     void checkHintInk (SocialLinksEditor& e);
+    void checkErrorInkLeft (SocialLinksEditor& e, juce::Rectangle<float> errorLine, int fieldX);
 
     // The sequences, in the order they run.
     void addStartSteps();
@@ -431,6 +432,24 @@ void UiSelfTest::addSnsTests()
     sns->addPendingSaveSteps();
     sns->addProfileButtonSteps();
     sns->addOldServerSteps();
+}
+
+/** The red text as drawn starts at the handle field's left edge (its first glyph's bearing aside). */
+void UiSelfTest::Sns::checkErrorInkLeft (SocialLinksEditor& e, juce::Rectangle<float> errorLine, int fieldX)
+{
+    const juce::Rectangle<int> strip (fieldX - 8, (int) errorLine.getY() - 2, 40, (int) errorLine.getHeight() + 4);
+    const auto image = snapshot (e, strip, 2.0f);
+    int left = -1;
+    for (int x = 0; x < image.getWidth() && left < 0; ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 100 && within (c, palette::danger, 60))
+            {
+                left = x;
+                break;
+            }
+    const float inkLeft = (float) strip.getX() + (float) left / 2.0f;
+    check (left >= 0 && inkLeft >= (float) fieldX && inkLeft < (float) fieldX + 1.0f,
+           utf8 ("빨간 글자 왼쪽 = 입력 칸 왼쪽 (") + juce::String (inkLeft, 1) + " / " + juce::String (fieldX) + ")");
 }
 
 /** The three-links hint as drawn: its ink ends where the whole text would end, in the hint colour. */
@@ -751,6 +770,7 @@ void UiSelfTest::Sns::addFaultyHandleSteps()
             for (int x = 0; x < red.getWidth(); ++x)
                 n += within (red.getPixelAt (x, y), palette::danger, 40) ? 1 : 0;
         check (n > 30, utf8 ("빨간 글자를 그림 (") + juce::String (n) + ")");
+        checkErrorInkLeft (*e, er, h.getX());
         check (field (2)->hasError() && ! field (0)->hasError(), utf8 ("그 줄 입력 칸 테두리 빨강 (디자인 .in32.err)"));
         auto& add = e->getAddButton();
         check (isInert (add) && e->rowCount() >= 3, utf8 ("3개: [링크 추가] 흐림 + 안내"));
