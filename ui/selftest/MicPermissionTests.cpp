@@ -99,9 +99,10 @@ void UiSelfTest::addMicPermissionTests()
     addWait (utf8 ("설정 닫힘"), [settings] { return settings() == nullptr; }, 3000);
     addToastClosedWait();
     addEnterRoomSteps (false);
-    addStep ([this] {
+    addStep ([this, notice] {
         const int n = micToastCount();
         check (n == 1, utf8 ("방에 들어가면 토스트 한 번 (") + juce::String (n) + ")");
+        check (AppRoot::micPermissionNotice() == notice, utf8 ("토스트 제목: ") + AppRoot::micPermissionNotice());
         if (auto* r = root())
             for (auto& t : r->toasts())
                 if (t != nullptr && t->title == AppRoot::micPermissionNotice())
