@@ -401,6 +401,8 @@ void UiSelfTest::FilePlayer::addOpenFileSteps()
         auto* e = t.core.engine();
         t.check (e != nullptr && e->isFileLoaded() && e->isFilePlaying(), utf8 ("파일을 틀어 둠"));
         t.check (visibleButton (*j, utf8 ("파일 변경")), utf8 ("파일 칸이 연 파일 모양 (\"파일 변경\")"));
+        const int height = j->filePlayerBounds().getHeight();
+        t.check (height == 105, utf8 ("연 파일 칸 높이 105 (") + juce::String (height) + ")");
         t.filePanelOnCheck (*this, utf8 ("파일을 연 채로"));
     }, 0);
     addOpenJamPageStep();
