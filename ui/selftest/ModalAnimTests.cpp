@@ -192,8 +192,16 @@ void UiSelfTest::addModalAnimTests()
                 auto* m = dynamic_cast<ModalBase*> (modalAnimStep4 (kind));
                 return m == nullptr || ! m->isAnimating();
             }, 2000);
-            addStep ([this, kind, label, way] { modalAnimStep1 (kind, label, way); }, 60);
-            addStep ([this, kind, label] { modalAnimStep2 (kind, label); }, 300);
+            // The picture of a closed modal plays only briefly: it is read on the first tick that
+            // finds the modal gone, not after a pause a loaded machine can stretch past its end.
+            addStep ([this, kind, label, way] { modalAnimStep1 (kind, label, way); }, 0);
+            addWaitOr (label + utf8 (": 닫힘"), [this, kind, label] {
+                if (modalAnimStep4 (kind) != nullptr)
+                    return false;
+                modalAnimStep2 (kind, label);
+                return true;
+            }, 2000, [this, kind, label] { modalAnimStep2 (kind, label); });
+            addWait (label + utf8 (": 닫는 그림 끝"), [this, kind] { return modalAnimStep5 (kind) == nullptr; }, 2000);
             addStep ([this, kind, label] { check (modalAnimStep5 (kind) == nullptr, label + utf8 (": 끝나면 화면에서 빠진다")); }, 100);
         }
 
