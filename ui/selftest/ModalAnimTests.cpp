@@ -59,6 +59,8 @@ void UiSelfTest::modalAnimStep3 (juce::Component* component, const juce::String&
     check (modal->isAnimating() && std::abs (b.opacity - f.opacity) < 0.0001f && std::abs (b.motion - f.motion) < 0.0001f
                && b.motion > 0.1f && b.motion < 0.95f,
            label + utf8 (": 60ms 에 멈춤 (덮개 ") + fixed3 (b.opacity) + utf8 (", 상자 ") + fixed3 (b.motion) + ")");
+    check (std::abs (b.offset - (1.0f - b.motion) * 8.0f) < 0.001f && std::abs (b.scale - (0.98f + 0.02f * b.motion)) < 0.0001f,
+           label + utf8 (": 60ms 에 8px 아래·98% 에서 오르는 중 (아래 ") + fixed3 (b.offset) + utf8 (", 크기 ") + fixed3 (b.scale) + ")");
 
     auto* layer = modal->getNumChildComponents() == 1 ? modal->getChildComponent (0) : nullptr;
     check (layer != nullptr && layer->getComponentID() == ModalBase::layerId && std::abs (layer->getAlpha() - b.motion) <= 1.0f / 255.0f
