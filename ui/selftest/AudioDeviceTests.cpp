@@ -3,6 +3,7 @@
 // device manager really uses.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "engine/app/ProgramServices.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Select.h"
@@ -11,7 +12,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 /** What a device field must show: the chosen name when the driver lists it, empty when it lists
     others, "장치를 찾을 수 없음" when it lists none. */

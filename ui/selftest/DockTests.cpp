@@ -4,7 +4,9 @@
 // old shadow).
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/selftest/RepaintProbe.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
 #include <sstream>
@@ -13,7 +15,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 
 /** The dock's cards without their shadow margin. */
@@ -43,10 +45,14 @@ juce::String defaultFloat (float v)
 }
 } // namespace
 
-/** What the dock group's steps share. Rectangles are the dock's drawn cards in the root's
-    coordinates, except the old card's, which is on screen. */
-struct UiSelfTest::Dock
+/** What the dock group's steps share, and its named sequences. Rectangles are the dock's drawn
+    cards in the root's coordinates, except the old card's, which is on screen. Every step a
+    sequence adds keeps it alive. */
+struct UiSelfTest::Dock : std::enable_shared_from_this<UiSelfTest::Dock>
 {
+    explicit Dock (UiSelfTest& owner) : t (owner) {}
+
+    UiSelfTest& t;
     juce::Rectangle<int> roomCardRect, homeCardRect, midCardRect;
     float midShadowAlpha = -1.0f;
     juce::Rectangle<int> oldCardRect;
@@ -58,209 +64,302 @@ struct UiSelfTest::Dock
     float sendGainDbAtStart = 0.0f;
     int jamState = 0;
     std::unique_ptr<RepaintProbe> probe;
+
+    void step (std::function<void()> action, int delayMs)
+    {
+        t.addStep ([keep = shared_from_this(), action] {
+            if (action)
+                action();
+        }, delayMs);
+    }
+    void wait (const juce::String& name, std::function<bool()> until, int timeoutMs)
+    {
+        t.addWait (name, [keep = shared_from_this(), until] { return until(); }, timeoutMs);
+    }
+
+    AudioDock* dock() const
+    {
+        auto* r = t.root();
+        return r != nullptr ? r->audioDock() : nullptr;
+    }
+    /** Moves the pointer onto the sidebar, away from the dock and the lists. */
+    void park()
+    {
+        if (auto* r = t.root())
+            t.sendMouse (t.toRootPoint (r->sidebar(), { 120, 400 }), 0);
+    }
+    bool sendMuted() const
+    {
+        auto* e = t.core.engine();
+        return e != nullptr && e->isSendMuted();
+    }
+    void scrollList (int y)
+    {
+        if (auto* h = t.home())
+            h->roomViewport().setViewPosition (0, y);
+    }
+    void setFolded (bool folded)
+    {
+        if (auto* r = t.root(); r != nullptr && r->sidebar().isVisible() && r->sidebar().isCompact() != folded)
+            r->sidebar().setCollapsed (folded);
+    }
+    bool leftRoom() const
+    {
+        auto* h = t.home();
+        return ! t.inRoom() && t.jam() == nullptr && h != nullptr && h->isShowing();
+    }
+    /** Records the dock's place and shadow in the middle of a move. */
+    bool recordMid()
+    {
+        auto* d = dock();
+        if (! t.expect (d != nullptr, utf8 ("카드 묶음")))
+            return false;
+        midCardRect = drawnRect (*d);
+        midShadowAlpha = d->shadowOpacity();
+        return true;
+    }
+
+    /** The send-stop button reads and shows the engine's send state. */
+    void checkSendButton (AudioDock& d, const juce::String& label)
+    {
+        const bool muted = sendMuted();
+        auto& button = d.getSendButton();
+        t.check (button.isOn() == muted && button.getButtonText() == utf8 (muted ? "송출 재개" : "송출 정지"),
+                 label + utf8 (": 버튼 ") + button.getButtonText() + (button.isOn() ? " on" : " off"));
+    }
+
+    // The sequences, in the order they run.
+    void addOutsideRoomSteps();
+    void addRoomScreenSteps();
+    void addMoveToRoomsSteps();
+    void addRepaintSteps();
+    void addMoveBackSteps();
+    void addRoundTripSteps();
+    void addSendDuringMoveSteps();
+    void addSmallWindowSteps();
+    void addLeaveSteps();
 };
 
 void UiSelfTest::addDockTests()
 {
-    auto shared = std::make_shared<Dock>();
-    auto dock = [this] { auto* r = root(); return r != nullptr ? r->audioDock() : nullptr; };
-    auto park = [this] {
-        if (auto* r = root())
-            sendMouse (toRootPoint (r->sidebar(), { 120, 400 }), 0);
-    };
-    auto sendMuted = [this] { auto* e = core.engine(); return e != nullptr && e->isSendMuted(); };
-    auto scrollList = [this] (int y) {
-        if (auto* h = home())
-            h->roomViewport().setViewPosition (0, y);
-    };
-    auto setFolded = [this] (bool folded) {
-        if (auto* r = root(); r != nullptr && r->sidebar().isVisible() && r->sidebar().isCompact() != folded)
-            r->sidebar().setCollapsed (folded);
-    };
-    auto leftRoom = [this] {
-        auto* h = home();
-        return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();
-    };
-    auto recordMid = [this, shared, dock] {
-        auto* d = dock();
-        if (! expect (d != nullptr, utf8 ("카드 묶음")))
-            return false;
-        shared->midCardRect = drawnRect (*d);
-        shared->midShadowAlpha = d->shadowOpacity();
-        return true;
-    };
+    auto dock = std::make_shared<Dock> (*this);
+    dock->addOutsideRoomSteps();
+    dock->addRoomScreenSteps();
+    dock->addMoveToRoomsSteps();
+    dock->addRepaintSteps();
+    dock->addMoveBackSteps();
+    dock->addRoundTripSteps();
+    dock->addSendDuringMoveSteps();
+    dock->addSmallWindowSteps();
+    dock->addLeaveSteps();
+}
 
-    addSection (utf8 ("내 오디오·모니터: 방 밖에는 없다"));
-    addStep ([this] {
-        leaveAnyRoom();
+void UiSelfTest::Dock::addOutsideRoomSteps()
+{
+    t.addSection (utf8 ("내 오디오·모니터: 방 밖에는 없다"));
+    step ([this] {
+        t.leaveAnyRoom();
     }, 0);
-    addWait (utf8 ("방 밖 공개 방"), leftRoom, 6000);
-    addToastClosedWait();
-    addStep ([this] { dockStep4(); }, 0);
+    wait (utf8 ("방 밖 공개 방"), [this] { return leftRoom(); }, 6000);
+    t.addToastClosedWait();
+    step ([this] { t.dockStep4(); }, 0);
+}
 
-    addSection (utf8 ("내 오디오·모니터: 방 화면"));
-    addEnterRoomSteps (false);
-    addToastClosedWait();
-    addStep ([this, shared] { dockStep1 (*shared); }, 300);
-    addStep ([this, shared, sendMuted] {
-        auto* j = jam();
-        if (! expect (j != nullptr, utf8 ("합주 화면")))
+void UiSelfTest::Dock::addRoomScreenSteps()
+{
+    t.addSection (utf8 ("내 오디오·모니터: 방 화면"));
+    t.addEnterRoomSteps (false);
+    t.addToastClosedWait();
+    step ([this] { t.dockStep1 (*this); }, 300);
+    step ([this] {
+        auto* j = t.jam();
+        if (! t.expect (j != nullptr, utf8 ("합주 화면")))
             return;
-        if (core.jamSession() != nullptr)
-            shared->sendMutedAtStart = shared->sendMutedBefore = sendMuted();
+        if (t.core.jamSession() != nullptr)
+            sendMutedAtStart = sendMutedBefore = sendMuted();
         j->grabKeyboardFocus();
-        pressKey (juce::KeyPress ('m', juce::ModifierKeys(), 'm'));
+        t.pressKey (juce::KeyPress ('m', juce::ModifierKeys(), 'm'));
     }, 200);
-    addStep ([this, shared] { dockStep6 (*shared); }, 900);
-    addStep ([this, dock] {
-        if (auto* d = dock(); expect (d != nullptr, utf8 ("카드 묶음")))
-            check (std::abs (d->getSendFader().getValue() + 3.0f) < 0.01f, utf8 ("바깥에서 바꾼 송출 레벨 → 카드에 0.4초 안에 반영"));
+    step ([this] { t.dockStep6 (*this); }, 900);
+    step ([this] {
+        if (auto* d = dock(); t.expect (d != nullptr, utf8 ("카드 묶음")))
+            t.check (std::abs (d->getSendFader().getValue() + 3.0f) < 0.01f, utf8 ("바깥에서 바꾼 송출 레벨 → 카드에 0.4초 안에 반영"));
     }, 0);
+}
 
-    addSection (utf8 ("내 오디오·모니터: 방 화면 ↔ 공개 방"));
-    addStep ([this] { dockStep16(); }, 110);
-    addStep ([recordMid] { recordMid(); }, 500);
-    addWait (utf8 ("공개 방"), [this] {
-        auto* r = root();
-        return inRoom() && r != nullptr && r->isJamMinimised() && r->homeScreen().isShowing();
+void UiSelfTest::Dock::addMoveToRoomsSteps()
+{
+    t.addSection (utf8 ("내 오디오·모니터: 방 화면 ↔ 공개 방"));
+    step ([this] { t.dockStep16(); }, 110);
+    step ([this] { recordMid(); }, 500);
+    wait (utf8 ("공개 방"), [this] {
+        auto* r = t.root();
+        return t.inRoom() && r != nullptr && r->isJamMinimised() && r->homeScreen().isShowing();
     }, 4000);
-    addStep ([this, shared] { dockStep2 (*shared); }, 0);
-    addStep ([this] { dockStep15(); }, 0);
-    addStep ([setFolded] { setFolded (true); }, 500);
-    addStep ([this, shared] { dockStep7 (*shared); }, 200);
-    addStep ([this, shared, dock, scrollList] {
-        if (! shared->gapCardFound)
+    step ([this] { t.dockStep2 (*this); }, 0);
+    step ([this] { t.dockStep15(); }, 0);
+    step ([this] { setFolded (true); }, 500);
+    step ([this] { t.dockStep7 (*this); }, 200);
+    step ([this] {
+        if (! gapCardFound)
             return;
-        auto* r = root();
+        auto* r = t.root();
         auto* d = dock();
         if (r != nullptr && d != nullptr)
         {
             auto* found = r->getComponentAt (gapPoint (*d));
             if (found != nullptr && found != d)
-                check (found->isMouseOver (true) || (found->getParentComponent() != nullptr && found->getParentComponent()->isMouseOver (true)),
+                t.check (found->isMouseOver (true) || (found->getParentComponent() != nullptr && found->getParentComponent()->isMouseOver (true)),
                        utf8 ("카드 틈에 마우스를 올리면 뒤의 방 카드 위"));
         }
         scrollList (0);
         if (r != nullptr && r->sidebar().isCompact())
             r->sidebar().setCollapsed (false);
     }, 500);
-    addStep ([scrollList] { scrollList (1048576); }, 300);
-    addStep ([this] { dockStep11(); }, 200);
-    addToastClosedWait();
-    addStep ([this, dock, park] {
+    step ([this] { scrollList (1048576); }, 300);
+    step ([this] { t.dockStep11(); }, 200);
+}
+
+void UiSelfTest::Dock::addRepaintSteps()
+{
+    t.addToastClosedWait();
+    step ([this] {
         auto* d = dock();
-        if (! expect (d != nullptr, utf8 ("카드 묶음")))
+        if (! t.expect (d != nullptr, utf8 ("카드 묶음")))
             return;
         d->setTestLevel (true);
         park();
     }, 400);
-    addStep ([this, shared] { dockStep3 (*shared); }, 1000);
-    addStep ([this, shared] {
-        auto* r = root();
-        shared->recounting = r != nullptr && (int) r->toasts().size() != shared->toastCount;
-        if (shared->recounting)
+    step ([this] { t.dockStep3 (*this); }, 1000);
+    step ([this] {
+        auto* r = t.root();
+        recounting = r != nullptr && (int) r->toasts().size() != toastCount;
+        if (recounting)
         {
-            info (utf8 ("repaint: 토스트가 바뀌어 한 번 더 센다"));
-            dockStep3 (*shared);
+            t.info (utf8 ("repaint: 토스트가 바뀌어 한 번 더 센다"));
+            t.dockStep3 (*this);
         }
-        shared->recountStartMs = (juce::int64) juce::Time::getMillisecondCounter();
+        recountStartMs = (juce::int64) juce::Time::getMillisecondCounter();
     }, 0);
-    addWait (utf8 ("다시 셈"), [shared] {
-        return ! shared->recounting || (juce::int64) juce::Time::getMillisecondCounter() - shared->recountStartMs >= 1000;
+    wait (utf8 ("다시 셈"), [this] {
+        return ! recounting || (juce::int64) juce::Time::getMillisecondCounter() - recountStartMs >= 1000;
     }, 3000);
-    addStep ([this, shared] { dockStep5 (*shared); }, 0);
-    addStep ([this, shared, dock] {
+    step ([this] { t.dockStep5 (*this); }, 0);
+    step ([this] {
         auto* d = dock();
-        if (! expect (d != nullptr, utf8 ("카드 묶음")))
+        if (! t.expect (d != nullptr, utf8 ("카드 묶음")))
             return;
-        shared->oldCardRect = d->getSendCard().getScreenBounds();
-        if (shared->probe != nullptr)
-            shared->probe->trace ("AudioDock");
+        oldCardRect = d->getSendCard().getScreenBounds();
+        if (probe != nullptr)
+            probe->trace ("AudioDock");
         d->togglePanel ("send");
     }, 300);
-    addStep ([this, shared] { dockStep9 (*shared); }, 500);
-    addStep ({}, 400);
-    addStep ([this] { dockStep8(); }, 110);
-    addStep ([this, shared, dock, recordMid] {
+    step ([this] { t.dockStep9 (*this); }, 500);
+}
+
+void UiSelfTest::Dock::addMoveBackSteps()
+{
+    step ({}, 400);
+    step ([this] { t.dockStep8(); }, 110);
+    step ([this] {
         if (! recordMid())
             return;
-        auto* r = root();
+        auto* r = t.root();
         auto* d = dock();
-        auto* j = jam();
-        check (r != nullptr && j != nullptr && r->getIndexOfChildComponent (d) > r->getIndexOfChildComponent (j),
+        auto* j = t.jam();
+        t.check (r != nullptr && j != nullptr && r->getIndexOfChildComponent (d) > r->getIndexOfChildComponent (j),
                utf8 ("돌아가는 중: 카드는 방 화면 위"));
         if (j != nullptr)
-            check (j->getX() + j->chatCardBounds().getX() < shared->midCardRect.getRight(),
+            t.check (j->getX() + j->chatCardBounds().getX() < midCardRect.getRight(),
                    utf8 ("돌아가는 중: 카드가 오른쪽 채팅 영역 위에 겹쳐 보인다"));
     }, 500);
-    addStep ([this, shared, park] {
-        dockStep10 (utf8 ("방 화면으로 돌아옴"));
-        const float o = shared->midShadowAlpha;
-        check (o > 0.0f && o < 1.0f, utf8 ("돌아가는 중: 그림자가 서서히 사라진다 (") + juce::String (o, 2) + ")");
+    step ([this] {
+        t.dockStep10 (utf8 ("방 화면으로 돌아옴"));
+        const float o = midShadowAlpha;
+        t.check (o > 0.0f && o < 1.0f, utf8 ("돌아가는 중: 그림자가 서서히 사라진다 (") + juce::String (o, 2) + ")");
         park();
     }, 400);
-    addStep ([this, shared] { dockStep3 (*shared); }, 1000);
-    addStep ([this, shared] { dockStep12 (*shared); }, 0);
+    step ([this] { t.dockStep3 (*this); }, 1000);
+    step ([this] { t.dockStep12 (*this); }, 0);
+}
+
+void UiSelfTest::Dock::addRoundTripSteps()
+{
     for (int i = 0; i < 4; ++i)
     {
-        addStep ([setFolded, i] { setFolded (i >= 2); }, 400);
-        addStep ([this] { dockStep16(); }, 450);
-        addStep ([this, i] { dockStep13 (utf8 ("공개 방 ") + num (i + 1) + utf8 ("번째")); }, 0);
-        addStep ([this] { dockStep8(); }, 450);
-        addStep ([this, i] { dockStep10 (utf8 ("방 화면 ") + num (i + 1) + utf8 ("번째")); }, 0);
+        step ([this, i] { setFolded (i >= 2); }, 400);
+        step ([this] { t.dockStep16(); }, 450);
+        step ([this, i] { t.dockStep13 (utf8 ("공개 방 ") + num (i + 1) + utf8 ("번째")); }, 0);
+        step ([this] { t.dockStep8(); }, 450);
+        step ([this, i] { t.dockStep10 (utf8 ("방 화면 ") + num (i + 1) + utf8 ("번째")); }, 0);
     }
-    addStep ([this] {
-        if (auto* r = root(); r != nullptr && r->sidebar().isCompact())
+    step ([this] {
+        if (auto* r = t.root(); r != nullptr && r->sidebar().isCompact())
             r->sidebar().setCollapsed (false);
     }, 400);
-    addStep ([this] { dockStep16(); }, 90);
-    addStep ([this, shared, dock, sendMuted] {
-        if (! expect (core.jamSession() != nullptr, utf8 ("합주 세션")))
+}
+
+void UiSelfTest::Dock::addSendDuringMoveSteps()
+{
+    step ([this] { t.dockStep16(); }, 90);
+    step ([this] {
+        if (! t.expect (t.core.jamSession() != nullptr, utf8 ("합주 세션")))
             return;
-        shared->sendMutedBefore = sendMuted();
-        if (auto* d = dock(); expect (d != nullptr, utf8 ("카드 묶음")))
-            click (d->getSendButton());
+        sendMutedBefore = sendMuted();
+        if (auto* d = dock(); t.expect (d != nullptr, utf8 ("카드 묶음")))
+            t.click (d->getSendButton());
     }, 450);
-    addStep ([this, shared, dock, sendMuted] {
-        auto* session = core.jamSession();
-        if (! expect (session != nullptr, utf8 ("합주 세션")))
+    step ([this] {
+        auto* session = t.core.jamSession();
+        if (! t.expect (session != nullptr, utf8 ("합주 세션")))
             return;
-        check (sendMuted() != shared->sendMutedBefore && (int) session->state() == shared->jamState,
+        t.check (sendMuted() != sendMutedBefore && (int) session->state() == jamState,
                utf8 ("전환 중 송출 정지 누름 → 바로 반영, 연결 그대로"));
         if (auto* d = dock())
-            click (d->getSendButton());
+            checkSendButton (*d, utf8 ("전환 중 송출 정지 누름"));
+        if (auto* d = dock())
+            t.click (d->getSendButton());
     }, 300);
-    addStep ([this, shared, sendMuted] {
-        if (core.jamSession() != nullptr)
-            check (sendMuted() == shared->sendMutedBefore, utf8 ("공개 방에서 누름 → 같은 상태 (화면 밖 공통 상태)"));
+    step ([this] {
+        if (t.core.jamSession() != nullptr)
+            t.check (sendMuted() == sendMutedBefore, utf8 ("공개 방에서 누름 → 같은 상태 (화면 밖 공통 상태)"));
+        if (auto* d = dock())
+            checkSendButton (*d, utf8 ("공개 방에서 누름"));
     }, 0);
-    addStep ([this] {
-        if (auto* pr = peer())
+}
+
+void UiSelfTest::Dock::addSmallWindowSteps()
+{
+    step ([this] {
+        if (auto* pr = t.peer())
         {
             const auto b = pr->getBounds();
             pr->setBounds (b.withSize (juce::jmax (b.getWidth() - 180, 1000), juce::jmax (b.getHeight() - 80, 600)), false);
         }
     }, 600);
-    addStep ([this] { dockStep13 (utf8 ("작은 창 공개 방")); }, 0);
-    addStep ([this] { dockStep8(); }, 450);
-    addStep ([this] { dockStep10 (utf8 ("작은 창 방 화면")); }, 0);
-    addStep ([this] {
-        if (auto* pr = peer())
+    step ([this] { t.dockStep13 (utf8 ("작은 창 공개 방")); }, 0);
+    step ([this] { t.dockStep8(); }, 450);
+    step ([this] { t.dockStep10 (utf8 ("작은 창 방 화면")); }, 0);
+    step ([this] {
+        if (auto* pr = t.peer())
         {
             const auto b = pr->getBounds();
             pr->setBounds (b.withSize (b.getWidth() + 180, b.getHeight() + 80), false);
         }
     }, 600);
-    addStep ([this] { dockStep10 (utf8 ("창 되돌림")); }, 0);
+    step ([this] { t.dockStep10 (utf8 ("창 되돌림")); }, 0);
+}
 
-    addSection (utf8 ("내 오디오·모니터: 방에서 나가면 없어진다"));
+void UiSelfTest::Dock::addLeaveSteps()
+{
+    t.addSection (utf8 ("내 오디오·모니터: 방에서 나가면 없어진다"));
     for (const int pause : { 150, 0 })
-        addStep ([this] {
-            if (auto* j = jam())
-                click (j->leaveButton());
+        step ([this] {
+            if (auto* j = t.jam())
+                t.click (j->leaveButton());
         }, pause);
-    addWait (utf8 ("방에서 나감"), leftRoom, 6000);
-    addStep ([this, shared] { dockStep14 (*shared); }, 0);
+    wait (utf8 ("방에서 나감"), [this] { return leftRoom(); }, 6000);
+    step ([this] { t.dockStep14 (*this); }, 0);
 }
 
 //==============================================================================
@@ -356,8 +455,24 @@ void UiSelfTest::dockStep1 (Dock& s)
     for (auto* box : { &d->getInputBox(), &d->getOutputBox() })
         check (box->getParentComponent() == r && box->isOpaque() && r->getIndexOfChildComponent (box) > r->getIndexOfChildComponent (d),
                utf8 ("미터 상자: 카드 묶음 바로 위 형제, 불투명"));
+    for (auto* box : { &d->getInputBox(), &d->getOutputBox() })
+    {
+        // An opaque box paints its corners, outside its rounded frame, in the card's surface.
+        const auto image = box->createComponentSnapshot (box->getLocalBounds(), false, 1.0f);
+        const auto corner = image.isValid() ? image.getPixelAt (0, 0) : juce::Colour();
+        check (corner == palette::surface, utf8 ("미터 상자 모서리 = 카드 면 (") + corner.toDisplayString (true) + ")");
+    }
     const int di = r->getIndexOfChildComponent (d);
     check (di > r->getIndexOfChildComponent (jam()) && di > r->getIndexOfChildComponent (home()), utf8 ("카드 묶음: 방 화면·홈 위"));
+    const auto titles = d->getSendCard().getTitle() + " / " + d->getMonitorCard().getTitle();
+    check (titles == utf8 ("내 오디오 / 모니터"), utf8 ("카드 제목 ") + titles);
+    const auto tips = d->getInputBox().meter.getTooltip() + " / " + d->getOutputBox().meter.getTooltip();
+    check (tips == utf8 ("입력 미터 / 출력 미터"), utf8 ("미터 이름 ") + tips);
+    const juce::StringArray controlTips { d->getSendButton().getTooltip(), d->getMuteAllButton().getTooltip(), d->getSendFader().getTooltip(),
+                                          d->getSendFader().getHelpText(), d->getMasterFader().getTooltip(), d->getMasterFader().getHelpText() };
+    const juce::StringArray wantTips { utf8 ("다른 사람에게 보내는 내 소리"), utf8 ("내가 듣는 모든 소리"), utf8 ("송출 레벨 · 더블클릭하면 0 dB"),
+                                       utf8 ("송출 레벨 · 더블클릭하면 0 dB"), utf8 ("마스터 볼륨 · 더블클릭하면 0 dB"), utf8 ("마스터 볼륨 · 더블클릭하면 0 dB") };
+    check (controlTips == wantTips, utf8 ("카드 툴팁·도움말 ") + controlTips.joinIntoString (" / "));
     s.roomCardRect = drawnRect (*d);
     if (auto* session = core.jamSession())
         s.jamState = (int) session->state();

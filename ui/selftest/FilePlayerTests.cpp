@@ -3,6 +3,7 @@
 // that turning it off while a file plays closes the file.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "core/model/UserPrefs.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Logo.h"
@@ -16,7 +17,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 bool storedShown()
 {
@@ -62,8 +63,14 @@ juce::MemoryBlock toneWav()
 }
 } // namespace
 
-struct UiSelfTest::FilePlayer
+/** What the file player group's steps share, and its named sequences. Every step a sequence adds
+    keeps it alive; the tone's folder goes with it. */
+struct UiSelfTest::FilePlayer : std::enable_shared_from_this<UiSelfTest::FilePlayer>
 {
+    explicit FilePlayer (UiSelfTest& owner) : t (owner), plugin (owner.core.configuration().isPlugin) {}
+
+    UiSelfTest& t;
+    const bool plugin;
     juce::Rectangle<int> filePanel, chatCard;
     int chatInputGap = 0;
     juce::Rectangle<int> windowBounds;
@@ -96,6 +103,67 @@ struct UiSelfTest::FilePlayer
             folder.deleteRecursively();
         folder = testFile = juce::File();
     }
+
+    void step (std::function<void()> action, int delayMs)
+    {
+        t.addStep ([keep = shared_from_this(), action] { action(); }, delayMs);
+    }
+    void wait (const juce::String& name, std::function<bool()> until, int timeoutMs)
+    {
+        t.addWait (name, [keep = shared_from_this(), until] { return until(); }, timeoutMs);
+    }
+
+    bool atLobby() const
+    {
+        auto* r = t.root();
+        return r != nullptr && ! t.inRoom() && r->jamScreen() == nullptr && r->homeScreen().isShowing() && (plugin || theme::logoBlend() <= 0.0f);
+    }
+    void addOpenJamPageStep()
+    {
+        step ([this] {
+            if (auto* r = t.root(); r != nullptr && r->onOpenSettings)
+                r->onOpenSettings (3);
+        }, 700);
+    }
+    void addCloseSettingsSteps()
+    {
+        step ([this] {
+            if (auto* m = t.findSettingsModal())
+                m->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }, 0);
+        wait (utf8 ("설정 닫힘"), [this] { return t.findSettingsModal() == nullptr; }, 3000);
+    }
+    /** Checks the panel on, turns it off and checks, turns it on again and checks, in one step. */
+    void addOnOffBackStep (const char* text)
+    {
+        step ([this, label = utf8 (text)] {
+            auto* session = t.core.jamSession();
+            if (! t.expect (session != nullptr, utf8 ("합주 세션")))
+                return;
+            t.filePanelOnCheck (*this, label);
+            session->setFilePlayerShown (false);
+            t.filePanelOffCheck (*this, label);
+            session->setFilePlayerShown (true);
+            t.filePanelBackCheck (*this, label);
+        }, 0);
+    }
+    void resizeTo (int w, int h)
+    {
+        auto* r = t.root();
+        if (auto* top = r != nullptr ? r->getTopLevelComponent() : nullptr)
+            top->setSize (top->getWidth() - r->getWidth() + w, top->getHeight() - r->getHeight() + h);
+    }
+    void unfold()
+    {
+        if (auto* r = t.root())
+            r->sidebar().setCollapsed (false);
+    }
+
+    // The sequences, in the order they run.
+    void addSettingsRowSteps();
+    void addToggleWithSettingsOpenSteps();
+    void addArrangementSteps();
+    void addOpenFileSteps();
 };
 
 void UiSelfTest::filePanelOnCheck (FilePlayer& s, const juce::String& label)
@@ -179,118 +247,103 @@ void UiSelfTest::fileToggleTwice (Toggle& t, const juce::String& offText, const 
 
 void UiSelfTest::addFilePlayerTests()
 {
-    auto shared = std::make_shared<FilePlayer>();
-    const bool plugin = core.configuration().isPlugin;
-    auto atLobby = [this, plugin] {
-        auto* r = root();
-        return r != nullptr && ! inRoom() && r->jamScreen() == nullptr && r->homeScreen().isShowing() && (plugin || theme::logoBlend() <= 0.0f);
-    };
-    auto openJamPage = [this] { addStep ([this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (3); }, 700); };
-    auto closeSettings = [this] {
-        addStep ([this] { if (auto* m = findSettingsModal()) m->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }, 0);
-        addWait (utf8 ("설정 닫힘"), [this] { return findSettingsModal() == nullptr; }, 3000);
-    };
-    auto triple = [this, shared] (const char* text) {
-        addStep ([this, shared, label = utf8 (text)] {
-            auto* session = core.jamSession();
-            if (! expect (session != nullptr, utf8 ("합주 세션")))
-                return;
-            filePanelOnCheck (*shared, label);
-            session->setFilePlayerShown (false);
-            filePanelOffCheck (*shared, label);
-            session->setFilePlayerShown (true);
-            filePanelBackCheck (*shared, label);
-        }, 0);
-    };
-    auto resizeTo = [this] (int w, int h) {
-        auto* r = root();
-        if (auto* t = r != nullptr ? r->getTopLevelComponent() : nullptr)
-            t->setSize (t->getWidth() - r->getWidth() + w, t->getHeight() - r->getHeight() + h);
-    };
-    auto unfold = [this] { if (auto* r = root()) r->sidebar().setCollapsed (false); };
+    auto player = std::make_shared<FilePlayer> (*this);
+    player->addSettingsRowSteps();
+    player->addToggleWithSettingsOpenSteps();
+    player->addArrangementSteps();
+    player->addOpenFileSteps();
+}
 
-    addSection (utf8 ("재생할 파일: 설정 › 합주 줄 (장치·VST 모드)"));
-    addStep ([this, plugin] {
-        leaveAnyRoom();
+void UiSelfTest::FilePlayer::addSettingsRowSteps()
+{
+    t.addSection (utf8 ("재생할 파일: 설정 › 합주 줄 (장치·VST 모드)"));
+    step ([this] {
+        t.leaveAnyRoom();
         if (! plugin)
-            core.setVstMode (false, {});
+            t.core.setVstMode (false, {});
     }, 0);
-    addWait (utf8 ("방 밖"), atLobby, 6000);
-    addToastClosedWait();
-    addStep ([this, shared, unfold] {
-        if (auto* r = root(); r != nullptr && r->getTopLevelComponent() != nullptr)
-            shared->windowBounds = r->getTopLevelComponent()->getBounds();
+    wait (utf8 ("방 밖"), [this] { return atLobby(); }, 6000);
+    t.addToastClosedWait();
+    step ([this] {
+        if (auto* r = t.root(); r != nullptr && r->getTopLevelComponent() != nullptr)
+            windowBounds = r->getTopLevelComponent()->getBounds();
         unfold();
-        if (auto* session = core.jamSession())
+        if (auto* session = t.core.jamSession())
         {
             if (! session->prefs().filePlayerShown)
-                info (utf8 ("fileplayer: 꺼진 채로 시작 (저장값 ") + (storedShown() ? "1" : "0") + utf8 ("), 켜고 시작"));
+                t.info (utf8 ("fileplayer: 꺼진 채로 시작 (저장값 ") + (storedShown() ? "1" : "0") + utf8 ("), 켜고 시작"));
             session->setFilePlayerShown (true);
         }
     }, 0);
-    openJamPage();
-    addStep ([this, plugin] {
-        fileRowsCheck (utf8 (plugin || core.appStore().state().vstMode ? "플러그인" : "장치 모드"));
-        check (storedShown(), utf8 ("저장값 켬"));
-        auto* t = fileToggle();
-        if (! expect (t != nullptr, utf8 ("재생할 파일 토글")))
+    addOpenJamPageStep();
+    step ([this] {
+        t.fileRowsCheck (utf8 (plugin || t.core.appStore().state().vstMode ? "플러그인" : "장치 모드"));
+        t.check (storedShown(), utf8 ("저장값 켬"));
+        auto* toggle = t.fileToggle();
+        if (! t.expect (toggle != nullptr, utf8 ("재생할 파일 토글")))
             return;
-        fileToggleTwice (*t, utf8 ("누르면 끔·저장 (설정 파일 filePlayerShown 0)"), utf8 ("다시 누르면 켬·저장"));
+        t.fileToggleTwice (*toggle, utf8 ("누르면 끔·저장 (설정 파일 filePlayerShown 0)"), utf8 ("다시 누르면 켬·저장"));
         if (! plugin)
-            core.setVstMode (true, "Logic Pro");
+            t.core.setVstMode (true, "Logic Pro");
     }, 700);
     if (! plugin)
-        addStep ([this] {
-            if (! expect (core.configuration().isPlugin || core.appStore().state().vstMode, utf8 ("VST 모드")))
+        step ([this] {
+            if (! t.expect (t.core.configuration().isPlugin || t.core.appStore().state().vstMode, utf8 ("VST 모드")))
                 return;
-            fileRowsCheck (utf8 ("VST 모드"));
-            auto* t = fileToggle();
-            if (! expect (t != nullptr, utf8 ("VST 모드 재생할 파일 토글")))
+            t.fileRowsCheck (utf8 ("VST 모드"));
+            auto* toggle = t.fileToggle();
+            if (! t.expect (toggle != nullptr, utf8 ("VST 모드 재생할 파일 토글")))
                 return;
-            fileToggleTwice (*t, utf8 ("VST 모드: 누르면 끔·저장 (앱과 같은 값)"), utf8 ("VST 모드: 다시 누르면 켬"));
-            core.setVstMode (false, {});
+            t.fileToggleTwice (*toggle, utf8 ("VST 모드: 누르면 끔·저장 (앱과 같은 값)"), utf8 ("VST 모드: 다시 누르면 켬"));
+            t.core.setVstMode (false, {});
         }, 700);
-    closeSettings();
-    addWait (utf8 ("로고 보통"), [plugin] { return plugin || theme::logoBlend() <= 0.0f; }, 3000);
-    addToastClosedWait();
+    addCloseSettingsSteps();
+    wait (utf8 ("로고 보통"), [this] { return plugin || theme::logoBlend() <= 0.0f; }, 3000);
+    t.addToastClosedWait();
+}
 
-    addSection (utf8 ("재생할 파일: 합주 방 · 설정을 연 채로 끄고 켬"));
-    addEnterRoomSteps (false);
-    addToastClosedWait();
-    addStep ([this, unfold, resizeTo] {
+void UiSelfTest::FilePlayer::addToggleWithSettingsOpenSteps()
+{
+    t.addSection (utf8 ("재생할 파일: 합주 방 · 설정을 연 채로 끄고 켬"));
+    t.addEnterRoomSteps (false);
+    t.addToastClosedWait();
+    step ([this] {
         unfold();
         resizeTo (1280, 800);
-        if (auto* j = jam(); j != nullptr && ! j->isChatOpen())
+        if (auto* j = t.jam(); j != nullptr && ! j->isChatOpen())
             j->togglePanel ("chat");
     }, 500);
-    addStep ([this, shared] { filePanelOnCheck (*shared, utf8 ("보통 1280x800")); }, 0);
-    openJamPage();
-    addStep ([this, shared] {
-        auto* t = fileToggle();
-        auto* j = jam();
-        if (! expect (t != nullptr && j != nullptr, utf8 ("방 화면 위 설정의 재생할 파일 토글")))
+    step ([this] { t.filePanelOnCheck (*this, utf8 ("보통 1280x800")); }, 0);
+    addOpenJamPageStep();
+    step ([this] {
+        auto* toggle = t.fileToggle();
+        auto* j = t.jam();
+        if (! t.expect (toggle != nullptr && j != nullptr, utf8 ("방 화면 위 설정의 재생할 파일 토글")))
             return;
-        check (j->isShowing(), utf8 ("설정 아래에 합주 화면"));
-        click (*t);
-        filePanelOffCheck (*shared, utf8 ("보통 · 설정을 연 채로 끔"));
-        check (! storedShown(), utf8 ("끔 저장"));
+        t.check (j->isShowing(), utf8 ("설정 아래에 합주 화면"));
+        t.click (*toggle);
+        t.filePanelOffCheck (*this, utf8 ("보통 · 설정을 연 채로 끔"));
+        t.check (! storedShown(), utf8 ("끔 저장"));
     }, 150);
-    addStep ([this, shared] {
-        auto* t = fileToggle();
-        auto* j = jam();
-        if (! expect (t != nullptr && j != nullptr, utf8 ("재생할 파일 토글")))
+    step ([this] {
+        auto* toggle = t.fileToggle();
+        auto* j = t.jam();
+        if (! t.expect (toggle != nullptr && j != nullptr, utf8 ("재생할 파일 토글")))
             return;
-        click (*t);
-        filePanelBackCheck (*shared, utf8 ("보통 · 설정을 연 채로 켬"));
-        check (storedShown(), utf8 ("켬 저장"));
-        check (visibleButton (*j, utf8 ("파일 열기")) && ! visibleButton (*j, utf8 ("파일 변경")), utf8 ("다시 켜면 빈 파일 칸 (\"파일 열기\")"));
+        t.click (*toggle);
+        t.filePanelBackCheck (*this, utf8 ("보통 · 설정을 연 채로 켬"));
+        t.check (storedShown(), utf8 ("켬 저장"));
+        t.check (visibleButton (*j, utf8 ("파일 열기")) && ! visibleButton (*j, utf8 ("파일 변경")), utf8 ("다시 켜면 빈 파일 칸 (\"파일 열기\")"));
     }, 150);
-    closeSettings();
+    addCloseSettingsSteps();
+}
 
-    addSection (utf8 ("재생할 파일: 합주 방 · 사이드바 접힘·좁은 창·사이드바 숨김"));
-    addStep ([this] { if (auto* r = root()) r->sidebar().setCollapsed (true); }, 450);
-    triple ("사이드바 접힘 1280x800");
-    addStep ([plugin, unfold, resizeTo] {
+void UiSelfTest::FilePlayer::addArrangementSteps()
+{
+    t.addSection (utf8 ("재생할 파일: 합주 방 · 사이드바 접힘·좁은 창·사이드바 숨김"));
+    step ([this] { if (auto* r = t.root()) r->sidebar().setCollapsed (true); }, 450);
+    addOnOffBackStep ("사이드바 접힘 1280x800");
+    step ([this] {
         unfold();
         if (plugin)
             resizeTo (900, 600);
@@ -299,98 +352,103 @@ void UiSelfTest::addFilePlayerTests()
     }, 500);
     if (plugin)
     {
-        addStep ([this] {
-            auto* j = jam();
-            auto* r = root();
-            if (! expect (j != nullptr && r != nullptr, utf8 ("합주 화면")))
+        step ([this] {
+            auto* j = t.jam();
+            auto* r = t.root();
+            if (! t.expect (j != nullptr && r != nullptr, utf8 ("합주 화면")))
                 return;
-            check (! r->sidebar().isVisible() && j->bodyCardBounds().getX() == 12, utf8 ("900x600: 사이드바 숨김 (카드 왼쪽 12)"));
+            t.check (! r->sidebar().isVisible() && j->bodyCardBounds().getX() == 12, utf8 ("900x600: 사이드바 숨김 (카드 왼쪽 12)"));
         }, 0);
-        triple ("좁은 플러그인 창 900x600 (사이드바 숨김)");
+        addOnOffBackStep ("좁은 플러그인 창 900x600 (사이드바 숨김)");
     }
     else
     {
-        addStep ([this] {
-            auto* r = root();
-            check (r != nullptr && r->sidebar().isVisible() && r->sidebar().currentWidth() == 56, utf8 ("1190x800: 사이드바가 잠시 접힘"));
+        step ([this] {
+            auto* r = t.root();
+            t.check (r != nullptr && r->sidebar().isVisible() && r->sidebar().currentWidth() == 56, utf8 ("1190x800: 사이드바가 잠시 접힘"));
         }, 0);
-        triple ("좁은 창 1190x800 (사이드바 잠시 접힘)");
-        addStep ([this] { if (auto* j = jam()) j->setNarrow (false); }, 100);
-        addStep ([this] {
-            if (auto* j = jam())
-                check (j->bodyCardBounds().getX() == 12, utf8 ("사이드바 숨김 배치: 카드 왼쪽 12"));
+        addOnOffBackStep ("좁은 창 1190x800 (사이드바 잠시 접힘)");
+        step ([this] { if (auto* j = t.jam()) j->setNarrow (false); }, 100);
+        step ([this] {
+            if (auto* j = t.jam())
+                t.check (j->bodyCardBounds().getX() == 12, utf8 ("사이드바 숨김 배치: 카드 왼쪽 12"));
         }, 0);
-        triple ("사이드바 숨김 배치 (좁은 플러그인 창)");
-        addStep ([this] { if (auto* r = root()) r->resized(); }, 100);
+        addOnOffBackStep ("사이드바 숨김 배치 (좁은 플러그인 창)");
+        step ([this] { if (auto* r = t.root()) r->resized(); }, 100);
     }
-    addStep ([this, shared] {
-        auto* r = root();
-        if (auto* t = r != nullptr ? r->getTopLevelComponent() : nullptr; t != nullptr && shared->windowBounds.getWidth() > 0 && shared->windowBounds.getHeight() > 0)
-            t->setBounds (shared->windowBounds);
+    step ([this] {
+        auto* r = t.root();
+        if (auto* top = r != nullptr ? r->getTopLevelComponent() : nullptr; top != nullptr && windowBounds.getWidth() > 0 && windowBounds.getHeight() > 0)
+            top->setBounds (windowBounds);
     }, 500);
+}
 
-    addSection (utf8 ("재생할 파일: 파일을 연 채로 끄면 닫힘"));
-    addStep ([this, shared] {
-        shared->writeTone();
-        auto* session = core.jamSession();
-        if (! expect (session != nullptr, utf8 ("합주 세션")))
+void UiSelfTest::FilePlayer::addOpenFileSteps()
+{
+    t.addSection (utf8 ("재생할 파일: 파일을 연 채로 끄면 닫힘"));
+    step ([this] {
+        writeTone();
+        auto* session = t.core.jamSession();
+        if (! t.expect (session != nullptr, utf8 ("합주 세션")))
             return;
-        check (session->loadFile (shared->testFile), utf8 ("파일 열기 (") + shared->testFile.getFullPathName() + ")");
+        t.check (session->loadFile (testFile), utf8 ("파일 열기 (") + testFile.getFullPathName() + ")");
         session->setFilePlaying (true);
     }, 400);
-    addStep ([this, shared] {
-        auto* j = jam();
-        if (! expect (core.jamSession() != nullptr && j != nullptr, utf8 ("합주 화면")))
+    step ([this] {
+        auto* j = t.jam();
+        if (! t.expect (t.core.jamSession() != nullptr && j != nullptr, utf8 ("합주 화면")))
             return;
-        auto* e = core.engine();
-        check (e != nullptr && e->isFileLoaded() && e->isFilePlaying(), utf8 ("파일을 틀어 둠"));
-        check (visibleButton (*j, utf8 ("파일 변경")), utf8 ("파일 칸이 연 파일 모양 (\"파일 변경\")"));
-        filePanelOnCheck (*shared, utf8 ("파일을 연 채로"));
+        auto* e = t.core.engine();
+        t.check (e != nullptr && e->isFileLoaded() && e->isFilePlaying(), utf8 ("파일을 틀어 둠"));
+        t.check (visibleButton (*j, utf8 ("파일 변경")), utf8 ("파일 칸이 연 파일 모양 (\"파일 변경\")"));
+        const int height = j->filePlayerBounds().getHeight();
+        t.check (height == 105, utf8 ("연 파일 칸 높이 105 (") + juce::String (height) + ")");
+        t.filePanelOnCheck (*this, utf8 ("파일을 연 채로"));
     }, 0);
-    openJamPage();
-    addStep ([this, shared] {
-        auto* t = fileToggle();
-        if (! expect (t != nullptr && core.jamSession() != nullptr, utf8 ("재생할 파일 토글")))
+    addOpenJamPageStep();
+    step ([this] {
+        auto* toggle = t.fileToggle();
+        if (! t.expect (toggle != nullptr && t.core.jamSession() != nullptr, utf8 ("재생할 파일 토글")))
             return;
-        click (*t);
-        auto* e = core.engine();
-        check (e == nullptr || (! e->isFileLoaded() && ! e->isFilePlaying()), utf8 ("끄면 재생이 멈추고 파일이 닫힘 (파일 칸 닫기와 같은 길)"));
-        filePanelOffCheck (*shared, utf8 ("파일을 연 채로 끔"));
-        check (! storedShown(), utf8 ("끔 저장"));
+        t.click (*toggle);
+        auto* e = t.core.engine();
+        t.check (e == nullptr || (! e->isFileLoaded() && ! e->isFilePlaying()), utf8 ("끄면 재생이 멈추고 파일이 닫힘 (파일 칸 닫기와 같은 길)"));
+        t.filePanelOffCheck (*this, utf8 ("파일을 연 채로 끔"));
+        t.check (! storedShown(), utf8 ("끔 저장"));
     }, 150);
-    addStep ([this] {
-        auto* t = fileToggle();
-        auto* j = jam();
-        if (! expect (t != nullptr && core.jamSession() != nullptr && j != nullptr, utf8 ("재생할 파일 토글")))
+    step ([this] {
+        auto* toggle = t.fileToggle();
+        auto* j = t.jam();
+        if (! t.expect (toggle != nullptr && t.core.jamSession() != nullptr && j != nullptr, utf8 ("재생할 파일 토글")))
             return;
-        click (*t);
-        auto* e = core.engine();
-        check ((e == nullptr || ! e->isFileLoaded()) && visibleButton (*j, utf8 ("파일 열기")) && ! visibleButton (*j, utf8 ("파일 변경")),
+        t.click (*toggle);
+        auto* e = t.core.engine();
+        t.check ((e == nullptr || ! e->isFileLoaded()) && visibleButton (*j, utf8 ("파일 열기")) && ! visibleButton (*j, utf8 ("파일 변경")),
                utf8 ("다시 켜면 빈 파일 칸 (닫힌 파일은 다시 열리지 않음)"));
         const auto panel = j->filePlayerBounds();
         const auto card = j->bodyCardBounds();
-        check (panel.getWidth() > 0 && panel.getHeight() > 0 && panel.getBottom() == innerBottom (card) && panel.getY() == j->chatCardBounds().getBottom() + 9,
+        t.check (panel.getWidth() > 0 && panel.getHeight() > 0 && panel.getBottom() == innerBottom (card) && panel.getY() == j->chatCardBounds().getBottom() + 9,
                utf8 ("빈 파일 칸이 오른쪽 아래, 채팅은 그 위 12"));
-        check (storedShown(), utf8 ("켬 저장"));
+        t.check (storedShown(), utf8 ("켬 저장"));
     }, 150);
-    closeSettings();
-    addStep ([this, shared, unfold] {
-        auto* session = core.jamSession();
+    addCloseSettingsSteps();
+    step ([this] {
+        auto* session = t.core.jamSession();
         if (session != nullptr)
         {
             session->closeFile();
             session->setFilePlayerShown (true);
         }
-        check (storedShown() && session != nullptr && session->prefs().filePlayerShown, utf8 ("끝: 켬으로 되돌림 (저장값도 켬)"));
-        shared->removeFile();
+        t.check (storedShown() && session != nullptr && session->prefs().filePlayerShown, utf8 ("끝: 켬으로 되돌림 (저장값도 켬)"));
+        removeFile();
         unfold();
-        leaveAnyRoom();
+        t.leaveAnyRoom();
     }, 0);
-    addWait (utf8 ("홈으로"), [this] {
-        auto* h = home();
-        return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();
+    wait (utf8 ("홈으로"), [this] {
+        auto* h = t.home();
+        return ! t.inRoom() && t.jam() == nullptr && h != nullptr && h->isShowing();
     }, 6000);
-    addToastClosedWait();
+    t.addToastClosedWait();
 }
 
 } // namespace ravu::ui

@@ -2,6 +2,7 @@
 // icon shape (a 32-pixel box draws it 10 px in, a 24-pixel inline box 7 px in), not on the box.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Text.h"
 
@@ -11,7 +12,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 int shapeSize (int boxSize) { return std::max (boxSize - 20, 0); }
 
@@ -25,6 +26,17 @@ bool overlaps (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b)
 int titleTextEnd (Text& title)
 {
     return title.getX() + std::min (title.preferredWidth() - 1, title.getWidth());
+}
+/** The row's icon shapes sit on the header's middle line (to the pixel an odd height leaves). */
+void checkIconCentre (UiSelfTest& t, const juce::String& label, const std::vector<juce::Component*>& row, int headerHeight)
+{
+    for (auto* b : row)
+        if (b != nullptr && b->isVisible())
+        {
+            const int twiceCentre = 2 * (b->getY() + 10) + shapeSize (b->getHeight());
+            t.check (std::abs (twiceCentre - headerHeight) <= 1,
+                     label + utf8 (": 아이콘 모양이 헤더 가운데 (") + juce::String (twiceCentre / 2.0f, 1) + " / " + juce::String (headerHeight / 2.0f, 1) + ")");
+        }
 }
 } // namespace
 
@@ -71,6 +83,7 @@ void UiSelfTest::checkRoomHeaderIcons (const juce::String& label)
     auto& roomSettings = j->roomSettingsButton();
     check (joinRequests.isVisible() && roomSettings.isVisible(), label + utf8 (": 방장이라 입장 요청·방 설정이 보임"));
     checkIconRow (label, icons, j->getWidth() - j->headerRightInset());
+    checkIconCentre (*this, label, icons, j->titleButton().getHeight());
     auto* title = dynamic_cast<Text*> (&j->titleButton());
     if (title != nullptr && ! j->privateTagView().isVisible())
         checkInlineIcon (label + utf8 (" 방 설정"), roomSettings, titleTextEnd (*title));
@@ -91,6 +104,7 @@ void UiSelfTest::addHeaderIconsTests()
         if (! expect (h != nullptr, utf8 ("홈 화면")))
             return;
         checkIconRow (utf8 ("홈 머리말"), { &h->createRoomIcon() }, h->getWidth() - h->headerRightInset());
+        checkIconCentre (*this, utf8 ("홈 머리말"), { &h->createRoomIcon() }, h->headerHeight());
         const int textWidth = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), h->headerTitle()));
         checkInlineIcon (utf8 ("홈 필터"), h->filterButton(), h->headerTitleLeft() + textWidth);
     }, 0);

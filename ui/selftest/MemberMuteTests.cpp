@@ -3,11 +3,13 @@
 // from their row reaches the jam session and changes that row's button and fader, never the photo.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 bool moving (const Meter* m) { return m != nullptr && m->isLive() && ! m->isMuted(); }
 
@@ -15,6 +17,13 @@ bool near (juce::Colour a, juce::Colour b, int within)
 {
     return std::abs ((int) a.getRed() - (int) b.getRed()) <= within && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= within
         && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= within;
+}
+/** The mute button's frame, read at the middle of its box's top edge. */
+juce::Colour frameOf (MuteButton& button)
+{
+    const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
+    const auto box = button.getLocalBounds().withSizeKeepingCentre (19, 19);
+    return image.isValid() ? image.getPixelAt (box.getCentreX(), box.getY()) : juce::Colour();
 }
 } // namespace
 
@@ -125,6 +134,8 @@ void UiSelfTest::memberMuteStep4 (MemberMute& s)
     const auto [face, icons] = muteButtonPixels (*other.mute, juce::Colour (0xfffcfcfc), juce::Colour (0xff767676), juce::Colour (0xff1a1a1a));
     check (other.mute->getWidth() == 19 && other.mute->getHeight() == 19 && face && icons > 5,
            utf8 ("평소: 19×19, 면 #FCFCFC, 마이크 아이콘 #767676 (마우스를 올리면 #1A1A1A) (아이콘 픽셀 ") + juce::String (icons) + ")");
+    const auto frame = frameOf (*other.mute);
+    check (near (frame, juce::Colour (0xffe0e0e0), 2), utf8 ("평소: 테두리 #E0E0E0 (") + frame.toDisplayString (false) + ")");
 }
 
 void UiSelfTest::memberMuteStep1 (MemberMute& s)
@@ -143,6 +154,8 @@ void UiSelfTest::memberMuteStep1 (MemberMute& s)
     const auto [face, icons] = muteButtonPixels (*other.mute, juce::Colour (0xfffef3f2), juce::Colour (0xffd92d20), juce::Colour (0xffb42318));
     check (face && icons > 5, utf8 ("음소거: 면 #FEF3F2, 마이크 끔 아이콘 #D92D20 (마우스를 올리면 #B42318) (아이콘 픽셀 ") + juce::String (icons)
                                   + (other.mute->isOver() ? utf8 (", 마우스 올림") : juce::String()) + ")");
+    const auto frame = frameOf (*other.mute);
+    check (near (frame, juce::Colour (0xfff4c7c3), 2), utf8 ("음소거: 테두리 #F4C7C3 (") + frame.toDisplayString (false) + ")");
     check (other.gain != nullptr && other.gain->isMuted(), utf8 ("음소거: 볼륨 채움 #D5D5D5"));
     check (other.avatar != nullptr && ! other.avatar->isDimmed(), utf8 ("음소거해도 프로필 사진은 흐려지지 않는다"));
     other.mute->triggerClick();

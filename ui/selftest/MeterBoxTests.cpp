@@ -2,6 +2,7 @@
 // the settings' audio page must draw no vertical line inside their face, at scales 1 and 2.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/MeterBox.h"
 
@@ -9,7 +10,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 } // namespace
 
 void UiSelfTest::meterBoxStep1()

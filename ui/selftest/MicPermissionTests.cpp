@@ -3,13 +3,14 @@
 // refused one shows a warning toast on entering a room and a warning on the audio page.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 } // namespace
 
 UiSelfTest::MicPermissionHooks& UiSelfTest::micPermissionHooks()
@@ -98,9 +99,10 @@ void UiSelfTest::addMicPermissionTests()
     addWait (utf8 ("설정 닫힘"), [settings] { return settings() == nullptr; }, 3000);
     addToastClosedWait();
     addEnterRoomSteps (false);
-    addStep ([this] {
+    addStep ([this, notice] {
         const int n = micToastCount();
         check (n == 1, utf8 ("방에 들어가면 토스트 한 번 (") + juce::String (n) + ")");
+        check (AppRoot::micPermissionNotice() == notice, utf8 ("토스트 제목: ") + AppRoot::micPermissionNotice());
         if (auto* r = root())
             for (auto& t : r->toasts())
                 if (t != nullptr && t->title == AppRoot::micPermissionNotice())

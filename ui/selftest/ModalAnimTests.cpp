@@ -3,6 +3,7 @@
 // closing it and the close snapshot that plays on without taking clicks.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Modal.h"
@@ -12,7 +13,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 const char* const modalNames[] = { "설정", "방 만들기", "친구 추가", "코드로 입장", "친구 프로필" };
 const char* const closeWays[] = { "Esc", "닫기 버튼", "바깥 누름" };
@@ -58,6 +59,8 @@ void UiSelfTest::modalAnimStep3 (juce::Component* component, const juce::String&
     check (modal->isAnimating() && std::abs (b.opacity - f.opacity) < 0.0001f && std::abs (b.motion - f.motion) < 0.0001f
                && b.motion > 0.1f && b.motion < 0.95f,
            label + utf8 (": 60ms 에 멈춤 (덮개 ") + fixed3 (b.opacity) + utf8 (", 상자 ") + fixed3 (b.motion) + ")");
+    check (std::abs (b.offset - (1.0f - b.motion) * 8.0f) < 0.001f && std::abs (b.scale - (0.98f + 0.02f * b.motion)) < 0.0001f,
+           label + utf8 (": 60ms 에 8px 아래·98% 에서 오르는 중 (아래 ") + fixed3 (b.offset) + utf8 (", 크기 ") + fixed3 (b.scale) + ")");
 
     auto* layer = modal->getNumChildComponents() == 1 ? modal->getChildComponent (0) : nullptr;
     check (layer != nullptr && layer->getComponentID() == ModalBase::layerId && std::abs (layer->getAlpha() - b.motion) <= 1.0f / 255.0f
@@ -191,8 +194,16 @@ void UiSelfTest::addModalAnimTests()
                 auto* m = dynamic_cast<ModalBase*> (modalAnimStep4 (kind));
                 return m == nullptr || ! m->isAnimating();
             }, 2000);
-            addStep ([this, kind, label, way] { modalAnimStep1 (kind, label, way); }, 60);
-            addStep ([this, kind, label] { modalAnimStep2 (kind, label); }, 300);
+            // The picture of a closed modal plays only briefly: it is read on the first tick that
+            // finds the modal gone, not after a pause a loaded machine can stretch past its end.
+            addStep ([this, kind, label, way] { modalAnimStep1 (kind, label, way); }, 0);
+            addWaitOr (label + utf8 (": 닫힘"), [this, kind, label] {
+                if (modalAnimStep4 (kind) != nullptr)
+                    return false;
+                modalAnimStep2 (kind, label);
+                return true;
+            }, 2000, [this, kind, label] { modalAnimStep2 (kind, label); });
+            addWait (label + utf8 (": 닫는 그림 끝"), [this, kind] { return modalAnimStep5 (kind) == nullptr; }, 2000);
             addStep ([this, kind, label] { check (modalAnimStep5 (kind) == nullptr, label + utf8 (": 끝나면 화면에서 빠진다")); }, 100);
         }
 

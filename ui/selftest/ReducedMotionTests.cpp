@@ -3,6 +3,7 @@
 // with the request already set, so the group runs only when named.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/SurfaceShadow.h"
@@ -11,7 +12,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 juce::Component* childWithId (juce::Component* parent, const juce::String& id)
 {

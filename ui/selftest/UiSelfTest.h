@@ -213,6 +213,8 @@ public:
     juce::String pickFriendCandidate();
     void addCapacityTests();
     void addLatencyTests();
+    /** The latency group's state and its named sequences. */
+    struct Latency;
     void addProfileFooterTests();
     void addPhotoTests();
     void addSignUpTests();
@@ -226,6 +228,8 @@ public:
     static void captureSnsPng (const juce::Image& image, const juce::String& name);
     /** The labels of a profile's info rows, in row order. */
     static juce::StringArray profileInfoLabels (const ProfileModal& modal);
+    /** The social links group's state and its named sequences. */
+    struct Sns;
 
     // The review group's sequences and the state they share.
     struct Reviews;

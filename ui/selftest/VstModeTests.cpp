@@ -3,6 +3,7 @@
 // the separate self-monitor switch of VST mode and the meter rows for mono and stereo sending.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Logo.h"
 
@@ -10,7 +11,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 const char* const dawHost = "Logic Pro";
 
@@ -69,6 +70,21 @@ void UiSelfTest::checkJamSettingsRows (SettingsModal& settings, const juce::Stri
     check (shown == titles, label + utf8 (": 설정 › 합주 줄 차례 (") + shown.joinIntoString (", ") + ")");
     check (! shown.contains (utf8 ("버퍼 모드 기본값")), label + utf8 (": \"버퍼 모드 기본값\" 줄 없음"));
     check (! rows.isEmpty() && packed, label + utf8 (": 줄이 맨 위(9)부터 빈틈 없이 붙음 (") + rows.joinIntoString (", ") + ")");
+
+    // The rows' descriptions; the ear guard's follows its mode and is left to its own group.
+    const bool daw = core.configuration().isPlugin || core.appStore().state().vstMode;
+    const std::pair<const char*, const char*> descriptions[] = {
+        { "보내는 채널", "DAW 트랙의 소리를 모노 또는 스테레오로 보내요. 파일 소리도 같은 채널에 섞여요" },
+        { "셀프 모니터 기본값", daw ? "플러그인으로 쓸 때는 DAW에서 이미 내 소리를 듣고 있어서 기본이 꺼짐이에요" : "내 소리를 Ravu에서 함께 들을지 정해요" },
+        { "마스터 볼륨 기억", "방을 나갔다 들어와도 마지막 볼륨을 유지해요" },
+        { "재생할 파일", "합주 방에서 파일을 틀어 함께 들을 수 있는 칸이에요" },
+    };
+    for (const auto& [title, text] : descriptions)
+        if (titles.contains (utf8 (title)))
+        {
+            const auto d = settings.describeRow (utf8 (title));
+            check (d == utf8 (text) + "|grey", label + ": " + utf8 (title) + utf8 (" 설명 (") + d + ")");
+        }
 }
 
 void UiSelfTest::vstStep2()
