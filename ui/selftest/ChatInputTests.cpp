@@ -2,11 +2,13 @@
 // byte counter and limit, and line breaking of multi-line messages and long words.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 const char* const jamText = "합주 화면";
 

@@ -3,6 +3,7 @@
 // back with a toast and retried with the same id.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/app/NotificationList.h"
 #include "ui/toolkit/Popover.h"
 
@@ -10,7 +11,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 const char* const failureToast = "친구 요청을 처리하지 못했어요. 다시 시도해 주세요";
 const char* const requestsPath = "/friends/requests/";
 

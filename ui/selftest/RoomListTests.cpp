@@ -2,11 +2,13 @@
 // quick entering and leaving survives a jam server that cannot be reached.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 const char* const zeroRoomId = "r_zero_selftest";
 // Under the top-level domain reserved never to resolve.
 const char* const unreachableJamHost = "jam.selftest.invalid";

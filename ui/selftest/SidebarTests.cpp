@@ -2,6 +2,8 @@
 // sidebar for both chrome styles while folding, a section's fold animation, and the folded rail.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/toolkit/Card.h"
@@ -12,12 +14,12 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 bool hasArea (juce::Rectangle<int> r) { return r.getWidth() >= 1 && r.getHeight() >= 1; }
 juce::Point<int> middle (juce::Rectangle<int> r) { return { r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2 }; }
 juce::String quoted (const char* before, const char* word) { return utf8 (before) + "\"" + utf8 (word) + "\""; }
-juce::String displayName (const core::UserPublic& u) { return u.nickname.has_value() && u.nickname->isNotEmpty() ? *u.nickname : u.username; }
+using core::displayName;
 constexpr float halfPi = 1.5707964f;
 
 Card* findByTitle (juce::Component& under, const juce::String& title)
@@ -65,34 +67,48 @@ void UiSelfTest::releaseHeldFriends()
         fake->heldOnline.clear();
 }
 
+namespace
+{
+void layoutRootAgain (AppRoot& r)
+{
+    r.resized();
+    r.repaint();
+}
+} // namespace
+
+void UiSelfTest::addGoHomeSteps()
+{
+    addStep ([this] { leaveAnyRoom(); }, 0);
+    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
+}
+
+/** Has the fake service hold a friend who can be invited online, other than the given one. */
+void UiSelfTest::addBringFriendOnline (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other)
+{
+    addStep ([this, into, other] {
+        if (auto* fake = core.fakeServer())
+            *into = fake->bringFriendOnline (other != nullptr && other->isNotEmpty() ? juce::StringArray (*other) : juce::StringArray());
+        check (into->isNotEmpty(), utf8 ("가짜 서버가 초대할 수 있는 친구를 잡아 둠"));
+    }, 0);
+}
+
 void UiSelfTest::addSidebarTests()
 {
     auto invitedFriendId = std::make_shared<juce::String>();
     auto rowFriendId = std::make_shared<juce::String>();
-    auto leftRoom = [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); };
-    auto goHome = [this] {
-        addStep ([this] { leaveAnyRoom(); }, 0);
-        addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
-    };
-    auto bringOnline = [this] (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other) {
-        addStep ([this, into, other] {
-            if (auto* fake = core.fakeServer())
-                *into = fake->bringFriendOnline (other != nullptr && other->isNotEmpty() ? juce::StringArray (*other) : juce::StringArray());
-            check (into->isNotEmpty(), utf8 ("가짜 서버가 초대할 수 있는 친구를 잡아 둠"));
-        }, 0);
-    };
-    auto layoutAgain = [this] {
-        if (auto* r = root())
-        {
-            r->resized();
-            r->repaint();
-        }
-    };
+    addSidebarProfileInviteSteps (invitedFriendId);
+    addSidebarChromeLayoutSteps();
+    addSidebarSectionFoldSteps();
+    addSidebarRowInviteSteps (rowFriendId, invitedFriendId);
+    addSidebarFoldedRailSteps();
+}
 
-    // The invitation from the friend's profile.
+/** The invitation from the friend's profile: one button, "방 초대", then "초대됨". */
+void UiSelfTest::addSidebarProfileInviteSteps (std::shared_ptr<juce::String> invitedFriendId)
+{
     addSection (utf8 ("프로필: 방 초대 (v2.1)"));
     addEnterRoomSteps (false);
-    bringOnline (invitedFriendId, nullptr);
+    addBringFriendOnline (invitedFriendId, nullptr);
     addWait (utf8 ("초대할 수 있는 친구 (온라인·방 밖)"), [this, invitedFriendId] {
         const auto* f = core.appStore().findFriend (*invitedFriendId);
         return invitedFriendId->isNotEmpty() && f != nullptr && f->canInvite;
@@ -119,47 +135,55 @@ void UiSelfTest::addSidebarTests()
         if (auto* j = jam())
             j->closePopups();
     }, 200);
-    goHome();
+    addGoHomeSteps();
     addStep ([this] { releaseHeldFriends(); }, 0);
 
-    // The top of the sidebar for both chrome styles, folded, unfolded and in between.
+}
+
+/** The top of the sidebar for both chrome styles, folded, unfolded and in between. */
+void UiSelfTest::addSidebarChromeLayoutSteps()
+{
     addSection (utf8 ("사이드바: 창 배치 (v2.1 최신)"));
-    goHome();
+    addGoHomeSteps();
     addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
-    addStep ([this, layoutAgain] {
+    addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
         check (r->chromeKind() == 1, utf8 ("이 플랫폼의 창 배치 (플러그인은 신호등 없는 배치)"));
         r->forceChrome (0);
-        layoutAgain();
+        layoutRootAgain (*r);
         sidebarStep9 (utf8 ("맥 창 모드 펼침"), 91, 84, 18);
         r->sidebar().setCollapsed (true);
     }, 60);
     addStep ([this] { sidebarStep7(); }, 60);
     addWait (utf8 ("접힘 (56)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 56; }, 4000);
-    addStep ([this, layoutAgain] {
+    addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
         sidebarStep9 (utf8 ("맥 창 모드 접힘"), 91, 52, 79);
         r->forceChrome (1);
-        layoutAgain();
+        layoutRootAgain (*r);
         sidebarStep9 (utf8 ("신호등 없음 접힘"), 12, 52, 18);
         r->sidebar().setCollapsed (false);
     }, 60);
     addStep ([this] { sidebarStep6(); }, 60);
     addWait (utf8 ("펼침 (240)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 240; }, 4000);
-    addStep ([this, layoutAgain] {
+    addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
         sidebarStep9 (utf8 ("신호등 없음 펼침"), 196, 42, 18);
         r->unforceChrome();
-        layoutAgain();
+        layoutRootAgain (*r);
     }, 0);
 
-    // The friends section's fold animation.
+}
+
+/** The friends section's fold animation: between its end values on the way, then folded and back. */
+void UiSelfTest::addSidebarSectionFoldSteps()
+{
     addSection (utf8 ("사이드바: 섹션 접기 애니메이션"));
     addStep ([this] { sidebarStep1(); }, 0);
     addWait (utf8 ("접는 중: 높이·화살표가 끝 값 사이"), [this] {
@@ -191,10 +215,14 @@ void UiSelfTest::addSidebarTests()
         check (rooms.shown == rooms.full, utf8 ("참여 중: 펼침"));
     }, 150);
 
-    // The invitation from the friend's sidebar row.
+}
+
+/** The invitation from the friend's sidebar row. */
+void UiSelfTest::addSidebarRowInviteSteps (std::shared_ptr<juce::String> rowFriendId, std::shared_ptr<juce::String> invitedFriendId)
+{
     addSection (utf8 ("사이드바: 친구 줄 초대 (v2.1 최신)"));
     addEnterRoomSteps (false);
-    bringOnline (rowFriendId, invitedFriendId);
+    addBringFriendOnline (rowFriendId, invitedFriendId);
     addWait (utf8 ("초대할 수 있는 친구 (온라인·방 밖)"), [this, rowFriendId] {
         const auto* f = core.appStore().findFriend (*rowFriendId);
         return rowFriendId->isNotEmpty() && f != nullptr && f->canInvite && f->status == "online" && inviteStateOf (*rowFriendId) == 0;
@@ -209,12 +237,17 @@ void UiSelfTest::addSidebarTests()
         auto* b = r != nullptr ? dynamic_cast<juce::Button*> (r->sidebar().itemComponent (*rowFriendId)) : nullptr;
         return b != nullptr && inviteStateOf (*rowFriendId) == 2 && b->getButtonText() == utf8 ("초대됨");
     }, 6000);
-    goHome();
+    addGoHomeSteps();
     addStep ([this] { releaseHeldFriends(); }, 0);
 
-    // The folded rail.
+}
+
+/** The folded rail: its icons open their dialogs, and in a room its room icon and the public
+    rooms icon switch between the room screen and the lobby. */
+void UiSelfTest::addSidebarFoldedRailSteps()
+{
     addSection (utf8 ("사이드바: 접은 상태 (v2.1)"));
-    goHome();
+    addGoHomeSteps();
     addSidebarWidthSteps (true, utf8 ("접힘 (56)"));
     addStep ([this] { sidebarStep2(); }, 150);
     addStep ([this] {
@@ -289,7 +322,7 @@ void UiSelfTest::addSidebarTests()
         if (auto* j = jam())
             click (j->leaveButton());
     }, 0);
-    addWait (utf8 ("나감"), leftRoom, 4000);
+    addWait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 4000);
     addSidebarWidthSteps (false, utf8 ("다시 펼침 (240)"));
 }
 
