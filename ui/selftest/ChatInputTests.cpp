@@ -3,6 +3,8 @@
 #include "ui/selftest/UiSelfTest.h"
 
 #include "core/base/Text.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/TrackedDigits.h"
 
 namespace ravu::ui
 {
@@ -13,6 +15,33 @@ juce::String num (int v) { return juce::String (v); }
 const char* const jamText = "합주 화면";
 
 int bytesOf (const juce::String& text) { return (int) text.getNumBytesAsUTF8(); }
+
+/** The counter's ink: the darkest opaque pixel of its area, drawn at scale 2; transparent without one. */
+juce::Colour counterInk (ChatPanel& chat)
+{
+    const auto area = chat.counterArea();
+    if (area.isEmpty())
+        return {};
+    const auto image = chat.createComponentSnapshot (area, true, 2.0f);
+    juce::Colour darkest;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y);
+                c.getAlpha() > 200 && (darkest.isTransparent() || c.getPerceivedBrightness() < darkest.getPerceivedBrightness()))
+                darkest = c;
+    return darkest;
+}
+
+// The counter is grey (inkSecondary) up to the limit and red (danger) above it.
+bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && std::abs (c.getRed() - c.getGreen()) < 24 && std::abs (c.getGreen() - c.getBlue()) < 24; }
+bool redInk (juce::Colour c) { return c.getAlpha() > 200 && c.getRed() - c.getGreen() > 80 && c.getRed() - c.getBlue() > 80; }
+
+/** The counter is as wide as its text, the byte count and " / 1000", takes. */
+bool counterFitsText (ChatPanel& chat)
+{
+    const auto text = juce::String (bytesOf (chat.input.getText())) + " / 1000";
+    return chat.counterArea().getWidth() == (int) std::ceil (measureTracked (theme::font (400, 12.0f), text));
+}
 
 // The chat list shows its newest entry: its bottom reaches the content's end.
 bool listAtEnd (juce::Viewport& list)
@@ -94,9 +123,18 @@ void UiSelfTest::addChatTests()
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         const auto counter = j->chatPanel().counterArea(), send = j->chatPanel().sendButton.getBounds();
-        check (! counter.isEmpty() && counter.getRight() + 8 == send.getX() && counter.getBottom() == send.getBottom(),
+        check (! counter.isEmpty() && counter.getRight() + 8 == send.getX() && counter.getBottom() == send.getBottom()
+                   && counterFitsText (j->chatPanel()) && greyInk (counterInk (j->chatPanel())),
                utf8 ("900 바이트: \"900 / 1000\" (전송 왼쪽 8, 마지막 줄)"));
         setInput (chatStep10 (1000));
+    }, 300);
+    addStep ([this] {
+        auto* j = jam();
+        if (! expect (j != nullptr, utf8 (jamText)))
+            return;
+        const auto ink = counterInk (j->chatPanel());
+        check (counterFitsText (j->chatPanel()) && greyInk (ink),
+               utf8 ("1000 바이트: \"1000 / 1000\" 회색 숫자 (#") + ink.toDisplayString (false) + ")");
         pressReturn();
     }, 300);
     addStep ([this] { chatStep5(); }, 300);
@@ -106,7 +144,9 @@ void UiSelfTest::addChatTests()
         if (! expect (j != nullptr && session != nullptr, utf8 (jamText)))
             return;
         auto& chat = j->chatPanel();
-        check (bytesOf (chat.input.getText()) >= 1001 && ! chat.counterArea().isEmpty(), utf8 ("1001 바이트: 빨간 숫자"));
+        const auto ink = counterInk (chat);
+        check (bytesOf (chat.input.getText()) >= 1001 && ! chat.counterArea().isEmpty() && counterFitsText (chat) && redInk (ink),
+               utf8 ("1001 바이트: 빨간 숫자"));
         *countBefore = (int) session->chat().entries.size();
         pressReturn();
         click (chat.sendButton);

@@ -164,7 +164,15 @@ void UiSelfTest::leaveStep5()
     auto& tip = j->leaveTip();
     check (button.isArmed() && inRoom(), utf8 ("첫 클릭: 나가지 않고 확인 상태"));
     const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
-    check (image.getPixelAt (16, 3).getAlpha() > 200, utf8 ("확인 상태: 연한 빨강 면"));
+    const auto face = image.getPixelAt (16, 3);
+    const juce::Colour armedFill (0xFFFDECEAu);
+    const auto hoveredFill = armedFill.overlaidWith (juce::Colours::black.withAlpha (0.04f));
+    auto near = [face] (juce::Colour c) {
+        return std::abs (face.getRed() - c.getRed()) <= 3 && std::abs (face.getGreen() - c.getGreen()) <= 3
+               && std::abs (face.getBlue() - c.getBlue()) <= 3;
+    };
+    check (face.getAlpha() > 200 && (near (armedFill) || near (hoveredFill)),
+           utf8 ("확인 상태: 연한 빨강 면"));
     check (button.getWidth() == 32 && button.getHeight() == 32, utf8 ("방 나가기: 아이콘 버튼 32×32"));
     check (tip.isVisible() && tip.currentTarget() == &button, utf8 ("방장: 확인 상태에서 말풍선"));
     check (tip.titleText() == utf8 ("한 번 더 누르면 나가요") && tip.bodyText() == utf8 ("나가면 방이 닫혀요"),

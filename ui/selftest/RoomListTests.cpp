@@ -40,7 +40,13 @@ void UiSelfTest::addAooDropTests()
         addStep ({}, 100);
     }
     addEnterRoomSteps (false);
-    addStep ({}, 4000);
+    // The room's jam server cannot be reached: wait until the session gives up on it and the
+    // connection banner says so (the check then tells which part is missing).
+    addWaitOr (utf8 ("합주 서버에 붙지 못함"), [this] {
+        auto* session = core.jamSession();
+        return session != nullptr && session->linkProblem() != core::JamSession::none
+               && core.getConnectionWatch().state() == core::ConnectionWatch::lost;
+    }, 15000, [] {});
     addStep ([this, saved] { aooDropStep1 (*saved); }, 300);
 }
 

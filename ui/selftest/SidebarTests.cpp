@@ -7,6 +7,8 @@
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/toolkit/Card.h"
+#include "ui/toolkit/Logo.h"
+#include "ui/toolkit/Palette.h"
 
 #include <cmath>
 
@@ -21,6 +23,18 @@ juce::Point<int> middle (juce::Rectangle<int> r) { return { r.getX() + r.getWidt
 juce::String quoted (const char* before, const char* word) { return utf8 (before) + "\"" + utf8 (word) + "\""; }
 using core::displayName;
 constexpr float halfPi = 1.5707964f;
+
+/** The bounds of the dark pixels (perceived brightness below 0.6) of the image inside the area. */
+juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Rectangle<int> ink;
+    const auto a = area.getIntersection (image.getBounds());
+    for (int y = a.getY(); y < a.getBottom(); ++y)
+        for (int x = a.getX(); x < a.getRight(); ++x)
+            if (image.getPixelAt (x, y).getPerceivedBrightness() < 0.6f)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+    return ink;
+}
 
 Card* findByTitle (juce::Component& under, const juce::String& title)
 {
@@ -440,7 +454,12 @@ void UiSelfTest::sidebarStep8 (const juce::String& friendId)
     auto* b = r != nullptr ? dynamic_cast<juce::Button*> (r->sidebar().itemComponent (friendId)) : nullptr;
     if (b == nullptr)
         return;
-    check (inviteStateOf (friendId) == 1 && b->getButtonText() == utf8 ("취소") && b->getTooltip().contains (utf8 ("초 뒤 초대가 가요")),
+    // The seconds left count down from 3 while the invitation is pending.
+    const auto tip = b->getTooltip();
+    bool tipOk = false;
+    for (int n = 1; n <= 3; ++n)
+        tipOk = tipOk || tip == juce::String (n) + utf8 ("초 뒤 초대가 가요");
+    check (inviteStateOf (friendId) == 1 && b->getButtonText() == utf8 ("취소") && tipOk,
            quoted ("누르면 3초 동안 ", "취소") + " (" + b->getTooltip() + ")");
 }
 
@@ -459,6 +478,23 @@ void UiSelfTest::sidebarStep9 (const juce::String& label, int foldX, int menuTop
     check (side.headerOffset() == titleLeft && title == titleLeft,
            label + utf8 (": 제목 줄 왼쪽 ") + num (titleLeft) + utf8 (" (지금 ") + num (title) + ")");
     check (! hasArea (side.itemBounds (utf8 ("홈"))), label + utf8 (": 메뉴에 홈 없음"));
+    if (side.currentWidth() == 240)
+    {
+        // The open sidebar's wordmark sits in (18, y, 140, 24), y 56 under the traffic lights
+        // and 14 without them: its ink must fall where a drawing in that place puts it.
+        const int logoTop = r->chromeKind() == 0 ? 56 : 14;
+        const juce::Rectangle<int> around (10, logoTop - 8, 156, 40);
+        const auto drawn = inkBounds (side.createComponentSnapshot (side.getLocalBounds(), true, 1.0f), around);
+        juce::Image reference (juce::Image::ARGB, side.getWidth(), side.getHeight(), true);
+        {
+            juce::Graphics g (reference);
+            g.fillAll (palette::surface);
+            theme::drawLogo (g, { 18.0f, (float) logoTop, 140.0f, 24.0f }, 24.0f, palette::ink, juce::Justification::centredLeft, 0);
+        }
+        const auto expected = inkBounds (reference, around);
+        check (hasArea (drawn) && drawn == expected,
+               label + utf8 (": 로고 자리 (18, ") + num (logoTop) + utf8 (") (잉크 ") + boundsText (drawn) + utf8 (", 맞는 자리 ") + boundsText (expected) + ")");
+    }
 }
 
 } // namespace ravu::ui
