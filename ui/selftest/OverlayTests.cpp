@@ -9,6 +9,8 @@
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Modal.h"
+#include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
 namespace ravu::ui
@@ -16,6 +18,7 @@ namespace ravu::ui
 namespace
 {
 using core::text::utf8;
+juce::String num (int v) { return juce::String (v); }
 const juce::KeyPress escape (juce::KeyPress::escapeKey);
 bool sized (juce::Rectangle<int> r) { return r.getWidth() > 0 && r.getHeight() > 0; }
 bool within (const juce::Component* found, const juce::Component& c) { return found != nullptr && (found == &c || c.isParentOf (found)); }
@@ -394,6 +397,24 @@ void UiSelfTest::overlayStep2 (juce::Component* c, const juce::String& label)
     if (r->sidebar().isVisible())
         check (within (r->getComponentAt (r->sidebar().getWidth() / 2, r->getHeight() / 2), *c),
                label + utf8 (": 사이드바 자리도 덮는다 (누르면 모달 바깥)"));
+    if (auto* base = dynamic_cast<ModalBase*> (c); base != nullptr && r->sidebar().isVisible())
+    {
+        // At rest the cover is the scrim, ink at 40 % (0x66), wherever the card is not.
+        if (base->isAnimating() || base->currentFrame().opacity < 1.0f)
+        {
+            info ("overlay " + label + utf8 (": 여는 중이라 덮개 색은 건너뜀"));
+        }
+        else
+        {
+            const juce::Point<int> at (r->sidebar().getWidth() / 2, r->getHeight() / 2);
+            const auto cover = c->createComponentSnapshot ({ at.x, at.y, 1, 1 }, true, 1.0f).getPixelAt (0, 0);
+            const auto scrim = palette::scrim;
+            auto near = [] (int a, int b) { return std::abs (a - b) <= 3; };
+            check (near (cover.getAlpha(), scrim.getAlpha()) && near (cover.getRed(), scrim.getRed()) && near (cover.getGreen(), scrim.getGreen())
+                       && near (cover.getBlue(), scrim.getBlue()),
+                   label + utf8 (": 덮개 색 #661A1A1A (#") + cover.toDisplayString (true) + ")");
+        }
+    }
     if (auto* m = dynamic_cast<Modal*> (c))
     {
         const auto card = m->layoutCard();
@@ -485,6 +506,7 @@ void UiSelfTest::overlayStep7 (Overlay& s)
     const auto b = p->getBounds();
     const juce::Rectangle<int> plate (b.getX() + m, b.getY() + m, juce::jmax (0, b.getWidth() - 2 * m), juce::jmax (0, b.getHeight() - 2 * m));
     check (plate.getX() == 9 && plate.getBottom() == r->getHeight() - 55, utf8 ("알림 팝오버: 프로필 줄 위 (왼쪽 9, 아래 55) ") + boundsText (plate));
+    check (plate.getWidth() == 340, utf8 ("알림 팝오버: 너비 340 (") + num (plate.getWidth()) + ")");
     if (auto* first = findFirstButton (*p))
         click (*first);
 }
