@@ -251,10 +251,13 @@ void UiSelfTest::addOverlayRoomDialogSteps (std::shared_ptr<Overlay> shared)
 void UiSelfTest::addOverlayRoomToastSteps (std::shared_ptr<Overlay> shared)
 {
     const auto toastTitle = utf8 ("겹침 확인 토스트");
+    // Two at once, so that the stack's spacing is there to read.
     addStep ([this, toastTitle] {
         if (auto* r = root())
-            r->showToast (toastTitle, {}, 0, 6000);
+            for (int i = 0; i < 2; ++i)
+                r->showToast (toastTitle, {}, 0, 6000);
     }, 400);
+    addStep ([this] { checkToastStack(); }, 0);
     addStep ([this, toastTitle] {
         auto* r = root();
         if (r == nullptr)
@@ -271,6 +274,27 @@ void UiSelfTest::addOverlayRoomToastSteps (std::shared_ptr<Overlay> shared)
         check (! hasToastTitled (toastTitle), utf8 ("토스트 닫기 → 닫힘"));
         overlayStep5 (*shared, utf8 ("토스트 닫기"));
     }, 0);
+}
+
+/** The toast cards stand 280 wide, 12 from the right edge, the lowest 12 above the bottom (69
+    over the lobby's room bar), each 9 above the one before it. */
+void UiSelfTest::checkToastStack()
+{
+    auto* r = root();
+    if (! expect (r != nullptr && r->toasts().size() >= 2, utf8 ("토스트 두 개")))
+        return;
+    const int m = SurfaceShadow::margin();
+    int bottom = r->getHeight() - (r->homeScreen().isVisible() && r->homeScreen().isRoomBarShown() ? 69 : 12);
+    bool ok = true;
+    juce::String plates;
+    for (auto& t : r->toasts())
+    {
+        const auto plate = t->getBounds().reduced (m);
+        plates << " " << boundsText (plate);
+        ok = ok && plate.getWidth() == 280 && plate.getRight() == r->getWidth() - 12 && plate.getBottom() == bottom;
+        bottom = plate.getY() - 9;
+    }
+    check (ok, utf8 ("토스트 두 개: 폭 280, 오른쪽 12, 아래 12, 사이 9") + (ok ? juce::String() : " (" + plates.trim() + ")"));
 }
 
 /** With the sidebar folded, add friend and room settings open and close by the cover as well. */

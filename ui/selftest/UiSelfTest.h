@@ -539,6 +539,7 @@ private:
     void addOverlayRoomToastSteps (std::shared_ptr<Overlay>);
     void addOverlayFoldedSidebarSteps (std::shared_ptr<Overlay>);
     void addOverlayPublicRoomsSteps();
+    void checkToastStack();
     bool overlayStep1();
     void overlayStep2 (juce::Component* layer, const juce::String& label);
     void overlayStep3();
