@@ -15,6 +15,7 @@ juce::String num (int v) { return juce::String (v); }
 const char* const jamText = "합주 화면";
 
 int bytesOf (const juce::String& text) { return (int) text.getNumBytesAsUTF8(); }
+const juce::KeyPress shiftEnter (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0);
 
 /** The counter's ink: the darkest opaque pixel of its area, drawn at scale 2; transparent without one. */
 juce::Colour counterInk (ChatPanel& chat)
@@ -81,22 +82,31 @@ void UiSelfTest::pressReturn() { pressKey (juce::KeyPress (juce::KeyPress::retur
 
 void UiSelfTest::addChatTests()
 {
-    const juce::KeyPress shiftEnter (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0);
-    auto setInput = [this] (const juce::String& text) {
-        if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
-            j->chatPanel().input.setText (text, true);
-    };
     auto countBefore = std::make_shared<int> (0);
-
     addSection (utf8 ("7 채팅 입력"));
+    addChatLineSteps();
+    addChatByteLimitSteps (countBefore);
+    addChatReceivedSteps (countBefore);
+}
+
+void UiSelfTest::setChatInput (const juce::String& text)
+{
+    if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
+        j->chatPanel().input.setText (text, true);
+}
+
+/** The bar grows with Shift+Enter up to three lines, Enter sends, and blanks, empty lines and
+    pasted line ends are cleaned as the rules say. */
+void UiSelfTest::addChatLineSteps()
+{
     addEnterRoomSteps (false);
     addToastClosedWait();
     addStep ([this] { chatStep1(); }, 300);
     addStep ([this] { typeText (utf8 ("첫 줄")); }, 150);
-    addStep ([this, shiftEnter] { pressKey (shiftEnter); }, 150);
+    addStep ([this] { pressKey (shiftEnter); }, 150);
     addStep ([this] { typeText (utf8 ("둘째 줄")); }, 300);
     addStep ([this] { chatStep2(); }, 150);
-    addStep ([this, shiftEnter] {
+    addStep ([this] {
         for (auto* line : { "셋째", "넷째", "다섯째" })
         {
             pressKey (shiftEnter);
@@ -107,18 +117,23 @@ void UiSelfTest::addChatTests()
     addStep ([this] { chatStep4(); }, 300);
     addStep ([this] { chatStep9(); }, 300);
     addStep ([this] { chatStep8(); }, 300);
-    addStep ([this, setInput] {
+}
+
+/** The byte counter from 900 bytes, grey up to 1000 and red past it, and no sending above 1000. */
+void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
+{
+    addStep ([this] {
         check (newestChatText() == utf8 ("붙여넣은\n글"), utf8 ("붙여넣은 글도 같은 규칙 (CRLF → 줄바꿈)"));
-        setInput (chatStep10 (899));
+        setChatInput (chatStep10 (899));
     }, 300);
-    addStep ([this, setInput] {
+    addStep ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         check (j->chatPanel().counterArea().isEmpty(), utf8 ("899 바이트: 숫자 없음"));
-        setInput (chatStep10 (900));
+        setChatInput (chatStep10 (900));
     }, 300);
-    addStep ([this, setInput] {
+    addStep ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
@@ -126,7 +141,7 @@ void UiSelfTest::addChatTests()
         check (! counter.isEmpty() && counter.getRight() + 8 == send.getX() && counter.getBottom() == send.getBottom()
                    && counterFitsText (j->chatPanel()) && greyInk (counterInk (j->chatPanel())),
                utf8 ("900 바이트: \"900 / 1000\" (전송 왼쪽 8, 마지막 줄)"));
-        setInput (chatStep10 (1000));
+        setChatInput (chatStep10 (1000));
     }, 300);
     addStep ([this] {
         auto* j = jam();
@@ -151,6 +166,11 @@ void UiSelfTest::addChatTests()
         pressReturn();
         click (chat.sendButton);
     }, 300);
+}
+
+/** Received multi-line messages and long words break as they should. */
+void UiSelfTest::addChatReceivedSteps (std::shared_ptr<int> countBefore)
+{
     addStep ([this, countBefore] { chatStep7 (*countBefore); }, 300);
     addStep ([this] {
         auto* j = jam();

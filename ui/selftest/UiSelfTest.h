@@ -460,6 +460,11 @@ private:
     void chatStep9();
     juce::String newestChatText() const;
     void pressReturn();
+    // The chat group's sequences.
+    void setChatInput (const juce::String& text);
+    void addChatLineSteps();
+    void addChatByteLimitSteps (std::shared_ptr<int> countBefore);
+    void addChatReceivedSteps (std::shared_ptr<int> countBefore);
     void aooDropStep1 (const std::pair<juce::String, int>& saved);
     void roomsStep1 (core::Room& kept);
     juce::Component* roomsStep2 (const juce::String& roomId) const;
