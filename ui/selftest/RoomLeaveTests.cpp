@@ -272,6 +272,33 @@ juce::Button* profileJoinButton (const UiSelfTest& t)
     return b != nullptr ? b : UiSelfTest::findButtonByText (*p, utf8 ("요청"));
 }
 
+/** The texts of the showing buttons with a text under the component, left to right. */
+juce::StringArray shownButtonTexts (juce::Component& under)
+{
+    std::vector<juce::Button*> found;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isShowing() && b->getButtonText().isNotEmpty())
+                found.push_back (b);
+            collect (*child);
+        }
+    };
+    collect (under);
+    std::stable_sort (found.begin(), found.end(),
+                      [] (juce::Button* a, juce::Button* b) { return a->getScreenX() < b->getScreenX(); });
+    juce::StringArray texts;
+    for (auto* b : found)
+        texts.add (b->getButtonText());
+    return texts;
+}
+
+const juce::StringArray& confirmButtons()
+{
+    static const juce::StringArray texts { utf8 ("취소"), utf8 ("나가고 들어가기") };
+    return texts;
+}
+
 bool codeModalOpen (const UiSelfTest& t)
 {
     auto* h = t.home();
@@ -393,7 +420,7 @@ void UiSelfTest::addMinimizeFriendAndCodeSteps()
     }, 300);
     addStep ([this] {
         auto* c = openConfirm (*this);
-        check (c != nullptr && findButtonByText (*c, utf8 ("나가고 들어가기")) != nullptr, utf8 ("친구 참여 → 확인 모달"));
+        check (c != nullptr && shownButtonTexts (*c) == confirmButtons(), utf8 ("친구 참여 → 확인 모달"));
         clickButtonIn (*this, c, "취소");
     }, 300);
     addStep ([this] {
@@ -407,7 +434,8 @@ void UiSelfTest::addMinimizeFriendAndCodeSteps()
         clickButtonIn (*this, h != nullptr ? h->openModal() : nullptr, "입장");
     }, 300);
     addStep ([this] {
-        check (openConfirm (*this) != nullptr && codeModalOpen (*this), utf8 ("코드로 입장 → 코드 창 위에 확인 모달"));
+        auto* c = openConfirm (*this);
+        check (c != nullptr && shownButtonTexts (*c) == confirmButtons() && codeModalOpen (*this), utf8 ("코드로 입장 → 코드 창 위에 확인 모달"));
         pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 300);
     addStep ([this] {
@@ -599,8 +627,8 @@ bool UiSelfTest::minimizeStep7()
     auto* h = home();
     auto* c = h != nullptr ? h->openConfirm() : nullptr;
     check (c != nullptr, utf8 ("'바로 입장' → 확인 모달"));
-    check (c != nullptr && findButtonByText (*c, utf8 ("나가고 들어가기")) != nullptr && findButtonByText (*c, utf8 ("취소")) != nullptr,
-           utf8 ("[취소] [나가고 들어가기]"));
+    const auto buttons = c != nullptr ? shownButtonTexts (*c) : juce::StringArray();
+    check (buttons == confirmButtons(), utf8 ("[취소] [나가고 들어가기]") + (buttons == confirmButtons() ? juce::String() : " (" + buttons.joinIntoString (", ") + ")"));
     return pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
