@@ -286,6 +286,24 @@ void UiSelfTest::winChromeStep2 (WinChrome& s)
                + num (bb.getX() - 12) + utf8 (", 상자 ") + num (boxRight) + ")");
     check (b->buttonAt ({ 23, 25 }) == 0 && b->buttonAt ({ 69, 25 }) == 1 && b->buttonAt ({ 115, 25 }) == 2,
            utf8 ("버튼 순서: 최소화 · 최대화 · 닫기"));
+    // A button at rest draws no background, only its glyph: ink in an active window, inkTertiary
+    // in an inactive one. The most opaque pixel of each cell carries the glyph's colour.
+    const auto image = b->createComponentSnapshot (b->getLocalBounds(), true, 2.0f);
+    const auto want = b->showsActive() ? palette::ink : palette::inkTertiary;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (! b->glyphColourFor (i).isTransparent())
+            continue;
+        juce::Colour glyph;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = i * 92; x < juce::jmin (image.getWidth(), (i + 1) * 92); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getAlpha() > glyph.getAlpha())
+                    glyph = c;
+        const bool ok = glyph.getAlpha() > 200 && std::abs (glyph.getRed() - want.getRed()) <= 4
+                        && std::abs (glyph.getGreen() - want.getGreen()) <= 4 && std::abs (glyph.getBlue() - want.getBlue()) <= 4;
+        check (ok, utf8 ("창 버튼 ") + num (i) + utf8 (": 아이콘 #") + want.toDisplayString (false)
+                       + (ok ? juce::String() : utf8 (" (지금 #") + glyph.toDisplayString (true) + ")"));
+    }
     const int sr = r->sidebar().getRight();
     check (r->isCaptionPoint ({ sr + 260, 26 }), utf8 ("제목 줄 빈 곳 = 끌기 자리"));
     check (! r->isCaptionPoint (r->getLocalPoint (&icon, icon.getLocalBounds().getCentre())), utf8 ("+ 아이콘 = 앱 버튼"));
