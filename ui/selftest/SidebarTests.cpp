@@ -208,7 +208,13 @@ void UiSelfTest::addSidebarSectionFoldSteps()
         const float expected = (1.0f - (float) s.shown / (float) juce::jmax (s.full, 1)) * -halfPi;
         return s.shown > 0 && s.shown < s.full && s.angle > -1.5706964f && s.angle < -0.0001f && std::abs (s.angle - expected) < 0.05f;
     }, 1000);
-    addStep ({}, 400);
+    addWaitOr (utf8 ("접힘 끝"), [this] {
+        auto* r = root();
+        if (r == nullptr)
+            return false;
+        const auto s = r->sidebar().sectionBounds ("friends");
+        return s.shown == 0 && std::abs (s.angle + halfPi) < 0.001f;
+    }, 4000, [] {});
     addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
