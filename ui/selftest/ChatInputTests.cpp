@@ -37,6 +37,9 @@ juce::Colour counterInk (ChatPanel& chat)
 bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && std::abs (c.getRed() - c.getGreen()) < 24 && std::abs (c.getGreen() - c.getBlue()) < 24; }
 bool redInk (juce::Colour c) { return c.getAlpha() > 200 && c.getRed() - c.getGreen() > 80 && c.getRed() - c.getBlue() > 80; }
 
+/** What a failed counter check adds: the ink it found. */
+juce::String inkNote (bool ok, juce::Colour ink) { return ok ? juce::String() : " (#" + ink.toDisplayString (true) + ")"; }
+
 /** The counter is as wide as its text, the byte count and " / 1000", takes. */
 bool counterFitsText (ChatPanel& chat)
 {
@@ -138,9 +141,11 @@ void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         const auto counter = j->chatPanel().counterArea(), send = j->chatPanel().sendButton.getBounds();
-        check (! counter.isEmpty() && counter.getRight() + 8 == send.getX() && counter.getBottom() == send.getBottom()
-                   && counterFitsText (j->chatPanel()) && greyInk (counterInk (j->chatPanel())),
+        check (! counter.isEmpty() && counter.getRight() + 8 == send.getX() && counter.getBottom() == send.getBottom(),
                utf8 ("900 바이트: \"900 / 1000\" (전송 왼쪽 8, 마지막 줄)"));
+        const auto ink = counterInk (j->chatPanel());
+        const bool ok = counterFitsText (j->chatPanel()) && greyInk (ink);
+        check (ok, utf8 ("900 바이트: 글자 폭대로, 회색 숫자") + inkNote (ok, ink));
         setChatInput (chatStep10 (1000));
     }, 300);
     addStep ([this] {
@@ -148,8 +153,8 @@ void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         const auto ink = counterInk (j->chatPanel());
-        check (counterFitsText (j->chatPanel()) && greyInk (ink),
-               utf8 ("1000 바이트: \"1000 / 1000\" 회색 숫자 (#") + ink.toDisplayString (false) + ")");
+        const bool ok = counterFitsText (j->chatPanel()) && greyInk (ink);
+        check (ok, utf8 ("1000 바이트: \"1000 / 1000\" 회색 숫자") + inkNote (ok, ink));
         pressReturn();
     }, 300);
     addStep ([this] { chatStep5(); }, 300);
@@ -159,9 +164,10 @@ void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
         if (! expect (j != nullptr && session != nullptr, utf8 (jamText)))
             return;
         auto& chat = j->chatPanel();
+        check (bytesOf (chat.input.getText()) >= 1001 && ! chat.counterArea().isEmpty(), utf8 ("1001 바이트: 빨간 숫자"));
         const auto ink = counterInk (chat);
-        check (bytesOf (chat.input.getText()) >= 1001 && ! chat.counterArea().isEmpty() && counterFitsText (chat) && redInk (ink),
-               utf8 ("1001 바이트: 빨간 숫자"));
+        const bool ok = counterFitsText (chat) && redInk (ink);
+        check (ok, utf8 ("1001 바이트: 글자 폭대로, 숫자 #D92D20") + inkNote (ok, ink));
         *countBefore = (int) session->chat().entries.size();
         pressReturn();
         click (chat.sendButton);
