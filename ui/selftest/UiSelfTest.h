@@ -416,6 +416,11 @@ public:
     void friendsStep7 (const Friends& shared);
     void friendsStep8 (const Friends& shared);
     void friendsStep10 (const Friends& shared);
+    // The friend request group's sequences.
+    bool firstCopiedIsFriend (const Friends& shared) const;
+    void addFriendsHomeListSteps (std::shared_ptr<Friends> shared);
+    void addFriendsFailureSteps (std::shared_ptr<Friends> shared);
+    void addFriendsInRoomSteps (std::shared_ptr<Friends> shared);
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
