@@ -92,8 +92,7 @@ bool UiSelfTest::firstCopiedIsFriend (const Friends& shared) const
 /** Accepting and declining from the lobby's notification list sends each row's own id. */
 void UiSelfTest::addFriendsHomeListSteps (std::shared_ptr<Friends> shared)
 {
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
+    addGoHomeSteps();
     addStep ([this, shared] {
         if (auto* fake = core.fakeServer())
             fake->onRequest = [log = shared] (const core::HttpRequest& request) { logFriendRequestCalls (log->log, request); };

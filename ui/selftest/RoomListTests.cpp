@@ -98,10 +98,7 @@ void UiSelfTest::addRoomsTests()
     auto gone = [this, kept] { return core.appStore().findPublicRoom (kept->id) == nullptr && roomsStep2 (kept->id) == nullptr; };
 
     addSection (utf8 ("방 목록: 혼자 있던 공개 방에서 나가기"));
-    addStep ([this] {
-        leaveAnyRoom();
-    }, 0);
-    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
+    addGoHomeSteps();
     addStep ([this] {
         if (auto* hc = core.homeController())
         {
