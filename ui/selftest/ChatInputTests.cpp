@@ -2,15 +2,50 @@
 // byte counter and limit, and line breaking of multi-line messages and long words.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/TrackedDigits.h"
+
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 const char* const jamText = "합주 화면";
 
 int bytesOf (const juce::String& text) { return (int) text.getNumBytesAsUTF8(); }
+const juce::KeyPress shiftEnter (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0);
+
+/** The counter's ink: the darkest opaque pixel of its area, drawn at scale 2; transparent without one. */
+juce::Colour counterInk (ChatPanel& chat)
+{
+    const auto area = chat.counterArea();
+    if (area.isEmpty())
+        return {};
+    const auto image = chat.createComponentSnapshot (area, true, 2.0f);
+    juce::Colour darkest;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y);
+                c.getAlpha() > 200 && (darkest.isTransparent() || c.getPerceivedBrightness() < darkest.getPerceivedBrightness()))
+                darkest = c;
+    return darkest;
+}
+
+// The counter is grey (inkSecondary) up to the limit and red (danger) above it.
+bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && std::abs (c.getRed() - c.getGreen()) < 24 && std::abs (c.getGreen() - c.getBlue()) < 24; }
+bool redInk (juce::Colour c) { return c.getAlpha() > 200 && c.getRed() - c.getGreen() > 80 && c.getRed() - c.getBlue() > 80; }
+
+/** What a failed counter check adds: the ink it found. */
+juce::String inkNote (bool ok, juce::Colour ink) { return ok ? juce::String() : " (#" + ink.toDisplayString (true) + ")"; }
+
+/** The counter is as wide as its text, the byte count and " / 1000", takes. */
+bool counterFitsText (ChatPanel& chat)
+{
+    const auto text = juce::String (bytesOf (chat.input.getText())) + " / 1000";
+    return chat.counterArea().getWidth() == (int) std::ceil (measureTracked (theme::font (400, 12.0f), text));
+}
 
 // The chat list shows its newest entry: its bottom reaches the content's end.
 bool listAtEnd (juce::Viewport& list)
@@ -50,22 +85,31 @@ void UiSelfTest::pressReturn() { pressKey (juce::KeyPress (juce::KeyPress::retur
 
 void UiSelfTest::addChatTests()
 {
-    const juce::KeyPress shiftEnter (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0);
-    auto setInput = [this] (const juce::String& text) {
-        if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
-            j->chatPanel().input.setText (text, true);
-    };
     auto countBefore = std::make_shared<int> (0);
-
     addSection (utf8 ("7 채팅 입력"));
+    addChatLineSteps();
+    addChatByteLimitSteps (countBefore);
+    addChatReceivedSteps (countBefore);
+}
+
+void UiSelfTest::setChatInput (const juce::String& text)
+{
+    if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
+        j->chatPanel().input.setText (text, true);
+}
+
+/** The bar grows with Shift+Enter up to three lines, Enter sends, and blanks, empty lines and
+    pasted line ends are cleaned as the rules say. */
+void UiSelfTest::addChatLineSteps()
+{
     addEnterRoomSteps (false);
     addToastClosedWait();
     addStep ([this] { chatStep1(); }, 300);
     addStep ([this] { typeText (utf8 ("첫 줄")); }, 150);
-    addStep ([this, shiftEnter] { pressKey (shiftEnter); }, 150);
+    addStep ([this] { pressKey (shiftEnter); }, 150);
     addStep ([this] { typeText (utf8 ("둘째 줄")); }, 300);
     addStep ([this] { chatStep2(); }, 150);
-    addStep ([this, shiftEnter] {
+    addStep ([this] {
         for (auto* line : { "셋째", "넷째", "다섯째" })
         {
             pressKey (shiftEnter);
@@ -76,25 +120,41 @@ void UiSelfTest::addChatTests()
     addStep ([this] { chatStep4(); }, 300);
     addStep ([this] { chatStep9(); }, 300);
     addStep ([this] { chatStep8(); }, 300);
-    addStep ([this, setInput] {
+}
+
+/** The byte counter from 900 bytes, grey up to 1000 and red past it, and no sending above 1000. */
+void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
+{
+    addStep ([this] {
         check (newestChatText() == utf8 ("붙여넣은\n글"), utf8 ("붙여넣은 글도 같은 규칙 (CRLF → 줄바꿈)"));
-        setInput (chatStep10 (899));
+        setChatInput (chatStep10 (899));
     }, 300);
-    addStep ([this, setInput] {
+    addStep ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         check (j->chatPanel().counterArea().isEmpty(), utf8 ("899 바이트: 숫자 없음"));
-        setInput (chatStep10 (900));
+        setChatInput (chatStep10 (900));
     }, 300);
-    addStep ([this, setInput] {
+    addStep ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         const auto counter = j->chatPanel().counterArea(), send = j->chatPanel().sendButton.getBounds();
         check (! counter.isEmpty() && counter.getRight() + 8 == send.getX() && counter.getBottom() == send.getBottom(),
                utf8 ("900 바이트: \"900 / 1000\" (전송 왼쪽 8, 마지막 줄)"));
-        setInput (chatStep10 (1000));
+        const auto ink = counterInk (j->chatPanel());
+        const bool ok = counterFitsText (j->chatPanel()) && greyInk (ink);
+        check (ok, utf8 ("900 바이트: 글자 폭대로, 회색 숫자") + inkNote (ok, ink));
+        setChatInput (chatStep10 (1000));
+    }, 300);
+    addStep ([this] {
+        auto* j = jam();
+        if (! expect (j != nullptr, utf8 (jamText)))
+            return;
+        const auto ink = counterInk (j->chatPanel());
+        const bool ok = counterFitsText (j->chatPanel()) && greyInk (ink);
+        check (ok, utf8 ("1000 바이트: \"1000 / 1000\" 회색 숫자") + inkNote (ok, ink));
         pressReturn();
     }, 300);
     addStep ([this] { chatStep5(); }, 300);
@@ -105,10 +165,18 @@ void UiSelfTest::addChatTests()
             return;
         auto& chat = j->chatPanel();
         check (bytesOf (chat.input.getText()) >= 1001 && ! chat.counterArea().isEmpty(), utf8 ("1001 바이트: 빨간 숫자"));
+        const auto ink = counterInk (chat);
+        const bool ok = counterFitsText (chat) && redInk (ink);
+        check (ok, utf8 ("1001 바이트: 글자 폭대로, 숫자 #D92D20") + inkNote (ok, ink));
         *countBefore = (int) session->chat().entries.size();
         pressReturn();
         click (chat.sendButton);
     }, 300);
+}
+
+/** Received multi-line messages and long words break as they should. */
+void UiSelfTest::addChatReceivedSteps (std::shared_ptr<int> countBefore)
+{
     addStep ([this, countBefore] { chatStep7 (*countBefore); }, 300);
     addStep ([this] {
         auto* j = jam();

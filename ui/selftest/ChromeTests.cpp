@@ -2,6 +2,7 @@
 // caption strip and frame, driven with real system input.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/window/WindowProbes.h"
 
@@ -9,7 +10,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 } // namespace
 
@@ -40,6 +41,32 @@ void UiSelfTest::addChromeTests()
     }, 0);
 }
 
+namespace
+{
+/** A point of the caption buttons in physical screen pixels. */
+juce::Point<int> captionButtonPoint (const UiSelfTest& t, juce::Point<int> p)
+{
+    auto* b = t.findWinCaptionButtons();
+    return b != nullptr ? UiSelfTest::physicalPoint (*b, p) : juce::Point<int>();
+}
+
+/** A point of the empty caption strip, moved by (dx, dy), in physical screen pixels. */
+juce::Point<int> captionStripPoint (const UiSelfTest& t, int dx, int dy)
+{
+    auto* r = t.root();
+    return r != nullptr ? UiSelfTest::physicalPoint (*r, { r->sidebar().getRight() + 260 + dx, 26 + dy }) : juce::Point<int>();
+}
+
+bool windowMaximised (const UiSelfTest& t) { return winframe::isMaximised (t.mainWindow()); }
+void clickOnScreen (juce::Point<int> p) { winframe::sendMouse (p.x, p.y, true, true); }
+
+bool buttonsActive (const UiSelfTest& t)
+{
+    auto* b = t.findWinCaptionButtons();
+    return b != nullptr && b->showsActive();
+}
+} // namespace
+
 void UiSelfTest::addWinChromeTests()
 {
     addSection (utf8 ("윈도우 창 윗부분 (창 버튼 + 제목 줄)"));
@@ -49,6 +76,32 @@ void UiSelfTest::addWinChromeTests()
         return;
     }
     auto shared = std::make_shared<WinChrome>();
+    addWinChromeButtonsSteps (shared);
+    if (! juce::SystemStats::getOperatingSystemName().startsWith ("Windows"))
+    {
+        addStep ([this, shared] {
+            if (shared->hasButtons)
+                info (utf8 ("winchrome: 윈도우가 아니라 실제 창 확인은 건너뜀"));
+        }, 0);
+        return;
+    }
+    // The real window, with real input.
+    addWinChromeMaximiseSteps (shared);
+    addWinChromeActivationSteps (shared);
+    addWinChromeCaptionSteps (shared);
+    addWinChromeMinimiseSteps (shared);
+}
+
+/** A wait on the real window that passes at once without the frame, and fails with the text. */
+void UiSelfTest::addRealWait (std::shared_ptr<WinChrome> shared, const char* name, std::function<bool()> until, int ms, const char* failText)
+{
+    addWaitOr (utf8 (name), [shared, until] { return ! shared->frameInstalled || until(); }, ms,
+               [this, failText] { check (false, utf8 (failText)); });
+}
+
+/** The caption buttons and the caption strip, alone and under the dialogs and popups. */
+void UiSelfTest::addWinChromeButtonsSteps (std::shared_ptr<WinChrome> shared)
+{
     addStep ([this, shared] {
         shared->hasButtons = findWinCaptionButtons() != nullptr;
         if (! shared->hasButtons)
@@ -74,56 +127,38 @@ void UiSelfTest::addWinChromeTests()
             h->openAddFriendModal();
     }, 500);
     addStep ([this, shared] { winChromeStep7 (*shared); }, 300);
+}
 
-    if (! juce::SystemStats::getOperatingSystemName().startsWith ("Windows"))
-    {
-        addStep ([this, shared] {
-            if (shared->hasButtons)
-                info (utf8 ("winchrome: 윈도우가 아니라 실제 창 확인은 건너뜀"));
-        }, 0);
-        return;
-    }
-
-    // The real window, with real input.
-    auto window = [this] { auto* r = root(); return r != nullptr ? r->getTopLevelComponent() : nullptr; };
-    auto buttonPoint = [this] (juce::Point<int> p) {
-        auto* b = findWinCaptionButtons();
-        return b != nullptr ? physicalPoint (*b, p) : juce::Point<int>();
-    };
-    auto captionPoint = [this] (int dx, int dy) {
-        auto* r = root();
-        return r != nullptr ? physicalPoint (*r, { r->sidebar().getRight() + 260 + dx, 26 + dy }) : juce::Point<int>();
-    };
-    auto waitReal = [this, shared] (const char* name, std::function<bool()> until, int ms, const char* failText) {
-        addWaitOr (utf8 (name), [shared, until] { return ! shared->frameInstalled || until(); }, ms,
-                   [this, failText] { check (false, utf8 (failText)); });
-    };
-    auto maximised = [window] { return winframe::isMaximised (window()); };
-    auto clickAt = [] (juce::Point<int> p) { winframe::sendMouse (p.x, p.y, true, true); };
-
+/** The maximise button maximises and restores the real window to its first place. */
+void UiSelfTest::addWinChromeMaximiseSteps (std::shared_ptr<WinChrome> shared)
+{
     addStep ([this, shared] { winChromeStep8 (*shared); }, 300);
-    addStep ([shared, buttonPoint] {
+    addStep ([this, shared] {
         if (shared->frameInstalled)
         {
-            const auto p = buttonPoint ({ 69, 25 });
+            const auto p = captionButtonPoint (*this, { 69, 25 });
             winframe::sendMouse (p.x, p.y, false, false);
         }
     }, 600);
     addStep ([this, shared] { winChromeStep9 (*shared); }, 600);
     addStep ([this, shared] { winChromeStep4 (*shared); }, 400);
-    addStep ([shared, buttonPoint, clickAt] { if (shared->frameInstalled) clickAt (buttonPoint ({ 69, 25 })); }, 0);
-    waitReal ("최대화", maximised, 5000, "최대화 버튼을 눌러도 최대화되지 않음");
+    addStep ([this, shared] { if (shared->frameInstalled) clickOnScreen (captionButtonPoint (*this, { 69, 25 })); }, 0);
+    addRealWait (shared, "최대화", [this] { return windowMaximised (*this); }, 5000, "최대화 버튼을 눌러도 최대화되지 않음");
     addStep ([this, shared] { winChromeStep1 (*shared); }, 0);
-    waitReal ("이전 크기로", [maximised] { return ! maximised(); }, 5000, "이전 크기로 버튼을 눌러도 돌아오지 않음");
-    addStep ([this, shared, window] {
+    addRealWait (shared, "이전 크기로", [this] { return ! windowMaximised (*this); }, 5000, "이전 크기로 버튼을 눌러도 돌아오지 않음");
+    addStep ([this, shared] {
         if (! shared->frameInstalled)
             return;
-        const auto p = winframe::probe (window());
+        const auto p = winframe::probe (mainWindow());
         check (p.client == shared->firstProbe.client, utf8 ("이전 크기로: 내용 자리·크기가 처음과 같다"));
         auto* b = findWinCaptionButtons();
         check (b != nullptr && ! b->showsMaximised(), utf8 ("이전 크기로: 최대화 아이콘으로 돌아옴"));
     }, 400);
-    // Activation, double clicks, the window menu, the drag and minimising follow the same form.
+}
+
+/** Another window in front turns the buttons inactive, and back. */
+void UiSelfTest::addWinChromeActivationSteps (std::shared_ptr<WinChrome> shared)
+{
     auto other = std::make_shared<std::unique_ptr<juce::DocumentWindow>>();
     addStep ([shared, other] {
         if (! shared->frameInstalled)
@@ -134,76 +169,85 @@ void UiSelfTest::addWinChromeTests()
         (*other)->setVisible (true);
         (*other)->toFront (true);
     }, 0);
-    auto buttonsActive = [this] { auto* b = findWinCaptionButtons(); return b != nullptr && b->showsActive(); };
-    waitReal ("비활성", [buttonsActive] { return ! buttonsActive(); }, 3000, "다른 창이 앞에 와도 창 버튼이 비활성 모양으로 바뀌지 않음");
-    addStep ([this, shared, other, buttonsActive] {
+    addRealWait (shared, "비활성", [this] { return ! buttonsActive (*this); }, 3000, "다른 창이 앞에 와도 창 버튼이 비활성 모양으로 바뀌지 않음");
+    addStep ([this, shared, other] {
         if (! shared->frameInstalled)
             return;
-        if (! buttonsActive())
+        if (! buttonsActive (*this))
             check (true, utf8 ("다른 창이 앞에 오면 창 버튼 아이콘 #AAAAAA (비활성)"));
         other->reset();
         if (auto* pr = peer())
             pr->toFront (true);
     }, 0);
-    waitReal ("다시 활성", buttonsActive, 3000, "창이 다시 앞에 와도 창 버튼이 활성 모양으로 돌아오지 않음");
-    addStep ([this, shared, buttonsActive] {
-        if (shared->frameInstalled && buttonsActive())
+    addRealWait (shared, "다시 활성", [this] { return buttonsActive (*this); }, 3000, "창이 다시 앞에 와도 창 버튼이 활성 모양으로 돌아오지 않음");
+    addStep ([this, shared] {
+        if (shared->frameInstalled && buttonsActive (*this))
             check (true, utf8 ("다시 앞에 오면 아이콘 #1A1A1A (활성)"));
     }, 0);
+}
+
+/** Double clicks on the caption strip, the window menu and a drag of the caption. */
+void UiSelfTest::addWinChromeCaptionSteps (std::shared_ptr<WinChrome> shared)
+{
     for (int round = 0; round < 2; ++round)
     {
         const bool toMax = round == 0;
-        addStep ([shared, captionPoint, clickAt] {
+        addStep ([this, shared] {
             if (shared->frameInstalled)
             {
-                clickAt (captionPoint (0, 0));
-                clickAt (captionPoint (0, 0));
+                clickOnScreen (captionStripPoint (*this, 0, 0));
+                clickOnScreen (captionStripPoint (*this, 0, 0));
             }
         }, 0);
-        waitReal (toMax ? "더블클릭 최대화" : "더블클릭 복원", [maximised, toMax] { return maximised() == toMax; }, 5000,
-                  toMax ? "제목 줄 더블클릭으로 최대화되지 않음" : "제목 줄 더블클릭으로 돌아오지 않음");
-        addStep ([this, shared, maximised, toMax] {
-            if (shared->frameInstalled && maximised() == toMax)
+        addRealWait (shared, toMax ? "더블클릭 최대화" : "더블클릭 복원", [this, toMax] { return windowMaximised (*this) == toMax; }, 5000,
+                     toMax ? "제목 줄 더블클릭으로 최대화되지 않음" : "제목 줄 더블클릭으로 돌아오지 않음");
+        addStep ([this, shared, toMax] {
+            if (shared->frameInstalled && windowMaximised (*this) == toMax)
                 check (true, utf8 (toMax ? "제목 줄 더블클릭 → 최대화" : "제목 줄 더블클릭 → 이전 크기로"));
         }, 600);
     }
-    addStep ([shared, window] {
+    addStep ([this, shared] {
         if (! shared->frameInstalled)
             return;
-        shared->menuCount = winframe::probe (window()).systemMenuOpenings;
+        shared->menuCount = winframe::probe (mainWindow()).systemMenuOpenings;
         winframe::sendAltSpace();
     }, 800);
-    addStep ([this, shared, window] {
+    addStep ([this, shared] {
         if (! shared->frameInstalled)
             return;
-        const int n = winframe::probe (window()).systemMenuOpenings - shared->menuCount;
+        const int n = winframe::probe (mainWindow()).systemMenuOpenings - shared->menuCount;
         check (n > 0, "Alt+Space " + utf8 ("→ 창 메뉴 (") + num (n) + ")");
         winframe::sendEscape();
     }, 500);
-    addStep ([shared, window, captionPoint] {
+    addStep ([this, shared] {
         if (! shared->frameInstalled)
             return;
-        const auto w = winframe::probe (window()).window;
+        const auto w = winframe::probe (mainWindow()).window;
         shared->dragStart[0] = w.getX(), shared->dragStart[1] = w.getY(), shared->dragStart[2] = w.getWidth(), shared->dragStart[3] = w.getHeight();
-        const auto p = captionPoint (0, 0);
+        const auto p = captionStripPoint (*this, 0, 0);
         winframe::sendMouse (p.x, p.y, true, false);
     }, 300);
     for (int k = 1; k <= 2; ++k)
-        addStep ([shared, captionPoint, k] {
+        addStep ([this, shared, k] {
             if (! shared->frameInstalled)
                 return;
-            const auto p = captionPoint (30 * k, 20 * k);
+            const auto p = captionStripPoint (*this, 30 * k, 20 * k);
             winframe::sendMouse (p.x, p.y, false, false);
         }, 200);
-    addStep ([shared, window] {
+    addStep ([this, shared] {
         if (! shared->frameInstalled)
             return;
-        const auto w = winframe::probe (window()).window;
+        const auto w = winframe::probe (mainWindow()).window;
         winframe::sendMouse (w.getX() + 400, w.getY() + 26, false, true);
     }, 600);
+}
+
+/** The minimise button minimises the real window. */
+void UiSelfTest::addWinChromeMinimiseSteps (std::shared_ptr<WinChrome> shared)
+{
     addStep ([this, shared] { winChromeStep6 (*shared); }, 300);
-    addStep ([shared, buttonPoint, clickAt] { if (shared->frameInstalled) clickAt (buttonPoint ({ 23, 25 })); }, 0);
-    waitReal ("최소화", [this] { auto* pr = peer(); return pr != nullptr && pr->isMinimised(); }, 5000, "최소화 버튼을 눌러도 최소화되지 않음");
+    addStep ([this, shared] { if (shared->frameInstalled) clickOnScreen (captionButtonPoint (*this, { 23, 25 })); }, 0);
+    addRealWait (shared, "최소화", [this] { auto* pr = peer(); return pr != nullptr && pr->isMinimised(); }, 5000, "최소화 버튼을 눌러도 최소화되지 않음");
     addStep ([this, shared] {
         if (! shared->frameInstalled)
             return;
@@ -242,6 +286,24 @@ void UiSelfTest::winChromeStep2 (WinChrome& s)
                + num (bb.getX() - 12) + utf8 (", 상자 ") + num (boxRight) + ")");
     check (b->buttonAt ({ 23, 25 }) == 0 && b->buttonAt ({ 69, 25 }) == 1 && b->buttonAt ({ 115, 25 }) == 2,
            utf8 ("버튼 순서: 최소화 · 최대화 · 닫기"));
+    // A button at rest draws no background, only its glyph: ink in an active window, inkTertiary
+    // in an inactive one. The most opaque pixel of each cell carries the glyph's colour.
+    const auto image = b->createComponentSnapshot (b->getLocalBounds(), true, 2.0f);
+    const auto want = b->showsActive() ? palette::ink : palette::inkTertiary;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (! b->glyphColourFor (i).isTransparent())
+            continue;
+        juce::Colour glyph;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = i * 92; x < juce::jmin (image.getWidth(), (i + 1) * 92); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getAlpha() > glyph.getAlpha())
+                    glyph = c;
+        const bool ok = glyph.getAlpha() > 200 && std::abs (glyph.getRed() - want.getRed()) <= 4
+                        && std::abs (glyph.getGreen() - want.getGreen()) <= 4 && std::abs (glyph.getBlue() - want.getBlue()) <= 4;
+        check (ok, utf8 ("창 버튼 ") + num (i) + utf8 (": 아이콘 #") + want.toDisplayString (false)
+                       + (ok ? juce::String() : utf8 (" (지금 #") + glyph.toDisplayString (true) + ")"));
+    }
     const int sr = r->sidebar().getRight();
     check (r->isCaptionPoint ({ sr + 260, 26 }), utf8 ("제목 줄 빈 곳 = 끌기 자리"));
     check (! r->isCaptionPoint (r->getLocalPoint (&icon, icon.getLocalBounds().getCentre())), utf8 ("+ 아이콘 = 앱 버튼"));

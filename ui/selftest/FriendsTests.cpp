@@ -3,6 +3,7 @@
 // back with a toast and retried with the same id.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/app/NotificationList.h"
 #include "ui/toolkit/Popover.h"
 
@@ -10,7 +11,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 const char* const failureToast = "친구 요청을 처리하지 못했어요. 다시 시도해 주세요";
 const char* const requestsPath = "/friends/requests/";
 
@@ -75,40 +76,53 @@ bool UiSelfTest::listHasAccept() const
 void UiSelfTest::addFriendsTests()
 {
     auto shared = std::make_shared<Friends>();
-    auto copyRequests = [this, shared] { shared->copied = core.appStore().state().friendRequests; };
-    auto firstIsFriend = [this, shared] { return ! shared->copied.empty() && friendsStep6 (shared->copied.front().from.id); };
-    auto requestCount = [this] (size_t n) { return [this, n] { return core.appStore().state().friendRequests.size() == n; }; };
-
     addSection (utf8 ("친구 요청: 홈 알림 목록"));
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
+    addFriendsHomeListSteps (shared);
+    addSection (utf8 ("친구 요청: 실패하면 되돌리고 토스트"));
+    addFriendsFailureSteps (shared);
+    addSection (utf8 ("친구 요청: 방 안에서 내 프로필 › 알림"));
+    addFriendsInRoomSteps (shared);
+}
+
+bool UiSelfTest::firstCopiedIsFriend (const Friends& shared) const
+{
+    return ! shared.copied.empty() && friendsStep6 (shared.copied.front().from.id);
+}
+
+/** Accepting and declining from the lobby's notification list sends each row's own id. */
+void UiSelfTest::addFriendsHomeListSteps (std::shared_ptr<Friends> shared)
+{
+    addGoHomeSteps();
     addStep ([this, shared] {
         if (auto* fake = core.fakeServer())
             fake->onRequest = [log = shared] (const core::HttpRequest& request) { logFriendRequestCalls (log->log, request); };
     }, 0);
-    addWait (utf8 ("받은 친구 요청 2개"), requestCount (2), 4000);
-    addStep ([this, copyRequests] {
-        copyRequests();
+    addWait (utf8 ("받은 친구 요청 2개"), [this] { return core.appStore().state().friendRequests.size() == 2; }, 4000);
+    addStep ([this, shared] {
+        shared->copied = core.appStore().state().friendRequests;
         if (auto* h = home())
             h->toggleNotifications();
     }, 150);
     addWait (utf8 ("알림 목록 열림"), [this] { return friendsStep5() != nullptr && friendsStep5()->isShowing(); }, 4000);
     addStep ([this] { friendsStep9 (utf8 ("수락")); }, 0);
     addWait (utf8 ("수락이 서버로"), [shared] { return shared->log.size() == 1; }, 4000);
-    addWait (utf8 ("수락한 사람이 친구 목록에"), firstIsFriend, 4000);
+    addWait (utf8 ("수락한 사람이 친구 목록에"), [this, shared] { return firstCopiedIsFriend (*shared); }, 4000);
     addStep ([this, shared] { friendsStep10 (*shared); }, 0);
     addStep ([this] { friendsStep9 (utf8 ("거절")); }, 0);
     addWait (utf8 ("거절이 서버로"), [shared] { return shared->log.size() == 2; }, 4000);
     addStep ([this, shared] { friendsStep8 (*shared); }, 300);
+}
 
-    addSection (utf8 ("친구 요청: 실패하면 되돌리고 토스트"));
+/** A failed accept puts the request back with a toast, and a second press accepts it. */
+void UiSelfTest::addFriendsFailureSteps (std::shared_ptr<Friends> shared)
+{
     addStep ([this] {
         if (auto* fake = core.fakeServer())
             fake->simulateFriendRequest();
     }, 0);
     addWait (utf8 ("새 친구 요청"), [this] { return core.appStore().state().friendRequests.size() == 1 && listHasAccept(); }, 4000);
-    addStep ([this, copyRequests] {
-        copyRequests();
+    addStep ([this, shared] {
+        shared->copied = core.appStore().state().friendRequests;
         if (auto* fake = core.fakeServer())
             fake->respondOverride = friendsStep4;
         friendsStep9 (utf8 ("수락"));
@@ -116,15 +130,18 @@ void UiSelfTest::addFriendsTests()
     addWait (utf8 ("실패 토스트"), [this] { return hasToastTitled (utf8 (failureToast)); }, 4000);
     addStep ([this, shared] { friendsStep2 (*shared); }, 300);
     addStep ([this] { friendsStep9 (utf8 ("수락")); }, 0);
-    addWait (utf8 ("다시 누르면 수락됨"), firstIsFriend, 4000);
+    addWait (utf8 ("다시 누르면 수락됨"), [this, shared] { return firstCopiedIsFriend (*shared); }, 4000);
     addStep ([this, shared] { friendsStep7 (*shared); }, 300);
+}
 
-    addSection (utf8 ("친구 요청: 방 안에서 내 프로필 › 알림"));
+/** In a room, the profile menu's notifications open the list over the room screen and accept there. */
+void UiSelfTest::addFriendsInRoomSteps (std::shared_ptr<Friends> shared)
+{
     addEnterRoomSteps (false);
     addStep ([this] { friendsStep1(); }, 0);
-    addWait (utf8 ("방 안에서 새 친구 요청"), requestCount (1), 4000);
-    addStep ([this, copyRequests] {
-        copyRequests();
+    addWait (utf8 ("방 안에서 새 친구 요청"), [this] { return core.appStore().state().friendRequests.size() == 1; }, 4000);
+    addStep ([this, shared] {
+        shared->copied = core.appStore().state().friendRequests;
         auto* r = root();
         if (r == nullptr)
             return;
@@ -143,7 +160,7 @@ void UiSelfTest::addFriendsTests()
         return friendsStep5() != nullptr && friendsStep5()->isShowing() && r != nullptr && ! r->isJamMinimised() && roomScreenShown();
     }, 4000);
     addStep ([this] { friendsStep9 (utf8 ("수락")); }, 0);
-    addWait (utf8 ("방 안에서 수락"), firstIsFriend, 4000);
+    addWait (utf8 ("방 안에서 수락"), [this, shared] { return firstCopiedIsFriend (*shared); }, 4000);
     addStep ([this, shared] { friendsStep3 (*shared); }, 300);
 }
 

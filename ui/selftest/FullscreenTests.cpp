@@ -2,11 +2,13 @@
 // fullscreen shows at the top edge, and a quit request in fullscreen, all with real input.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 } // namespace
 

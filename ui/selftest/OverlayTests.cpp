@@ -3,17 +3,22 @@
 // the whole window above everything with its card centred.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Modal.h"
+#include "ui/toolkit/ModalBase.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
+juce::String num (int v) { return juce::String (v); }
 const juce::KeyPress escape (juce::KeyPress::escapeKey);
 bool sized (juce::Rectangle<int> r) { return r.getWidth() > 0 && r.getHeight() > 0; }
 bool within (const juce::Component* found, const juce::Component& c) { return found != nullptr && (found == &c || c.isParentOf (found)); }
@@ -29,63 +34,104 @@ struct UiSelfTest::Overlay
     bool sidebarShown = true;
 };
 
+namespace
+{
+void clickProfileRow (UiSelfTest& t)
+{
+    if (auto* r = t.root())
+        t.click (r->sidebar(), r->sidebar().profileButtonBounds().getCentre());
+}
+
+void clickProfileMenuItem (UiSelfTest& t, int index)
+{
+    auto* r = t.root();
+    if (auto* menu = r != nullptr ? r->profileMenu() : nullptr)
+        t.click (*menu, menu->itemBounds (index).getCentre());
+}
+
+/** Clicks the dialog cover over the sidebar's place, outside every card. */
+void clickCover (UiSelfTest& t)
+{
+    if (auto* r = t.root())
+        t.click (*r, { juce::jmax (8, r->sidebar().getWidth() / 2), r->getHeight() / 2 });
+}
+
+juce::Component* homeModal (const UiSelfTest& t)
+{
+    auto* h = t.home();
+    return h != nullptr ? h->openModal() : nullptr;
+}
+
+juce::Component* homePopover (const UiSelfTest& t)
+{
+    auto* h = t.home();
+    return h != nullptr ? h->notificationPopover() : nullptr;
+}
+
+juce::Component* roomModal (const UiSelfTest& t)
+{
+    auto* j = t.jam();
+    return j != nullptr ? j->openModal() : nullptr;
+}
+
+bool onPublicRooms (const UiSelfTest& t)
+{
+    auto* r = t.root();
+    return r != nullptr && r->homeSection() == 1 && r->homeScreen().isShowing();
+}
+} // namespace
+
 void UiSelfTest::addOverlayTests()
 {
     auto shared = std::make_shared<Overlay>();
-    auto clickProfileRow = [this] {
-        if (auto* r = root())
-            click (r->sidebar(), r->sidebar().profileButtonBounds().getCentre());
-    };
-    auto clickMenuItem = [this] (int index) {
-        auto* r = root();
-        if (auto* menu = r != nullptr ? r->profileMenu() : nullptr)
-            click (*menu, menu->itemBounds (index).getCentre());
-    };
-    auto coverClick = [this] {
-        if (auto* r = root())
-            click (*r, { juce::jmax (8, r->sidebar().getWidth() / 2), r->getHeight() / 2 });
-    };
-    auto homeModal = [this] { auto* h = home(); return h != nullptr ? h->openModal() : nullptr; };
-    auto homePopover = [this] { auto* h = home(); return h != nullptr ? h->notificationPopover() : nullptr; };
-    auto roomModal = [this] { auto* j = jam(); return j != nullptr ? j->openModal() : nullptr; };
-    auto openNotifications = [this, shared, clickProfileRow, clickMenuItem] {
-        addStep ([this, shared, clickProfileRow] {
-            if (shared->sidebarShown)
-                clickProfileRow();
-            else if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
-                j->toggleNotifications();
-        }, 300);
-        addStep ([shared, clickMenuItem] {
-            if (shared->sidebarShown)
-                clickMenuItem (1);
-        }, 400);
-    };
-    auto onPublicRooms = [this] {
-        auto* r = root();
-        return r != nullptr && r->homeSection() == 1 && r->homeScreen().isShowing();
-    };
-
     addSection (utf8 ("겹침: 방 화면에서 열고 닫아도 방 화면 그대로"));
     addToastClosedWait();
     addEnterRoomSteps (false);
     addStep ([this, shared] { overlayStep9 (*shared); }, 600);
-    openNotifications();
-    addWait (utf8 ("알림 팝오버 열림"), [this, shared, homePopover] {
+    addOverlayRoomPopoverSteps (shared);
+    addOverlayRoomSettingsSteps (shared);
+    addOverlayRoomDialogSteps (shared);
+    addOverlayRoomToastSteps (shared);
+    addOverlayFoldedSidebarSteps (shared);
+    addSection (utf8 ("겹침: 공개 방에서 열고 닫아도 공개 방 그대로"));
+    addOverlayPublicRoomsSteps();
+}
+
+void UiSelfTest::addOverlayOpenNotifications (std::shared_ptr<Overlay> shared)
+{
+    addStep ([this, shared] {
         if (shared->sidebarShown)
-            return homePopover() != nullptr && homePopover()->isShowing();
+            clickProfileRow (*this);
+        else if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
+            j->toggleNotifications();
+    }, 300);
+    addStep ([this, shared] {
+        if (shared->sidebarShown)
+            clickProfileMenuItem (*this, 1);
+    }, 400);
+}
+
+/** The notification popover opens over the room screen, closes by its button and by Esc, and
+    opening it closes the room screen's join request popover. */
+void UiSelfTest::addOverlayRoomPopoverSteps (std::shared_ptr<Overlay> shared)
+{
+    addOverlayOpenNotifications (shared);
+    addWait (utf8 ("알림 팝오버 열림"), [this, shared] {
+        if (shared->sidebarShown)
+            return homePopover (*this) != nullptr && homePopover (*this)->isShowing();
         auto* j = jam();
         return j != nullptr && j->notificationPopover() != nullptr && j->notificationPopover()->isShowing();
     }, 4000);
     addStep ([this, shared] { overlayStep7 (*shared); }, 300);
-    addStep ([this, shared, homePopover] {
+    addStep ([this, shared] {
         auto* j = jam();
-        check (homePopover() == nullptr && j != nullptr && j->notificationPopover() == nullptr, utf8 ("알림 닫기 → 닫힘"));
+        check (homePopover (*this) == nullptr && j != nullptr && j->notificationPopover() == nullptr, utf8 ("알림 닫기 → 닫힘"));
         overlayStep5 (*shared, utf8 ("알림 닫기"));
     }, 0);
-    openNotifications();
-    addWait (utf8 ("알림 팝오버 다시 열림"), [this, homePopover] {
+    addOverlayOpenNotifications (shared);
+    addWait (utf8 ("알림 팝오버 다시 열림"), [this] {
         auto* j = jam();
-        return homePopover() != nullptr || (j != nullptr && j->notificationPopover() != nullptr);
+        return homePopover (*this) != nullptr || (j != nullptr && j->notificationPopover() != nullptr);
     }, 4000);
     addStep ([this] {
         auto* j = jam();
@@ -94,20 +140,20 @@ void UiSelfTest::addOverlayTests()
         j->grabKeyboardFocus();
         pressKey (escape);
     }, 300);
-    addStep ([this, shared, homePopover] {
+    addStep ([this, shared] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 ("합주 화면")))
             return;
-        check (homePopover() == nullptr && j->notificationPopover() == nullptr, utf8 ("Esc → 알림 닫힘"));
+        check (homePopover (*this) == nullptr && j->notificationPopover() == nullptr, utf8 ("Esc → 알림 닫힘"));
         overlayStep5 (*shared, utf8 ("알림 Esc"));
         j->toggleJoinRequests();
     }, 300);
-    addStep ([shared, clickProfileRow] { if (shared->sidebarShown) clickProfileRow(); }, 300);
-    addStep ([shared, clickMenuItem] { if (shared->sidebarShown) clickMenuItem (1); }, 400);
-    addStep ([this, shared, homePopover] {
+    addStep ([this, shared] { if (shared->sidebarShown) clickProfileRow (*this); }, 300);
+    addStep ([this, shared] { if (shared->sidebarShown) clickProfileMenuItem (*this, 1); }, 400);
+    addStep ([this, shared] {
         auto* j = jam();
         if (shared->sidebarShown)
-            check (homePopover() != nullptr && j != nullptr && j->joinRequestPopover() == nullptr,
+            check (homePopover (*this) != nullptr && j != nullptr && j->joinRequestPopover() == nullptr,
                    utf8 ("팝오버는 하나만: 알림을 열면 방 화면의 입장 요청 팝오버는 닫힘"));
         overlayStep5 (*shared, utf8 ("입장 요청 → 알림"));
         if (auto* h = home())
@@ -115,13 +161,18 @@ void UiSelfTest::addOverlayTests()
         if (j != nullptr)
             j->closePopups();
     }, 300);
-    addStep ([this, shared, clickProfileRow] {
+}
+
+/** The settings dialog opens from the profile menu over the room screen and Esc closes it. */
+void UiSelfTest::addOverlayRoomSettingsSteps (std::shared_ptr<Overlay> shared)
+{
+    addStep ([this, shared] {
         if (shared->sidebarShown)
-            clickProfileRow();
+            clickProfileRow (*this);
         else if (expect (jam() != nullptr, utf8 ("합주 화면")) && root()->onOpenSettings)
             root()->onOpenSettings (0);
     }, 300);
-    addStep ([shared, clickMenuItem] { if (shared->sidebarShown) clickMenuItem (2); }, 700);
+    addStep ([this, shared] { if (shared->sidebarShown) clickProfileMenuItem (*this, 2); }, 700);
     addWait (utf8 ("설정 열림"), [this] { return overlayStep1(); }, 4000);
     addStep ([this, shared] { overlayStep5 (*shared, utf8 ("프로필 › 설정 열기")); }, 0);
     addStep ([this] {
@@ -130,19 +181,25 @@ void UiSelfTest::addOverlayTests()
     }, 0);
     addWait (utf8 ("설정 닫힘"), [this] { return ! overlayStep1(); }, 4000);
     addStep ([this, shared] { overlayStep5 (*shared, utf8 ("설정 닫기")); }, 300);
+}
+
+/** Add friend, room settings and a friend's profile open over the room screen and close by the
+    cover or Esc, leaving the keys with the room screen. */
+void UiSelfTest::addOverlayRoomDialogSteps (std::shared_ptr<Overlay> shared)
+{
     addStep ([this, shared] {
         if (shared->sidebarShown)
             overlayStep3();
         else if (auto* h = home())
             h->openAddFriendModal();
     }, 400);
-    addStep ([this, shared, homeModal] {
-        overlayStep2 (homeModal(), utf8 ("친구 추가 (방 화면)"));
+    addStep ([this, shared] {
+        overlayStep2 (homeModal (*this), utf8 ("친구 추가 (방 화면)"));
         overlayStep5 (*shared, utf8 ("친구 추가 열기"));
     }, 0);
-    addStep (coverClick, 400);
-    addStep ([this, shared, homeModal] {
-        check (homeModal() == nullptr, utf8 ("덮개를 누르면 친구 추가 닫힘"));
+    addStep ([this] { clickCover (*this); }, 400);
+    addStep ([this, shared] {
+        check (homeModal (*this) == nullptr, utf8 ("덮개를 누르면 친구 추가 닫힘"));
         overlayStep5 (*shared, utf8 ("친구 추가 닫기"));
         auto* j = jam();
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -151,19 +208,18 @@ void UiSelfTest::addOverlayTests()
             info (utf8 ("overlay 친구 추가를 닫은 뒤 방 화면 포커스 없음: ") + describeFocus());
         check (focusOnRoom, utf8 ("닫으면 방 화면이 글자 입력을 받는다 (단축키 M·N)"));
     }, 0);
-    auto clickGear = [this] {
+    addStep ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 ("합주 화면")))
             return;
         check (j->roomSettingsButton().isShowing(), utf8 ("방장: 방 설정 버튼"));
         click (j->roomSettingsButton());
-    };
-    addStep (clickGear, 400);
-    addStep ([this, shared, roomModal] {
-        overlayStep2 (roomModal(), utf8 ("방 설정 (방 화면)"));
+    }, 400);
+    addStep ([this, shared] {
+        overlayStep2 (roomModal (*this), utf8 ("방 설정 (방 화면)"));
         overlayStep5 (*shared, utf8 ("방 설정 열기"));
     }, 0);
-    addStep (coverClick, 400);
+    addStep ([this] { clickCover (*this); }, 400);
     addStep ([this, shared] {
         auto* j = jam();
         check (j != nullptr && ! j->hasOpenModal(), utf8 ("사이드바 위 덮개를 누르면 방 설정 닫힘"));
@@ -171,13 +227,13 @@ void UiSelfTest::addOverlayTests()
     }, 0);
     addStep ([this, shared] { overlayStep8 (*shared); }, 0);
     addWait (utf8 ("친구 프로필 열림"), [this] { auto* j = jam(); return j != nullptr && j->hasOpenModal(); }, 4000);
-    addStep ([this, shared, roomModal] {
+    addStep ([this, shared] {
         if (! expect (jam() != nullptr, utf8 ("합주 화면")))
             return;
-        overlayStep2 (roomModal(), utf8 ("친구 프로필 (방 화면)"));
+        overlayStep2 (roomModal (*this), utf8 ("친구 프로필 (방 화면)"));
         // The profile comes in its launcher's host, which holds the profile dialog.
-        bool profile = dynamic_cast<ProfileModal*> (roomModal()) != nullptr;
-        if (auto* modal = roomModal())
+        bool profile = dynamic_cast<ProfileModal*> (roomModal (*this)) != nullptr;
+        if (auto* modal = roomModal (*this))
             for (auto* child : modal->getChildren())
                 profile = profile || dynamic_cast<ProfileModal*> (child) != nullptr;
         check (profile, utf8 ("방 화면의 프로필 창"));
@@ -189,11 +245,19 @@ void UiSelfTest::addOverlayTests()
         check (j != nullptr && ! j->hasOpenModal(), utf8 ("Esc → 프로필 닫힘"));
         overlayStep5 (*shared, utf8 ("친구 프로필 닫기"));
     }, 0);
+}
+
+/** A toast shown over the room screen closes by its button and leaves the room screen as it was. */
+void UiSelfTest::addOverlayRoomToastSteps (std::shared_ptr<Overlay> shared)
+{
     const auto toastTitle = utf8 ("겹침 확인 토스트");
+    // Two at once, so that the stack's spacing is there to read.
     addStep ([this, toastTitle] {
         if (auto* r = root())
-            r->showToast (toastTitle, {}, 0, 6000);
+            for (int i = 0; i < 2; ++i)
+                r->showToast (toastTitle, {}, 0, 6000);
     }, 400);
+    addStep ([this] { checkToastStack(); }, 0);
     addStep ([this, toastTitle] {
         auto* r = root();
         if (r == nullptr)
@@ -207,33 +271,55 @@ void UiSelfTest::addOverlayTests()
                 click (*b);
     }, 400);
     addStep ([this, shared, toastTitle] {
-        bool left = false;
-        if (auto* r = root())
-            for (auto& t : r->toasts())
-                left = left || t->title == toastTitle;
-        check (! left, utf8 ("토스트 닫기 → 닫힘"));
+        check (! hasToastTitled (toastTitle), utf8 ("토스트 닫기 → 닫힘"));
         overlayStep5 (*shared, utf8 ("토스트 닫기"));
     }, 0);
+}
+
+/** The toast cards stand 280 wide, 12 from the right edge, the lowest 12 above the bottom (69
+    over the lobby's room bar), each 9 above the one before it. */
+void UiSelfTest::checkToastStack()
+{
+    auto* r = root();
+    if (! expect (r != nullptr && r->toasts().size() >= 2, utf8 ("토스트 두 개")))
+        return;
+    const int m = SurfaceShadow::margin();
+    int bottom = r->getHeight() - (r->homeScreen().isVisible() && r->homeScreen().isRoomBarShown() ? 69 : 12);
+    bool ok = true;
+    juce::String plates;
+    for (auto& t : r->toasts())
+    {
+        const auto plate = t->getBounds().reduced (m);
+        plates << " " << boundsText (plate);
+        ok = ok && plate.getWidth() == 280 && plate.getRight() == r->getWidth() - 12 && plate.getBottom() == bottom;
+        bottom = plate.getY() - 9;
+    }
+    check (ok, utf8 ("토스트 두 개: 폭 280, 오른쪽 12, 아래 12, 사이 9") + (ok ? juce::String() : " (" + plates.trim() + ")"));
+}
+
+/** With the sidebar folded, add friend and room settings open and close by the cover as well. */
+void UiSelfTest::addOverlayFoldedSidebarSteps (std::shared_ptr<Overlay> shared)
+{
     addStep ([this, shared] {
         if (auto* r = root(); r != nullptr && shared->sidebarShown)
             r->sidebar().setCollapsed (true);
     }, 600);
     addStep ([this, shared] { overlayStep4 (*shared); }, 400);
-    addStep ([this, shared, homeModal] {
-        overlayStep2 (homeModal(), utf8 ("친구 추가 (접힌 사이드바)"));
+    addStep ([this, shared] {
+        overlayStep2 (homeModal (*this), utf8 ("친구 추가 (접힌 사이드바)"));
         overlayStep5 (*shared, utf8 ("접힌 사이드바: 친구 추가 열기"));
     }, 0);
-    addStep (coverClick, 400);
-    addStep ([this, homeModal] {
-        check (homeModal() == nullptr, utf8 ("접힌 사이드바: 덮개 → 친구 추가 닫힘"));
+    addStep ([this] { clickCover (*this); }, 400);
+    addStep ([this] {
+        check (homeModal (*this) == nullptr, utf8 ("접힌 사이드바: 덮개 → 친구 추가 닫힘"));
         if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
             click (j->roomSettingsButton());
     }, 400);
-    addStep ([this, shared, roomModal] {
-        overlayStep2 (roomModal(), utf8 ("방 설정 (접힌 사이드바)"));
+    addStep ([this, shared] {
+        overlayStep2 (roomModal (*this), utf8 ("방 설정 (접힌 사이드바)"));
         overlayStep5 (*shared, utf8 ("접힌 사이드바: 방 설정 열기"));
     }, 0);
-    addStep (coverClick, 400);
+    addStep ([this] { clickCover (*this); }, 400);
     addStep ([this, shared] {
         auto* j = jam();
         check (j != nullptr && ! j->hasOpenModal(), utf8 ("접힌 사이드바: 덮개 → 방 설정 닫힘"));
@@ -241,17 +327,19 @@ void UiSelfTest::addOverlayTests()
         if (auto* r = root(); r != nullptr && r->sidebar().isCompact())
             r->sidebar().setCollapsed (false);
     }, 600);
+}
 
-    addSection (utf8 ("겹침: 공개 방에서 열고 닫아도 공개 방 그대로"));
+/** Outside a room, add friend, notifications and join by code open over the public rooms and
+    leave them as they were; an invite toast comes above the code dialog and its accept enters
+    the room, closing the dialog. */
+void UiSelfTest::addOverlayPublicRoomsSteps()
+{
     for (const int pause : { 150, 0 })
         addStep ([this] {
             if (auto* j = jam())
                 click (j->leaveButton());
         }, pause);
-    addWait (utf8 ("방에서 나감"), [this] {
-        auto* h = home();
-        return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();
-    }, 6000);
+    addWait (utf8 ("방에서 나감"), [this] { return atHome(); }, 6000);
     addToastClosedWait();
     addStep ([this] {
         auto* r = root();
@@ -261,33 +349,33 @@ void UiSelfTest::addOverlayTests()
         check (sized (r->sidebar().itemBounds (utf8 ("코드로 입장"))), utf8 ("방 밖: 사이드바 코드로 입장 있음"));
     }, 0);
     addStep ([this] { overlayStep3(); }, 400);
-    addStep ([this, homeModal, onPublicRooms] {
-        overlayStep2 (homeModal(), utf8 ("친구 추가 (공개 방)"));
-        check (! inRoom() && onPublicRooms(), utf8 ("친구 추가 열기: 공개 방 그대로"));
+    addStep ([this] {
+        overlayStep2 (homeModal (*this), utf8 ("친구 추가 (공개 방)"));
+        check (! inRoom() && onPublicRooms (*this), utf8 ("친구 추가 열기: 공개 방 그대로"));
     }, 0);
-    addStep (coverClick, 400);
-    addStep ([this, homeModal, onPublicRooms] { check (homeModal() == nullptr && onPublicRooms(), utf8 ("친구 추가 닫기: 공개 방 그대로")); }, 0);
-    addStep (clickProfileRow, 300);
-    addStep ([clickMenuItem] { clickMenuItem (1); }, 400);
-    addStep ([this, homePopover, onPublicRooms] {
-        check (homePopover() != nullptr && onPublicRooms(), utf8 ("알림 열기: 공개 방 그대로"));
-        if (auto* p = homePopover())
+    addStep ([this] { clickCover (*this); }, 400);
+    addStep ([this] { check (homeModal (*this) == nullptr && onPublicRooms (*this), utf8 ("친구 추가 닫기: 공개 방 그대로")); }, 0);
+    addStep ([this] { clickProfileRow (*this); }, 300);
+    addStep ([this] { clickProfileMenuItem (*this, 1); }, 400);
+    addStep ([this] {
+        check (homePopover (*this) != nullptr && onPublicRooms (*this), utf8 ("알림 열기: 공개 방 그대로"));
+        if (auto* p = homePopover (*this))
             if (auto* b = findFirstButton (*p))
                 click (*b);
     }, 300);
-    addStep ([this, homePopover, onPublicRooms] { check (homePopover() == nullptr && onPublicRooms(), utf8 ("알림 닫기: 공개 방 그대로")); }, 0);
+    addStep ([this] { check (homePopover (*this) == nullptr && onPublicRooms (*this), utf8 ("알림 닫기: 공개 방 그대로")); }, 0);
     addClickSidebarItem (utf8 ("코드로 입장"));
-    addStep ([this, homeModal] {
-        overlayStep2 (homeModal(), utf8 ("코드로 입장 (공개 방)"));
-        check (dynamic_cast<JoinCodeModal*> (homeModal()) != nullptr, utf8 ("코드로 입장 창"));
+    addStep ([this] {
+        overlayStep2 (homeModal (*this), utf8 ("코드로 입장 (공개 방)"));
+        check (dynamic_cast<JoinCodeModal*> (homeModal (*this)) != nullptr, utf8 ("코드로 입장 창"));
         if (auto* fake = core.fakeServer())
             fake->simulateFriendInvite();
     }, 0);
     addWait (utf8 ("초대 토스트 (코드로 입장 창 위)"), [this] { return overlayStep6() != nullptr; }, 4000);
-    addStep ([this, homeModal] {
+    addStep ([this] {
         auto* r = root();
         auto* t = overlayStep6();
-        auto* modal = homeModal();
+        auto* modal = homeModal (*this);
         check (r != nullptr && t != nullptr && (modal == nullptr || r->getIndexOfChildComponent (t) > r->getIndexOfChildComponent (modal)),
                utf8 ("토스트는 모달 층 위"));
         if (t != nullptr)
@@ -299,9 +387,9 @@ void UiSelfTest::addOverlayTests()
         auto* j = jam();
         return inRoom() && j != nullptr && j->isShowing() && r != nullptr && ! r->isJamMinimised();
     }, 6000);
-    addStep ([this, homeModal] {
+    addStep ([this] {
         auto* r = root();
-        check (homeModal() == nullptr && r != nullptr && ! r->hasOpenPopup(), utf8 ("방에 들어가면 코드로 입장 창은 닫힘"));
+        check (homeModal (*this) == nullptr && r != nullptr && ! r->hasOpenPopup(), utf8 ("방에 들어가면 코드로 입장 창은 닫힘"));
         check (r != nullptr && ! sized (r->sidebar().itemBounds (utf8 ("코드로 입장"))), utf8 ("방에 들어가면 사이드바 코드로 입장 없음"));
     }, 300);
 }
@@ -333,6 +421,24 @@ void UiSelfTest::overlayStep2 (juce::Component* c, const juce::String& label)
     if (r->sidebar().isVisible())
         check (within (r->getComponentAt (r->sidebar().getWidth() / 2, r->getHeight() / 2), *c),
                label + utf8 (": 사이드바 자리도 덮는다 (누르면 모달 바깥)"));
+    if (auto* base = dynamic_cast<ModalBase*> (c); base != nullptr && r->sidebar().isVisible())
+    {
+        // At rest the cover is the scrim, ink at 40 % (0x66), wherever the card is not.
+        if (base->isAnimating() || base->currentFrame().opacity < 1.0f)
+        {
+            info ("overlay " + label + utf8 (": 여는 중이라 덮개 색은 건너뜀"));
+        }
+        else
+        {
+            const juce::Point<int> at (r->sidebar().getWidth() / 2, r->getHeight() / 2);
+            const auto cover = c->createComponentSnapshot ({ at.x, at.y, 1, 1 }, true, 1.0f).getPixelAt (0, 0);
+            const auto scrim = palette::scrim;
+            auto near = [] (int a, int b) { return std::abs (a - b) <= 3; };
+            check (near (cover.getAlpha(), scrim.getAlpha()) && near (cover.getRed(), scrim.getRed()) && near (cover.getGreen(), scrim.getGreen())
+                       && near (cover.getBlue(), scrim.getBlue()),
+                   label + utf8 (": 덮개 색 #661A1A1A (#") + cover.toDisplayString (true) + ")");
+        }
+    }
     if (auto* m = dynamic_cast<Modal*> (c))
     {
         const auto card = m->layoutCard();
@@ -424,6 +530,7 @@ void UiSelfTest::overlayStep7 (Overlay& s)
     const auto b = p->getBounds();
     const juce::Rectangle<int> plate (b.getX() + m, b.getY() + m, juce::jmax (0, b.getWidth() - 2 * m), juce::jmax (0, b.getHeight() - 2 * m));
     check (plate.getX() == 9 && plate.getBottom() == r->getHeight() - 55, utf8 ("알림 팝오버: 프로필 줄 위 (왼쪽 9, 아래 55) ") + boundsText (plate));
+    check (plate.getWidth() == 340, utf8 ("알림 팝오버: 너비 340 (") + num (plate.getWidth()) + ")");
     if (auto* first = findFirstButton (*p))
         click (*first);
 }
@@ -438,7 +545,7 @@ void UiSelfTest::overlayStep8 (Overlay& s)
         {
             if (f.status != "online" && f.status != "in_room")
                 continue;
-            const auto row = r->sidebar().itemBounds (f.user.nickname.value_or (f.user.username));
+            const auto row = r->sidebar().itemBounds (core::displayName (f.user));
             if (sized (row))
             {
                 click (r->sidebar(), { row.getX() + 48, row.getY() + row.getHeight() / 2 });

@@ -3,13 +3,14 @@
 // area on screen, which must stay well short of the window.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/PaintTrace.h"
 
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 /** The traced paints while it records, and the largest of them on screen. */
 struct PaintTally

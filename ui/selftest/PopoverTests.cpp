@@ -3,6 +3,7 @@
 // the sidebar and the lobby, and draw their shadow image once however they are moved.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Popover.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
@@ -10,7 +11,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 const char* const toastTitle = "표면 확인 토스트";
 

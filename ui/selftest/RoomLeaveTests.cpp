@@ -2,6 +2,8 @@
 // folding the room screen away to the home screen and back with everything kept.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/ProfileModal.h"
@@ -14,7 +16,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 const char* const jamText = "합주 화면";
 } // namespace
@@ -162,7 +164,15 @@ void UiSelfTest::leaveStep5()
     auto& tip = j->leaveTip();
     check (button.isArmed() && inRoom(), utf8 ("첫 클릭: 나가지 않고 확인 상태"));
     const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
-    check (image.getPixelAt (16, 3).getAlpha() > 200, utf8 ("확인 상태: 연한 빨강 면"));
+    const auto face = image.getPixelAt (16, 3);
+    const juce::Colour armedFill (0xFFFDECEAu);
+    const auto hoveredFill = armedFill.overlaidWith (juce::Colours::black.withAlpha (0.04f));
+    auto near = [face] (juce::Colour c) {
+        return std::abs (face.getRed() - c.getRed()) <= 3 && std::abs (face.getGreen() - c.getGreen()) <= 3
+               && std::abs (face.getBlue() - c.getBlue()) <= 3;
+    };
+    check (face.getAlpha() > 200 && (near (armedFill) || near (hoveredFill)),
+           utf8 ("확인 상태: 연한 빨강 면"));
     check (button.getWidth() == 32 && button.getHeight() == 32, utf8 ("방 나가기: 아이콘 버튼 32×32"));
     check (tip.isVisible() && tip.currentTarget() == &button, utf8 ("방장: 확인 상태에서 말풍선"));
     check (tip.titleText() == utf8 ("한 번 더 누르면 나가요") && tip.bodyText() == utf8 ("나가면 방이 닫혀요"),
@@ -231,21 +241,89 @@ void UiSelfTest::addEnterHostRoomSteps (std::shared_ptr<juce::String> target)
     addStep ({}, 300);
 }
 
+namespace
+{
+bool minimised (const UiSelfTest& t)
+{
+    auto* r = t.root();
+    return r != nullptr && r->isJamMinimised();
+}
+
+juce::Component* openConfirm (const UiSelfTest& t)
+{
+    auto* h = t.home();
+    return h != nullptr ? h->openConfirm() : nullptr;
+}
+
+void clickButtonIn (UiSelfTest& t, juce::Component* parent, const char* text)
+{
+    if (auto* b = parent != nullptr ? UiSelfTest::findButtonByText (*parent, utf8 (text)) : nullptr)
+        t.click (*b);
+}
+
+/** The shown profile's join button: "참여", or "요청" for a room that asks its host first. */
+juce::Button* profileJoinButton (const UiSelfTest& t)
+{
+    auto* h = t.home();
+    auto* p = h != nullptr ? UiSelfTest::findOfType<ProfileModal> (h->openModal()) : nullptr;
+    if (p == nullptr)
+        return nullptr;
+    auto* b = UiSelfTest::findButtonByText (*p, utf8 ("참여"));
+    return b != nullptr ? b : UiSelfTest::findButtonByText (*p, utf8 ("요청"));
+}
+
+/** The texts of the showing buttons with a text under the component, left to right. */
+juce::StringArray shownButtonTexts (juce::Component& under)
+{
+    std::vector<juce::Button*> found;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->isShowing() && b->getButtonText().isNotEmpty())
+                found.push_back (b);
+            collect (*child);
+        }
+    };
+    collect (under);
+    std::stable_sort (found.begin(), found.end(),
+                      [] (juce::Button* a, juce::Button* b) { return a->getScreenX() < b->getScreenX(); });
+    juce::StringArray texts;
+    for (auto* b : found)
+        texts.add (b->getButtonText());
+    return texts;
+}
+
+const juce::StringArray& confirmButtons()
+{
+    static const juce::StringArray texts { utf8 ("취소"), utf8 ("나가고 들어가기") };
+    return texts;
+}
+
+bool codeModalOpen (const UiSelfTest& t)
+{
+    auto* h = t.home();
+    return h != nullptr && UiSelfTest::findOfType<JoinCodeModal> (h->openModal()) != nullptr;
+}
+} // namespace
+
 void UiSelfTest::addMinimizeTests()
 {
     auto shared = std::make_shared<Minimize>();
-    auto minimised = [this] { auto* r = root(); return r != nullptr && r->isJamMinimised(); };
-    auto confirm = [this] { auto* h = home(); return h != nullptr ? h->openConfirm() : nullptr; };
-    auto clickButtonIn = [this] (juce::Component* parent, const char* text) {
-        if (auto* b = parent != nullptr ? findButtonByText (*parent, utf8 (text)) : nullptr)
-            click (*b);
-    };
-    auto clickTarget = [this, shared] {
-        if (auto* card = minimizeStep5 (*shared))
-            clickRoomCard (*card);
-    };
-
     addSection (utf8 ("5 최소화: 상태 유지"));
+    addMinimizeKeepsStateSteps (shared);
+    addSection (utf8 ("5 최소화: 다른 방 확인 모달"));
+    addMinimizeOtherRoomConfirmSteps (shared);
+    addSection (utf8 ("5 최소화: 친구 참여·코드로 입장"));
+    addMinimizeFriendAndCodeSteps();
+    addSection (utf8 ("5 최소화: 머리말 방 만들기 숨김"));
+    addMinimizeCreateRoomHiddenSteps();
+    addSection (utf8 ("5 최소화: 내보내짐·방 닫힘"));
+    addMinimizeKickAndCloseSteps (shared);
+}
+
+/** Chat, draft, monitor and scroll survive minimising; the sidebar's room entry brings the room back. */
+void UiSelfTest::addMinimizeKeepsStateSteps (std::shared_ptr<Minimize> shared)
+{
     addEnterRoomSteps (true);
     addStep ([this] {
         auto* j = jam();
@@ -274,16 +352,24 @@ void UiSelfTest::addMinimizeTests()
     addStep ([this, shared] { minimizeStep8 (*shared); }, 300);
     addStep ([this] { minimizeStep3(); }, 0);
     addClickSidebarItem (utf8 ("자가 테스트 방"));
-    addWait (utf8 ("참여 중 항목을 누르면 합주 화면"), [this, minimised] {
+    addWait (utf8 ("참여 중 항목을 누르면 합주 화면"), [this] {
         auto* j = jam();
-        return ! minimised() && j != nullptr && j->isShowing();
+        return ! minimised (*this) && j != nullptr && j->isShowing();
     }, 4000);
     addStep ([this, shared] { minimizeStep1 (*shared); }, 150);
     addStep ([this] { clickLeaveButton(); }, 150);
     addStep ([this] { clickLeaveButton(); }, 0);
     addWait (utf8 ("합주 화면에서 두 번 눌러 나감"), [this] { return atHome(); }, 4000);
+}
 
-    addSection (utf8 ("5 최소화: 다른 방 확인 모달"));
+/** Entering another room while minimised asks first; Esc and a click outside cancel, the
+    confirm button leaves and enters the new room on its room screen. */
+void UiSelfTest::addMinimizeOtherRoomConfirmSteps (std::shared_ptr<Minimize> shared)
+{
+    auto clickTarget = [this, shared] {
+        if (auto* card = minimizeStep5 (*shared))
+            clickRoomCard (*card);
+    };
     addEnterRoomSteps (false);
     addMinimizeRoomSteps();
     addClickSidebarItem (utf8 ("공개 방"));
@@ -298,86 +384,78 @@ void UiSelfTest::addMinimizeTests()
             clickRoomCard (*card);
     }, 150);
     addStep ([this] { minimizeStep7(); }, 300);
-    addStep ([this, confirm, minimised, clickTarget] {
-        check (confirm() == nullptr && inRoom() && minimised(), utf8 ("Esc = 취소 (방 그대로)"));
+    addStep ([this, clickTarget] {
+        check (openConfirm (*this) == nullptr && inRoom() && minimised (*this), utf8 ("Esc = 취소 (방 그대로)"));
         clickTarget();
     }, 300);
-    addStep ([this, confirm] {
-        if (auto* c = confirm())
+    addStep ([this] {
+        if (auto* c = openConfirm (*this))
             click (*c, { 8, 8 });
     }, 300);
-    addStep ([this, confirm, clickTarget] {
-        check (confirm() == nullptr && inRoom(), utf8 ("바깥 클릭 = 취소"));
+    addStep ([this, clickTarget] {
+        check (openConfirm (*this) == nullptr && inRoom(), utf8 ("바깥 클릭 = 취소"));
         clickTarget();
     }, 300);
-    addStep ([confirm, clickButtonIn] { clickButtonIn (confirm(), "나가고 들어가기"); }, 0);
+    addStep ([this] { clickButtonIn (*this, openConfirm (*this), "나가고 들어가기"); }, 0);
     addWait (utf8 ("나간 뒤 다른 방으로"), [this, shared] {
         auto* j = jam();
         return inRoom() && currentRoomId() == *shared->target && j != nullptr && j->isShowing();
     }, 6000);
-    addStep ([this, minimised] {
+    addStep ([this] {
         auto* h = home();
-        check (! minimised() && h != nullptr && ! h->isRoomBarShown(), utf8 ("새 방은 합주 화면으로 (최소화 아님)"));
+        check (! minimised (*this) && h != nullptr && ! h->isRoomBarShown(), utf8 ("새 방은 합주 화면으로 (최소화 아님)"));
     }, 150);
+}
 
-    addSection (utf8 ("5 최소화: 친구 참여·코드로 입장"));
+/** Joining a friend's room and entering by code while minimised ask first; cancelling keeps the
+    room, and Esc closes the confirm before the code dialog. */
+void UiSelfTest::addMinimizeFriendAndCodeSteps()
+{
     addMinimizeRoomSteps();
     addStep ([this] { minimizeStep4(); }, 0);
-    auto profile = [this] {
-        auto* h = home();
-        return h != nullptr ? findOfType<ProfileModal> (h->openModal()) : nullptr;
-    };
-    // The join button reads "참여", or "요청" for a room that asks its host first.
-    auto joinButton = [this, profile]() -> juce::Button* {
-        auto* p = profile();
-        if (p == nullptr)
-            return nullptr;
-        auto* b = findButtonByText (*p, utf8 ("참여"));
-        return b != nullptr ? b : findButtonByText (*p, utf8 ("요청"));
-    };
-    addWait (utf8 ("프로필 창에 참여·요청"), [joinButton] { return joinButton() != nullptr; }, 4000);
-    addStep ([this, joinButton] {
-        if (auto* b = joinButton())
+    addWait (utf8 ("프로필 창에 참여·요청"), [this] { return profileJoinButton (*this) != nullptr; }, 4000);
+    addStep ([this] {
+        if (auto* b = profileJoinButton (*this))
             click (*b);
     }, 300);
-    addStep ([this, confirm, clickButtonIn] {
-        auto* c = confirm();
-        check (c != nullptr && findButtonByText (*c, utf8 ("나가고 들어가기")) != nullptr, utf8 ("친구 참여 → 확인 모달"));
-        clickButtonIn (c, "취소");
+    addStep ([this] {
+        auto* c = openConfirm (*this);
+        check (c != nullptr && shownButtonTexts (*c) == confirmButtons(), utf8 ("친구 참여 → 확인 모달"));
+        clickButtonIn (*this, c, "취소");
     }, 300);
-    addStep ([this, confirm, minimised] {
-        check (confirm() == nullptr && inRoom() && minimised(), utf8 ("취소: 방 그대로"));
+    addStep ([this] {
+        check (openConfirm (*this) == nullptr && inRoom() && minimised (*this), utf8 ("취소: 방 그대로"));
         if (auto* h = home())
             h->openJoinCodeModal();
     }, 300);
     addStep ([this] { typeText ("W3R9PV"); }, 200);
-    addStep ([this, clickButtonIn] {
+    addStep ([this] {
         auto* h = home();
-        clickButtonIn (h != nullptr ? h->openModal() : nullptr, "입장");
+        clickButtonIn (*this, h != nullptr ? h->openModal() : nullptr, "입장");
     }, 300);
-    auto codeModalOpen = [this] {
-        auto* h = home();
-        return h != nullptr && findOfType<JoinCodeModal> (h->openModal()) != nullptr;
-    };
-    addStep ([this, confirm, codeModalOpen] {
-        check (confirm() != nullptr && codeModalOpen(), utf8 ("코드로 입장 → 코드 창 위에 확인 모달"));
+    addStep ([this] {
+        auto* c = openConfirm (*this);
+        check (c != nullptr && shownButtonTexts (*c) == confirmButtons() && codeModalOpen (*this), utf8 ("코드로 입장 → 코드 창 위에 확인 모달"));
         pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 300);
-    addStep ([this, confirm, codeModalOpen] {
-        check (confirm() == nullptr && codeModalOpen(), utf8 ("Esc: 확인 모달만 닫힘 (코드 창은 남음)"));
+    addStep ([this] {
+        check (openConfirm (*this) == nullptr && codeModalOpen (*this), utf8 ("Esc: 확인 모달만 닫힘 (코드 창은 남음)"));
         pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 300);
-    addStep ([this, minimised] {
+    addStep ([this] {
         auto* h = home();
-        check (h != nullptr && h->openModal() == nullptr && inRoom() && minimised(), utf8 ("한 번 더 Esc: 코드 창 닫힘, 방 그대로"));
+        check (h != nullptr && h->openModal() == nullptr && inRoom() && minimised (*this), utf8 ("한 번 더 Esc: 코드 창 닫힘, 방 그대로"));
     }, 150);
+}
 
-    addSection (utf8 ("5 최소화: 머리말 방 만들기 숨김"));
+/** The header's create room icon hides while in a room and comes back, opening its dialog, outside one. */
+void UiSelfTest::addMinimizeCreateRoomHiddenSteps()
+{
     addMinimizeRoomSteps();
     addClickSidebarItem (utf8 ("공개 방"));
-    addStep ([this, minimised] {
+    addStep ([this] {
         auto* h = home();
-        check (inRoom() && minimised() && h != nullptr && ! h->createRoomIcon().isVisible(), utf8 ("방에 있으면 머리말 방 만들기 없음"));
+        check (inRoom() && minimised (*this) && h != nullptr && ! h->createRoomIcon().isVisible(), utf8 ("방에 있으면 머리말 방 만들기 없음"));
         if (auto* hc = core.homeController())
             hc->leaveRoom();
     }, 300);
@@ -392,11 +470,14 @@ void UiSelfTest::addMinimizeTests()
         if (h != nullptr)
             h->closeModals();
     }, 0);
+}
 
-    addSection (utf8 ("5 최소화: 내보내짐·방 닫힘"));
-    auto leftHome = [this, minimised] (const char* barText, const char* toastTitle) {
+/** Being kicked or the host closing the room while minimised takes the bar away with its toast. */
+void UiSelfTest::addMinimizeKickAndCloseSteps (std::shared_ptr<Minimize> shared)
+{
+    auto leftHome = [this] (const char* barText, const char* toastTitle) {
         auto* h = home();
-        check (h != nullptr && ! h->isRoomBarShown() && ! minimised() && h->isShowing(), utf8 (barText));
+        check (h != nullptr && ! h->isRoomBarShown() && ! minimised (*this) && h->isShowing(), utf8 (barText));
         check (hasToastTitled (utf8 (toastTitle)), utf8 ("\"") + utf8 (toastTitle) + utf8 ("\" 토스트"));
     };
     addEnterHostRoomSteps (shared->target);
@@ -546,8 +627,8 @@ bool UiSelfTest::minimizeStep7()
     auto* h = home();
     auto* c = h != nullptr ? h->openConfirm() : nullptr;
     check (c != nullptr, utf8 ("'바로 입장' → 확인 모달"));
-    check (c != nullptr && findButtonByText (*c, utf8 ("나가고 들어가기")) != nullptr && findButtonByText (*c, utf8 ("취소")) != nullptr,
-           utf8 ("[취소] [나가고 들어가기]"));
+    const auto buttons = c != nullptr ? shownButtonTexts (*c) : juce::StringArray();
+    check (buttons == confirmButtons(), utf8 ("[취소] [나가고 들어가기]") + (buttons == confirmButtons() ? juce::String() : " (" + buttons.joinIntoString (", ") + ")"));
     return pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
@@ -558,7 +639,7 @@ void UiSelfTest::minimizeStep4()
     {
         if (f.status != "in_room" || ! f.room.has_value() || f.room->id == currentRoomId())
             continue;
-        const auto name = f.user.nickname.has_value() && f.user.nickname->isNotEmpty() ? *f.user.nickname : f.user.username;
+        const auto name = core::displayName (f.user);
         auto* r = root();
         const auto b = r != nullptr ? r->sidebar().itemBounds (name) : juce::Rectangle<int>();
         if (b.getWidth() > 0 && b.getHeight() > 0)

@@ -2,11 +2,13 @@
 // quick entering and leaving survives a jam server that cannot be reached.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 const char* const zeroRoomId = "r_zero_selftest";
 // Under the top-level domain reserved never to resolve.
 const char* const unreachableJamHost = "jam.selftest.invalid";
@@ -38,7 +40,13 @@ void UiSelfTest::addAooDropTests()
         addStep ({}, 100);
     }
     addEnterRoomSteps (false);
-    addStep ({}, 4000);
+    // The room's jam server cannot be reached: wait until the session gives up on it and the
+    // connection banner says so (the check then tells which part is missing).
+    addWaitOr (utf8 ("합주 서버에 붙지 못함"), [this] {
+        auto* session = core.jamSession();
+        return session != nullptr && session->linkProblem() != core::JamSession::none
+               && core.getConnectionWatch().state() == core::ConnectionWatch::lost;
+    }, 15000, [] {});
     addStep ([this, saved] { aooDropStep1 (*saved); }, 300);
 }
 
@@ -90,10 +98,7 @@ void UiSelfTest::addRoomsTests()
     auto gone = [this, kept] { return core.appStore().findPublicRoom (kept->id) == nullptr && roomsStep2 (kept->id) == nullptr; };
 
     addSection (utf8 ("방 목록: 혼자 있던 공개 방에서 나가기"));
-    addStep ([this] {
-        leaveAnyRoom();
-    }, 0);
-    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
+    addGoHomeSteps();
     addStep ([this] {
         if (auto* hc = core.homeController())
         {

@@ -2,6 +2,7 @@
 // the window's width decides the rest (a narrow window folds it and dims its fold button).
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Modal.h"
 
@@ -9,7 +10,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 juce::String flag (bool b) { return b ? "1" : "0"; }
 bool hasArea (juce::Rectangle<int> r) { return r.getWidth() >= 1 && r.getHeight() >= 1; }
@@ -54,112 +55,146 @@ int UiSelfTest::countDarkPixels (const juce::Image& image, float x, float y, flo
     return juce::roundToInt ((float) n / (scale * scale));
 }
 
+namespace
+{
+bool foldedAndStill (const UiSelfTest& t)
+{
+    auto* r = t.root();
+    return r != nullptr && r->sidebar().currentWidth() == 56 && ! r->sidebar().isFolding();
+}
+
+/** The sidebar's width the room screen must settle on: 0 hidden (a plugin window too narrow for
+    the folded rail), 56 folded (by the user or a narrow window), else 240. */
+int roomSidebarWant (const AppRoot& r, bool plugin, bool foldedEntry)
+{
+    const int w = r.getWidth();
+    const int m = minimumRoomWidth (plugin);
+    if (plugin && w - 56 < m)
+        return 0;
+    return foldedEntry || w - 240 < m ? 56 : 240;
+}
+} // namespace
+
 void UiSelfTest::addRoomSidebarTests()
 {
-    const bool plugin = core.configuration().isPlugin;
-    auto savedWindowWidth = std::make_shared<int> (0);
-    auto pressFoldedIcon = std::make_shared<bool> (false);
-    auto window = [this]() -> juce::Component* {
-        auto* r = root();
-        return r != nullptr ? r->getTopLevelComponent() : nullptr;
-    };
-    auto folded = [this] {
-        auto* r = root();
-        return r != nullptr && r->sidebar().currentWidth() == 56 && ! r->sidebar().isFolding();
-    };
-
     addSection (utf8 ("사이드바: 방 화면에서 상태 유지"));
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
+    addRoomSidebarOpenEntrySteps();
+    if (! core.configuration().isPlugin)
+        addRoomSidebarShrinkSteps();
+    addRoomSidebarFoldedEntrySteps();
+}
+
+/** Waits until the sidebar has settled on the width the entry must give it (or the limit passes,
+    and the check says what it found). */
+void UiSelfTest::addRoomSidebarSettledWait (bool foldedEntry)
+{
+    addWaitOr (utf8 ("사이드바 폭 정해짐"), [this, foldedEntry] {
+        auto* r = root();
+        if (r == nullptr || jam() == nullptr || r->sidebar().isFolding())
+            return false;
+        const int want = roomSidebarWant (*r, core.configuration().isPlugin, foldedEntry);
+        return want == 0 ? ! r->sidebar().isVisible() : r->sidebar().currentWidth() == want;
+    }, 4000, [] {});
+}
+
+/** Entered with the sidebar open, a wide window keeps it open. */
+void UiSelfTest::addRoomSidebarOpenEntrySteps()
+{
+    addGoHomeSteps();
     addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
     addJoinOpenRoomSteps();
     addWait (utf8 ("공개 방에서 바로 입장 → 방 화면"), [this] { return roomScreenShown(); }, 6000);
-    addStep ({}, 600);
+    addRoomSidebarSettledWait (false);
     addStep ([this] { roomSidebarStep2 (false, utf8 ("펼친 채 입장")); }, 0);
+}
 
-    if (! plugin)
-    {
-        addStep ([this, savedWindowWidth, window] {
-            *savedWindowWidth = 0;
-            auto* r = root();
-            auto* w = window();
-            const int rootWidth = r != nullptr ? r->getWidth() : 0;
-            if (w != nullptr && rootWidth > shrunkWidth && rootWidth - 240 >= minimumRoomWidth (false))
-            {
-                *savedWindowWidth = w->getWidth();
-                w->setSize (w->getWidth() - rootWidth + shrunkWidth, w->getHeight());
-            }
-            else
-            {
-                info (utf8 ("room sidebar: 창이 처음부터 좁아 (") + num (rootWidth) + utf8 (") '들어간 뒤 줄임' 확인은 건너뜀"));
-            }
-        }, 0);
-        addWait (utf8 ("들어간 뒤 창을 1100 으로 줄임 → 접힘"), [this, savedWindowWidth, folded] {
-            auto* r = root();
-            return *savedWindowWidth == 0 || (r != nullptr && r->getWidth() == shrunkWidth && folded());
-        }, 3000);
-        addStep ([this, savedWindowWidth] {
-            if (*savedWindowWidth > 0)
-                roomSidebarStep3 (utf8 ("들어간 뒤 줄임"));
-        }, 0);
-        addStep ([this, savedWindowWidth, pressFoldedIcon] {
-            *pressFoldedIcon = *savedWindowWidth >= 1 && juce::Desktop::getInstance().getGlobalScaleFactor() == 1.0f;
-            if (*savedWindowWidth > 0 && ! *pressFoldedIcon)
-                info (utf8 ("room sidebar: 전역 배율이 1 이 아니라 접힌 아이콘 누름은 건너뜀"));
-            auto* r = root();
-            if (! *pressFoldedIcon || r == nullptr)
-                return;
-            const auto b = r->sidebar().itemBounds (utf8 ("친구 추가"));
-            if (hasArea (b))
-                click (r->sidebar(), { b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2 });
-        }, 0);
-        addWait (utf8 ("접힌 친구 추가 아이콘 누름 → 친구 추가 창"), [this, pressFoldedIcon] {
-            return ! *pressFoldedIcon || roomSidebarStep1() != nullptr;
-        }, 2000);
-        addStep ([this] {
-            if (auto* m = dynamic_cast<Modal*> (roomSidebarStep1()); m != nullptr && m->onClose)
-                m->onClose();
-        }, 0);
-        addWait (utf8 ("친구 추가 창 닫힘"), [this] { return roomSidebarStep1() == nullptr; }, 2000);
-        addStep ([this, pressFoldedIcon] {
-            if (auto* r = root(); r != nullptr && *pressFoldedIcon)
-                click (r->sidebarToggle());
-        }, 500);
-        addStep ([this, pressFoldedIcon] {
-            auto* r = root();
-            if (r == nullptr || ! *pressFoldedIcon)
-                return;
-            const int width = r->sidebar().currentWidth();
-            const bool userFold = r->sidebar().isCollapsed();
-            check (width == 56 && ! userFold, utf8 ("들어간 뒤 줄임: 흐린 접기 버튼을 눌러도 그대로 (폭 ") + num (width)
-                                                 + utf8 (", 사용자 접기 ") + flag (userFold) + ")");
-        }, 0);
-        addStep ([savedWindowWidth, window] {
-            if (auto* w = window(); w != nullptr && *savedWindowWidth > 0)
-                w->setSize (*savedWindowWidth, w->getHeight());
-        }, 0);
-        addWait (utf8 ("창 되돌림 → 펼침 (240)"), [this, savedWindowWidth] {
-            auto* r = root();
-            return *savedWindowWidth == 0 || (r != nullptr && r->sidebar().currentWidth() == 240 && ! r->sidebar().isFolding());
-        }, 3000);
-        addStep ([this, savedWindowWidth] {
-            auto* r = root();
-            if (r == nullptr || *savedWindowWidth <= 0)
-                return;
-            auto& t = r->sidebarToggle();
-            check (t.isVisible() && ! t.isDisabled(), utf8 ("창 되돌림: 접기 버튼 다시 누를 수 있음"));
-        }, 0);
-    }
+/** Shrinking the window in the room folds the sidebar and dims its fold button, which then
+    changes nothing; the folded icons still work; widening the window opens it again. */
+void UiSelfTest::addRoomSidebarShrinkSteps()
+{
+    auto savedWindowWidth = std::make_shared<int> (0);
+    auto pressFoldedIcon = std::make_shared<bool> (false);
+    addStep ([this, savedWindowWidth] {
+        *savedWindowWidth = 0;
+        auto* r = root();
+        auto* w = mainWindow();
+        const int rootWidth = r != nullptr ? r->getWidth() : 0;
+        if (w != nullptr && rootWidth > shrunkWidth && rootWidth - 240 >= minimumRoomWidth (false))
+        {
+            *savedWindowWidth = w->getWidth();
+            w->setSize (w->getWidth() - rootWidth + shrunkWidth, w->getHeight());
+        }
+        else
+        {
+            info (utf8 ("room sidebar: 창이 처음부터 좁아 (") + num (rootWidth) + utf8 (") '들어간 뒤 줄임' 확인은 건너뜀"));
+        }
+    }, 0);
+    addWait (utf8 ("들어간 뒤 창을 1100 으로 줄임 → 접힘"), [this, savedWindowWidth] {
+        auto* r = root();
+        return *savedWindowWidth == 0 || (r != nullptr && r->getWidth() == shrunkWidth && foldedAndStill (*this));
+    }, 3000);
+    addStep ([this, savedWindowWidth] {
+        if (*savedWindowWidth > 0)
+            roomSidebarStep3 (utf8 ("들어간 뒤 줄임"));
+    }, 0);
+    addStep ([this, savedWindowWidth, pressFoldedIcon] {
+        *pressFoldedIcon = *savedWindowWidth >= 1 && juce::Desktop::getInstance().getGlobalScaleFactor() == 1.0f;
+        if (*savedWindowWidth > 0 && ! *pressFoldedIcon)
+            info (utf8 ("room sidebar: 전역 배율이 1 이 아니라 접힌 아이콘 누름은 건너뜀"));
+        auto* r = root();
+        if (! *pressFoldedIcon || r == nullptr)
+            return;
+        const auto b = r->sidebar().itemBounds (utf8 ("친구 추가"));
+        if (hasArea (b))
+            click (r->sidebar(), { b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2 });
+    }, 0);
+    addWait (utf8 ("접힌 친구 추가 아이콘 누름 → 친구 추가 창"), [this, pressFoldedIcon] {
+        return ! *pressFoldedIcon || roomSidebarStep1() != nullptr;
+    }, 2000);
+    addStep ([this] {
+        if (auto* m = dynamic_cast<Modal*> (roomSidebarStep1()); m != nullptr && m->onClose)
+            m->onClose();
+    }, 0);
+    addWait (utf8 ("친구 추가 창 닫힘"), [this] { return roomSidebarStep1() == nullptr; }, 2000);
+    addStep ([this, pressFoldedIcon] {
+        if (auto* r = root(); r != nullptr && *pressFoldedIcon)
+            click (r->sidebarToggle());
+    }, 500);
+    addStep ([this, pressFoldedIcon] {
+        auto* r = root();
+        if (r == nullptr || ! *pressFoldedIcon)
+            return;
+        const int width = r->sidebar().currentWidth();
+        const bool userFold = r->sidebar().isCollapsed();
+        check (width == 56 && ! userFold, utf8 ("들어간 뒤 줄임: 흐린 접기 버튼을 눌러도 그대로 (폭 ") + num (width)
+                                             + utf8 (", 사용자 접기 ") + flag (userFold) + ")");
+    }, 0);
+    addStep ([this, savedWindowWidth] {
+        if (auto* w = mainWindow(); w != nullptr && *savedWindowWidth > 0)
+            w->setSize (*savedWindowWidth, w->getHeight());
+    }, 0);
+    addWait (utf8 ("창 되돌림 → 펼침 (240)"), [this, savedWindowWidth] {
+        auto* r = root();
+        return *savedWindowWidth == 0 || (r != nullptr && r->sidebar().currentWidth() == 240 && ! r->sidebar().isFolding());
+    }, 3000);
+    addStep ([this, savedWindowWidth] {
+        auto* r = root();
+        if (r == nullptr || *savedWindowWidth <= 0)
+            return;
+        auto& t = r->sidebarToggle();
+        check (t.isVisible() && ! t.isDisabled(), utf8 ("창 되돌림: 접기 버튼 다시 누를 수 있음"));
+    }, 0);
+}
 
-    auto leftRoom = [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); };
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("나감"), leftRoom, 4000);
+/** Entered with the sidebar folded, the room screen keeps it folded. */
+void UiSelfTest::addRoomSidebarFoldedEntrySteps()
+{
+    addLeaveRoomSteps (utf8 ("나감"));
     addSidebarWidthSteps (true, utf8 ("접힘 (56)"));
     addEnterRoomSteps (false);
-    addStep ({}, 600);
+    addRoomSidebarSettledWait (true);
     addStep ([this] { roomSidebarStep2 (true, utf8 ("접은 채 입장")); }, 0);
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("나감"), leftRoom, 4000);
+    addLeaveRoomSteps (utf8 ("나감"));
     addSidebarWidthSteps (false, utf8 ("다시 펼침"));
 }
 
@@ -178,10 +213,9 @@ void UiSelfTest::roomSidebarStep2 (bool foldedEntry, const juce::String& label)
     auto& toggle = r->sidebarToggle();
     const bool plugin = core.configuration().isPlugin;
     const int w = r->getWidth();
-    const int m = minimumRoomWidth (plugin);
-    const bool hidden = plugin && w - 56 < m;
-    const bool narrow = w - 240 < m;
-    const int want = hidden ? 0 : (foldedEntry || narrow ? 56 : 240);
+    const int want = roomSidebarWant (*r, plugin, foldedEntry);
+    const bool hidden = want == 0;
+    const bool narrow = w - 240 < minimumRoomWidth (plugin);
     const int width = side.currentWidth();
 
     info ("room sidebar (" + label + ") window " + num (w) + (plugin ? " plugin" : " app") + " visible=" + flag (side.isVisible())

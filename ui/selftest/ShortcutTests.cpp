@@ -3,6 +3,7 @@
 // keys resting while the room is minimised.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 
 #include <sstream>
@@ -11,7 +12,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 const juce::ModifierKeys none, shift (juce::ModifierKeys::shiftModifier), ctrl (juce::ModifierKeys::commandModifier),
     alt (juce::ModifierKeys::altModifier);
@@ -59,19 +60,59 @@ struct UiSelfTest::Shortcuts
     float savedMasterDb = 0.0f;
 };
 
+namespace
+{
+bool settingsOpen (const UiSelfTest& t) { return t.findSettingsModal() != nullptr; }
+
+TextInput* chatInputOf (const UiSelfTest& t)
+{
+    auto* j = t.jam();
+    return j != nullptr ? &j->chatPanel().input : nullptr;
+}
+
+bool chatFocused (const UiSelfTest& t)
+{
+    auto* j = t.jam();
+    return j != nullptr && j->isChatOpen() && j->chatPanel().input.getEditor().hasKeyboardFocus (false);
+}
+} // namespace
+
 void UiSelfTest::addShortcutTests()
 {
     auto shared = std::make_shared<Shortcuts>();
-    auto settingsOpen = [this] { return findSettingsModal() != nullptr; };
-    auto waitSettings = [this, settingsOpen] (bool open) {
-        addWaitOr (utf8 (open ? "설정 열림" : "설정 닫힘"), [settingsOpen, open] { return settingsOpen() == open; }, 2000, [] {});
-    };
-    auto checkSettings = [this, settingsOpen] (bool open, const char* detail, int pauseMs) {
-        addStep ([this, settingsOpen, open, detail] { check (settingsOpen() == open, utf8 (detail)); }, pauseMs);
-    };
-    auto chatInput = [this]() -> TextInput* { auto* j = jam(); return j != nullptr ? &j->chatPanel().input : nullptr; };
-
     addSection (utf8 ("단축키: 합주 방 · M·N (영문·한글 두벌식)"));
+    addShortcutMuteKeySteps (shared);
+    addSection (utf8 ("단축키: 합주 방 · 단축키가 아닌 것"));
+    addShortcutNearMissSteps (shared);
+    addSection (utf8 ("단축키: 합주 방 · ⌘/Ctrl+↑↓ 마스터 볼륨"));
+    addShortcutMasterVolumeSteps (shared);
+    addSection (utf8 ("단축키: 합주 방 · Enter 채팅 입력"));
+    addShortcutEnterChatSteps (shared);
+    addSection (utf8 ("단축키: 채팅 입력 중에는 글자를 입력 칸이 받는다"));
+    addShortcutChatTypingSteps (shared);
+    addSection (utf8 ("단축키: 합주 방 · ⌘/Ctrl+, 설정 열기·닫기, 단축키 탭"));
+    addShortcutSettingsSteps (shared);
+    addSection (utf8 ("단축키: 합주 방 · Esc 팝오버 닫기"));
+    addShortcutEscapePopoverSteps();
+    addSection (utf8 ("단축키: 공개 방 (방 최소화) · 합주 단축키는 쉬고 ⌘/Ctrl+, 는 됨"));
+    addShortcutLobbySteps (shared);
+    addSection (utf8 ("단축키: 정리"));
+    addShortcutCleanupSteps (shared);
+}
+
+void UiSelfTest::addSettingsShownWait (bool open)
+{
+    addWaitOr (utf8 (open ? "설정 열림" : "설정 닫힘"), [this, open] { return settingsOpen (*this) == open; }, 2000, [] {});
+}
+
+void UiSelfTest::addSettingsShownCheck (bool open, const char* detail, int pauseMs)
+{
+    addStep ([this, open, detail] { check (settingsOpen (*this) == open, utf8 (detail)); }, pauseMs);
+}
+
+/** M and N, in English and two-set Korean layouts, flip the send and the monitor mute. */
+void UiSelfTest::addShortcutMuteKeySteps (std::shared_ptr<Shortcuts> shared)
+{
     addStep ([this] {
         leaveAnyRoom();
     }, 0);
@@ -100,44 +141,56 @@ void UiSelfTest::addShortcutTests()
         addShortcutKeyStep (shared, keyOf (k));
         addShortcutEffectCheck (shared, utf8 (k.label) + utf8 (" → 전체 음소거 바뀜"), false, true, 0.0f);
     }
+}
 
-    addSection (utf8 ("단축키: 합주 방 · 단축키가 아닌 것"));
+/** Keys near the shortcuts change nothing. */
+void UiSelfTest::addShortcutNearMissSteps (std::shared_ptr<Shortcuts> shared)
+{
     for (const auto& k : nearMisses)
     {
         addShortcutKeyStep (shared, keyOf (k));
         addShortcutEffectCheck (shared, utf8 (k.label) + utf8 (" → 아무것도 바뀌지 않음"), false, false, 0.0f);
     }
+}
 
-    addSection (utf8 ("단축키: 합주 방 · ⌘/Ctrl+↑↓ 마스터 볼륨"));
+/** Ctrl+Up and Ctrl+Down move the master volume by one dB. */
+void UiSelfTest::addShortcutMasterVolumeSteps (std::shared_ptr<Shortcuts> shared)
+{
     addShortcutKeyStep (shared, juce::KeyPress (juce::KeyPress::upKey, ctrl, 0));
     addShortcutEffectCheck (shared, utf8 ("⌘/Ctrl+↑ → 마스터 +1 dB (한글 자판도 같은 KeyPress)"), false, false, 1.0f);
     addShortcutKeyStep (shared, juce::KeyPress (juce::KeyPress::downKey, ctrl, 0));
     addShortcutEffectCheck (shared, utf8 ("⌘/Ctrl+↓ → 마스터 -1 dB"), false, false, -1.0f);
+}
 
-    addSection (utf8 ("단축키: 합주 방 · Enter 채팅 입력"));
-    addStep ([this, chatInput] {
+/** Enter unfolds the chat and gives its input the keys. */
+void UiSelfTest::addShortcutEnterChatSteps (std::shared_ptr<Shortcuts> shared)
+{
+    addStep ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 ("합주 화면")))
             return;
-        chatInput()->setText ({}, true);
+        chatInputOf (*this)->setText ({}, true);
         if (j->isChatOpen())
             j->togglePanel ("chat");
     }, 600);
     addShortcutKeyStep (shared, juce::KeyPress (juce::KeyPress::returnKey));
-    addStep ({}, 600);
-    addStep ([this, chatInput] {
+    addWaitOr (utf8 ("Enter → 채팅 입력 칸"), [this] { return chatFocused (*this); }, 2000, [] {});
+    addStep ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 ("합주 화면")))
             return;
-        check (j->isChatOpen() && chatInput()->getEditor().hasKeyboardFocus (false),
+        check (chatFocused (*this),
                utf8 ("Enter → 접힌 채팅을 펴고 입력 칸에 포커스 (한글 자판도 같은 KeyPress)"));
     }, 0);
+}
 
-    addSection (utf8 ("단축키: 채팅 입력 중에는 글자를 입력 칸이 받는다"));
-    addStep ([this, shared, chatInput] {
+/** While the chat input holds the keys, it takes the letters; Ctrl+, still opens the settings. */
+void UiSelfTest::addShortcutChatTypingSteps (std::shared_ptr<Shortcuts> shared)
+{
+    addStep ([this, shared] {
         if (! expect (jam() != nullptr, utf8 ("합주 화면")))
             return;
-        chatInput()->grabFocus();
+        chatInputOf (*this)->grabFocus();
         shortcutsStep5 (*shared);
         pressKey (juce::KeyPress ('M', none, eu));
         pressKey (juce::KeyPress ('m', none, 'm'));
@@ -146,10 +199,10 @@ void UiSelfTest::addShortcutTests()
     addStep ([this, shared] { shortcutsStep1 (*shared); }, 0);
     for (const bool up : { true, false })
     {
-        addStep ([this, shared, chatInput, up] {
+        addStep ([this, shared, up] {
             if (! expect (jam() != nullptr, utf8 ("합주 화면")))
                 return;
-            chatInput()->grabFocus();
+            chatInputOf (*this)->grabFocus();
             shortcutsStep5 (*shared);
             pressKey (juce::KeyPress (up ? juce::KeyPress::upKey : juce::KeyPress::downKey, ctrl, 0));
         }, 150);
@@ -167,42 +220,48 @@ void UiSelfTest::addShortcutTests()
                 session->setMasterVolumeDb (shared->masterDb);
         }, 0);
     }
-    addStep ([this, chatInput] {
+    addStep ([this] {
         if (! expect (jam() != nullptr, utf8 ("합주 화면")))
             return;
-        chatInput()->grabFocus();
+        chatInputOf (*this)->grabFocus();
         pressKey (ctrlComma);
     }, 0);
-    waitSettings (true);
-    addStep ([this, settingsOpen] {
-        check (settingsOpen(), utf8 ("채팅 입력 포커스에서 ⌘/Ctrl+, (맥·윈도우: 키 코드 , · 글자 0) → 설정 열림"));
+    addSettingsShownWait (true);
+    addStep ([this] {
+        check (settingsOpen (*this), utf8 ("채팅 입력 포커스에서 ⌘/Ctrl+, (맥·윈도우: 키 코드 , · 글자 0) → 설정 열림"));
         pressKey (escape);
     }, 0);
-    waitSettings (false);
+    addSettingsShownWait (false);
     addStep ([this] { shortcutsStep4(); }, 300);
+}
 
-    addSection (utf8 ("단축키: 합주 방 · ⌘/Ctrl+, 설정 열기·닫기, 단축키 탭"));
+/** Ctrl+, opens and closes the settings, whose page lists the shortcuts. */
+void UiSelfTest::addShortcutSettingsSteps (std::shared_ptr<Shortcuts> shared)
+{
     addShortcutKeyStep (shared, ctrlComma);
-    waitSettings (true);
-    addStep ([this, settingsOpen] {
-        check (settingsOpen(), utf8 ("방 화면에서 ⌘/Ctrl+, (맥·윈도우: 키 코드 , · 글자 0) → 설정 열림"));
+    addSettingsShownWait (true);
+    addStep ([this] {
+        check (settingsOpen (*this), utf8 ("방 화면에서 ⌘/Ctrl+, (맥·윈도우: 키 코드 , · 글자 0) → 설정 열림"));
         auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
         if (expect (modal != nullptr, utf8 ("설정 창")))
             modal->showPage (6);
     }, 300);
     addStep ([this] { shortcutsStep2(); }, 0);
-    waitSettings (false);
-    checkSettings (false, "설정에서 ⌘/Ctrl+, → 설정 닫힘", 300);
+    addSettingsShownWait (false);
+    addSettingsShownCheck (false, "설정에서 ⌘/Ctrl+, → 설정 닫힘", 300);
     addShortcutKeyStep (shared, juce::KeyPress (',', ctrl, ','));
-    waitSettings (true);
-    addStep ([this, settingsOpen] {
-        check (settingsOpen(), utf8 ("⌘/Ctrl+, (리눅스: 글자 ,) → 설정 열림"));
+    addSettingsShownWait (true);
+    addStep ([this] {
+        check (settingsOpen (*this), utf8 ("⌘/Ctrl+, (리눅스: 글자 ,) → 설정 열림"));
         pressKey (escape);
     }, 0);
-    waitSettings (false);
-    checkSettings (false, "Esc → 설정 닫힘", 300);
+    addSettingsShownWait (false);
+    addSettingsShownCheck (false, "Esc → 설정 닫힘", 300);
+}
 
-    addSection (utf8 ("단축키: 합주 방 · Esc 팝오버 닫기"));
+/** Esc closes the room screen's popover. */
+void UiSelfTest::addShortcutEscapePopoverSteps()
+{
     addStep ([this] {
         if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
             j->toggleNotifications();
@@ -220,8 +279,11 @@ void UiSelfTest::addShortcutTests()
         if (expect (j != nullptr, utf8 ("합주 화면")))
             check (j->notificationPopover() == nullptr && ! j->hasOpenModal(), utf8 ("Esc → 방 화면 알림 팝오버 닫힘"));
     }, 0);
+}
 
-    addSection (utf8 ("단축키: 공개 방 (방 최소화) · 합주 단축키는 쉬고 ⌘/Ctrl+, 는 됨"));
+/** In the lobby with the room minimised the jam keys rest and Ctrl+, works. */
+void UiSelfTest::addShortcutLobbySteps (std::shared_ptr<Shortcuts> shared)
+{
     // The lobby keeps its current-room bar while the room is minimised, so the wait asks only
     // for the minimised room and its sidebar row.
     addClickSidebarItem (utf8 ("공개 방"));
@@ -248,27 +310,30 @@ void UiSelfTest::addShortcutTests()
             h->grabKeyboardFocus();
         pressKey (ctrlComma);
     }, 0);
-    waitSettings (true);
-    addStep ([this, settingsOpen] {
-        check (settingsOpen(), utf8 ("공개 방에서 ⌘/Ctrl+, (맥·윈도우 모양) → 설정 열림"));
+    addSettingsShownWait (true);
+    addStep ([this] {
+        check (settingsOpen (*this), utf8 ("공개 방에서 ⌘/Ctrl+, (맥·윈도우 모양) → 설정 열림"));
         pressKey (ctrlComma);
     }, 0);
-    waitSettings (false);
-    checkSettings (false, "공개 방: 설정에서 ⌘/Ctrl+, → 설정 닫힘", 300);
+    addSettingsShownWait (false);
+    addSettingsShownCheck (false, "공개 방: 설정에서 ⌘/Ctrl+, → 설정 닫힘", 300);
+}
 
-    addSection (utf8 ("단축키: 정리"));
+/** Restores the mix and leaves the room. */
+void UiSelfTest::addShortcutCleanupSteps (std::shared_ptr<Shortcuts> shared)
+{
     addStep ([this] {
         if (auto* r = root())
             r->setJamMinimised (false);
     }, 300);
-    addStep ([this, shared, chatInput] {
+    addStep ([this, shared] {
         if (auto* session = core.jamSession())
         {
             session->setSendMuted (shared->savedSendMuted);
             session->setMonitorMuted (shared->savedMonitorMuted);
             session->setMasterVolumeDb (shared->savedMasterDb);
         }
-        if (auto* input = chatInput())
+        if (auto* input = chatInputOf (*this))
             input->setText ({}, true);
         leaveAnyRoom();
     }, 0);

@@ -2,6 +2,7 @@
 // limits, the stored width per mode, the reset by double click and narrower room screens.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "core/model/UserPrefs.h"
 #include "ui/toolkit/Palette.h"
 
@@ -9,7 +10,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 const char* const jamText = "합주 화면";
 

@@ -3,13 +3,14 @@
 // button and what its icons really draw are checked; inspections keep captures when asked to.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/app/Sidebar.h"
 
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 juce::String flag (bool b) { return b ? "1" : "0"; }
 juce::String twoDecimals (double v) { return juce::String (v, 2); }

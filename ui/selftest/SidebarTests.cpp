@@ -2,9 +2,13 @@
 // sidebar for both chrome styles while folding, a section's fold animation, and the folded rail.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+#include "core/model/DisplayName.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/toolkit/Card.h"
+#include "ui/toolkit/Logo.h"
+#include "ui/toolkit/Palette.h"
 
 #include <cmath>
 
@@ -12,13 +16,25 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 bool hasArea (juce::Rectangle<int> r) { return r.getWidth() >= 1 && r.getHeight() >= 1; }
 juce::Point<int> middle (juce::Rectangle<int> r) { return { r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2 }; }
 juce::String quoted (const char* before, const char* word) { return utf8 (before) + "\"" + utf8 (word) + "\""; }
-juce::String displayName (const core::UserPublic& u) { return u.nickname.has_value() && u.nickname->isNotEmpty() ? *u.nickname : u.username; }
+using core::displayName;
 constexpr float halfPi = 1.5707964f;
+
+/** The bounds of the dark pixels (perceived brightness below 0.6) of the image inside the area. */
+juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Rectangle<int> ink;
+    const auto a = area.getIntersection (image.getBounds());
+    for (int y = a.getY(); y < a.getBottom(); ++y)
+        for (int x = a.getX(); x < a.getRight(); ++x)
+            if (image.getPixelAt (x, y).getPerceivedBrightness() < 0.6f)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+    return ink;
+}
 
 Card* findByTitle (juce::Component& under, const juce::String& title)
 {
@@ -65,34 +81,48 @@ void UiSelfTest::releaseHeldFriends()
         fake->heldOnline.clear();
 }
 
+namespace
+{
+void layoutRootAgain (AppRoot& r)
+{
+    r.resized();
+    r.repaint();
+}
+} // namespace
+
+void UiSelfTest::addGoHomeSteps()
+{
+    addStep ([this] { leaveAnyRoom(); }, 0);
+    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
+}
+
+/** Has the fake service hold a friend who can be invited online, other than the given one. */
+void UiSelfTest::addBringFriendOnline (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other)
+{
+    addStep ([this, into, other] {
+        if (auto* fake = core.fakeServer())
+            *into = fake->bringFriendOnline (other != nullptr && other->isNotEmpty() ? juce::StringArray (*other) : juce::StringArray());
+        check (into->isNotEmpty(), utf8 ("가짜 서버가 초대할 수 있는 친구를 잡아 둠"));
+    }, 0);
+}
+
 void UiSelfTest::addSidebarTests()
 {
     auto invitedFriendId = std::make_shared<juce::String>();
     auto rowFriendId = std::make_shared<juce::String>();
-    auto leftRoom = [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); };
-    auto goHome = [this] {
-        addStep ([this] { leaveAnyRoom(); }, 0);
-        addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 4000);
-    };
-    auto bringOnline = [this] (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other) {
-        addStep ([this, into, other] {
-            if (auto* fake = core.fakeServer())
-                *into = fake->bringFriendOnline (other != nullptr && other->isNotEmpty() ? juce::StringArray (*other) : juce::StringArray());
-            check (into->isNotEmpty(), utf8 ("가짜 서버가 초대할 수 있는 친구를 잡아 둠"));
-        }, 0);
-    };
-    auto layoutAgain = [this] {
-        if (auto* r = root())
-        {
-            r->resized();
-            r->repaint();
-        }
-    };
+    addSidebarProfileInviteSteps (invitedFriendId);
+    addSidebarChromeLayoutSteps();
+    addSidebarSectionFoldSteps();
+    addSidebarRowInviteSteps (rowFriendId, invitedFriendId);
+    addSidebarFoldedRailSteps();
+}
 
-    // The invitation from the friend's profile.
+/** The invitation from the friend's profile: one button, "방 초대", then "초대됨". */
+void UiSelfTest::addSidebarProfileInviteSteps (std::shared_ptr<juce::String> invitedFriendId)
+{
     addSection (utf8 ("프로필: 방 초대 (v2.1)"));
     addEnterRoomSteps (false);
-    bringOnline (invitedFriendId, nullptr);
+    addBringFriendOnline (invitedFriendId, nullptr);
     addWait (utf8 ("초대할 수 있는 친구 (온라인·방 밖)"), [this, invitedFriendId] {
         const auto* f = core.appStore().findFriend (*invitedFriendId);
         return invitedFriendId->isNotEmpty() && f != nullptr && f->canInvite;
@@ -119,47 +149,55 @@ void UiSelfTest::addSidebarTests()
         if (auto* j = jam())
             j->closePopups();
     }, 200);
-    goHome();
+    addGoHomeSteps();
     addStep ([this] { releaseHeldFriends(); }, 0);
 
-    // The top of the sidebar for both chrome styles, folded, unfolded and in between.
+}
+
+/** The top of the sidebar for both chrome styles, folded, unfolded and in between. */
+void UiSelfTest::addSidebarChromeLayoutSteps()
+{
     addSection (utf8 ("사이드바: 창 배치 (v2.1 최신)"));
-    goHome();
+    addGoHomeSteps();
     addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
-    addStep ([this, layoutAgain] {
+    addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
         check (r->chromeKind() == 1, utf8 ("이 플랫폼의 창 배치 (플러그인은 신호등 없는 배치)"));
         r->forceChrome (0);
-        layoutAgain();
+        layoutRootAgain (*r);
         sidebarStep9 (utf8 ("맥 창 모드 펼침"), 91, 84, 18);
         r->sidebar().setCollapsed (true);
     }, 60);
     addStep ([this] { sidebarStep7(); }, 60);
     addWait (utf8 ("접힘 (56)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 56; }, 4000);
-    addStep ([this, layoutAgain] {
+    addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
         sidebarStep9 (utf8 ("맥 창 모드 접힘"), 91, 52, 79);
         r->forceChrome (1);
-        layoutAgain();
+        layoutRootAgain (*r);
         sidebarStep9 (utf8 ("신호등 없음 접힘"), 12, 52, 18);
         r->sidebar().setCollapsed (false);
     }, 60);
     addStep ([this] { sidebarStep6(); }, 60);
     addWait (utf8 ("펼침 (240)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 240; }, 4000);
-    addStep ([this, layoutAgain] {
+    addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
         sidebarStep9 (utf8 ("신호등 없음 펼침"), 196, 42, 18);
         r->unforceChrome();
-        layoutAgain();
+        layoutRootAgain (*r);
     }, 0);
 
-    // The friends section's fold animation.
+}
+
+/** The friends section's fold animation: between its end values on the way, then folded and back. */
+void UiSelfTest::addSidebarSectionFoldSteps()
+{
     addSection (utf8 ("사이드바: 섹션 접기 애니메이션"));
     addStep ([this] { sidebarStep1(); }, 0);
     addWait (utf8 ("접는 중: 높이·화살표가 끝 값 사이"), [this] {
@@ -170,7 +208,13 @@ void UiSelfTest::addSidebarTests()
         const float expected = (1.0f - (float) s.shown / (float) juce::jmax (s.full, 1)) * -halfPi;
         return s.shown > 0 && s.shown < s.full && s.angle > -1.5706964f && s.angle < -0.0001f && std::abs (s.angle - expected) < 0.05f;
     }, 1000);
-    addStep ({}, 400);
+    addWaitOr (utf8 ("접힘 끝"), [this] {
+        auto* r = root();
+        if (r == nullptr)
+            return false;
+        const auto s = r->sidebar().sectionBounds ("friends");
+        return s.shown == 0 && std::abs (s.angle + halfPi) < 0.001f;
+    }, 4000, [] {});
     addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -191,10 +235,14 @@ void UiSelfTest::addSidebarTests()
         check (rooms.shown == rooms.full, utf8 ("참여 중: 펼침"));
     }, 150);
 
-    // The invitation from the friend's sidebar row.
+}
+
+/** The invitation from the friend's sidebar row. */
+void UiSelfTest::addSidebarRowInviteSteps (std::shared_ptr<juce::String> rowFriendId, std::shared_ptr<juce::String> invitedFriendId)
+{
     addSection (utf8 ("사이드바: 친구 줄 초대 (v2.1 최신)"));
     addEnterRoomSteps (false);
-    bringOnline (rowFriendId, invitedFriendId);
+    addBringFriendOnline (rowFriendId, invitedFriendId);
     addWait (utf8 ("초대할 수 있는 친구 (온라인·방 밖)"), [this, rowFriendId] {
         const auto* f = core.appStore().findFriend (*rowFriendId);
         return rowFriendId->isNotEmpty() && f != nullptr && f->canInvite && f->status == "online" && inviteStateOf (*rowFriendId) == 0;
@@ -209,12 +257,17 @@ void UiSelfTest::addSidebarTests()
         auto* b = r != nullptr ? dynamic_cast<juce::Button*> (r->sidebar().itemComponent (*rowFriendId)) : nullptr;
         return b != nullptr && inviteStateOf (*rowFriendId) == 2 && b->getButtonText() == utf8 ("초대됨");
     }, 6000);
-    goHome();
+    addGoHomeSteps();
     addStep ([this] { releaseHeldFriends(); }, 0);
 
-    // The folded rail.
+}
+
+/** The folded rail: its icons open their dialogs, and in a room its room icon and the public
+    rooms icon switch between the room screen and the lobby. */
+void UiSelfTest::addSidebarFoldedRailSteps()
+{
     addSection (utf8 ("사이드바: 접은 상태 (v2.1)"));
-    goHome();
+    addGoHomeSteps();
     addSidebarWidthSteps (true, utf8 ("접힘 (56)"));
     addStep ([this] { sidebarStep2(); }, 150);
     addStep ([this] {
@@ -289,7 +342,7 @@ void UiSelfTest::addSidebarTests()
         if (auto* j = jam())
             click (j->leaveButton());
     }, 0);
-    addWait (utf8 ("나감"), leftRoom, 4000);
+    addWait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 4000);
     addSidebarWidthSteps (false, utf8 ("다시 펼침 (240)"));
 }
 
@@ -407,7 +460,12 @@ void UiSelfTest::sidebarStep8 (const juce::String& friendId)
     auto* b = r != nullptr ? dynamic_cast<juce::Button*> (r->sidebar().itemComponent (friendId)) : nullptr;
     if (b == nullptr)
         return;
-    check (inviteStateOf (friendId) == 1 && b->getButtonText() == utf8 ("취소") && b->getTooltip().contains (utf8 ("초 뒤 초대가 가요")),
+    // The seconds left count down from 3 while the invitation is pending.
+    const auto tip = b->getTooltip();
+    bool tipOk = false;
+    for (int n = 1; n <= 3; ++n)
+        tipOk = tipOk || tip == juce::String (n) + utf8 ("초 뒤 초대가 가요");
+    check (inviteStateOf (friendId) == 1 && b->getButtonText() == utf8 ("취소") && tipOk,
            quoted ("누르면 3초 동안 ", "취소") + " (" + b->getTooltip() + ")");
 }
 
@@ -426,6 +484,23 @@ void UiSelfTest::sidebarStep9 (const juce::String& label, int foldX, int menuTop
     check (side.headerOffset() == titleLeft && title == titleLeft,
            label + utf8 (": 제목 줄 왼쪽 ") + num (titleLeft) + utf8 (" (지금 ") + num (title) + ")");
     check (! hasArea (side.itemBounds (utf8 ("홈"))), label + utf8 (": 메뉴에 홈 없음"));
+    if (side.currentWidth() == 240)
+    {
+        // The open sidebar's wordmark sits in (18, y, 140, 24), y 56 under the traffic lights
+        // and 14 without them: its ink must fall where a drawing in that place puts it.
+        const int logoTop = r->chromeKind() == 0 ? 56 : 14;
+        const juce::Rectangle<int> around (10, logoTop - 8, 156, 40);
+        const auto drawn = inkBounds (side.createComponentSnapshot (side.getLocalBounds(), true, 1.0f), around);
+        juce::Image reference (juce::Image::ARGB, side.getWidth(), side.getHeight(), true);
+        {
+            juce::Graphics g (reference);
+            g.fillAll (palette::surface);
+            theme::drawLogo (g, { 18.0f, (float) logoTop, 140.0f, 24.0f }, 24.0f, palette::ink, juce::Justification::centredLeft, 0);
+        }
+        const auto expected = inkBounds (reference, around);
+        check (hasArea (drawn) && drawn == expected,
+               label + utf8 (": 로고 자리 (18, ") + num (logoTop) + utf8 (") (잉크 ") + boundsText (drawn) + utf8 (", 맞는 자리 ") + boundsText (expected) + ")");
+    }
 }
 
 } // namespace ravu::ui

@@ -3,6 +3,7 @@
 // fake's state file, through every sign-in step to home.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include "ui/toolkit/Checkbox.h"
 #include "ui/toolkit/OtpInput.h"
 #include "ui/toolkit/Text.h"
@@ -14,7 +15,7 @@ namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 
 using AuthStep = core::AuthController::Step;
 

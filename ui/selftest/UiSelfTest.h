@@ -368,11 +368,24 @@ public:
     ModalBase* roomSidebarStep1() const;
     void roomSidebarStep2 (bool foldedEntry, const juce::String& label);
     void roomSidebarStep3 (const juce::String& label);
+    // The room sidebar group's sequences.
+    void addRoomSidebarSettledWait (bool foldedEntry);
+    void addRoomSidebarOpenEntrySteps();
+    void addRoomSidebarShrinkSteps();
+    void addRoomSidebarFoldedEntrySteps();
 
     ProfileModal* openProfileModal() const;
     /** The home controller's invite state of a friend: 0 none, 1 pending, 2 sent; -1 without one. */
     int inviteStateOf (const juce::String& userId) const;
     void releaseHeldFriends();
+    // The sidebar group's sequences.
+    void addGoHomeSteps();
+    void addBringFriendOnline (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other);
+    void addSidebarProfileInviteSteps (std::shared_ptr<juce::String> invitedFriendId);
+    void addSidebarChromeLayoutSteps();
+    void addSidebarSectionFoldSteps();
+    void addSidebarRowInviteSteps (std::shared_ptr<juce::String> rowFriendId, std::shared_ptr<juce::String> invitedFriendId);
+    void addSidebarFoldedRailSteps();
     void sidebarStep1();
     void sidebarStep2();
     void sidebarStep3 (const juce::String& friendId);
@@ -433,6 +446,11 @@ public:
     void friendsStep7 (const Friends& shared);
     void friendsStep8 (const Friends& shared);
     void friendsStep10 (const Friends& shared);
+    // The friend request group's sequences.
+    bool firstCopiedIsFriend (const Friends& shared) const;
+    void addFriendsHomeListSteps (std::shared_ptr<Friends> shared);
+    void addFriendsFailureSteps (std::shared_ptr<Friends> shared);
+    void addFriendsInRoomSteps (std::shared_ptr<Friends> shared);
 
     int scratchInt = 0;
     juce::String scratchText1, scratchText2;
@@ -453,6 +471,12 @@ private:
     bool minimizeStep7();
     void minimizeStep8 (Minimize&);
     void addEnterHostRoomSteps (std::shared_ptr<juce::String> target);
+    // The minimise group's sequences.
+    void addMinimizeKeepsStateSteps (std::shared_ptr<Minimize>);
+    void addMinimizeOtherRoomConfirmSteps (std::shared_ptr<Minimize>);
+    void addMinimizeFriendAndCodeSteps();
+    void addMinimizeCreateRoomHiddenSteps();
+    void addMinimizeKickAndCloseSteps (std::shared_ptr<Minimize>);
     int resizeStep1 (bool isPlugin, int requested) const;
     void resizeStep2 (int d, bool isPlugin);
     void resizeStep3 (bool isPlugin);
@@ -471,10 +495,22 @@ private:
     void chatStep9();
     juce::String newestChatText() const;
     void pressReturn();
+    // The chat group's sequences.
+    void setChatInput (const juce::String& text);
+    void addChatLineSteps();
+    void addChatByteLimitSteps (std::shared_ptr<int> countBefore);
+    void addChatReceivedSteps (std::shared_ptr<int> countBefore);
     void aooDropStep1 (const std::pair<juce::String, int>& saved);
     void roomsStep1 (core::Room& kept);
     juce::Component* roomsStep2 (const juce::String& roomId) const;
     struct WinChrome;
+    // The window chrome group's sequences.
+    void addRealWait (std::shared_ptr<WinChrome>, const char* name, std::function<bool()> until, int ms, const char* failText);
+    void addWinChromeButtonsSteps (std::shared_ptr<WinChrome>);
+    void addWinChromeMaximiseSteps (std::shared_ptr<WinChrome>);
+    void addWinChromeActivationSteps (std::shared_ptr<WinChrome>);
+    void addWinChromeCaptionSteps (std::shared_ptr<WinChrome>);
+    void addWinChromeMinimiseSteps (std::shared_ptr<WinChrome>);
     void winChromeStep1 (WinChrome&);
     void winChromeStep2 (WinChrome&);
     void winChromeStep3 (WinChrome&);
@@ -488,6 +524,19 @@ private:
     struct WinEdge;
     struct WinStates;
     struct EdgeDrag;
+    // The window states group's sequences.
+    void addWinStatesCapture (std::shared_ptr<WinStates>, const juce::String& slug, const juce::String& label);
+    void addWinStatesWait (const juce::String& name, std::function<bool()> until, const char* failText);
+    void addWinStatesBoundsCheck (std::shared_ptr<WinStates>, const juce::String& text);
+    void addWinStatesNormalSteps (std::shared_ptr<WinStates>);
+    void addWinStatesActivationSteps (std::shared_ptr<WinStates>);
+    void addWinStatesEdgeResizeSteps (std::shared_ptr<WinStates>);
+    void addWinStatesMaximiseSteps (std::shared_ptr<WinStates>);
+    void addWinStatesFullscreenSteps (std::shared_ptr<WinStates>);
+    void addWinStatesMaxFullscreenSteps (std::shared_ptr<WinStates>);
+    void addWinStatesCycleSteps (std::shared_ptr<WinStates>);
+    void addWinStatesScaleSteps (std::shared_ptr<WinStates>);
+    void addWinStatesScaleBackSteps (std::shared_ptr<WinStates>);
     std::function<void()> winStatesStep4 (std::shared_ptr<WinStates> shared, const juce::String& label, const juce::String& slug);
     void winStatesStep5 (WinStates&, const juce::String& label, const juce::String& slug);
     /** The window's bounds against those before the first maximise, the text before them. */
@@ -509,7 +558,28 @@ private:
     void shortcutsStep3 (Shortcuts&, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
     void shortcutsStep4();
     void shortcutsStep5 (Shortcuts&);
+    // The shortcut group's sequences.
+    void addSettingsShownWait (bool open);
+    void addSettingsShownCheck (bool open, const char* detail, int pauseMs);
+    void addShortcutMuteKeySteps (std::shared_ptr<Shortcuts>);
+    void addShortcutNearMissSteps (std::shared_ptr<Shortcuts>);
+    void addShortcutMasterVolumeSteps (std::shared_ptr<Shortcuts>);
+    void addShortcutEnterChatSteps (std::shared_ptr<Shortcuts>);
+    void addShortcutChatTypingSteps (std::shared_ptr<Shortcuts>);
+    void addShortcutSettingsSteps (std::shared_ptr<Shortcuts>);
+    void addShortcutEscapePopoverSteps();
+    void addShortcutLobbySteps (std::shared_ptr<Shortcuts>);
+    void addShortcutCleanupSteps (std::shared_ptr<Shortcuts>);
     struct Overlay;
+    // The overlay group's sequences.
+    void addOverlayOpenNotifications (std::shared_ptr<Overlay>);
+    void addOverlayRoomPopoverSteps (std::shared_ptr<Overlay>);
+    void addOverlayRoomSettingsSteps (std::shared_ptr<Overlay>);
+    void addOverlayRoomDialogSteps (std::shared_ptr<Overlay>);
+    void addOverlayRoomToastSteps (std::shared_ptr<Overlay>);
+    void addOverlayFoldedSidebarSteps (std::shared_ptr<Overlay>);
+    void addOverlayPublicRoomsSteps();
+    void checkToastStack();
     bool overlayStep1();
     void overlayStep2 (juce::Component* layer, const juce::String& label);
     void overlayStep3();

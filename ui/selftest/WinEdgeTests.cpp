@@ -2,11 +2,13 @@
 // read back from the screen over a white backdrop in five window states.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 juce::String flag (bool b) { return b ? "1" : "0"; }
 

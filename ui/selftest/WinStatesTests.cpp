@@ -3,13 +3,14 @@
 // by the window capture.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
 #include <climits>
 
 namespace ravu::ui
 {
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 constexpr int waitMs = 4000;
 
@@ -45,6 +46,54 @@ struct UiSelfTest::EdgeDrag
     bool skipped = false;
 };
 
+namespace
+{
+bool maximised (const UiSelfTest& t) { return winframe::isMaximised (t.mainWindow()); }
+bool fullscreen (const UiSelfTest& t) { return winframe::isFullscreen (t.mainWindow()); }
+bool backToMaximised (const UiSelfTest& t) { return ! fullscreen (t) && maximised (t); }
+void toggleMaximise (const UiSelfTest& t) { winframe::toggleMaximise (t.mainWindow()); }
+void pressF11 (const UiSelfTest& t) { winframe::postKeyDown (t.mainWindow(), winframe::f11Key); }
+
+void pressEscape (const UiSelfTest& t)
+{
+    if (auto* e = t.editor())
+        e->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+void setSidebarCollapsed (const UiSelfTest& t, bool collapsed)
+{
+    if (auto* r = t.root())
+        r->sidebar().setCollapsed (collapsed);
+}
+
+void openAddFriend (const UiSelfTest& t)
+{
+    if (auto* h = t.home())
+        h->openAddFriendModal();
+}
+
+void cursorTo (juce::Point<int> p) { winframe::sendMouse (p.x, p.y, false, false); }
+
+/** Moves the real pointer to a point of the caption buttons. */
+void captionCursor (const UiSelfTest& t, juce::Point<int> p)
+{
+    if (auto* b = t.findWinCaptionButtons())
+        cursorTo (UiSelfTest::physicalPoint (*b, p));
+}
+
+void cursorAway (const UiSelfTest& t)
+{
+    if (auto* r = t.root())
+        cursorTo (UiSelfTest::physicalPoint (*r, { r->getWidth() / 2, 300 }));
+}
+
+bool captionShown (const UiSelfTest& t)
+{
+    auto* b = t.findWinCaptionButtons();
+    return b != nullptr && b->isVisible();
+}
+} // namespace
+
 void UiSelfTest::addWinStatesTests()
 {
     addSection (utf8 ("윈도우 창 상태별"));
@@ -54,43 +103,35 @@ void UiSelfTest::addWinStatesTests()
         return;
     }
     auto shared = std::make_shared<WinStates>();
-    auto capture = [this, shared] (const juce::String& slug, const juce::String& label) { addStep (winStatesStep4 (shared, label, slug), 0); };
-    auto pause = [this] (int ms) { addStep ({}, ms); };
-    auto waitOr = [this] (const juce::String& name, std::function<bool()> until, const char* failText) {
-        addWaitOr (name, std::move (until), waitMs, [this, failText] { check (false, utf8 (failText)); });
-    };
-    auto boundsCheck = [this, shared] (const juce::String& text) { addStep ([this, shared, text] { winStatesStep1 (*shared, text); }, 0); };
-    auto maximised = [this] { return winframe::isMaximised (mainWindow()); };
-    auto fullscreen = [this] { return winframe::isFullscreen (mainWindow()); };
-    auto toggleMaximise = [this] { winframe::toggleMaximise (mainWindow()); };
-    auto f11 = [this] { winframe::postKeyDown (mainWindow(), winframe::f11Key); };
-    auto escape = [this] {
-        if (auto* e = editor())
-            e->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    };
-    auto setCollapsed = [this] (bool collapsed) {
-        if (auto* r = root())
-            r->sidebar().setCollapsed (collapsed);
-    };
-    auto openAddFriend = [this] {
-        if (auto* h = home())
-            h->openAddFriendModal();
-    };
-    auto cursorTo = [] (juce::Point<int> p) { winframe::sendMouse (p.x, p.y, false, false); };
-    auto captionCursor = [this, cursorTo] (juce::Point<int> p) {
-        if (auto* b = findWinCaptionButtons())
-            cursorTo (physicalPoint (*b, p));
-    };
-    auto cursorAway = [this, cursorTo] {
-        if (auto* r = root())
-            cursorTo (physicalPoint (*r, { r->getWidth() / 2, 300 }));
-    };
-    auto captionShown = [this] {
-        auto* b = findWinCaptionButtons();
-        return b != nullptr && b->isVisible();
-    };
+    addWinStatesNormalSteps (shared);
+    addWinStatesActivationSteps (shared);
+    addWinStatesEdgeResizeSteps (shared);
+    addWinStatesMaximiseSteps (shared);
+    addWinStatesFullscreenSteps (shared);
+    addWinStatesMaxFullscreenSteps (shared);
+    addWinStatesCycleSteps (shared);
+    addWinStatesScaleSteps (shared);
+    addWinStatesScaleBackSteps (shared);
+}
 
-    // A: the normal window after sign-in.
+void UiSelfTest::addWinStatesCapture (std::shared_ptr<WinStates> shared, const juce::String& slug, const juce::String& label)
+{
+    addStep (winStatesStep4 (shared, label, slug), 0);
+}
+
+void UiSelfTest::addWinStatesWait (const juce::String& name, std::function<bool()> until, const char* failText)
+{
+    addWaitOr (name, std::move (until), waitMs, [this, failText] { check (false, utf8 (failText)); });
+}
+
+void UiSelfTest::addWinStatesBoundsCheck (std::shared_ptr<WinStates> shared, const juce::String& text)
+{
+    addStep ([this, shared, text] { winStatesStep1 (*shared, text); }, 0);
+}
+
+/** The normal window after sign-in. */
+void UiSelfTest::addWinStatesNormalSteps (std::shared_ptr<WinStates> shared)
+{
     addStep ([this] {
         check (startupWindowChecks > 0, utf8 ("켠 직후(온보딩) 창 확인을 했다"));
         check (startupWindowFailed == 0, utf8 ("켠 직후(온보딩) 가장자리·창 버튼")
@@ -100,23 +141,26 @@ void UiSelfTest::addWinStatesTests()
         if (placeBackdrop (shared->backdrop))
             addToastClosedWait();
     }, 1500);
-    capture ("login", utf8 ("로그인 직후 (공개 방, 보통 창)"));
-    addStep ([setCollapsed] { setCollapsed (true); }, 900);
-    capture ("sidebar_collapsed", utf8 ("사이드바 접힘"));
-    addStep ([setCollapsed] { setCollapsed (false); }, 900);
-    capture ("sidebar_open", utf8 ("사이드바 펼침"));
-    addStep (openAddFriend, 900);
-    capture ("modal", utf8 ("모달 열림 (친구 추가)"));
-    addStep (escape, 900);
+    addWinStatesCapture (shared, "login", utf8 ("로그인 직후 (공개 방, 보통 창)"));
+    addStep ([this] { setSidebarCollapsed (*this, true); }, 900);
+    addWinStatesCapture (shared, "sidebar_collapsed", utf8 ("사이드바 접힘"));
+    addStep ([this] { setSidebarCollapsed (*this, false); }, 900);
+    addWinStatesCapture (shared, "sidebar_open", utf8 ("사이드바 펼침"));
+    addStep ([this] { openAddFriend (*this); }, 900);
+    addWinStatesCapture (shared, "modal", utf8 ("모달 열림 (친구 추가)"));
+    addStep ([this] { pressEscape (*this); }, 900);
+}
 
-    // B: the pointer over each caption button, then inactive behind another window and active again.
+/** The pointer over each caption button, then inactive behind another window and active again. */
+void UiSelfTest::addWinStatesActivationSteps (std::shared_ptr<WinStates> shared)
+{
     const char* const buttonNames[] = { "최소화", "최대화", "닫기" };
     for (int i = 0; i < 3; ++i)
     {
-        addStep ([captionCursor, i] { captionCursor ({ i * 46 + 23, 25 }); }, 350);
+        addStep ([this, i] { captionCursor (*this, { i * 46 + 23, 25 }); }, 350);
         addStep (winStatesStep4 (shared, utf8 ("창 버튼에 마우스 (") + utf8 (buttonNames[i]) + ")", "hover" + num (i)), 0);
     }
-    addStep (cursorAway, 300);
+    addStep ([this] { cursorAway (*this); }, 300);
     addStep ([shared] {
         shared->otherWindow = std::make_unique<juce::DocumentWindow> ("other", juce::Colour (0xFF808080u), juce::DocumentWindow::closeButton);
         shared->otherWindow->setUsingNativeTitleBar (true);
@@ -138,19 +182,22 @@ void UiSelfTest::addWinStatesTests()
         if (auto* w = mainWindow())
             w->toFront (true);
     }, 900);
-    capture ("active", utf8 ("다시 활성"));
+    addWinStatesCapture (shared, "active", utf8 ("다시 활성"));
+}
 
-    // C: resizing by each edge with the real pointer.
+/** Resizing by each edge with the real pointer. */
+void UiSelfTest::addWinStatesEdgeResizeSteps (std::shared_ptr<WinStates> shared)
+{
     for (const auto& d : directions)
     {
         auto drag = std::make_shared<EdgeDrag>();
         const auto name = utf8 (d.name);
         addStep ([this, drag, d] { winStatesStep2 (*drag, d.edge, d.dx, d.dy); }, 200);
-        addStep ([drag, d, cursorTo] {
+        addStep ([drag, d] {
             if (! drag->skipped)
                 cursorTo (drag->grab + juce::Point<int> (d.dx / 2, d.dy / 2));
         }, 150);
-        addStep ([drag, d, cursorTo] {
+        addStep ([drag, d] {
             if (! drag->skipped)
                 cursorTo (drag->grab + juce::Point<int> (d.dx, d.dy));
         }, 250);
@@ -159,119 +206,133 @@ void UiSelfTest::addWinStatesTests()
                 winframe::sendMouse (drag->grab.x + d.dx, drag->grab.y + d.dy, false, true);
         }, 900);
         addStep ([this, drag, d, name] { winStatesStep3 (*drag, name, d.edge, d.dx, d.dy); }, 0);
-        capture ("resize" + num (d.edge), name + utf8 (" 크기 조절 뒤"));
+        addWinStatesCapture (shared, "resize" + num (d.edge), name + utf8 (" 크기 조절 뒤"));
     }
+}
 
-    // D: maximise, minimise and restore.
+/** Maximise, minimise and restore. */
+void UiSelfTest::addWinStatesMaximiseSteps (std::shared_ptr<WinStates> shared)
+{
     addStep ([this, shared] {
         if (auto* pr = peer())
             shared->firstNormalBounds = pr->getBounds();
     }, 0);
-    addStep (toggleMaximise, 0);
-    waitOr (utf8 ("최대화"), maximised, "최대화되지 않음");
-    pause (900);
-    capture ("maximised", utf8 ("최대화"));
-    addStep ([setCollapsed] { setCollapsed (true); }, 900);
-    capture ("max_sidebar_collapsed", utf8 ("최대화 + 사이드바 접힘"));
-    addStep ([setCollapsed, openAddFriend] {
-        setCollapsed (false);
-        openAddFriend();
+    addStep ([this] { toggleMaximise (*this); }, 0);
+    addWinStatesWait (utf8 ("최대화"), [this] { return maximised (*this); }, "최대화되지 않음");
+    addStep ({}, 900);
+    addWinStatesCapture (shared, "maximised", utf8 ("최대화"));
+    addStep ([this] { setSidebarCollapsed (*this, true); }, 900);
+    addWinStatesCapture (shared, "max_sidebar_collapsed", utf8 ("최대화 + 사이드바 접힘"));
+    addStep ([this] {
+        setSidebarCollapsed (*this, false);
+        openAddFriend (*this);
     }, 900);
-    capture ("max_modal", utf8 ("최대화 + 모달"));
-    addStep (escape, 400);
-    addStep ([captionCursor] { captionCursor ({ 69, 25 }); }, 350);
-    capture ("max_hover", utf8 ("최대화: '이전 크기로' 버튼에 마우스"));
-    addStep (cursorAway, 200);
+    addWinStatesCapture (shared, "max_modal", utf8 ("최대화 + 모달"));
+    addStep ([this] { pressEscape (*this); }, 400);
+    addStep ([this] { captionCursor (*this, { 69, 25 }); }, 350);
+    addWinStatesCapture (shared, "max_hover", utf8 ("최대화: '이전 크기로' 버튼에 마우스"));
+    addStep ([this] { cursorAway (*this); }, 200);
     addStep ([this] { winframe::minimise (mainWindow()); }, 1200);
     addStep ([this] { winframe::restore (mainWindow()); }, 0);
-    waitOr (utf8 ("최소화 뒤 복원 (최대화로)"), maximised, "최소화 뒤 복원이 최대화로 돌아오지 않음");
-    pause (900);
-    capture ("max_restored", utf8 ("최소화 후 복원 (최대화)"));
-    addStep (toggleMaximise, 0);
-    waitOr (utf8 ("이전 크기로"), [maximised] { return ! maximised(); }, "이전 크기로 돌아오지 않음");
-    pause (900);
-    boundsCheck (utf8 ("이전 크기로: 최대화 전 자리·크기 "));
-    capture ("normal_again", utf8 ("이전 크기로 (보통)"));
+    addWinStatesWait (utf8 ("최소화 뒤 복원 (최대화로)"), [this] { return maximised (*this); }, "최소화 뒤 복원이 최대화로 돌아오지 않음");
+    addStep ({}, 900);
+    addWinStatesCapture (shared, "max_restored", utf8 ("최소화 후 복원 (최대화)"));
+    addStep ([this] { toggleMaximise (*this); }, 0);
+    addWinStatesWait (utf8 ("이전 크기로"), [this] { return ! maximised (*this); }, "이전 크기로 돌아오지 않음");
+    addStep ({}, 900);
+    addWinStatesBoundsCheck (shared, utf8 ("이전 크기로: 최대화 전 자리·크기 "));
+    addWinStatesCapture (shared, "normal_again", utf8 ("이전 크기로 (보통)"));
     addStep ([this] { winframe::minimise (mainWindow()); }, 1200);
     addStep ([this] { winframe::restore (mainWindow()); }, 900);
-    capture ("normal_restored", utf8 ("최소화 후 복원 (보통)"));
+    addWinStatesCapture (shared, "normal_restored", utf8 ("최소화 후 복원 (보통)"));
+}
 
-    // E: fullscreen from the normal state, with the caption buttons it shows at the top edge.
-    addStep (f11, 0);
-    waitOr (utf8 ("전체 화면"), fullscreen, "F11 로 전체 화면이 되지 않음");
-    pause (900);
-    capture ("fullscreen", utf8 ("전체 화면"));
-    addStep ([this, cursorTo] {
+/** Fullscreen from the normal state, with the caption buttons it shows at the top edge. */
+void UiSelfTest::addWinStatesFullscreenSteps (std::shared_ptr<WinStates> shared)
+{
+    addStep ([this] { pressF11 (*this); }, 0);
+    addWinStatesWait (utf8 ("전체 화면"), [this] { return fullscreen (*this); }, "F11 로 전체 화면이 되지 않음");
+    addStep ({}, 900);
+    addWinStatesCapture (shared, "fullscreen", utf8 ("전체 화면"));
+    addStep ([this] {
         const auto m = winframe::probe (mainWindow()).monitor;
         cursorTo ({ m.getX() + m.getWidth() / 2, m.getY() });
     }, 400);
-    addStep ([this, captionShown] { check (captionShown(), utf8 ("전체 화면: 맨 위에 마우스 → 창 버튼 (앱이 그린 것)")); }, 0);
-    addStep ([captionCursor] { captionCursor ({ 69, 25 }); }, 400);
-    addStep ([this, captionShown] { check (captionShown(), utf8 ("전체 화면: 창 버튼 위로 옮겨도 보인다")); }, 0);
-    capture ("fullscreen_caption", utf8 ("전체 화면 + 창 버튼 보임"));
-    addStep ([this, cursorTo] {
+    addStep ([this] { check (captionShown (*this), utf8 ("전체 화면: 맨 위에 마우스 → 창 버튼 (앱이 그린 것)")); }, 0);
+    addStep ([this] { captionCursor (*this, { 69, 25 }); }, 400);
+    addStep ([this] { check (captionShown (*this), utf8 ("전체 화면: 창 버튼 위로 옮겨도 보인다")); }, 0);
+    addWinStatesCapture (shared, "fullscreen_caption", utf8 ("전체 화면 + 창 버튼 보임"));
+    addStep ([this] {
         const auto m = winframe::probe (mainWindow()).monitor;
         cursorTo (m.getCentre());
     }, 500);
-    addStep ([this, captionShown] { check (! captionShown(), utf8 ("전체 화면: 아래로 내려가면 창 버튼 숨김")); }, 0);
-    addStep (openAddFriend, 900);
-    capture ("fullscreen_modal", utf8 ("전체 화면 + 모달"));
-    addStep (escape, 400);
-    addStep (f11, 0);
-    waitOr (utf8 ("전체 화면 끝"), [fullscreen] { return ! fullscreen(); }, "F11 로 전체 화면이 끝나지 않음");
-    pause (900);
-    boundsCheck (utf8 ("전체 화면 끝: 원래 자리·크기 "));
-    capture ("fullscreen_off", utf8 ("전체 화면 끝 (보통)"));
+    addStep ([this] { check (! captionShown (*this), utf8 ("전체 화면: 아래로 내려가면 창 버튼 숨김")); }, 0);
+    addStep ([this] { openAddFriend (*this); }, 900);
+    addWinStatesCapture (shared, "fullscreen_modal", utf8 ("전체 화면 + 모달"));
+    addStep ([this] { pressEscape (*this); }, 400);
+    addStep ([this] { pressF11 (*this); }, 0);
+    addWinStatesWait (utf8 ("전체 화면 끝"), [this] { return ! fullscreen (*this); }, "F11 로 전체 화면이 끝나지 않음");
+    addStep ({}, 900);
+    addWinStatesBoundsCheck (shared, utf8 ("전체 화면 끝: 원래 자리·크기 "));
+    addWinStatesCapture (shared, "fullscreen_off", utf8 ("전체 화면 끝 (보통)"));
+}
 
-    // F: between maximised and fullscreen.
-    addStep (toggleMaximise, 0);
-    waitOr (utf8 ("최대화 (전체 화면 전)"), maximised, "최대화되지 않음");
-    addStep (f11, 900);
-    waitOr (utf8 ("최대화 → 전체 화면"), fullscreen, "최대화에서 전체 화면이 되지 않음");
-    pause (900);
-    capture ("max_fullscreen", utf8 ("최대화 → 전체 화면"));
-    addStep (f11, 0);
-    auto backToMaximised = [fullscreen, maximised] { return ! fullscreen() && maximised(); };
-    waitOr (utf8 ("전체 화면 → 최대화"), backToMaximised, "전체 화면을 끄면 최대화로 돌아와야 함");
-    pause (900);
-    capture ("fullscreen_to_max", utf8 ("전체 화면 → 최대화로 돌아옴"));
-    addStep (toggleMaximise, 0);
-    waitOr (utf8 ("이전 크기로 (전체 화면 뒤)"), [maximised] { return ! maximised(); }, "이전 크기로 돌아오지 않음");
-    pause (900);
-    boundsCheck (utf8 ("전체 화면을 거친 뒤 이전 크기로 = 처음 보통 자리 "));
-    capture ("after_fs_normal", utf8 ("전체 화면을 거친 뒤 보통"));
+/** Between maximised and fullscreen. */
+void UiSelfTest::addWinStatesMaxFullscreenSteps (std::shared_ptr<WinStates> shared)
+{
+    addStep ([this] { toggleMaximise (*this); }, 0);
+    addWinStatesWait (utf8 ("최대화 (전체 화면 전)"), [this] { return maximised (*this); }, "최대화되지 않음");
+    addStep ([this] { pressF11 (*this); }, 900);
+    addWinStatesWait (utf8 ("최대화 → 전체 화면"), [this] { return fullscreen (*this); }, "최대화에서 전체 화면이 되지 않음");
+    addStep ({}, 900);
+    addWinStatesCapture (shared, "max_fullscreen", utf8 ("최대화 → 전체 화면"));
+    addStep ([this] { pressF11 (*this); }, 0);
+    addWinStatesWait (utf8 ("전체 화면 → 최대화"), [this] { return backToMaximised (*this); }, "전체 화면을 끄면 최대화로 돌아와야 함");
+    addStep ({}, 900);
+    addWinStatesCapture (shared, "fullscreen_to_max", utf8 ("전체 화면 → 최대화로 돌아옴"));
+    addStep ([this] { toggleMaximise (*this); }, 0);
+    addWinStatesWait (utf8 ("이전 크기로 (전체 화면 뒤)"), [this] { return ! maximised (*this); }, "이전 크기로 돌아오지 않음");
+    addStep ({}, 900);
+    addWinStatesBoundsCheck (shared, utf8 ("전체 화면을 거친 뒤 이전 크기로 = 처음 보통 자리 "));
+    addWinStatesCapture (shared, "after_fs_normal", utf8 ("전체 화면을 거친 뒤 보통"));
+}
 
-    // G: three cycles through every state.
+/** Three cycles through every state. */
+void UiSelfTest::addWinStatesCycleSteps (std::shared_ptr<WinStates> shared)
+{
     for (int i = 1; i <= 3; ++i)
     {
         const auto n = num (i);
         const auto cycle = utf8 ("오가기 ") + n;
         auto key = [n] (const char* state) { return "cycle" + n + state; };
-        addStep (toggleMaximise, 0);
-        waitOr (utf8 ("오가기 최대화 ") + n, maximised, "오가기: 최대화되지 않음");
-        addStep (f11, 900);
-        waitOr (utf8 ("오가기 전체 화면 ") + n, fullscreen, "오가기: 전체 화면이 되지 않음");
-        pause (500);
+        addStep ([this] { toggleMaximise (*this); }, 0);
+        addWinStatesWait (utf8 ("오가기 최대화 ") + n, [this] { return maximised (*this); }, "오가기: 최대화되지 않음");
+        addStep ([this] { pressF11 (*this); }, 900);
+        addWinStatesWait (utf8 ("오가기 전체 화면 ") + n, [this] { return fullscreen (*this); }, "오가기: 전체 화면이 되지 않음");
+        addStep ({}, 500);
         addStep (winStatesStep4 (shared, cycle + utf8 (": 전체 화면"), key ("_fs")), 0);
-        addStep (f11, 0);
-        waitOr (utf8 ("오가기 최대화로 ") + n, backToMaximised, "오가기: 최대화로 돌아오지 않음");
-        pause (500);
+        addStep ([this] { pressF11 (*this); }, 0);
+        addWinStatesWait (utf8 ("오가기 최대화로 ") + n, [this] { return backToMaximised (*this); }, "오가기: 최대화로 돌아오지 않음");
+        addStep ({}, 500);
         addStep (winStatesStep4 (shared, cycle + utf8 (": 최대화"), key ("_max")), 0);
-        addStep (toggleMaximise, 0);
-        waitOr (utf8 ("오가기 보통 ") + n, [maximised] { return ! maximised(); }, "오가기: 보통으로 돌아오지 않음");
-        pause (500);
+        addStep ([this] { toggleMaximise (*this); }, 0);
+        addWinStatesWait (utf8 ("오가기 보통 ") + n, [this] { return ! maximised (*this); }, "오가기: 보통으로 돌아오지 않음");
+        addStep ({}, 500);
         addStep (winStatesStep4 (shared, cycle + utf8 (": 보통"), key ("_normal")), 0);
-        addStep (f11, 500);
-        waitOr (utf8 ("오가기 보통→전체 화면 ") + n, fullscreen, "오가기: 보통에서 전체 화면이 되지 않음");
-        addStep (f11, 500);
-        waitOr (utf8 ("오가기 전체 화면→보통 ") + n, [fullscreen, maximised] { return ! fullscreen() && ! maximised(); },
+        addStep ([this] { pressF11 (*this); }, 500);
+        addWinStatesWait (utf8 ("오가기 보통→전체 화면 ") + n, [this] { return fullscreen (*this); }, "오가기: 보통에서 전체 화면이 되지 않음");
+        addStep ([this] { pressF11 (*this); }, 500);
+        addWinStatesWait (utf8 ("오가기 전체 화면→보통 ") + n, [this] { return ! fullscreen (*this) && ! maximised (*this); },
                 "오가기: 전체 화면에서 보통으로 돌아오지 않음");
-        pause (500);
-        boundsCheck (cycle + utf8 (": 처음 보통 자리 "));
+        addStep ({}, 500);
+        addWinStatesBoundsCheck (shared, cycle + utf8 (": 처음 보통 자리 "));
     }
-    capture ("cycles_done", utf8 ("오가기 뒤 보통"));
+    addWinStatesCapture (shared, "cycles_done", utf8 ("오가기 뒤 보통"));
+}
 
-    // H: the states again at two raised display scales, unless the scale was not the recommended one.
+/** The states again at two raised display scales, unless the scale was not the recommended one. */
+void UiSelfTest::addWinStatesScaleSteps (std::shared_ptr<WinStates> shared)
+{
     for (int steps = 1; steps <= 2; ++steps)
     {
         auto changed = std::make_shared<bool> (false);
@@ -303,21 +364,24 @@ void UiSelfTest::addWinStatesTests()
                   + (*changed ? juce::String() : juce::String (" (scale did not change: CI display does not allow it)")));
         }, 0);
         addStep ([captureNow] { captureNow ("보통", "_normal"); }, 0);
-        addStep ([changed, toggleMaximise] { if (*changed) toggleMaximise(); }, 900);
+        addStep ([this, changed] { if (*changed) toggleMaximise (*this); }, 900);
         addStep ([captureNow] { captureNow ("최대화", "_max"); }, 0);
-        addStep ([changed, toggleMaximise] { if (*changed) toggleMaximise(); }, 900);
-        addStep ([changed, f11] { if (*changed) f11(); }, 900);
+        addStep ([this, changed] { if (*changed) toggleMaximise (*this); }, 900);
+        addStep ([this, changed] { if (*changed) pressF11 (*this); }, 900);
         addStep ([captureNow] { captureNow ("전체 화면", "_fs"); }, 0);
-        addStep ([changed, f11] { if (*changed) f11(); }, 900);
+        addStep ([this, changed] { if (*changed) pressF11 (*this); }, 900);
         addStep ([captureNow] { captureNow ("다시 보통", "_normal2"); }, 0);
     }
+}
 
-    // I: the scale back, the frame re-reads and the backdrop gone.
+/** The scale back, the frame re-reads and the backdrop gone. */
+void UiSelfTest::addWinStatesScaleBackSteps (std::shared_ptr<WinStates> shared)
+{
     addStep ([shared] {
         if (shared->startScaleSteps == 0)
             winframe::setDpiOverride (0, false);
     }, 2500);
-    capture ("scale_back", utf8 ("배율 되돌린 뒤"));
+    addWinStatesCapture (shared, "scale_back", utf8 ("배율 되돌린 뒤"));
     addStep ([this] {
         auto* r = root();
         auto* e = dynamic_cast<RavuEditor*> (r != nullptr ? r->getParentComponent() : nullptr);
