@@ -42,7 +42,7 @@ protected:
         for (int i = 0; i < chunks; ++i)
         {
             std::fill (mix.begin(), mix.end(), 0.0f);
-            slot.playInto (mix.data(), scratch.data(), kChunk, record);
+            slot.playInto (mix.data(), scratch.data(), kChunk, lateBlocks, record);
         }
     }
 
@@ -75,6 +75,7 @@ protected:
     SlotPlayout slot;
     std::vector<float> mix = std::vector<float> (2 * kChunk), scratch = std::vector<float> (2 * kChunk);
     std::uint64_t sent = 0;
+    bool lateBlocks = false; // the chunks played begin late on the host's clock
 };
 
 TEST_F (SlotPlayoutTest, SteadyStreamPlaysEveryFrameAtItsLevel)
@@ -262,7 +263,7 @@ TEST_F (SlotPlayoutTest, PeerOnTheDeviceClockPassesThroughAtAConstantDelay)
                 for (filled += block; filled >= kChunk; filled -= kChunk, ++sent)
                     offer (sent, level (sent));
                 std::fill (out.begin(), out.end(), 0.0f);
-                slot.playInto (out.data(), work.data(), block, record);
+                slot.playInto (out.data(), work.data(), block, false, record);
                 ASSERT_EQ (slot.driftFactor(), 1.0) << "at sample " << played;
                 for (std::size_t k = 0; k < block; ++k, ++played)
                 {
@@ -434,6 +435,33 @@ TEST_F (SlotPlayoutTest, LatenessAfterReductionsReturnsOneStep)
     offer (late);
     EXPECT_EQ (slot.depth(), 3);
     EXPECT_EQ (slot.effectiveFloor(), 3);
+}
+
+// A frame whose place was concealed in a block that began late was missed while this side was
+// held up: it is counted late but neither arms the slot nor deepens it.
+TEST_F (SlotPlayoutTest, LatenessMissedInALateBlockDoesNotDeepenThePlayout)
+{
+    const struct { bool firstLocal, secondLocal; int depth; std::uint32_t increases; } cases[] = {
+        { false, false, 5, 1 },
+        { false, true, 4, 0 }, // armed by the first; the second is this side's
+        { true, false, 4, 0 }, // the first is this side's, so the second only arms
+    };
+    for (const auto& c : cases)
+    {
+        open (4, BufferMode::growOnly);
+        sent = 0;
+        lateBlocks = c.firstLocal;
+        stream (100, { 50 });
+        lateBlocks = false;
+        offer (50);
+        lateBlocks = c.secondLocal;
+        stream (300, { 350 });
+        lateBlocks = false;
+        offer (350);
+        EXPECT_EQ (slot.depth(), c.depth) << c.firstLocal << c.secondLocal;
+        EXPECT_EQ (slot.counters().increases, c.increases) << c.firstLocal << c.secondLocal;
+        EXPECT_EQ (slot.counters().late, 2u);
+    }
 }
 
 TEST_F (SlotPlayoutTest, LateReactionLongAfterThePreviousOneOnlyRearms)
