@@ -175,6 +175,32 @@ TEST_F (SlotPlayoutTest, LateRunResynchronisesAfterTwentyFrames)
     }
 }
 
+// A stream that keeps coming a chunk late but lets one frame in eight through just as it is due
+// is late all along: that frame does not close the late run, which resynchronises; frames
+// stored with time to spare do close it.
+TEST_F (SlotPlayoutTest, StreamLateButForFramesDueAtOnceResynchronises)
+{
+    const struct { std::uint64_t ahead; bool resynchronised; } cases[] = { { 0, true }, { 2, false } };
+    for (const auto& c : cases)
+    {
+        open (4, BufferMode::fixed);
+        sent = 0;
+        stream (100);
+        play (6); // the stream falls behind the play position
+        for (int i = 0; i < 30; ++i)
+        {
+            const auto next = slot.buffer().next;
+            if (i % 8 == 0)
+                offer (next + c.ahead);
+            else if (i % 8 != 1)
+                offer (next - 1); // its place was concealed a chunk ago
+            play();
+        }
+        EXPECT_GE (slot.counters().late, 15u) << c.ahead;
+        EXPECT_EQ (slot.counters().resyncs > 0, c.resynchronised) << c.ahead;
+    }
+}
+
 TEST_F (SlotPlayoutTest, FrameAWholeBufferAheadResynchronises)
 {
     open (4, BufferMode::fixed);

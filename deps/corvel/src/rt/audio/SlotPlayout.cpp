@@ -241,7 +241,10 @@ SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::u
     switch (jitter.insert (sequence, opus, channels, payload, length))
     {
         case JitterBuffer::Insert::stored:
-            lateRunOpen = false;
+            // Only a frame with time to spare ends a late run: one that is due at once is the
+            // one in time of a stream that keeps coming late, as small blocks let one through.
+            if (sequence > jitter.next)
+                lateRunOpen = false;
             break;
         case JitterBuffer::Insert::lateOrDuplicate:
             ++count.duplicate;
