@@ -232,9 +232,10 @@ void corvel_audio_process (CorvelAudio* audio, const float* const* inputs, uint3
                            const float* const* file_pair, float* const* outputs, uint32_t output_count,
                            uint32_t frames);
 /* The same with the block's start on the caller's monotonic clock in microseconds, read once per
-   device block (a piece of it starts that much later as its samples before it); a frame whose
-   place was concealed in a block that began late for the device's pace does not deepen the
-   playout. A start of 0 is no clock, as in corvel_audio_process. */
+   device block; a caller that cuts the block into pieces passes each piece the block's start plus
+   the duration of the samples before it. A frame whose place was concealed in a block that began
+   late (or in the blocks catching up on one) does not deepen the playout. A start of 0 is no
+   clock, as in corvel_audio_process. */
 void corvel_audio_process_at (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,
                               const float* const* file_pair, float* const* outputs, uint32_t output_count,
                               uint32_t frames, uint64_t start_us);
