@@ -72,7 +72,7 @@ struct PeerMix
         ++sequence;
         const float* inputs[] = { input };
         float* const outputs[] = { left, right };
-        audio->process (inputs, 1, nullptr, outputs, 2, kBlock);
+        audio->process (inputs, 1, nullptr, outputs, 2, kBlock, 0);
         SentFrame frame;
         while (sent.pop (frame)) {}
     }

@@ -280,8 +280,10 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
 {
     const auto n = buffer.getNumSamples();
 
+    const auto blockStartUs = monotonicMicros();
+
     {   // callback statistics
-        const auto now = int64_t (monotonicMicros());
+        const auto now = int64_t (blockStartUs);
         const auto previous = lastCallbackUs.exchange (now);
 
         if (previous > 0 && now - previous > longestGapUs.load())
@@ -335,6 +337,7 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
 
     float* outputPointers[2] { buffer.getWritePointer (0), outputs > 1 ? buffer.getWritePointer (1) : nullptr };
     float* filePair[2] { scratch.getWritePointer (0), scratch.getWritePointer (1) };
+    const auto rate = sampleRate.load() > 0 ? sampleRate.load() : fallbackRate;
     const auto fileGainNow = fileGainLinear.load();
     float filePeaks[2] {};
 
@@ -352,7 +355,9 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
                              inputPointers[1] != nullptr ? inputPointers[1] + offset : nullptr };
         float* out[2] { outputPointers[0] + offset, outputPointers[1] != nullptr ? outputPointers[1] + offset : nullptr };
         const float* const files[2] { filePair[0], filePair[1] };
-        corvel_audio_process (session->handles.audio, in, inputs, fileSound ? files : nullptr, out, uint32_t (outputs), uint32_t (piece));
+        const auto pieceStartUs = blockStartUs + uint64_t (double (offset) * 1.0e6 / rate);
+        corvel_audio_process_at (session->handles.audio, in, inputs, fileSound ? files : nullptr, out, uint32_t (outputs),
+                                 uint32_t (piece), pieceStartUs);
         offset += piece;
     }
 
@@ -361,7 +366,6 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
     for (int ch = outputs; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, n);
 
-    const auto rate = sampleRate.load() > 0 ? sampleRate.load() : fallbackRate;
     earGuard.process (buffer, outputs, n, rate);
 
     const auto hold = int (rate * 25.0 / 1000.0);

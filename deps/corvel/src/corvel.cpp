@@ -255,8 +255,15 @@ int32_t corvel_audio_prepare (CorvelAudio* audio, uint32_t sample_rate, uint32_t
 void corvel_audio_process (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,
                            const float* const* file_pair, float* const* outputs, uint32_t output_count, uint32_t frames)
 {
+    corvel_audio_process_at (audio, inputs, input_count, file_pair, outputs, output_count, frames, 0);
+}
+
+void corvel_audio_process_at (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,
+                              const float* const* file_pair, float* const* outputs, uint32_t output_count,
+                              uint32_t frames, uint64_t start_us)
+{
     if (audio != nullptr && outputs != nullptr)
-        impl (audio)->process (inputs, input_count, file_pair, outputs, output_count, frames);
+        impl (audio)->process (inputs, input_count, file_pair, outputs, output_count, frames, start_us);
 }
 
 uint32_t corvel_classify_datagram (const uint8_t* data, size_t length)

@@ -127,7 +127,7 @@ struct AudioRig
             for (int c = 0; c < 2; ++c)
                 filePointers[c] = (*file)[std::size_t (c)].data();
         audio->process (in.empty() ? nullptr : in.data(), std::uint32_t (in.size()), file != nullptr ? filePointers : nullptr,
-                        outPointers.data(), outputs, std::uint32_t (n));
+                        outPointers.data(), outputs, std::uint32_t (n), startUs);
         return out;
     }
 
@@ -143,6 +143,7 @@ struct AudioRig
     std::uint64_t counter (MixCounter c) { return mix().counterValue (c); }
 
     std::unique_ptr<AudioHandle> audio;
+    std::uint64_t startUs = 0; // the next block's start on a made-up clock, 0 for none
     std::unique_ptr<ControlHandle> control;
     std::shared_ptr<NetworkBlock> network;
     RingConsumer<SlotCommand> receiveCommands, sendCommands;

@@ -18,6 +18,7 @@ struct JitterEntry
     std::uint8_t opus = 0;
     std::uint8_t channels = 0;
     bool present = false;
+    bool concealedLocally = false; // that concealment was in a block that began late
 };
 
 class JitterBuffer

@@ -122,7 +122,7 @@ TEST (AudioAllocationTest, BlockProcessingAllocatesNothingAfterConfiguration)
         if (b == 240)
             rig.control->setSendFormat (CORVEL_FORMAT_PCM16, 1);
         rig.drainCommands();
-        rig.audio->process (inputs, 2, file, outputs, 2, 256);
+        rig.audio->process (inputs, 2, file, outputs, 2, 256, 0);
         while (rig.sent.pop (sent))
             ++sentCount;
     };

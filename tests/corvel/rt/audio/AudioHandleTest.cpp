@@ -77,7 +77,7 @@ TEST_F (AudioHandleCalls, RejectedCallsSilenceUsableOutputsAndCount)
         std::fill (a.begin(), a.end(), 9.0f);
         std::fill (b.begin(), b.end(), 9.0f);
         const auto before = rejected();
-        rig.audio->process (c.inputs, c.inputCount, c.file, c.outputs, 2, 64);
+        rig.audio->process (c.inputs, c.inputCount, c.file, c.outputs, 2, 64, 0);
         EXPECT_EQ (rejected(), before + 1) << c.name;
         EXPECT_EQ (a[0], 0.0f) << c.name;
         EXPECT_EQ (a[63], 0.0f) << c.name;
@@ -89,20 +89,20 @@ TEST_F (AudioHandleCalls, OutputCountOutsideOneToTwoWritesNothing)
 {
     float* const outs[] = { a.data(), b.data(), b.data() };
     for (std::uint32_t count : { 0u, 3u })
-        rig.audio->process (nullptr, 0, nullptr, outs, count, 64);
+        rig.audio->process (nullptr, 0, nullptr, outs, count, 64, 0);
     EXPECT_EQ (a[0], 9.0f);
     EXPECT_EQ (calls(), 2u);
     EXPECT_EQ (rejected(), 2u);
-    rig.audio->process (nullptr, 0, nullptr, nullptr, 2, 64);
+    rig.audio->process (nullptr, 0, nullptr, nullptr, 2, 64, 0);
     EXPECT_EQ (calls(), 2u) << "null outputs: nothing at all";
 }
 
 TEST_F (AudioHandleCalls, ZeroFramesAndAdjacentOutputsAreFine)
 {
     float* const adjacent[] = { a.data(), a.data() + 64 };
-    rig.audio->process (nullptr, 0, nullptr, adjacent, 2, 0);
+    rig.audio->process (nullptr, 0, nullptr, adjacent, 2, 0, 0);
     EXPECT_EQ (calls(), 0u);
-    rig.audio->process (nullptr, 0, nullptr, adjacent, 2, 64);
+    rig.audio->process (nullptr, 0, nullptr, adjacent, 2, 64, 0);
     EXPECT_EQ (rejected(), 0u);
     EXPECT_EQ (a[127], 0.0f);
 }
@@ -118,7 +118,7 @@ TEST (AudioHandleTest, LongBlocksAreCutIntoPiecesAndMayBeProcessedInPlace)
         std::fill (right.begin(), right.end(), -0.5f);
         const float* in[] = { left.data(), right.data() };
         float* const out[] = { left.data(), right.data() };
-        rig.audio->process (in, 2, nullptr, out, 2, 1000);
+        rig.audio->process (in, 2, nullptr, out, 2, 1000, 0);
     }
     EXPECT_EQ (rig.counter (MixCounter::processCalls), 20u);
     EXPECT_FLOAT_EQ (left[999], 0.5f);

@@ -349,6 +349,57 @@ TEST (BlockProcessorTest, DeviceBlocksSetTheBlockFloor)
     EXPECT_EQ (BlockProcessor::blockFloor (16384, 8000), 64);
 }
 
+// A frame missed in a block that began late on the host's clock, or in the blocks that catch up
+// on it, is this side's lateness: it comes late without deepening the playout. On time, a little
+// late or without a clock, the same lateness deepens it.
+TEST (BlockProcessorTest, LatenessMissedInALateBlockDoesNotDeepenThePlayout)
+{
+    constexpr std::int64_t kBlockUs = 2500; // 120 samples at 48000 Hz
+    using Gaps = std::vector<std::int64_t>; // each block's start after the previous one's end
+    const Gaps onTime (6, 0);
+    const struct { const char* name; Gaps gaps; bool clock; std::uint32_t increases; } cases[] = {
+        { "on time", onTime, true, 1 },
+        { "without a clock", Gaps (6, 3000), false, 1 },
+        { "a little late", Gaps (6, 500), true, 1 },
+        { "late blocks", Gaps (6, 2000), true, 0 },
+        { "catching up", { 12000, -2400, -2400, -2400, -2400, -2400 }, true, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto rig = rigAt (48000, 120);
+        const auto slot = rig.open (7, 4, CORVEL_BUFFER_ADAPTIVE);
+        std::int64_t at = 1000000;
+        std::uint64_t sequence = 0;
+        const auto block = [&] (std::int64_t gap, bool withheld)
+        {
+            if (! withheld)
+                rig.deliver (slot, sequence, pcmPayload (0.5f, 2), 2);
+            ++sequence;
+            at += gap;
+            rig.startUs = c.clock ? std::uint64_t (at) : 0;
+            rig.process (120);
+            at += kBlockUs;
+        };
+        const auto missed = [&] (const Gaps& gaps)
+        {
+            const auto late = sequence;
+            for (std::size_t i = 0; i < gaps.size(); ++i)
+                block (gaps[i], i == 0);
+            rig.deliver (slot, late, pcmPayload (0.5f, 2), 2);
+        };
+        for (int i = 0; i < 100; ++i)
+            block (0, false);
+        missed (onTime); // arms
+        for (int i = 0; i < 300; ++i)
+            block (0, false);
+        missed (c.gaps); // within 800 frames
+        for (int i = 0; i < 10; ++i)
+            block (0, false);
+        EXPECT_EQ (read (rig.mix().slots[slot].lateFrames), 2u) << c.name;
+        EXPECT_EQ (relaxedLoad (rig.mix().slots[slot].depthIncreases), c.increases) << c.name;
+    }
+}
+
 TEST (BlockProcessorTest, ReconfigurationKeepsOpenSlotsAndRestartsTheirPlayback)
 {
     auto rig = rigAt (44100, 256);

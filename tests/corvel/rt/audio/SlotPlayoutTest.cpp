@@ -42,7 +42,7 @@ protected:
         for (int i = 0; i < chunks; ++i)
         {
             std::fill (mix.begin(), mix.end(), 0.0f);
-            slot.playInto (mix.data(), scratch.data(), kChunk, record);
+            slot.playInto (mix.data(), scratch.data(), kChunk, lateBlocks, record);
         }
     }
 
@@ -75,6 +75,7 @@ protected:
     SlotPlayout slot;
     std::vector<float> mix = std::vector<float> (2 * kChunk), scratch = std::vector<float> (2 * kChunk);
     std::uint64_t sent = 0;
+    bool lateBlocks = false; // the chunks played begin late on the host's clock
 };
 
 TEST_F (SlotPlayoutTest, SteadyStreamPlaysEveryFrameAtItsLevel)
@@ -174,6 +175,32 @@ TEST_F (SlotPlayoutTest, LateRunResynchronisesAfterTwentyFrames)
     }
 }
 
+// A stream that keeps coming a chunk late but lets one frame in eight through just as it is due
+// is late all along: that frame does not close the late run, which resynchronises; frames
+// stored with time to spare do close it.
+TEST_F (SlotPlayoutTest, StreamLateButForFramesDueAtOnceResynchronises)
+{
+    const struct { std::uint64_t ahead; bool resynchronised; } cases[] = { { 0, true }, { 2, false } };
+    for (const auto& c : cases)
+    {
+        open (4, BufferMode::fixed);
+        sent = 0;
+        stream (100);
+        play (6); // the stream falls behind the play position
+        for (int i = 0; i < 30; ++i)
+        {
+            const auto next = slot.buffer().next;
+            if (i % 8 == 0)
+                offer (next + c.ahead);
+            else if (i % 8 != 1)
+                offer (next - 1); // its place was concealed a chunk ago
+            play();
+        }
+        EXPECT_GE (slot.counters().late, 15u) << c.ahead;
+        EXPECT_EQ (slot.counters().resyncs > 0, c.resynchronised) << c.ahead;
+    }
+}
+
 TEST_F (SlotPlayoutTest, FrameAWholeBufferAheadResynchronises)
 {
     open (4, BufferMode::fixed);
@@ -262,7 +289,7 @@ TEST_F (SlotPlayoutTest, PeerOnTheDeviceClockPassesThroughAtAConstantDelay)
                 for (filled += block; filled >= kChunk; filled -= kChunk, ++sent)
                     offer (sent, level (sent));
                 std::fill (out.begin(), out.end(), 0.0f);
-                slot.playInto (out.data(), work.data(), block, record);
+                slot.playInto (out.data(), work.data(), block, false, record);
                 ASSERT_EQ (slot.driftFactor(), 1.0) << "at sample " << played;
                 for (std::size_t k = 0; k < block; ++k, ++played)
                 {
@@ -434,6 +461,33 @@ TEST_F (SlotPlayoutTest, LatenessAfterReductionsReturnsOneStep)
     offer (late);
     EXPECT_EQ (slot.depth(), 3);
     EXPECT_EQ (slot.effectiveFloor(), 3);
+}
+
+// A frame whose place was concealed in a block that began late was missed while this side was
+// held up: it is counted late but neither arms the slot nor deepens it.
+TEST_F (SlotPlayoutTest, LatenessMissedInALateBlockDoesNotDeepenThePlayout)
+{
+    const struct { bool firstLocal, secondLocal; int depth; std::uint32_t increases; } cases[] = {
+        { false, false, 5, 1 },
+        { false, true, 4, 0 }, // armed by the first; the second is this side's
+        { true, false, 4, 0 }, // the first is this side's, so the second only arms
+    };
+    for (const auto& c : cases)
+    {
+        open (4, BufferMode::growOnly);
+        sent = 0;
+        lateBlocks = c.firstLocal;
+        stream (100, { 50 });
+        lateBlocks = false;
+        offer (50);
+        lateBlocks = c.secondLocal;
+        stream (300, { 350 });
+        lateBlocks = false;
+        offer (350);
+        EXPECT_EQ (slot.depth(), c.depth) << c.firstLocal << c.secondLocal;
+        EXPECT_EQ (slot.counters().increases, c.increases) << c.firstLocal << c.secondLocal;
+        EXPECT_EQ (slot.counters().late, 2u);
+    }
 }
 
 TEST_F (SlotPlayoutTest, LateReactionLongAfterThePreviousOneOnlyRearms)

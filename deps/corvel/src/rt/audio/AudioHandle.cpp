@@ -38,7 +38,7 @@ void AudioHandle::reject()
 }
 
 void AudioHandle::process (const float* const* inputs, std::uint32_t inputCount, const float* const* filePair,
-                           float* const* outputs, std::uint32_t outputCount, std::uint32_t frames)
+                           float* const* outputs, std::uint32_t outputCount, std::uint32_t frames, std::uint64_t startUs)
 {
     if (outputs == nullptr)
         return;
@@ -92,6 +92,7 @@ void AudioHandle::process (const float* const* inputs, std::uint32_t inputCount,
         for (std::uint32_t c = 0; c < outputCount; ++c)
             piece.outputs[c] = outputs[c] + done;
         piece.frames = n;
+        piece.startUs = startUs == 0 ? 0 : startUs + std::uint64_t (done) * 1000000u / audio->rate;
         BlockProcessor::processPiece (*audio, piece);
         done += n;
     }

@@ -23,8 +23,9 @@ public:
 
     // One device block: 0..2 inputs, an optional file pair (left, right), 1..2 outputs.
     // Bad arguments leave silence in every usable output and count the call as rejected.
+    // startUs: the block's start on the caller's monotonic clock in microseconds, 0 for none.
     void process (const float* const* inputs, std::uint32_t inputCount, const float* const* filePair,
-                  float* const* outputs, std::uint32_t outputCount, std::uint32_t frames);
+                  float* const* outputs, std::uint32_t outputCount, std::uint32_t frames, std::uint64_t startUs);
 
     AudioState& state() { return *audio; }
     const std::shared_ptr<MixBlock>& mixBlock() const { return audio->mix; }

@@ -84,6 +84,11 @@ struct AudioState
     std::uint32_t periodLargest = 0;
     std::uint64_t periodSamples = 0;
     std::uint64_t periodLength = 0; // 10 s of device samples
+
+    // Block times on the caller's clock: where the previous piece ended (0 for unknown) and the
+    // lateness of the blocks that the device has not yet caught up on.
+    std::uint64_t paceUs = 0;
+    std::int64_t behindUs = 0;
 };
 
 } // namespace corvel

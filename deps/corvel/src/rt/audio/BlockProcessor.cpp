@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxCommands = 64;
 constexpr int kMaxReceivedFrames = 1024;
+constexpr std::int64_t kLateBlockUs = 625;
 
 inline float finiteOrZero (float v) { return std::isfinite (v) ? v : 0.0f; }
 
@@ -58,6 +59,7 @@ void BlockProcessor::processPiece (AudioState& s, const AudioPiece& piece)
     }
 
     trackDeviceBlock (s, n);
+    const bool late = startsLate (s, piece);
     takeControlCommands (s);
     takeReceivedFrames (s);
 
@@ -105,7 +107,7 @@ void BlockProcessor::processPiece (AudioState& s, const AudioPiece& piece)
     mixSelfMonitor (s, piece.inputCount == 2, n);
     for (std::size_t i = 0; i < kSlotCount; ++i)
         if (s.slots[i]->status() != SlotPlayout::Status::free)
-            s.slots[i]->playInto (mix, s.slotOutput.data(), n, s.mix->slots[i]);
+            s.slots[i]->playInto (mix, s.slotOutput.data(), n, late, s.mix->slots[i]);
     if (withFile)
     {
         const float* file = s.file.data();
@@ -150,6 +152,24 @@ void BlockProcessor::trackDeviceBlock (AudioState& s, std::size_t n)
                 relaxedStore (s.mix->largestBlock, s.largestBlock);
         }
     }
+}
+
+bool BlockProcessor::startsLate (AudioState& s, const AudioPiece& piece)
+{
+    if (piece.startUs == 0 || s.paceUs == 0)
+    {
+        s.paceUs = piece.startUs == 0 ? 0 : piece.startUs + std::uint64_t (piece.frames) * 1000000u / s.rate;
+        s.behindUs = 0;
+        return false;
+    }
+    // How far this piece began from the previous one's end: later than a quarter frame is a late
+    // block; earlier, a catch-up block, still behind while the lateness it catches up on lasts.
+    const auto gap = std::int64_t (piece.startUs) - std::int64_t (s.paceUs);
+    const bool catchUp = gap < -kLateBlockUs;
+    const bool late = gap > kLateBlockUs || (catchUp && s.behindUs > kLateBlockUs);
+    s.behindUs = gap > kLateBlockUs ? s.behindUs + gap : catchUp ? std::max<std::int64_t> (0, s.behindUs + gap) : 0;
+    s.paceUs = piece.startUs + std::uint64_t (piece.frames) * 1000000u / s.rate;
+    return late;
 }
 
 void BlockProcessor::takeControlCommands (AudioState& s)

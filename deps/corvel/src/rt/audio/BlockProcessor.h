@@ -18,12 +18,17 @@ struct AudioPiece
     float* outputs[2] {};
     std::uint32_t outputCount = 0;
     std::size_t frames = 0;
+    std::uint64_t startUs = 0; // on the caller's monotonic clock, 0 for none
 };
 
 class BlockProcessor
 {
 public:
     static void processPiece (AudioState& state, const AudioPiece& piece);
+
+    // Whether the piece began late on the caller's clock: late for the previous piece's end, or
+    // early while the device catches up on such a block. Always false without a clock.
+    static bool startsLate (AudioState& state, const AudioPiece& piece);
 
     // Block floor for a device block of n samples at rate R: ceil(n x 48000 / (R x 120)), 2..64.
     static int blockFloor (std::size_t n, std::uint32_t rate);

@@ -234,10 +234,17 @@ SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::u
     // while concealment ran on; a run of them restarts playback at the peer's position.
     const bool farBehind = jitter.started && sequence < jitter.next && jitter.next - sequence >= JitterBuffer::kEntries;
     bool restart = false;
+    // A place concealed in a block that began late was most likely missed while this side was
+    // held up, the frame waiting to be received: that is not the network's lateness.
+    const auto& place = jitter.entryFor (sequence);
+    const bool missedLocally = place.concealedLocally && place.concealedMark == sequence + 1;
     switch (jitter.insert (sequence, opus, channels, payload, length))
     {
         case JitterBuffer::Insert::stored:
-            lateRunOpen = false;
+            // Only a frame with time to spare ends a late run: one that is due at once is the
+            // one in time of a stream that keeps coming late, as small blocks let one through.
+            if (sequence > jitter.next)
+                lateRunOpen = false;
             break;
         case JitterBuffer::Insert::lateOrDuplicate:
             ++count.duplicate;
@@ -250,7 +257,8 @@ SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::u
             break;
         case JitterBuffer::Insert::lateConcealed:
             ++count.late;
-            latenessReaction();
+            if (! missedLocally)
+                latenessReaction();
             restart = lateRunEnds();
             break;
     }
@@ -387,6 +395,7 @@ void SlotPlayout::pullFrame()
         {
             e.present = false;
             e.concealedMark = sequence + 1;
+            e.concealedLocally = inLateBlock;
             ++count.concealed;
             decoder.conceal (frame);
         }
@@ -457,8 +466,9 @@ bool SlotPlayout::skipFrames (double k)
     return true;
 }
 
-void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, MixSlot& record)
+void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, bool lateBlock, MixSlot& record)
 {
+    inLateBlock = lateBlock;
     if (jitter.started)
         clock.observe (jitter.highest, deviceFrames);
     deviceFrames += double (n) * nominalStep / double (kFramePairs);

@@ -58,8 +58,9 @@ public:
 
     // Plays n device samples and adds them to `mix` (interleaved pairs) with the slot's gain,
     // pan and fade; `scratch` holds n pairs. A closing slot whose fade ends becomes free and
-    // writes its final record.
-    void playInto (float* mix, float* scratch, std::size_t n, MixSlot& record);
+    // writes its final record. lateBlock: the block began late on the caller's clock, so a frame
+    // it has to conceal and that comes late after all does not deepen the playout.
+    void playInto (float* mix, float* scratch, std::size_t n, bool lateBlock, MixSlot& record);
 
     void publish (MixSlot& record) const;
 
@@ -122,6 +123,7 @@ private:
     bool lateRunOpen = false;
     std::uint64_t lateRunStart = 0;
     std::uint64_t consumed = 0;
+    bool inLateBlock = false; // the block being played began late on the caller's clock
     std::uint64_t lastDepthChange = 0;
     // The fewest frames waiting beyond the one taken since the last depth change or reaction.
     double leastSpare = kNoSpareYet;
