@@ -13,17 +13,21 @@ namespace ravu::ui
 namespace
 {
 
+/** Each step the preview can show, and whether it has note lines under its fields. */
+const struct
+{
+    const char* name;
+    int step;
+    bool notes;
+} steps[] = { { "login", 1, true },       { "signup", 2, true },   { "verify", 3, true },   { "nickname", 4, true },
+              { "part", 5, true },        { "discord", 6, false }, { "done", 7, false },    { "outdated", 9, false },
+              { "replaced", 10, false },  { "terms", 11, true },   { "suspended", 12, false } };
+
 /** Each sign-in step as the developer preview shows it, pictured in a window of its own. */
 TEST (OnboardingOnHost, EveryStepAsPreviewed)
 {
     test::UiHost host;
     ASSERT_TRUE (host.ready());
-    const struct
-    {
-        const char* name;
-        int step;
-    } steps[] = { { "login", 1 },    { "signup", 2 },   { "verify", 3 },    { "nickname", 4 }, { "part", 5 },       { "discord", 6 },
-                  { "done", 7 },     { "outdated", 9 }, { "replaced", 10 }, { "terms", 11 },   { "suspended", 12 } };
     for (const auto& s : steps)
     {
         SettingsUpdateHooks hooks;
@@ -54,13 +58,10 @@ TEST (OnboardingOnHost, NotesComingAndGoingMoveNoControl)
 {
     test::UiHost host;
     ASSERT_TRUE (host.ready());
-    const struct
-    {
-        const char* name;
-        int step;
-    } steps[] = { { "login", 1 }, { "signup", 2 }, { "verify", 3 }, { "nickname", 4 }, { "part", 5 }, { "terms", 11 } };
     for (const auto& s : steps)
     {
+        if (! s.notes)
+            continue;
         OnboardingScreen screen (host.core(), {});
         screen.previewStep (s.step);
         ASSERT_TRUE (host.show (screen, 560, 900)) << s.name;
