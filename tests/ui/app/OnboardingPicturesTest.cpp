@@ -38,7 +38,8 @@ TEST (OnboardingOnHost, EveryStepAsPreviewed)
         ASSERT_TRUE (host.show (screen, 560, 900)) << s.name;
         ASSERT_TRUE (host.settle());
         EXPECT_EQ (screen.currentStep(), s.step);
-        test::expectMatchesPicture (host.picture(), juce::String ("ui/app/references/onboarding-") + s.name);
+        const auto reference = juce::String ("ui/app/references/onboarding-") + s.name;
+        test::expectMatchesPicture (host.pictureLike (reference), reference);
     }
 }
 
