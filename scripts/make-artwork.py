@@ -126,18 +126,29 @@ def parts(lucide):
         lines = (lucide / "icons" / f"{name}.svg").read_text().splitlines()
         return [l.strip() for l in lines if l.strip().startswith(("<path", "<circle", "<ellipse", "<rect", "<line"))]
 
-    guitar = [e.replace(' fill="currentColor"', f' fill="{INK}"') for e in lucide_elements("guitar")]
-    bass = ['<path d="m11.4 12.6 6.3-6.3"/>',
-            '<path d="M21.6 1.4a1 1 0 0 0-1.4 0l-1.4 1.4a2 2 0 0 0-.6 1.4v1.1l-.5.5a2 2 0 0 1 1.5.6l.5-.5h1.1a2 2 0 0 0 1.4-.6l.8-.8a1 1 0 0 0 0-1.4z"/>',
-            '<path d="m5.5 16.5 2 2"/>',
-            '<path d="M8 10.4c.4-1.1 1.6-2 2.9-2 2.6 0 4.7 2.1 4.7 4.7 0 1.3-.8 2.4-2 2.9l-.8.3a2 2 0 0 0-1.2 1.8 4 4 0 0 1-4 3.9c-3.1 0-5.6-2.5-5.6-5.6a4 4 0 0 1 3.9-4 2 2 0 0 0 1.8-1.2z"/>',
-            f'<circle cx="11" cy="13" r=".5" fill="{INK}"/>']
+    # Guitar and bass are drawn upright and turned 45 degrees, neck to the top right, and are told
+    # apart by their outlines at 18 px: the guitar a round body of two bouts with a sound hole on a
+    # short neck, the bass a smaller body with two horns on a long neck.
+    turned = '<g transform="rotate(45 12 12)">'
+    guitar = [turned,
+              '<path d="M9.2 15.4A5 5 0 1 0 14.8 15.4A3.8 3.8 0 1 0 9.2 15.4z"/>',
+              '<circle cx="12" cy="14" r="1.4"/>',
+              '<path d="M10.5 21.3h3"/>',
+              '<path d="M12 9V3.5"/>',
+              '<rect x="10.7" y="-.2" width="2.6" height="3.7" rx=".9"/>',
+              '</g>']
+    bass = [turned,
+            '<path d="M11 15.6C10.6 13.6 9.2 11.6 8 12c-1.2.4.6 3.6.4 5.5-.2 1.5-1.6 2.3-1.6 4 0 2.8 2.4 4 5.2 4s5.2-1.2 5.2-4c0-1.7-1.4-2.5-1.4-4.2 0-1.7 1.4-3.3.5-3.8-.9-.5-2.9.5-3.3 2.1"/>',
+            '<path d="M10.3 20h3.4"/>',
+            '<path d="M12 15.6V-2.6"/>',
+            '<path d="M12 -.6h-1.3M12 -2.2h-1.3"/>',
+            '</g>']
     drums = lucide_elements("drum")
+    # The black keys straddle the lines between the white keys and carry no outline, so that at
+    # 18 px they stay apart.
     keys = ['<rect x="3" y="5" width="18" height="14" rx="2"/>',
-            '<path d="M9 19v-5"/>', '<path d="M15 19v-5"/>',
-            f'<rect x="6.5" y="5" width="2.5" height="9" rx=".5" fill="{INK}"/>',
-            f'<rect x="10.75" y="5" width="2.5" height="9" rx=".5" fill="{INK}"/>',
-            f'<rect x="15" y="5" width="2.5" height="9" rx=".5" fill="{INK}"/>']
+            '<path d="M7.5 19v-6"/>', '<path d="M12 19v-6"/>', '<path d="M16.5 19v-6"/>'] + [
+           f'<rect x="{x}" y="5" width="2.8" height="8.5" rx=".4" fill="{INK}" stroke="none"/>' for x in ("6.1", "10.6", "15.1")]
     other = lucide_elements("music")
     vocal = ['<rect x="9" y="2" width="6" height="10" rx="3"/>',
              '<path d="M6 10a6 6 0 0 0 12 0"/>', '<path d="M12 16v5"/>', '<path d="M8 21h8"/>']

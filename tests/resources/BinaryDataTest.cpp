@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -20,6 +23,22 @@ TEST (BinaryDataTest, EveryNameFindsItsBytes)
         ASSERT_NE (bytes, nullptr) << bd::namedResourceList[i];
         EXPECT_GT (size, 0) << bd::namedResourceList[i];
         EXPECT_STREQ (bd::getNamedResourceOriginalFilename (bd::namedResourceList[i]), bd::originalFilenames[i]);
+    }
+}
+
+TEST (BinaryDataTest, DrawnFilesAreEmbeddedWhole)
+{
+    // A redrawn picture must reach the build with its new size, or its text is cut or overrun.
+    const char* root = std::getenv ("RAVU_TEST_SOURCE_DIR");
+    ASSERT_NE (root, nullptr);
+    for (int i = 4; i < bd::namedResourceListSize; ++i)
+    {
+        std::ifstream file (std::string (root) + "/resources/art/" + bd::originalFilenames[i], std::ios::binary);
+        ASSERT_TRUE (file.good()) << bd::originalFilenames[i];
+        const std::string onDisk ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+        int size = 0;
+        const char* bytes = bd::getNamedResource (bd::namedResourceList[i], size);
+        EXPECT_EQ (std::string (bytes, (size_t) size), onDisk) << bd::originalFilenames[i];
     }
 }
 

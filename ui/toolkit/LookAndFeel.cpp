@@ -4,6 +4,7 @@
 
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
+#include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
@@ -84,6 +85,13 @@ juce::MouseCursor LookAndFeel::getMouseCursorFor (juce::Component& component)
     if (cursor == juce::MouseCursor::PointingHandCursor && ! component.isEnabled())
         return juce::MouseCursor::NormalCursor;
     return cursor;
+}
+
+void LookAndFeel::fillResizableWindowBackground (juce::Graphics& g, int w, int h, const juce::BorderSize<int>& border,
+                                                juce::ResizableWindow& window)
+{
+    juce::LookAndFeel_V4::fillResizableWindowBackground (g, w, h, border, window);
+    ModalBase::paintScrimOverFrame (g, window);
 }
 
 void LookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,

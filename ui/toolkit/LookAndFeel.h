@@ -30,6 +30,10 @@ public:
     /** The desktop's event sound instead of the framework's BEL on standard output. */
     void playAlertSound() override;
 
+    /** The window's background, with the frame dimmed under a dialog's scrim as the content is. */
+    void fillResizableWindowBackground (juce::Graphics& g, int w, int h, const juce::BorderSize<int>& border,
+                                        juce::ResizableWindow& window) override;
+
     bool areScrollbarButtonsVisible() override { return false; }
     int getDefaultScrollbarWidth() override { return 8; }
     void drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,

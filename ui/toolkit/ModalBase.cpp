@@ -5,6 +5,9 @@
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Palette.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ravu::ui
 {
 namespace
@@ -24,6 +27,56 @@ float fraction (double t, double duration)
     return (float) juce::jlimit (0.0, 1.0, t / duration);
 }
 
+/** Every modal and close snapshot there is, for the window frames that show their scrims. */
+template <typename T>
+std::vector<T*>& living()
+{
+    static std::vector<T*> all;
+    return all;
+}
+
+template <typename T>
+void forget (T* c)
+{
+    auto& all = living<T>();
+    all.erase (std::remove (all.begin(), all.end(), c), all.end());
+}
+
+/** Repaints the frame of the window (a resizable window's border, nothing inside it); a window
+    without a resize frame has nothing to dim and is left alone. */
+void repaintFrameOf (juce::Component* window)
+{
+    auto* resizable = dynamic_cast<juce::ResizableWindow*> (window);
+    if (resizable == nullptr || ! resizable->isResizable())
+        return;
+    const auto border = resizable->getBorderThickness();
+    auto area = resizable->getLocalBounds();
+    resizable->repaint (area.removeFromTop (border.getTop()));
+    resizable->repaint (area.removeFromBottom (border.getBottom()));
+    resizable->repaint (area.removeFromLeft (border.getLeft()));
+    resizable->repaint (area.removeFromRight (border.getRight()));
+}
+
+/** Fills the frame beside a backdrop, out to the window's edge on each side where the backdrop
+    reaches the content's edge. */
+void fillFrameBeside (juce::Graphics& g, juce::Rectangle<int> backdrop, juce::Rectangle<int> content,
+                      juce::Rectangle<int> whole, juce::Colour colour)
+{
+    auto reach = backdrop;
+    if (backdrop.getX() <= content.getX())
+        reach.setLeft (whole.getX());
+    if (backdrop.getY() <= content.getY())
+        reach.setTop (whole.getY());
+    if (backdrop.getRight() >= content.getRight())
+        reach.setRight (whole.getRight());
+    if (backdrop.getBottom() >= content.getBottom())
+        reach.setBottom (whole.getBottom());
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.excludeClipRegion (content);
+    g.setColour (colour);
+    g.fillRect (reach);
+}
+
 /** Plays the close animation from a snapshot of the card after the modal is gone, then removes
     and deletes itself. */
 class CloseGhost : public juce::Component, private juce::Timer
@@ -38,21 +91,37 @@ public:
         setWantsKeyboardFocus (false);
         setComponentID (ModalBase::ghostId);
         vblank = std::make_unique<juce::VBlankAttachment> (this, [this] { step(); });
+        living<CloseGhost>().push_back (this);
     }
+
+    ~CloseGhost() override
+    {
+        forget (this);
+        repaintFrameOf (frameWindow);
+    }
+
+    /** The scrim's alpha now, fading from the modal's. */
+    float backdropAlpha() const
+    {
+        const double t = AnimationClock::nowMs() - startTime;
+        return (1.0f - (float) closeFadeCurve.ease (fraction (t, closeFadeMs))) * saved.opacity;
+    }
+
+    juce::Rectangle<int> backdropArea() const { return backdrop; }
 
     void start()
     {
         startTime = AnimationClock::nowMs();
         startTimerHz (stepHz);
+        frameWindow = getTopLevelComponent();
     }
 
     void paint (juce::Graphics& g) override
     {
         const double t = AnimationClock::nowMs() - startTime;
-        const float backdropAlpha = (1.0f - (float) closeFadeCurve.ease (fraction (t, closeFadeMs))) * saved.opacity;
-        if (backdropAlpha > 0.0f)
+        if (const float alpha = backdropAlpha(); alpha > 0.0f)
         {
-            g.setColour (palette::scrim.withMultipliedAlpha (backdropAlpha));
+            g.setColour (palette::scrim.withMultipliedAlpha (alpha));
             g.fillRect (backdrop);
         }
 
@@ -84,6 +153,7 @@ private:
         if (finished)
             return;
         repaint();
+        repaintFrameOf (frameWindow);
         if (AnimationClock::nowMs() - startTime >= closeFadeMs)
             finish();
     }
@@ -95,6 +165,7 @@ private:
         finished = true;
         stopTimer();
         setVisible (false);
+        repaintFrameOf (frameWindow);
         juce::MessageManager::callAsync ([self = juce::Component::SafePointer<CloseGhost> (this)]
                                          { delete self.getComponent(); });
     }
@@ -105,6 +176,7 @@ private:
     ModalBase::AnimFrame saved;
     double startTime = 0.0;
     bool finished = false;
+    juce::Component::SafePointer<juce::Component> frameWindow;
     std::unique_ptr<juce::VBlankAttachment> vblank;
 };
 
@@ -135,12 +207,40 @@ std::unique_ptr<juce::AccessibilityHandler> ModalBase::Layer::createAccessibilit
 ModalBase::ModalBase()
 {
     addAndMakeVisible (layer);
+    living<ModalBase>().push_back (this);
 }
 
 ModalBase::~ModalBase()
 {
     fallback.stopTimer();
     vblank.reset();
+    forget (this);
+    repaintFrameOf (frameWindow);
+}
+
+void ModalBase::followWindow()
+{
+    juce::Component* now = isShowing() ? getTopLevelComponent() : nullptr;
+    if (frameWindow != now)
+        repaintFrameOf (frameWindow);
+    frameWindow = now;
+    repaintFrameOf (now);
+}
+
+void ModalBase::paintScrimOverFrame (juce::Graphics& g, juce::ResizableWindow& window)
+{
+    const auto whole = window.getLocalBounds();
+    const auto content = window.getContentComponent() != nullptr ? window.getContentComponent()->getBounds()
+                                                                 : window.getBorderThickness().subtractedFrom (whole);
+    for (auto* modal : living<ModalBase>())
+        if (modal->frameWindow == &window && modal->isShowing() && modal->frame.opacity > 0.0f)
+            fillFrameBeside (g, window.getLocalArea (modal, modal->backdropBounds()), content, whole,
+                             palette::scrim.withMultipliedAlpha (modal->frame.opacity));
+    for (auto* ghost : living<CloseGhost>())
+        if (ghost->isShowing() && ghost->getTopLevelComponent() == &window)
+            if (const float alpha = ghost->backdropAlpha(); alpha > 0.0f)
+                fillFrameBeside (g, window.getLocalArea (ghost, ghost->backdropArea()), content, whole,
+                                 palette::scrim.withMultipliedAlpha (alpha));
 }
 
 juce::Rectangle<int> ModalBase::backdropBounds() const
@@ -169,11 +269,13 @@ void ModalBase::paint (juce::Graphics& g)
 void ModalBase::visibilityChanged()
 {
     beginOpenAnimation();
+    followWindow();
 }
 
 void ModalBase::parentHierarchyChanged()
 {
     beginOpenAnimation();
+    followWindow();
 }
 
 void ModalBase::childrenChanged()
@@ -221,6 +323,7 @@ void ModalBase::stepAnimation()
         return;
     const double t = pinnedTime >= 0.0 ? pinnedTime : AnimationClock::nowMs() - startTime;
     frame = openFrameAt (t);
+    repaintFrameOf (frameWindow);
     if (t >= openMotionMs)
     {
         animating = false;

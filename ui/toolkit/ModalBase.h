@@ -42,6 +42,12 @@ public:
         goes with the modal. */
     static void closeAnimated (ModalBase& modal, juce::Component* ghostParent = nullptr);
 
+    /** Paints, over the frame of the window (the part of it outside its content), the scrim of
+        every showing modal and close snapshot in it whose backdrop reaches the content's edge,
+        so the frame dims with the content instead of framing it in white. The look and feel
+        calls it as it fills the window's background. */
+    static void paintScrimOverFrame (juce::Graphics& g, juce::ResizableWindow& window);
+
     /** For the scripted self-test: ms >= 0 shows the open animation frozen at ms; a negative
         value releases the pin and the animation continues from the pinned time. */
     void pinAnimationAt (double ms);
@@ -87,6 +93,7 @@ private:
     };
 
     void beginOpenAnimation();
+    void followWindow();
     void stepAnimation();
     void applyFrame();
     void startStepping();
@@ -100,6 +107,7 @@ private:
     AnimFrame frame;
     double pinnedTime = -1.0;
     Layer layer { *this };
+    juce::Component::SafePointer<juce::Component> frameWindow; // the window whose frame shows the scrim
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModalBase)
 };

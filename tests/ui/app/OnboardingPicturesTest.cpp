@@ -1,26 +1,33 @@
 #include "UiHost.h"
 
 #include "ui/screens/OnboardingScreen.h"
+#include "ui/screens/onboarding/OnboardingParts.h"
 #include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace ravu::ui
 {
 namespace
 {
 
+/** Each step the preview can show, and whether it has note lines under its fields. */
+const struct
+{
+    const char* name;
+    int step;
+    bool notes;
+} steps[] = { { "login", 1, true },       { "signup", 2, true },   { "verify", 3, true },   { "nickname", 4, true },
+              { "part", 5, true },        { "discord", 6, false }, { "done", 7, false },    { "outdated", 9, false },
+              { "replaced", 10, false },  { "terms", 11, true },   { "suspended", 12, false } };
+
 /** Each sign-in step as the developer preview shows it, pictured in a window of its own. */
 TEST (OnboardingOnHost, EveryStepAsPreviewed)
 {
     test::UiHost host;
     ASSERT_TRUE (host.ready());
-    const struct
-    {
-        const char* name;
-        int step;
-    } steps[] = { { "login", 1 },    { "signup", 2 },   { "verify", 3 },    { "nickname", 4 }, { "part", 5 },       { "discord", 6 },
-                  { "done", 7 },     { "outdated", 9 }, { "replaced", 10 }, { "terms", 11 },   { "suspended", 12 } };
     for (const auto& s : steps)
     {
         SettingsUpdateHooks hooks;
@@ -31,7 +38,51 @@ TEST (OnboardingOnHost, EveryStepAsPreviewed)
         ASSERT_TRUE (host.show (screen, 560, 900)) << s.name;
         ASSERT_TRUE (host.settle());
         EXPECT_EQ (screen.currentStep(), s.step);
-        test::expectMatchesPicture (host.picture(), juce::String ("ui/app/references/onboarding-") + s.name);
+        const auto reference = juce::String ("ui/app/references/onboarding-") + s.name;
+        test::expectMatchesPicture (host.pictureLike (reference), reference);
+    }
+}
+
+/** Where each part of the step's view other than its notes lies on the screen. */
+std::vector<juce::Rectangle<int>> placesOfTheControls (OnboardingScreen& screen)
+{
+    std::vector<juce::Rectangle<int>> places;
+    for (auto* child : screen.currentView()->getChildren())
+        if (dynamic_cast<onboarding::Note*> (child) == nullptr)
+            places.push_back (screen.getLocalArea (child, child->getLocalBounds()));
+    return places;
+}
+
+/** A note line that comes under a field (the sign-up's "쓸 수 있는 아이디예요" after its check) or
+    goes again moves nothing of the step, the card included: a click aimed at the next control lands. */
+TEST (OnboardingOnHost, NotesComingAndGoingMoveNoControl)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    for (const auto& s : steps)
+    {
+        if (! s.notes)
+            continue;
+        OnboardingScreen screen (host.core(), {});
+        screen.previewStep (s.step);
+        ASSERT_TRUE (host.show (screen, 560, 900)) << s.name;
+        ASSERT_TRUE (host.settle());
+        std::vector<onboarding::Note*> notes;
+        for (auto* child : screen.currentView()->getChildren())
+            if (auto* note = dynamic_cast<onboarding::Note*> (child))
+                notes.push_back (note);
+        ASSERT_FALSE (notes.empty()) << s.name;
+
+        const auto before = placesOfTheControls (screen);
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            onboarding::showNote (*notes[i], juce::String::fromUTF8 ("쓸 수 있는 아이디예요"), palette::success);
+            screen.relayout();
+            EXPECT_EQ (placesOfTheControls (screen), before) << s.name << ": note " << i << " shown";
+            onboarding::showNote (*notes[i], {});
+            screen.relayout();
+            EXPECT_EQ (placesOfTheControls (screen), before) << s.name << ": note " << i << " gone";
+        }
     }
 }
 

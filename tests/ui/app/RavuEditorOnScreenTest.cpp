@@ -89,9 +89,22 @@ public:
         return nullptr;
     }
 
-    /** A real click on the component's centre, or on the point given in it. */
+    /** Scrolls the viewport that holds the component until the component shows whole, as a
+        person would with the wheel on a window too short for the card. */
+    static void scrollIntoView (juce::Component& c)
+    {
+        auto* viewport = c.findParentComponentOfClass<juce::Viewport>();
+        if (viewport == nullptr || viewport->getViewedComponent() == nullptr)
+            return;
+        const auto area = viewport->getViewedComponent()->getLocalArea (&c, c.getLocalBounds());
+        if (! viewport->getViewArea().contains (area))
+            viewport->setViewPosition (0, juce::jmax (0, area.getBottom() - viewport->getViewHeight()));
+    }
+
+    /** A real click on the component's centre, or on the point given in it, once it shows. */
     static void click (juce::Component& c, juce::Point<int> local = { -1, -1 })
     {
+        scrollIntoView (c);
         const auto p = juce::Desktop::getInstance().getDisplays().logicalToPhysical (
             c.localPointToGlobal (local.x < 0 ? c.getLocalBounds().getCentre() : local));
         winframe::sendMouse (p.x, p.y, true, true);

@@ -3,6 +3,7 @@
 #include "engine/MessagePump.h"
 #include "engine/host/CorvelEngine.h"
 #include "support/TempFolder.h"
+#include "support/TimeFactor.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/Avatars.h"
 
@@ -97,7 +98,12 @@ bool UiHost::show (juce::Component& component, int width, int height)
     window->setTopLeftPosition (40, 40);
     window->setVisible (true);
     window->toFront (true);
-    return pumpMessagesUntil ([&] { return component.isShowing(); }, 10000) && settle();
+    // The window manager hands the window the keyboard a while after it maps it; a control asking
+    // for the keyboard before that is refused.
+    return pumpMessagesUntil ([&] {
+        auto* peer = window->getPeer();
+        return component.isShowing() && peer != nullptr && peer->isFocused();
+    }, 10000) && settle();
 }
 
 juce::Image UiHost::picture()
@@ -117,6 +123,14 @@ juce::Image UiHost::picture()
         last = image;
     }
     return last;
+}
+
+juce::Image UiHost::pictureLike (const juce::String& reference)
+{
+    auto image = picture();
+    for (const auto until = deadlineIn (std::chrono::seconds (5)); ! matchesPicture (image, reference) && std::chrono::steady_clock::now() < until;)
+        image = picture();
+    return image;
 }
 
 bool UiHost::enterOwnRoom (const juce::String& title)

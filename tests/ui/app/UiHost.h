@@ -43,12 +43,16 @@ public:
     core::FakeRavuServer& fake() { return *coreRoot->fakeServer(); }
     ScriptedEngine& engine() { return *scripted; } // only without the real engine host
 
-    /** Shows the component as the window's content at the size and waits until it is on screen. */
+    /** Shows the component as the window's content at the size and waits until it is on screen
+        and the window holds the keyboard. */
     bool show (juce::Component& component, int width, int height);
     /** Runs messages until done() holds (photos still loading count as not done). */
     bool settle (const std::function<bool()>& done = [] { return true; }, int patienceMs = 10000);
     /** The shown component drawn as the window draws it. */
     juce::Image picture();
+    /** The picture once it matches the reference tests/<reference>.png, or the last one after a few
+        seconds: a blinking caret reaches the reference's state within a second. */
+    juce::Image pictureLike (const juce::String& reference);
     /** Enters a new private room of the user's own and waits until the store has it. */
     bool enterOwnRoom (const juce::String& title);
 

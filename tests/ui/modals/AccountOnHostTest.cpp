@@ -128,6 +128,18 @@ struct AccountHost : ::testing::Test
         return out;
     }
 
+    /** Where each shown button and field of the page lies in the dialog: an error line coming
+        or going moves none, so a second click lands where the first did. */
+    std::vector<juce::Rectangle<int>> places()
+    {
+        std::vector<juce::Rectangle<int>> out;
+        for (auto* c : all<juce::Component> (*dialog))
+            if (c->isShowing() && (dynamic_cast<Button*> (c) != nullptr || dynamic_cast<TextInput*> (c) != nullptr
+                                   || dynamic_cast<OtpInput*> (c) != nullptr))
+                out.push_back (dialog->getLocalArea (c, c->getLocalBounds()));
+        return out;
+    }
+
     juce::StringArray state() { return juce::StringArray::fromTokens (describeAccountState (*dialog->getPage()), "|", {}); }
 
     int rowHeight (const char* title)
@@ -141,7 +153,8 @@ struct AccountHost : ::testing::Test
     void picture (const char* name)
     {
         ASSERT_TRUE (host.settle());
-        test::expectMatchesPicture (host.picture(), juce::String ("ui/modals/references/") + name);
+        const auto reference = juce::String ("ui/modals/references/") + name;
+        test::expectMatchesPicture (host.pictureLike (reference), reference);
     }
 
     const juce::String password = "Known-pass1";
@@ -187,12 +200,14 @@ TEST_F (AccountHost, TheEmailChangeTakesTheCodeAndShowsAFailedResend)
         { juce::String::repeatedString ("a", 243) + "@example.com", "이메일이 너무 길어요" },
         { "mailer.example.com", "이메일 형식이 맞지 않아요" },
     };
+    const auto unrefused = places();
     for (const auto& c : refused)
     {
         address->setText (c.text, false);
         ASSERT_TRUE (press ("인증 코드 받기"));
         EXPECT_EQ (state()[1], u (c.error)) << c.text;
-        EXPECT_EQ (rowHeight ("이메일") - rowHeight ("아이디"), 97 + 12) << "the box grows by its error line";
+        EXPECT_EQ (rowHeight ("이메일") - rowHeight ("아이디"), 97 + 12) << "the box keeps a line for its error";
+        EXPECT_EQ (places(), unrefused) << c.text;
     }
     address->setText ("moved@example.com", false);
     ASSERT_TRUE (press ("인증 코드 받기"));
@@ -206,13 +221,15 @@ TEST_F (AccountHost, TheEmailChangeTakesTheCodeAndShowsAFailedResend)
     ASSERT_TRUE (host.settle ([&] { return state()[0] == "2"; }));
     EXPECT_EQ (current->getText(), juce::String()) << "the password is not kept in the field";
     auto* code = all<OtpInput> (*row ("이메일").sub).front();
-    EXPECT_TRUE (code->hasKeyboardFocus (false));
+    ASSERT_TRUE (host.settle ([&] { return code->hasKeyboardFocus (false); })) << "the code takes the keyboard";
     EXPECT_EQ (button ("코드 다시 받기"), nullptr) << "the resend waits 30 s";
 
     const auto right = host.fake().lastVerifyCode();
     code->pasteText (right == "000000" ? "111111" : "000000");
+    const auto unrefusedCode = places();
     ASSERT_TRUE (press ("확인"));
     ASSERT_TRUE (host.settle ([&] { return state()[2] == u ("코드가 맞지 않아요. 다시 확인해 주세요"); }));
+    EXPECT_EQ (places(), unrefusedCode);
     picture ("settings-account-code");
 
     // Someone else takes the address meanwhile: the resend is refused and says so.
@@ -255,6 +272,7 @@ TEST_F (AccountHost, ThePasswordChangeChecksItsFieldsAndTheNewPasswordSignsIn)
     ASSERT_EQ (inputs ("비밀번호").size(), 3u);
     auto fields = inputs ("비밀번호");
     const juce::String fresh = "Newer-pass2";
+    const auto unrefused = places();
 
     const struct { juce::String current, next, repeat, error; } refused[] = {
         { {}, fresh, fresh, u ("현재 비밀번호를 입력해 주세요") },
@@ -271,6 +289,7 @@ TEST_F (AccountHost, ThePasswordChangeChecksItsFieldsAndTheNewPasswordSignsIn)
         ASSERT_TRUE (press ("저장"));
         ASSERT_TRUE (host.settle ([&] { return state()[3] == c.error; })) << state()[3] << " / " << c.error;
         EXPECT_FALSE (c.error.isEmpty());
+        EXPECT_EQ (places(), unrefused) << c.error;
     }
     fields[0]->setText (password, false);
     fields[1]->setText (fresh, false);
@@ -298,7 +317,7 @@ TEST_F (AccountHost, TheDeletionAsksTwiceAndEndsOnTheSignInStep)
     ASSERT_TRUE (press ("탈퇴"));
     ASSERT_TRUE (press ("계속"));
     auto* name = inputs ("회원 탈퇴").front();
-    EXPECT_TRUE (name->getEditor().hasKeyboardFocus (true));
+    ASSERT_TRUE (host.settle ([&] { return name->getEditor().hasKeyboardFocus (true); })) << "the name takes the keyboard";
     for (const char* typed : { "UITEST", "uitest2", "@ uitest" })
     {
         name->setText (typed, true);

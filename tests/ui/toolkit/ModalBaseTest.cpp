@@ -1,8 +1,10 @@
 #include "AnimationTesting.h"
 #include "engine/MessagePump.h"
 
+#include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,77 @@ TEST_F (ModalFixture, NoCloseAnimationWhereNoneIsWanted)
     expectFrame (modal->currentFrame(), {});
     ModalBase::closeAnimated (*modal);
     EXPECT_EQ (ghost(), nullptr);
+}
+
+/** A resizable window on the test's display, in the program's look, with a white content and
+    a modal over all of it on a hand-driven clock. */
+struct FramedWindow
+{
+    FramedWindow()
+    {
+        window.setLookAndFeel (&lookAndFeel);
+        window.setResizable (true, false);
+        content.setOpaque (true);
+        content.setSize (400, 300);
+        window.setContentNonOwned (&content, true);
+        window.setTopLeftPosition (60, 60);
+        window.addToDesktop();
+        window.setVisible (true);
+        pumpMessagesUntil ([this] { return content.isShowing(); }, 5000);
+    }
+
+    ~FramedWindow() { window.setLookAndFeel (nullptr); }
+
+    /** The frame's pixel beside the content's left edge, and the content's pixel just inside it. */
+    std::pair<juce::Colour, juce::Colour> frameAndContent()
+    {
+        const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        const auto inside = window.getLocalPoint (&content, juce::Point<int> (3, 150));
+        return { picture.getPixelAt (1, inside.y), picture.getPixelAt (inside.x, inside.y) };
+    }
+
+    struct White : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+    };
+
+    test::ManualAnimationClock clock;
+    ui::LookAndFeel lookAndFeel;
+    juce::ResizableWindow window { "frame", juce::Colours::white, false };
+    White content;
+};
+
+TEST (ModalFrame, TheWindowFrameDimsWithTheContent)
+{
+    FramedWindow framed;
+    ASSERT_TRUE (framed.content.isShowing());
+    ASSERT_EQ (framed.window.getBorderThickness().getLeft(), 4);
+    EXPECT_EQ (framed.frameAndContent().first, juce::Colours::white);
+
+    auto modal = std::make_unique<TestModal>();
+    modal->setBounds (framed.content.getLocalBounds());
+    framed.content.addAndMakeVisible (*modal);
+    const auto sameShade = [&] (const char* when) {
+        const auto [frame, content] = framed.frameAndContent();
+        EXPECT_FALSE (test::pixelsDiffer (frame, content, 2)) << when << ": frame " << frame.toDisplayString (true)
+                                                               << ", content " << content.toDisplayString (true);
+        return content;
+    };
+
+    framed.clock.advance (60.0);
+    pumpMessagesUntil ([&] { return modal->currentFrame().opacity > 0.0f; }, 5000);
+    sameShade ("opening");
+    framed.clock.advance (500.0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! modal->isAnimating(); }, 5000));
+    EXPECT_NE (sameShade ("open"), juce::Colours::white);
+
+    ModalBase::closeAnimated (*modal);
+    modal.reset();
+    framed.clock.advance (60.0);
+    sameShade ("closing");
+    framed.clock.advance (500.0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return framed.content.findChildWithID (ModalBase::ghostId) == nullptr; }, 5000));
+    EXPECT_EQ (framed.frameAndContent().first, juce::Colours::white) << "the frame is bright again once the dialog is gone";
 }
 
 } // namespace

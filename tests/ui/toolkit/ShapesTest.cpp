@@ -2,9 +2,12 @@
 #include "ui/toolkit/PartSelector.h"
 #include "ui/toolkit/Parts.h"
 
+#include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/UiTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -92,6 +95,53 @@ TEST (PartsTest, TableLookups)
     {
         parts::drawIcon (g, { 0, 0, 30, 30 }, 24.0f, 6, juce::Colours::black, false);
     })).pixels, 0);
+}
+
+juce::Image partIcon (int index, float size, bool thin)
+{
+    const int side = (int) size;
+    return paintImage (side, side, [&] (juce::Graphics& g)
+    {
+        parts::drawIcon (g, { 0.0f, 0.0f, size, size }, size, index, juce::Colours::black, thin);
+    });
+}
+
+/** How far apart two drawings read: the ink they do not share over the ink either has, 0 for the
+    same drawing and 1 for drawings with no ink in common. */
+double apart (const juce::Image& a, const juce::Image& b)
+{
+    double differing = 0.0, inked = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const double p = 1.0 - a.getPixelAt (x, y).getBrightness(), q = 1.0 - b.getPixelAt (x, y).getBrightness();
+            differing += std::abs (p - q);
+            inked += std::max (p, q);
+        }
+    return inked > 0.0 ? differing / inked : 0.0;
+}
+
+TEST (PartsTest, IconsReadApartAtTheirSmallestSize)
+{
+    // At 18 px the part picker, the filter chips and the member rows show them; every pair of
+    // parts must differ in nearly half of their ink or more there, regular and thin.
+    for (const bool thin : { false, true })
+        for (int i = 0; i < parts::count; ++i)
+            for (int j = i + 1; j < parts::count; ++j)
+                EXPECT_GT (apart (partIcon (i, 18.0f, thin), partIcon (j, 18.0f, thin)), 0.45)
+                    << parts::idAt (i) << " / " << parts::idAt (j) << (thin ? " thin" : "");
+
+    // The six at 18, 20 and 24 px, regular over thin, for the eye.
+    const float sizes[] = { 18.0f, 20.0f, 24.0f };
+    const auto sheet = paintImage (6 * 32 * 3, 64, [&] (juce::Graphics& g)
+    {
+        for (int s = 0; s < 3; ++s)
+            for (int i = 0; i < parts::count; ++i)
+                for (const bool thin : { false, true })
+                    parts::drawIcon (g, juce::Rectangle<float> ((float) ((s * parts::count + i) * 32), thin ? 32.0f : 0.0f, 32.0f, 32.0f),
+                                     sizes[s], i, juce::Colours::black, thin);
+    });
+    ravu::test::expectMatchesPicture (sheet, "ui/toolkit/references/part-icons");
 }
 
 TEST (PartsTest, SelectorCellsAndChoice)

@@ -22,7 +22,7 @@ DeletionSection::DeletionSection (SettingsModal::Page& page, core::RavuCore& c) 
         if (stage == 1)
             return bodyHeight (w) + 78;
         if (stage == 2)
-            return error.isNotEmpty() ? 162 : 137;
+            return 162; // with a line kept for the error
         return 0;
     });
     button.onPress = [this] { setStage (1); };

@@ -19,13 +19,8 @@ EmailSection::EmailSection (SettingsModal::Page& page, core::RavuCore& c) : owne
         box.addChildComponent (child);
     box.onResized = [this] { layoutBox(); };
     box.onPaint = [this] (juce::Graphics& g) { paintBox (g); };
-    row.setSub (box, [this] (int) {
-        if (stage == 1)
-            return error.isNotEmpty() ? 97 : 73;
-        if (stage == 2)
-            return codeLine().isNotEmpty() ? 166 : 141;
-        return 0;
-    });
+    // Each stage keeps a line for its error, so it comes and goes without moving a control.
+    row.setSub (box, [this] (int) { return stage == 1 ? 97 : stage == 2 ? 166 : 0; });
     change.onPress = [this] {
         stage = 1;
         newEmail.setText ({}, false);
@@ -124,10 +119,9 @@ void EmailSection::layoutBox()
     else if (stage == 2)
     {
         code.setBounds (12, 57, code.preferredWidth(), code.preferredHeight());
-        const bool line = codeLine().isNotEmpty();
         resend.setVisible (remainingWait() <= 0);
-        resend.setBounds (12, line ? 136 : 111, resend.preferredWidth(), 17);
-        layoutButtonRow ({ &codeCancel, &confirm }, { 12, line ? 135 : 110, w - 24, 19 }, 9);
+        resend.setBounds (12, 136, resend.preferredWidth(), 17);
+        layoutButtonRow ({ &codeCancel, &confirm }, { 12, 135, w - 24, 19 }, 9);
     }
     else
         resend.setVisible (false);
@@ -148,17 +142,13 @@ void EmailSection::paintBox (juce::Graphics& g)
     juce::TextLayout layout;
     layout.createLayout (s, (float) (w - 24));
     layout.draw (g, juce::Rectangle<int> (12, 12, w - 24, 36).toFloat());
-    int line = 101;
     if (const auto text = codeLine(); text.isNotEmpty())
-    {
         drawLine (g, text, palette::danger, { 12, 110, w - 24, 16 });
-        line = 126;
-    }
     if (const int r = remainingWait(); r > 0)
     {
         g.setColour (palette::inkSecondary);
         g.setFont (font (400, 12.0f));
-        g.drawText (juce::String (r) + utf8 ("초 뒤 다시 받을 수 있어요"), 12, line + 9, w / 2, 19, juce::Justification::centredLeft,
+        g.drawText (juce::String (r) + utf8 ("초 뒤 다시 받을 수 있어요"), 12, 135, w / 2, 19, juce::Justification::centredLeft,
                     false);
     }
 }

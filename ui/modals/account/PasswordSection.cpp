@@ -22,13 +22,14 @@ PasswordSection::PasswordSection (SettingsModal::Page& page, core::RavuCore& c) 
         current.setBounds (0, 0, w, 32);
         fresh.setBounds (0, 41, w, 32);
         repeat.setBounds (0, 82, w, 32);
-        layoutButtonRow ({ &cancel, &save }, { 0, error.isNotEmpty() ? 150 : 123, w, 19 }, 9);
+        // A line is kept for the error, so it comes and goes without moving the buttons.
+        layoutButtonRow ({ &cancel, &save }, { 0, 150, w, 19 }, 9);
     };
     box.onPaint = [this] (juce::Graphics& g) {
         if (error.isNotEmpty())
             drawLine (g, error, palette::danger, { 0, 123, box.getWidth(), 18 });
     };
-    row.setSub (box, [this] (int) { return error.isNotEmpty() ? 169 : 142; });
+    row.setSub (box, [] (int) { return 169; });
     change.onPress = [this] {
         open = true;
         error = {};

@@ -15,8 +15,7 @@ void CardColumn::addCentred (juce::Component& part, int width, int h, int gap)
 
 void CardColumn::addNote (juce::Component& note, int gap)
 {
-    if (note.isVisible())
-        add (note, 15, gap);
+    add (note, 15, gap);
 }
 
 int CardColumn::reserve (int h, int gap)

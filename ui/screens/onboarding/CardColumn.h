@@ -23,7 +23,8 @@ public:
     void addCentred (juce::Component& part, int width, int h, int gap);
     /** A link of its own width, 17 high, centred. */
     void addLink (juce::Component& link, int preferredWidth, int gap) { addCentred (link, preferredWidth, 17, gap); }
-    /** A note line, 15 high, while it shows; nothing while it is hidden. */
+    /** A note line, 15 high, kept whether the note shows or not, so that a note coming or going
+        moves nothing under it and the card keeps its height (and its place in the window). */
     void addNote (juce::Component& note, int gap);
     /** Takes h at the gap for parts the step places itself; the top of that space. */
     int reserve (int h, int gap);

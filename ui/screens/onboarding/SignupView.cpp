@@ -68,14 +68,16 @@ public:
         const int c = check.preferredWidth(), y = col.reserve (32, CardColumn::noteGap);
         name.setBounds (0, y, w - c - 9, 32);
         check.setBounds (w - c, y, c, 32);
-        col.addNote (nameNote, CardColumn::noteGap);
-        col.add (email, 53, CardColumn::fieldGap);
-        col.addNote (emailNote, CardColumn::noteGap);
-        col.add (password, 53, CardColumn::fieldGap);
-        col.addNote (passwordNote, CardColumn::noteGap);
-        col.add (confirm, 53, CardColumn::fieldGap);
-        col.addNote (confirmNote, CardColumn::fieldGap);
-        col.add (*agree, 18, CardColumn::groupGap);
+        // Each field keeps a line for its note, so the form is tall: the lines sit closer to
+        // their fields, and the fields under them closer, than the card's usual gaps.
+        col.addNote (nameNote, noteLineGap);
+        col.add (email, 53, afterNoteGap);
+        col.addNote (emailNote, noteLineGap);
+        col.add (password, 53, afterNoteGap);
+        col.addNote (passwordNote, noteLineGap);
+        col.add (confirm, 53, afterNoteGap);
+        col.addNote (confirmNote, noteLineGap);
+        col.add (*agree, 18, CardColumn::fieldGap);
         col.add (*age, 18, CardColumn::pairGap);
         col.add (next, 40, CardColumn::groupGap);
         col.add (footer, 29, CardColumn::groupGap);
@@ -83,6 +85,8 @@ public:
     }
 
 private:
+    static constexpr int noteLineGap = 4, afterNoteGap = 8;
+
     void checkUsername()
     {
         const auto checked = name.getText();
