@@ -32,11 +32,24 @@ void UiSelfTest::addRoomSidebarRealTests()
     auto shared = std::make_shared<SidebarReal>();
 
     addSection (utf8 ("사이드바: 실제 창 최소 크기 → 방 입장 → 늘림 → 줄임"));
+    addSidebarRealJoinCase (shared);
+    addSidebarRealCreateCase (shared);
+    addStep ([this] { leaveAnyRoom(); }, 0);
+    addWait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
+}
+
+// Entering a public room from the smallest window.
+void UiSelfTest::addSidebarRealJoinCase (std::shared_ptr<SidebarReal> shared)
+{
     const auto joinLabel = utf8 ("공개 방 입장");
     addSidebarRealCaseStart (shared, joinLabel);
     addJoinOpenRoomSteps();
     addSidebarRealCaseSteps (shared, joinLabel);
+}
 
+// A room of one's own made and entered from the smallest window.
+void UiSelfTest::addSidebarRealCreateCase (std::shared_ptr<SidebarReal> shared)
+{
     const auto createLabel = utf8 ("방 만들기");
     addSidebarRealCaseStart (shared, createLabel);
     addStep ([this] {
@@ -50,8 +63,6 @@ void UiSelfTest::addRoomSidebarRealTests()
         }
     }, 0);
     addSidebarRealCaseSteps (shared, createLabel);
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
 }
 
 void UiSelfTest::addSidebarRealCaseStart (std::shared_ptr<SidebarReal> shared, const juce::String& label)
@@ -76,6 +87,13 @@ void UiSelfTest::addSidebarRealCaseSteps (std::shared_ptr<SidebarReal> shared, c
     addStep ({}, 600);
     addWait (label + utf8 (": 사이드바 접힘 끝"), [this] { return root() != nullptr && ! root()->sidebar().isFolding(); }, 4000);
     addSidebarRealChecks (shared, label + utf8 (" · 최소 크기에서 입장"));
+    addSidebarRealResizeCycles (shared, label);
+}
+
+// Widened and shrunk again twice with the width checked each time, then once more; the icons are
+// checked after every shrink.
+void UiSelfTest::addSidebarRealResizeCycles (std::shared_ptr<SidebarReal> shared, const juce::String& label)
+{
     auto widthCheck = [this] (const juce::String& name, int want) {
         addStep ([this, name, want] {
             const int w = root() != nullptr ? root()->sidebar().currentWidth() : -1;

@@ -270,6 +270,13 @@ public:
     static int darkestLuma (const juce::String& pixels);
     juce::String sampleEdgeStrip (const juce::String& state, const juce::String& name, int x, int y, int w, int h);
     void winEdgeStep1 (const juce::String& label);
+    // The window edge group's sequences.
+    struct WinEdge;
+    /** Moves the main window's peer so its left edge is at x, keeping its size. */
+    void moveWindowLeftTo (int left);
+    void addWinEdgeActiveSteps (std::shared_ptr<WinEdge> shared);
+    void addWinEdgeInactiveSteps (std::shared_ptr<WinEdge> shared);
+    void addWinEdgeMaximisedSteps();
 
     /** What one window capture compares: the client area read from the screen and the program's
         own drawing of it, both in physical pixels, and the notes on differing pixels. */
@@ -399,7 +406,10 @@ public:
     // The real-window sidebar group.
     struct SidebarReal;
     void addSidebarRealCaseStart (std::shared_ptr<SidebarReal> shared, const juce::String& label);
+    void addSidebarRealJoinCase (std::shared_ptr<SidebarReal> shared);
+    void addSidebarRealCreateCase (std::shared_ptr<SidebarReal> shared);
     void addSidebarRealCaseSteps (std::shared_ptr<SidebarReal> shared, const juce::String& label);
+    void addSidebarRealResizeCycles (std::shared_ptr<SidebarReal> shared, const juce::String& label);
     void addSidebarRealResize (std::shared_ptr<SidebarReal> shared, int width, const juce::String& label);
     void addSidebarRealChecks (std::shared_ptr<SidebarReal> shared, const juce::String& label);
     /** The folded sidebar's icons and the fold button, each at its centre in the root view, or
@@ -521,7 +531,6 @@ private:
     void winChromeStep8 (WinChrome&);
     void winChromeStep9 (WinChrome&);
 
-    struct WinEdge;
     struct WinStates;
     struct EdgeDrag;
     // The window states group's sequences.

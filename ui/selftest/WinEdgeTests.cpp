@@ -86,30 +86,41 @@ void UiSelfTest::addWinEdgeTests()
         return;
     }
     auto shared = std::make_shared<WinEdge>();
-    auto toFront = [this] {
-        if (auto* w = mainWindow())
-            w->toFront (true);
-    };
-    auto moveLeftTo = [this] (int left) {
-        if (auto* pr = peer())
-        {
-            const auto b = pr->getBounds();
-            pr->setBounds (b.withX (left), false);
-        }
-    };
+    addWinEdgeActiveSteps (shared);
+    addWinEdgeInactiveSteps (shared);
+    addWinEdgeMaximisedSteps();
+    addStep ([shared] { shared->backdrop.reset(); }, 0);
+}
 
+void UiSelfTest::moveWindowLeftTo (int left)
+{
+    if (auto* pr = peer())
+    {
+        const auto b = pr->getBounds();
+        pr->setBounds (b.withX (left), false);
+    }
+}
+
+// The active window over the backdrop, also moved so its right edge shows on the screen.
+void UiSelfTest::addWinEdgeActiveSteps (std::shared_ptr<WinEdge> shared)
+{
     addStep ([this, shared] { placeBackdrop (shared->backdrop); }, 1500);
     addStep ([this] { winEdgeStep1 (utf8 ("보통·활성")); }, 0);
-    addStep ([this, moveLeftTo] {
+    addStep ([this] {
         auto* pr = peer();
         const auto p = winframe::probe (mainWindow());
         if (pr == nullptr || p.dpi <= 0 || p.window.getRight() + 2 <= p.monitor.getRight())
             return;
         const int right = juce::roundToInt ((double) (p.monitor.getRight() - 40) / (p.dpi / 96.0));
-        moveLeftTo (right - pr->getBounds().getWidth());
+        moveWindowLeftTo (right - pr->getBounds().getWidth());
     }, 900);
     addStep ([this] { winEdgeStep1 (utf8 ("보통·활성 (오른쪽 보기)")); }, 0);
-    addStep ([moveLeftTo] { moveLeftTo (100); }, 900);
+}
+
+// The window inactive while a small window of its own holds the focus, then active again.
+void UiSelfTest::addWinEdgeInactiveSteps (std::shared_ptr<WinEdge> shared)
+{
+    addStep ([this] { moveWindowLeftTo (100); }, 900);
     addStep ([this, shared] {
         const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
         if (! expect (display != nullptr, utf8 ("주 화면")))
@@ -122,15 +133,20 @@ void UiSelfTest::addWinEdgeTests()
         shared->focusWindow->toFront (true);
     }, 1000);
     addStep ([this] { winEdgeStep1 (utf8 ("보통·비활성")); }, 0);
-    addStep ([shared, toFront] {
+    addStep ([this, shared] {
         shared->focusWindow.reset();
-        toFront();
+        if (auto* w = mainWindow())
+            w->toFront (true);
     }, 800);
+}
+
+// Maximised, where the work area's edges count, and back to the normal state.
+void UiSelfTest::addWinEdgeMaximisedSteps()
+{
     addStep ([this] { winframe::toggleMaximise (mainWindow()); }, 1200);
     addStep ([this] { winEdgeStep1 (utf8 ("최대화")); }, 0);
     addStep ([this] { winframe::toggleMaximise (mainWindow()); }, 1200);
     addStep ([this] { winEdgeStep1 (utf8 ("다시 보통")); }, 0);
-    addStep ([shared] { shared->backdrop.reset(); }, 0);
 }
 
 void UiSelfTest::winEdgeStep1 (const juce::String& label)
