@@ -56,62 +56,92 @@ juce::MemoryBlock rotatedJpeg (const juce::MemoryBlock& plain)
 }
 } // namespace
 
-void UiSelfTest::addPhotoTests()
+struct UiSelfTest::Photos
 {
-    struct Shared
+    explicit Photos (UiSelfTest& t) : test (t) {}
+
+    ~Photos()
     {
-        juce::TemporaryFile folder { ".ravuphoto" };
-        juce::File png, jpg, gif, big, bad;
-
-        ~Shared()
+        const auto dir = folder.getFile();
+        for (int attempt = 0; attempt < 5 && dir.exists(); ++attempt)
         {
-            const auto dir = folder.getFile();
-            for (int attempt = 0; attempt < 5 && dir.exists(); ++attempt)
-            {
-                if (attempt > 0)
-                    juce::Thread::sleep (50);
-                dir.deleteRecursively();
-            }
+            if (attempt > 0)
+                juce::Thread::sleep (50);
+            dir.deleteRecursively();
         }
-    };
-    auto shared = std::make_shared<Shared>();
-    const auto note = utf8 ("합주실과 친구 목록에 보여요 · JPG, PNG 5MB 이하");
+    }
 
-    const auto settings = [this] { return dynamic_cast<SettingsModal*> (findSettingsModal()); };
-    const auto probe = [settings] {
+    UiSelfTest& test;
+    juce::TemporaryFile folder { ".ravuphoto" };
+    juce::File png, jpg, gif, big, bad;
+    const juce::String note = utf8 ("합주실과 친구 목록에 보여요 · JPG, PNG 5MB 이하");
+    const juce::String noPhoto = note + utf8 ("|올리기|0|grey|기본 이미지로|on|0");
+    const juce::String withPhoto = note + utf8 ("|변경|1|grey|기본 이미지로|on|0");
+
+    SettingsModal* settings() const { return dynamic_cast<SettingsModal*> (test.findSettingsModal()); }
+
+    juce::String probe() const
+    {
         auto* s = settings();
         return s != nullptr ? s->describePhotoControl() : juce::String();
-    };
-    const auto pick = [settings] (const juce::File& f) {
+    }
+
+    void pick (const juce::File& f) const
+    {
         if (auto* s = settings())
             s->pickPhotoFile (f);
-    };
-    const auto failNext = [this] (int count, int kind) {
-        if (auto* fake = core.fakeServer())
+    }
+
+    void failNext (int count, int kind) const
+    {
+        if (auto* fake = test.core.fakeServer())
         {
             fake->photoFailNext = count;
             fake->photoFailStatus = kind;
         }
-    };
-    const auto clickText = [this, settings] (const char* text) {
+    }
+
+    void clickText (const char* text) const
+    {
         if (auto* s = settings())
-            if (auto* b = findButtonByText (*s, utf8 (text)); b != nullptr && b->isShowing())
-                click (*b);
-    };
-    const auto myPhoto = [this] {
-        const auto& me = core.appStore().state().me;
+            if (auto* b = test.findButtonByText (*s, utf8 (text)); b != nullptr && b->isShowing())
+                test.click (*b);
+    }
+
+    std::optional<juce::String> myPhoto() const
+    {
+        const auto& me = test.core.appStore().state().me;
         return me.has_value() ? me->photoVersion : std::optional<juce::String>();
-    };
-    const auto myId = [this] {
-        const auto& me = core.appStore().state().me;
+    }
+
+    juce::String myId() const
+    {
+        const auto& me = test.core.appStore().state().me;
         return me.has_value() ? me->id : juce::String();
-    };
-    const auto probeIs = [probe] (const juce::String& wanted) { return [probe, wanted] { return probe() == wanted; }; };
-    const auto noPhoto = note + utf8 ("|올리기|0|grey|기본 이미지로|on|0");
-    const auto withPhoto = note + utf8 ("|변경|1|grey|기본 이미지로|on|0");
+    }
 
+    static std::function<bool()> probeIs (std::shared_ptr<Photos> shared, const juce::String& wanted)
+    {
+        return [shared, wanted] { return shared->probe() == wanted; };
+    }
+};
+
+void UiSelfTest::addPhotoTests()
+{
+    auto shared = std::make_shared<Photos> (*this);
     addSection (utf8 ("프로필 사진"));
+    addPhotoPrepareSteps (shared);
+    addPhotoUploadSteps (shared);
+    addPhotoBusySteps (shared);
+    addPhotoUploadFailureSteps (shared);
+    addPhotoDeleteFailureSteps (shared);
+    addPhotoFirstUploadFailureSteps (shared);
+    addFriendAvatarSteps (shared);
+}
 
+// Writes the test files, then prepares each: squared, flattened, turned upright, stripped, or refused.
+void UiSelfTest::addPhotoPrepareSteps (std::shared_ptr<Photos> shared)
+{
     addStep ([this, shared] {
         auto& s = *shared;
         const auto dir = s.folder.getFile();
@@ -197,87 +227,111 @@ void UiSelfTest::addPhotoTests()
             check (p.error == r.error && photoErrorText (p.error) == utf8 (r.text), utf8 (r.detail));
         }
     }, 0);
+}
 
+// The settings' photo row before and after a first upload, and the uploaded photo as my avatar.
+void UiSelfTest::addPhotoUploadSteps (std::shared_ptr<Photos> shared)
+{
     addStep ([this] {
         if (auto* r = root(); r != nullptr && r->onOpenSettings)
             r->onOpenSettings (1);
     }, 0);
-    addWait (utf8 ("설정 창"), [settings] { return settings() != nullptr; }, 3000);
+    addWait (utf8 ("설정 창"), [shared] { return shared->settings() != nullptr; }, 3000);
 
-    addStep ([this, settings, probe, noPhoto] {
-        auto* s = settings();
+    addStep ([this, shared] {
+        auto* s = shared->settings();
         if (! expect (s != nullptr, utf8 ("설정 열림")))
             return;
         s->showPage (1);
-        const auto p = probe();
+        const auto p = shared->probe();
         info ("photo row before: " + p);
-        check (p == noPhoto, utf8 ("사진 없음: 올리기 하나 (") + p + ")");
+        check (p == shared->noPhoto, utf8 ("사진 없음: 올리기 하나 (") + p + ")");
     }, 300);
 
-    addStep ([pick, shared] { pick (shared->png); }, 0);
-    addWait (utf8 ("올리기 → 서버의 새 버전"), [myPhoto] { return myPhoto().has_value(); }, 4000);
+    addStep ([shared] { shared->pick (shared->png); }, 0);
+    addWait (utf8 ("올리기 → 서버의 새 버전"), [shared] { return shared->myPhoto().has_value(); }, 4000);
 
-    addStep ([this, myId, myPhoto, probe, withPhoto] {
-        check (avatars::photoFor (myId()).isValid(), utf8 ("올린 사진이 내 아바타 (다시 받지 않고 캐시에서)"));
+    addStep ([this, shared] {
+        check (avatars::photoFor (shared->myId()).isValid(), utf8 ("올린 사진이 내 아바타 (다시 받지 않고 캐시에서)"));
         auto* cache = core.photoCache();
-        const auto version = myPhoto().value_or (juce::String());
-        check (cache != nullptr && cache->fileNameFor (myId(), version).existsAsFile(), utf8 ("사진 캐시 파일 (photos/<id>-<버전>.jpg)"));
+        const auto version = shared->myPhoto().value_or (juce::String());
+        check (cache != nullptr && cache->fileNameFor (shared->myId(), version).existsAsFile(), utf8 ("사진 캐시 파일 (photos/<id>-<버전>.jpg)"));
         check (! avatars::photoFor ("u_nobody_here").isValid(), utf8 ("모르는 사람은 기본 이미지"));
-        const auto p = probe();
-        check (p == withPhoto, utf8 ("사진 있음: 변경 + 기본 이미지로 (") + p + ")");
+        const auto p = shared->probe();
+        check (p == shared->withPhoto, utf8 ("사진 있음: 변경 + 기본 이미지로 (") + p + ")");
     }, 300);
+}
 
-    addStep ([this, pick, shared] {
+// The busy look while the service holds an upload.
+void UiSelfTest::addPhotoBusySteps (std::shared_ptr<Photos> shared)
+{
+    addStep ([this, shared] {
         if (auto* fake = core.fakeServer())
             fake->extraDelay = [] (const core::HttpRequest& r) { return r.path == "/me/photo" ? 3000 : 0; };
-        pick (shared->jpg);
+        shared->pick (shared->jpg);
     }, 0);
     // The busy look comes 300 ms into the upload, which the service holds for three seconds.
-    addWait (utf8 ("올리는 중"), probeIs (note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1")), 3000);
-    addStep ([this, probe, note] {
-        const auto p = probe();
-        check (p == note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1"), utf8 ("올리는 중: 버튼 꺼짐·사진 흐림 (") + p + ")");
+    addWait (utf8 ("올리는 중"), Photos::probeIs (shared, shared->note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1")), 3000);
+    addStep ([this, shared] {
+        const auto p = shared->probe();
+        check (p == shared->note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1"), utf8 ("올리는 중: 버튼 꺼짐·사진 흐림 (") + p + ")");
     }, 0);
-    addWait (utf8 ("올리기 끝"), probeIs (withPhoto), 8000);
+    addWait (utf8 ("올리기 끝"), Photos::probeIs (shared, shared->withPhoto), 8000);
     addStep ([this] {
         if (auto* fake = core.fakeServer())
             fake->extraDelay = nullptr;
     }, 0);
+}
 
-    addStep ([failNext, pick, shared] { failNext (1, 0); pick (shared->png); }, 0);
-    addWait (utf8 ("올리기 실패 (네트워크)"), [probe] { return probe().contains (utf8 ("|다시 시도|1|red|")); }, 4000);
-    addStep ([this, probe, clickText] {
-        const auto p = probe();
+// Failed uploads over a photo: the network's with its retry, then the 429 and server error texts.
+void UiSelfTest::addPhotoUploadFailureSteps (std::shared_ptr<Photos> shared)
+{
+    addStep ([shared] { shared->failNext (1, 0); shared->pick (shared->png); }, 0);
+    addWait (utf8 ("올리기 실패 (네트워크)"), [shared] { return shared->probe().contains (utf8 ("|다시 시도|1|red|")); }, 4000);
+    addStep ([this, shared] {
+        const auto p = shared->probe();
         check (p == utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|1|red|기본 이미지로|on|0"),
                utf8 ("올리기 실패 문구·버튼 (") + p + ")");
-        clickText ("다시 시도");
+        shared->clickText ("다시 시도");
     }, 200);
-    addWait (utf8 ("다시 시도 → 올림, 원래 설명"), probeIs (withPhoto), 4000);
+    addWait (utf8 ("다시 시도 → 올림, 원래 설명"), Photos::probeIs (shared, shared->withPhoto), 4000);
 
-    addStep ([failNext, pick, shared] { failNext (1, 429); pick (shared->png); }, 0);
-    addWait (utf8 ("429 문구"), probeIs (utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요|변경|1|red|기본 이미지로|on|0")), 4000);
-    addStep ([failNext, pick, shared] { failNext (1, 500); pick (shared->png); }, 0);
-    addWait (utf8 ("서버 오류 문구"), probeIs (utf8 ("사진을 올리지 못했어요. 다시 시도해 주세요|다시 시도|1|red|기본 이미지로|on|0")), 4000);
+    addStep ([shared] { shared->failNext (1, 429); shared->pick (shared->png); }, 0);
+    addWait (utf8 ("429 문구"), Photos::probeIs (shared, utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요|변경|1|red|기본 이미지로|on|0")), 4000);
+    addStep ([shared] { shared->failNext (1, 500); shared->pick (shared->png); }, 0);
+    addWait (utf8 ("서버 오류 문구"), Photos::probeIs (shared, utf8 ("사진을 올리지 못했어요. 다시 시도해 주세요|다시 시도|1|red|기본 이미지로|on|0")), 4000);
+}
 
-    addStep ([failNext, clickText] { failNext (1, 0); clickText ("기본 이미지로"); }, 0);
-    addWait (utf8 ("지우기 실패"), probeIs (utf8 ("사진을 지우지 못했어요. 인터넷 연결을 확인해 주세요|변경|1|red|다시 시도|on|0")), 4000);
-    addStep ([this, myPhoto, clickText] {
-        check (myPhoto().has_value(), utf8 ("지우기 실패: 사진은 그대로"));
-        clickText ("다시 시도");
+// A failed delete keeps the photo; its retry returns to the default picture.
+void UiSelfTest::addPhotoDeleteFailureSteps (std::shared_ptr<Photos> shared)
+{
+    addStep ([shared] { shared->failNext (1, 0); shared->clickText ("기본 이미지로"); }, 0);
+    addWait (utf8 ("지우기 실패"), Photos::probeIs (shared, utf8 ("사진을 지우지 못했어요. 인터넷 연결을 확인해 주세요|변경|1|red|다시 시도|on|0")), 4000);
+    addStep ([this, shared] {
+        check (shared->myPhoto().has_value(), utf8 ("지우기 실패: 사진은 그대로"));
+        shared->clickText ("다시 시도");
     }, 0);
-    addWait (utf8 ("다시 시도 → 지움, 올리기 하나"), [myPhoto, probe, noPhoto] { return ! myPhoto().has_value() && probe() == noPhoto; }, 4000);
-    addStep ([this, myId] { check (! avatars::photoFor (myId()).isValid(), utf8 ("지우면 내 사진은 기본 이미지")); }, 0);
+    addWait (utf8 ("다시 시도 → 지움, 올리기 하나"), [shared] { return ! shared->myPhoto().has_value() && shared->probe() == shared->noPhoto; }, 4000);
+    addStep ([this, shared] { check (! avatars::photoFor (shared->myId()).isValid(), utf8 ("지우면 내 사진은 기본 이미지")); }, 0);
+}
 
-    addStep ([this, pick, probe, shared] {
-        pick (shared->gif);
-        const auto p = probe();
+// With no photo yet: a refused file, then a failed first upload and its retry.
+void UiSelfTest::addPhotoFirstUploadFailureSteps (std::shared_ptr<Photos> shared)
+{
+    addStep ([this, shared] {
+        shared->pick (shared->gif);
+        const auto p = shared->probe();
         check (p == utf8 ("JPG, PNG, WEBP 이미지만 올릴 수 있어요|올리기|0|red|기본 이미지로|on|0"), utf8 ("형식 오류 (") + p + ")");
     }, 300);
-    addStep ([failNext, pick, shared] { failNext (1, 0); pick (shared->png); }, 0);
-    addWait (utf8 ("처음 올리다 실패"), probeIs (utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|0|red|기본 이미지로|on|0")), 4000);
-    addStep ([clickText] { clickText ("다시 시도"); }, 0);
-    addWait (utf8 ("다시 시도 → 올림"), [myPhoto] { return myPhoto().has_value(); }, 4000);
+    addStep ([shared] { shared->failNext (1, 0); shared->pick (shared->png); }, 0);
+    addWait (utf8 ("처음 올리다 실패"), Photos::probeIs (shared, utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|0|red|기본 이미지로|on|0")), 4000);
+    addStep ([shared] { shared->clickText ("다시 시도"); }, 0);
+    addWait (utf8 ("다시 시도 → 올림"), [shared] { return shared->myPhoto().has_value(); }, 4000);
+}
 
+// Friends with and without a photo, the default picture, and a friend's photo taken away.
+void UiSelfTest::addFriendAvatarSteps (std::shared_ptr<Photos> shared)
+{
     addStep ([this] {
         const core::Friend* with = nullptr;
         const core::Friend* without = nullptr;
@@ -306,16 +360,16 @@ void UiSelfTest::addPhotoTests()
         check (samePixels (drawAvatar (without->user.id, false), plain), utf8 ("흑백을 그린 뒤에도 기본 그림 그대로"));
     }, 0);
     addWait (utf8 ("친구 사진을 받음"), [this] { return avatarFriendId.isNotEmpty() && avatars::photoFor (avatarFriendId).isValid(); }, 4000);
-    addStep ([this, settings] {
+    addStep ([this, shared] {
         if (auto* fake = core.fakeServer())
             fake->setUserPhoto (avatarFriendId, {});
         if (auto* hc = core.homeController())
             hc->refreshFriends();
-        if (auto* s = settings())
+        if (auto* s = shared->settings())
             s->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 0);
     addWait (utf8 ("친구 정보의 새 버전(없음) → 기본 이미지"), [this] { return ! avatars::photoFor (avatarFriendId).isValid(); }, 4000);
-    addWait (utf8 ("설정 창 닫힘"), [settings] { return settings() == nullptr; }, 4000);
+    addWait (utf8 ("설정 창 닫힘"), [shared] { return shared->settings() == nullptr; }, 4000);
 }
 
 } // namespace ravu::ui

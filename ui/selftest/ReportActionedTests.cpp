@@ -71,6 +71,89 @@ int inkedPixels (const juce::Image& image, juce::Rectangle<int> area)
 }
 } // namespace
 
+struct UiSelfTest::ReportActioned
+{
+    explicit ReportActioned (UiSelfTest& t) : test (t) {}
+
+    UiSelfTest& test;
+    juce::String targetId, secondTargetId;
+    std::vector<core::ServerNotification> savedNotifications;
+    const juce::String longName = utf8 ("베이스치는새벽의합주요정");
+
+    core::AppStore& store() const { return test.core.appStore(); }
+
+    NotificationList* list() const
+    {
+        auto* h = test.home();
+        auto* pop = h != nullptr ? h->notificationPopover() : nullptr;
+        auto* l = findOfType<NotificationList> (pop);
+        return l != nullptr && l->isShowing() ? l : nullptr;
+    }
+
+    std::vector<ReportRow> rows() const { return reportRowsOf (list()); }
+
+    bool firstIsReportOn (const juce::String& id) const
+    {
+        const auto& n = store().state().notifications;
+        return ! n.empty() && n.front().type == "report_actioned" && n.front().user.has_value() && n.front().user->id == id;
+    }
+
+    bool readEverywhere() const
+    {
+        auto* fake = test.core.fakeServer();
+        const auto& me = store().state().me;
+        if (fake == nullptr || ! me.has_value() || store().state().hasUnreadNotifications)
+            return false;
+        for (const auto& n : fake->notificationsOf (me->id))
+            if (n.unread)
+                return false;
+        return true;
+    }
+
+    /** Checks the row's title parts sit in order inside the text column and it offers no buttons. */
+    void geometry (const ReportRow& r, const juce::String& label) const
+    {
+        const auto font = titleFont();
+        const float pw = theme::textBlockWidth (r.info.prefix, font), sw = theme::textBlockWidth (r.info.suffix, font);
+        const float left = r.info.textStart, right = r.info.textEnd;
+        const bool placed = std::abs (r.info.nameX - left - pw) < 0.01f && std::abs (r.suffixEnd - r.info.suffixX - sw) < 0.01f
+                         && std::abs (r.info.suffixX - r.nameEnd) < 0.01f && r.nameEnd <= r.info.nameX + r.nameMax + 0.01f
+                         && r.suffixEnd <= right + 0.01f;
+        test.check (placed, label + utf8 (": 앞 ") + one (r.info.nameX - left) + utf8 (" · 이름 끝 ") + one (r.nameEnd) + utf8 (" · 뒤 ")
+                                + one (r.info.suffixX) + "~" + one (r.suffixEnd) + utf8 (" / 칸 ") + one (right));
+        const auto image = r.row->createComponentSnapshot (r.row->getLocalBounds(), true, 1.0f);
+        const int end = juce::roundToInt (r.suffixEnd);
+        test.check (inkedPixels (image, { end - 8, 6, 8, 17 }) > 0, label + utf8 (": \"님에게 조치했어요\" 끝 글자가 그려짐"));
+        const int outside = (int) right + 1;
+        test.check (inkedPixels (image, { outside, 0, image.getWidth() - outside, image.getHeight() }) == 0,
+                    label + utf8 (": 글자 칸 오른쪽 밖에 그린 것 없음"));
+        test.check (r.info.visibleButtons == 0, label + utf8 (": 버튼 없음 (") + juce::String (r.info.visibleButtons) + ")");
+    }
+
+    void capture (const juce::String& name) const
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("RAVU_UICAPS", {}).isEmpty())
+            return;
+        auto* r = test.root();
+        auto* top = r != nullptr ? r->getTopLevelComponent() : nullptr;
+        if (top == nullptr)
+            return;
+        writeCapturePng (top->createComponentSnapshot (top->getLocalBounds(), true, 2.0f), "report-" + name);
+        auto* h = test.home();
+        if (auto* pop = h != nullptr ? h->notificationPopover() : nullptr; pop != nullptr && pop->isShowing())
+        {
+            const auto area = top->getLocalArea (pop, pop->getLocalBounds()).expanded (8).getIntersection (top->getLocalBounds());
+            writeCapturePng (top->createComponentSnapshot (area, true, 2.0f), "report-" + name + "-popover");
+        }
+    }
+
+    void togglePanel() const
+    {
+        if (auto* h = test.home())
+            h->toggleNotifications();
+    }
+};
+
 void UiSelfTest::addReportActionedTests()
 {
     if (core.configuration().isPlugin)
@@ -78,74 +161,19 @@ void UiSelfTest::addReportActionedTests()
         addStep ([this] { info (utf8 ("reportactioned: 플러그인이라 건너뜀")); }, 0);
         return;
     }
-
-    struct Shared
-    {
-        juce::String targetId, secondTargetId;
-        std::vector<core::ServerNotification> savedNotifications;
-    };
-    auto shared = std::make_shared<Shared>();
-    const auto longName = utf8 ("베이스치는새벽의합주요정");
-    auto* const store = &core.appStore();
-
-    auto list = [this]() -> NotificationList* {
-        auto* h = home();
-        auto* pop = h != nullptr ? h->notificationPopover() : nullptr;
-        auto* l = findOfType<NotificationList> (pop);
-        return l != nullptr && l->isShowing() ? l : nullptr;
-    };
-    auto rows = [list] { return reportRowsOf (list()); };
-    auto firstIsReportOn = [store] (const juce::String& id) {
-        const auto& n = store->state().notifications;
-        return ! n.empty() && n.front().type == "report_actioned" && n.front().user.has_value() && n.front().user->id == id;
-    };
-    auto readEverywhere = [this, store] {
-        auto* fake = core.fakeServer();
-        const auto& me = store->state().me;
-        if (fake == nullptr || ! me.has_value() || store->state().hasUnreadNotifications)
-            return false;
-        for (const auto& n : fake->notificationsOf (me->id))
-            if (n.unread)
-                return false;
-        return true;
-    };
-    auto geometry = [this] (const ReportRow& r, const juce::String& label) {
-        const auto font = titleFont();
-        const float pw = theme::textBlockWidth (r.info.prefix, font), sw = theme::textBlockWidth (r.info.suffix, font);
-        const float left = r.info.textStart, right = r.info.textEnd;
-        const bool placed = std::abs (r.info.nameX - left - pw) < 0.01f && std::abs (r.suffixEnd - r.info.suffixX - sw) < 0.01f
-                         && std::abs (r.info.suffixX - r.nameEnd) < 0.01f && r.nameEnd <= r.info.nameX + r.nameMax + 0.01f
-                         && r.suffixEnd <= right + 0.01f;
-        check (placed, label + utf8 (": 앞 ") + one (r.info.nameX - left) + utf8 (" · 이름 끝 ") + one (r.nameEnd) + utf8 (" · 뒤 ")
-                           + one (r.info.suffixX) + "~" + one (r.suffixEnd) + utf8 (" / 칸 ") + one (right));
-        const auto image = r.row->createComponentSnapshot (r.row->getLocalBounds(), true, 1.0f);
-        const int end = juce::roundToInt (r.suffixEnd);
-        check (inkedPixels (image, { end - 8, 6, 8, 17 }) > 0, label + utf8 (": \"님에게 조치했어요\" 끝 글자가 그려짐"));
-        const int outside = (int) right + 1;
-        check (inkedPixels (image, { outside, 0, image.getWidth() - outside, image.getHeight() }) == 0, label + utf8 (": 글자 칸 오른쪽 밖에 그린 것 없음"));
-        check (r.info.visibleButtons == 0, label + utf8 (": 버튼 없음 (") + juce::String (r.info.visibleButtons) + ")");
-    };
-    auto capture = [this] (const juce::String& name) {
-        if (juce::SystemStats::getEnvironmentVariable ("RAVU_UICAPS", {}).isEmpty())
-            return;
-        auto* r = root();
-        auto* top = r != nullptr ? r->getTopLevelComponent() : nullptr;
-        if (top == nullptr)
-            return;
-        writeCapturePng (top->createComponentSnapshot (top->getLocalBounds(), true, 2.0f), "report-" + name);
-        auto* h = home();
-        if (auto* pop = h != nullptr ? h->notificationPopover() : nullptr; pop != nullptr && pop->isShowing())
-        {
-            const auto area = top->getLocalArea (pop, pop->getLocalBounds()).expanded (8).getIntersection (top->getLocalBounds());
-            writeCapturePng (top->createComponentSnapshot (area, true, 2.0f), "report-" + name + "-popover");
-        }
-    };
-    auto togglePanel = [this] {
-        if (auto* h = home())
-            h->toggleNotifications();
-    };
-
+    auto shared = std::make_shared<ReportActioned> (*this);
     addSection (utf8 ("신고 결과 알림"));
+    addReportPraiseSetupSteps();
+    addReportArrivalSteps (shared);
+    addReportRowSteps (shared);
+    addReportNoClickSteps (shared);
+    addReportLongNameSteps (shared);
+    addReportLiveSecondSteps (shared);
+}
+
+// Out of any room with the lobby clear, and a praise notice in the list to sit beside.
+void UiSelfTest::addReportPraiseSetupSteps()
+{
     addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("방 밖"), [this] { return homeShownOutsideRoom(); }, 6000);
     addToastClosedWait();
@@ -153,18 +181,23 @@ void UiSelfTest::addReportActionedTests()
         if (auto* h = home())
             h->closeModals();
     }, 300);
-    addStep ([this, store] {
-        store->setUnreadNotifications (false);
+    addStep ([this] {
+        core.appStore().setUnreadNotifications (false);
         if (auto* fake = core.fakeServer())
             fake->simulatePraiseMilestone();
     }, 0);
-    addWait (utf8 ("칭찬 알림"), [store] {
-        const auto& n = store->state().notifications;
+    addWait (utf8 ("칭찬 알림"), [this] {
+        const auto& n = core.appStore().state().notifications;
         return ! n.empty() && n.front().type == "praise_milestone";
     }, 3000);
     addStep ({}, 1200);
-    addStep ([this, store, shared] {
-        store->setUnreadNotifications (false);
+}
+
+// A report on the host acted on: the notice comes live, on top, with the header dot.
+void UiSelfTest::addReportArrivalSteps (std::shared_ptr<ReportActioned> shared)
+{
+    addStep ([this, shared] {
+        shared->store().setUnreadNotifications (false);
         if (auto* fake = core.fakeServer())
         {
             fake->addReport (reportTarget, "r_uitest_report", "noise");
@@ -172,16 +205,21 @@ void UiSelfTest::addReportActionedTests()
         }
         check (shared->targetId == reportTarget, utf8 ("개발 명령: 방금 신고한 사람에게 조치 (") + shared->targetId + ")");
     }, 0);
-    addWait (utf8 ("실시간 → 점·목록 맨 위"), [store, shared, firstIsReportOn] {
-        return store->state().hasUnreadNotifications && firstIsReportOn (shared->targetId);
+    addWait (utf8 ("실시간 → 점·목록 맨 위"), [shared] {
+        return shared->store().state().hasUnreadNotifications && shared->firstIsReportOn (shared->targetId);
     }, 3000);
     // The lobby draws no dot of its own for unread notifications: the check reads the flag it would follow.
-    addStep ([this, store] { check (store->state().hasUnreadNotifications, utf8 ("헤더 알림 점 (칭찬 알림과 같은 규칙)")); }, 600);
-    addStep (togglePanel, 600);
-    addWait (utf8 ("알림 목록 열림"), [rows] { return ! rows().empty(); }, 3000);
-    addStep ([this, store, list, rows, geometry, capture] {
-        const auto found = rows();
-        if (! expect (! found.empty() && list() != nullptr, utf8 ("신고 결과 알림 줄")))
+    addStep ([this, shared] { check (shared->store().state().hasUnreadNotifications, utf8 ("헤더 알림 점 (칭찬 알림과 같은 규칙)")); }, 600);
+}
+
+// The open list's report row: its texts, its parts laid out, and its place in time order.
+void UiSelfTest::addReportRowSteps (std::shared_ptr<ReportActioned> shared)
+{
+    addStep ([shared] { shared->togglePanel(); }, 600);
+    addWait (utf8 ("알림 목록 열림"), [shared] { return ! shared->rows().empty(); }, 3000);
+    addStep ([this, shared] {
+        const auto found = shared->rows();
+        if (! expect (! found.empty() && shared->list() != nullptr, utf8 ("신고 결과 알림 줄")))
             return;
         const auto& r = found.front();
         const auto* target = core.fakeServer() != nullptr ? core.fakeServer()->accountOf (reportTarget) : nullptr;
@@ -196,10 +234,10 @@ void UiSelfTest::addReportActionedTests()
         check (r.row->subtitle == utf8 ("신고해 주셔서 감사해요."), utf8 ("보조 줄: ") + r.row->subtitle);
         const float nameWidth = theme::textBlockWidth (r.info.name, titleFont());
         check (! r.elided && std::abs (r.info.nameWidth - nameWidth) < 0.01f, utf8 ("짧은 이름은 줄이지 않음"));
-        geometry (r, utf8 ("짧은 이름"));
+        shared->geometry (r, utf8 ("짧은 이름"));
         check (r.row->getHeight() == 44, utf8 ("줄 높이 44 (칭찬 알림과 같은 틀): ") + juce::String (r.row->getHeight()));
 
-        const auto& s = store->state();
+        const auto& s = shared->store().state();
         juce::StringArray expected;
         for (const auto& e : core::buildNotificationFeed (s.friendRequests, s.notifications))
         {
@@ -210,7 +248,7 @@ void UiSelfTest::addReportActionedTests()
             else
                 expected.add (core::review::praiseMilestoneText (n.count.value_or (0)));
         }
-        auto actual = list()->describeRows();
+        auto actual = shared->list()->describeRows();
         actual.removeString ("#sanction");
         actual.removeRange (expected.size(), actual.size());
         check (actual == expected, utf8 ("시각 순 (친구 요청·칭찬 알림과): ") + actual.joinIntoString (" / "));
@@ -220,72 +258,87 @@ void UiSelfTest::addReportActionedTests()
             if (actual[i].endsWith (utf8 ("명이 좋았던 점을 남겼어요")))
                 pi = i;
         check (rc >= 0 && pi >= 0 && rc < pi, utf8 ("새 신고 결과 알림이 칭찬 알림 위"));
-        capture ("short");
+        shared->capture ("short");
     }, 300);
-    addWait (utf8 ("열면 읽음 (점 꺼짐, 서버도)"), readEverywhere, 3000);
-    addStep ([this, rows] {
-        const auto found = rows();
+}
+
+// Opening marks it read everywhere; the row takes no clicks.
+void UiSelfTest::addReportNoClickSteps (std::shared_ptr<ReportActioned> shared)
+{
+    addWait (utf8 ("열면 읽음 (점 꺼짐, 서버도)"), [shared] { return shared->readEverywhere(); }, 3000);
+    addStep ([this, shared] {
+        const auto found = shared->rows();
         if (! expect (! found.empty(), utf8 ("신고 결과 알림 줄")))
             return;
         auto& row = *found.front().row;
         check (row.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor), utf8 ("보통 커서"));
         click (row, { (int) found.front().info.textStart + 30, 22 });
     }, 500);
-    addStep ([this, list, rows] {
+    addStep ([this, shared] {
         auto* h = home();
         auto* j = jam();
-        check (list() != nullptr && h != nullptr && h->notificationPopover() != nullptr && h->openModal() == nullptr
-                   && (j == nullptr || ! j->isShowing()) && ! rows().empty(),
+        check (shared->list() != nullptr && h != nullptr && h->notificationPopover() != nullptr && h->openModal() == nullptr
+                   && (j == nullptr || ! j->isShowing()) && ! shared->rows().empty(),
                utf8 ("줄을 눌러도 아무 일 없음 (목록 그대로, 프로필 없음)"));
     }, 0);
-    addStep ([store, shared, longName] {
-        shared->savedNotifications = store->state().notifications;
+}
+
+// A long name is cut while the suffix stays whole.
+void UiSelfTest::addReportLongNameSteps (std::shared_ptr<ReportActioned> shared)
+{
+    addStep ([shared] {
+        shared->savedNotifications = shared->store().state().notifications;
         auto renamed = shared->savedNotifications;
         for (auto& n : renamed)
             if (n.type == "report_actioned" && n.user.has_value() && n.user->id == shared->targetId)
-                n.user->nickname = longName;
-        store->setNotifications (std::move (renamed));
+                n.user->nickname = shared->longName;
+        shared->store().setNotifications (std::move (renamed));
     }, 0);
-    addWait (utf8 ("긴 이름"), [rows, longName] {
-        const auto found = rows();
-        return ! found.empty() && found.front().info.name == longName;
+    addWait (utf8 ("긴 이름"), [shared] {
+        const auto found = shared->rows();
+        return ! found.empty() && found.front().info.name == shared->longName;
     }, 3000);
-    addStep ([this, rows, geometry, capture, longName] {
-        const auto found = rows();
+    addStep ([this, shared] {
+        const auto found = shared->rows();
         if (! expect (! found.empty(), utf8 ("신고 결과 알림 줄")))
             return;
         const auto& r = found.front();
-        const float w = theme::textBlockWidth (longName, titleFont());
+        const float w = theme::textBlockWidth (shared->longName, titleFont());
         const float shown = r.nameEnd - r.info.nameX;
         check (r.elided && w > shown && r.nameEnd > r.info.nameX + 20.0f, utf8 ("긴 이름은 줄임표 (글자 ") + one (w) + " → " + one (shown) + ")");
-        const auto whole = utf8 ("신고하신 ") + longName + utf8 ("님에게 조치했어요");
+        const auto whole = utf8 ("신고하신 ") + shared->longName + utf8 ("님에게 조치했어요");
         check (r.row->title == whole, utf8 ("제목 (줄이기 전): ") + r.row->title);
-        geometry (r, utf8 ("긴 이름"));
-        capture ("long");
+        shared->geometry (r, utf8 ("긴 이름"));
+        shared->capture ("long");
     }, 300);
-    addStep ([store, shared] { store->setNotifications (shared->savedNotifications); }, 300);
+    addStep ([shared] { shared->store().setNotifications (shared->savedNotifications); }, 300);
+}
+
+// A second notice shows live at the top of the open list, read again on reopening.
+void UiSelfTest::addReportLiveSecondSteps (std::shared_ptr<ReportActioned> shared)
+{
     addStep ([this, shared] {
         if (auto* fake = core.fakeServer())
             shared->secondTargetId = fake->addMyReport();
         check (shared->secondTargetId.isNotEmpty(), utf8 ("개발 명령: 하나 더 (") + shared->secondTargetId + ")");
     }, 0);
-    addWait (utf8 ("열린 목록 맨 위에 실시간으로"), [store, shared, rows, firstIsReportOn] {
-        if (! firstIsReportOn (shared->secondTargetId))
+    addWait (utf8 ("열린 목록 맨 위에 실시간으로"), [shared] {
+        if (! shared->firstIsReportOn (shared->secondTargetId))
             return false;
-        const auto found = rows();
-        return ! found.empty() && found.front().row->title == core::review::reportActionedText (*store->state().notifications.front().user);
+        const auto found = shared->rows();
+        return ! found.empty() && found.front().row->title == core::review::reportActionedText (*shared->store().state().notifications.front().user);
     }, 3000);
-    addStep ([this, store, rows, geometry, capture] {
-        const auto found = rows();
+    addStep ([this, shared] {
+        const auto found = shared->rows();
         const int n = (int) found.size();
-        check (store->state().hasUnreadNotifications && n > 1, utf8 ("점 켜짐 · 신고 결과 알림 ") + juce::String (n) + utf8 ("줄"));
+        check (shared->store().state().hasUnreadNotifications && n > 1, utf8 ("점 켜짐 · 신고 결과 알림 ") + juce::String (n) + utf8 ("줄"));
         if (! found.empty())
-            geometry (found.front(), utf8 ("실시간"));
-        capture ("mixed");
+            shared->geometry (found.front(), utf8 ("실시간"));
+        shared->capture ("mixed");
     }, 300);
-    addStep (togglePanel, 300);
-    addStep (togglePanel, 600);
-    addWait (utf8 ("다시 열면 읽음"), readEverywhere, 3000);
+    addStep ([shared] { shared->togglePanel(); }, 300);
+    addStep ([shared] { shared->togglePanel(); }, 600);
+    addWait (utf8 ("다시 열면 읽음"), [shared] { return shared->readEverywhere(); }, 3000);
     addStep ([this] {
         if (auto* h = home(); h != nullptr && h->notificationPopover() != nullptr)
             h->toggleNotifications();

@@ -217,6 +217,15 @@ public:
     struct Latency;
     void addProfileFooterTests();
     void addPhotoTests();
+    // The photo group's sequences and the test files and probes they share.
+    struct Photos;
+    void addPhotoPrepareSteps (std::shared_ptr<Photos> shared);
+    void addPhotoUploadSteps (std::shared_ptr<Photos> shared);
+    void addPhotoBusySteps (std::shared_ptr<Photos> shared);
+    void addPhotoUploadFailureSteps (std::shared_ptr<Photos> shared);
+    void addPhotoDeleteFailureSteps (std::shared_ptr<Photos> shared);
+    void addPhotoFirstUploadFailureSteps (std::shared_ptr<Photos> shared);
+    void addFriendAvatarSteps (std::shared_ptr<Photos> shared);
     void addSignUpTests();
     void addPaintFigureTests();
     juce::String avatarFriendId; // the photo group's friend with a photo
@@ -305,6 +314,14 @@ public:
 
     void addModerationTests();
     void addReportActionedTests();
+    // The report actioned group's sequences and the notice rows they read.
+    struct ReportActioned;
+    void addReportPraiseSetupSteps();
+    void addReportArrivalSteps (std::shared_ptr<ReportActioned> shared);
+    void addReportRowSteps (std::shared_ptr<ReportActioned> shared);
+    void addReportNoClickSteps (std::shared_ptr<ReportActioned> shared);
+    void addReportLongNameSteps (std::shared_ptr<ReportActioned> shared);
+    void addReportLiveSecondSteps (std::shared_ptr<ReportActioned> shared);
     juce::String photoFriendId, plainFriendId; // the moderation group's friends never played with
 
     // The moderation group's sections and the dialogs its steps reach.
