@@ -220,8 +220,14 @@ void ReviewPickPopover::setError (const juce::String& text)
     if (text == error)
         return;
     error = text;
+    // The line grows or shrinks the form; its bottom edge, where the done button sits, stays where
+    // the owner had it, so that a second click on the button lands on it.
+    const bool placed = getParentComponent() != nullptr && getHeight() > 0;
+    const int bottom = getBottom();
     if (onLayoutChange)
         onLayoutChange();
+    if (placed && getBottom() != bottom && bottom - getHeight() >= 8 - SurfaceShadow::margin())
+        setTopLeftPosition (getX(), bottom - getHeight());
     repaint();
 }
 

@@ -222,6 +222,44 @@ TEST_F (ReviewForms, PopoversArePlacedInsideTheLayer)
     EXPECT_EQ (layer.getPopover()->getBounds().getY(), 8 - m);
 }
 
+// The error line grows the form; the done button stays where it was, wherever the owner placed
+// the form, so that a second click on it lands.
+TEST_F (ReviewForms, AnErrorLineComingAndGoingMovesNoButton)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> anchor;
+        bool preferAbove;
+    };
+    const Case cases[] = {
+        { "below its anchor", { 250, 40, 60, 32 }, false },
+        { "above its anchor", { 250, 740, 60, 32 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        core::ReviewState state;
+        state.canReview = true;
+        auto owned = std::make_unique<ReviewPickPopover> (state);
+        auto& picker = *owned;
+        ReviewLayer layer (std::move (owned));
+        layer.setSize (340, 800);
+        const auto place = [&] { layer.placePopover (c.anchor, 288, picker.preferredHeight(), c.preferAbove, 6); };
+        picker.onLayoutChange = place;
+        place();
+        const auto button = [&] { return layer.getLocalArea (&picker.getDoneButton(), picker.getDoneButton().getLocalBounds()); };
+        const auto before = button();
+
+        picker.setError (u ("평가를 남기지 못했어요. 다시 시도해 주세요"));
+        EXPECT_EQ (picker.getHeight(), picker.preferredHeight() + 2 * SurfaceShadow::margin()) << c.name;
+        EXPECT_EQ (button(), before) << c.name << ": the error appears";
+        picker.toggleTag ("kind");
+        ASSERT_TRUE (picker.getError().isEmpty()) << c.name;
+        EXPECT_EQ (picker.getHeight(), picker.preferredHeight() + 2 * SurfaceShadow::margin()) << c.name;
+        EXPECT_EQ (button(), before) << c.name << ": the error goes";
+    }
+}
+
 // A click outside the popover dismisses it later; a layer gone by then (its owner closed)
 // tells nobody.
 TEST_F (ReviewForms, ADismissPostedByALayerGoneSinceRunsNothing)
