@@ -177,7 +177,7 @@ void UiSelfTest::addMemberMuteTests()
         return b != nullptr && b->isMuted() == muted;
     };
     addSection (utf8 ("송출 정지 · 멤버 음소거"));
-    addStep ([this] { leaveCurrentRoom(); }, 0);
+    addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (utf8 ("방 밖"), [this] {
         auto* h = home();
         return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();

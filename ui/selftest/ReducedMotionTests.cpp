@@ -53,7 +53,7 @@ void UiSelfTest::addReducedMotionTests()
     addSection (utf8 ("동작 줄이기"));
     addStep ([this] {
         check (prefersReducedMotion(), utf8 ("동작 줄이기 켜짐 (RAVU_REDUCE_MOTION=1)"));
-        leaveCurrentRoom();
+        leaveAnyRoom();
     }, 0);
     addWait (utf8 ("공개 방"), [this] { return homeShownOutsideRoom(); }, 6000);
     addToastClosedWait();

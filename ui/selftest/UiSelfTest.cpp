@@ -546,13 +546,6 @@ void UiSelfTest::addToastClosedWait()
     }, 4000);
 }
 
-void UiSelfTest::leaveCurrentRoom()
-{
-    if (inRoom())
-        if (auto* hc = core.homeController())
-            hc->leaveRoom();
-}
-
 bool UiSelfTest::homeShownOutsideRoom() const
 {
     auto* h = home();
@@ -561,7 +554,7 @@ bool UiSelfTest::homeShownOutsideRoom() const
 
 void UiSelfTest::addLeaveRoomSteps (const juce::String& waitName)
 {
-    addStep ([this] { leaveCurrentRoom(); }, 0);
+    addStep ([this] { leaveAnyRoom(); }, 0);
     addWait (waitName, [this] { return homeShownOutsideRoom(); }, 6000);
 }
 

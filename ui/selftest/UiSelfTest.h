@@ -155,7 +155,6 @@ public:
     void addLeaveRoomSteps (const juce::String& waitName);
     /** Joins a room pickJoinableRoom finds, then waits for its room screen. */
     void addJoinPickedRoomSteps (const juce::String& waitName);
-    void leaveCurrentRoom();
     bool homeShownOutsideRoom() const;
 
     // Helpers the step bodies share.

@@ -148,7 +148,7 @@ void UiSelfTest::addVstModeTests()
     auto on = [this] { core.setVstMode (true, dawHost); };
     auto off = [this] { core.setVstMode (false, {}); };
     addSection (utf8 ("VST 모드"));
-    addStep ([this, off] { leaveCurrentRoom(); off(); }, 0);
+    addStep ([this, off] { leaveAnyRoom(); off(); }, 0);
     addWait (utf8 ("방 밖·장치 모드"), [this] { return homeShownOutsideRoom() && theme::logoBlend() <= 0.0f; }, 6000);
     addToastClosedWait();
     addStep ([this, s, on] {
