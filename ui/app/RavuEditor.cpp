@@ -216,7 +216,6 @@ ui::HomeScreen::UpdateHooks RavuEditor::makeHomeHooks()
     ui::HomeScreen::UpdateHooks h;
     if (isPlugin || ! RavuUpdater::isAvailable())
         return h;
-    using HS = ui::HomeScreen::UpdateHooks;
     h.state = [this] {
         return homeUpdateState (updater->state(), updater->downloadAttempted.load(), updater->blockReason.load(), updateDeferred);
     };

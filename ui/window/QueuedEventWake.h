@@ -10,8 +10,8 @@ namespace ravu::winframe
     paint, a round trip) read any events that came meanwhile into the display library's queue,
     where nothing looks at them until some later event makes the socket readable again. On a
     quiet display that can be never: a close request or a key press simply waits. On each frame
-    tick of the component's window this looks at that queue and, when an event waits there, sends
-    the window a message of its own so the socket turns readable and the framework reads them all.
+    tick of the component's window this looks at that queue and, when an event waits there, has
+    the framework's reader take them all from the message loop.
     Message thread only; it does nothing while the component has no window. */
 class QueuedEventWake
 {

@@ -3,6 +3,8 @@
 
 #include "ui/window/QueuedEventWake.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 namespace ravu::winframe
 {
 
@@ -18,19 +20,21 @@ void QueuedEventWake::check()
     if (peer == nullptr || display == nullptr)
         return;
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    if (XEventsQueued (display, QueuedAlready) == 0)
-        return;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        if (XEventsQueued (display, QueuedAlready) == 0)
+            return;
+    }
 
-    // A message type nobody else uses: the framework reads it with the waiting events and drops it.
-    static const Atom wake = XInternAtom (display, "RAVU_QUEUE_WAKE", False);
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = (Window) (juce::pointer_sized_int) peer->getNativeHandle();
-    event.xclient.message_type = wake;
-    event.xclient.format = 32;
-    XSendEvent (display, event.xclient.window, False, NoEventMask, &event);
-    XFlush (display);
+    // The framework's reader is run straight on the queue, from the message loop rather than
+    // inside this frame tick, whose window an event may close. A message sent to make the socket
+    // readable again does not serve: a later listener of the same tick that waits for an answer
+    // (a paint waiting for its completion) reads that message into the queue as well.
+    juce::MessageManager::callAsync ([] {
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        if (auto* d = system != nullptr ? system->getDisplay() : nullptr)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (d));
+    });
 }
 
 } // namespace ravu::winframe

@@ -8,6 +8,8 @@
 #include "support/CloseRequest.h"
 #include "ui/window/QueuedEventWake.h"
 
+#include <optional>
+
 namespace ravu::winframe
 {
 namespace
@@ -49,27 +51,41 @@ struct WindowManagerStandIn
     Atom protocols, deleteWindow;
 };
 
+/** A round trip of the framework's connection, as a paint waiting for its completion makes: an
+    event that came meanwhile moves into the library's queue and the socket has nothing left to read. */
+void roundTrip()
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
+}
+
 // No window manager runs here: once the window is shown, nothing else happens on the display.
 TEST (QueuedEventWake, AnEventReadIntoTheQueueByARoundTripIsStillHandled)
 {
     const WindowManagerStandIn manager;
     ASSERT_NE (manager.display, nullptr);
     ClosableWindow window;
-    QueuedEventWake wake (window);
     window.setBounds (100, 100, 300, 200);
     window.setVisible (true);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return window.isShowing(); }, 10000));
     pumpMessagesUntil ([] { return false; }, 300);
 
-    manager.askToClose ((Window) (juce::pointer_sized_int) window.getPeer()->getNativeHandle());
+    // Once alone, once with a listener of the window's frame tick that makes a round trip each
+    // tick after the wake has looked (listeners are told newest first, so it is attached first).
+    for (const bool roundTripsEachTick : { false, true })
     {
-        // A round trip of the framework's connection, as a paint waiting for its completion makes:
-        // the close request moves into the library's queue and the socket has nothing left to read.
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        XSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
-    }
+        SCOPED_TRACE (roundTripsEachTick ? "a round trip on each tick" : "one round trip");
+        std::optional<juce::VBlankAttachment> roundTrips;
+        if (roundTripsEachTick)
+            roundTrips.emplace (&window, roundTrip);
+        const QueuedEventWake wake (window);
+        const int before = window.closeRequests;
 
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return window.closeRequests == 1; }, 3000));
+        manager.askToClose ((Window) (juce::pointer_sized_int) window.getPeer()->getNativeHandle());
+        roundTrip();
+
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return window.closeRequests == before + 1; }, 3000));
+    }
 }
 
 } // namespace
