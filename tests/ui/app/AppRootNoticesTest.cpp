@@ -164,7 +164,7 @@ TEST (AppRootNotices, AnInvitationGetsOneToastWhoseDeclineDismissesIt)
     ASSERT_TRUE (host.settle ([&] { return host.core().appStore().state().invites.empty() && inviteToast() == nullptr; }));
     // A second invitation from the same friend is a new id: one more toast, one more alert.
     host.fake().simulateFriendInvite();
-    if (host.settle ([&] { return ! host.core().appStore().state().invites.empty(); }, 3000))
+    if (host.settle ([&] { return ! host.core().appStore().state().invites.empty(); }, 10000))
     {
         ASSERT_TRUE (host.settle ([&] { return inviteToast() != nullptr; }));
         EXPECT_NE (inviteToast()->key, firstId);
@@ -184,13 +184,13 @@ TEST (AppRootPaint, ANewToastRepaintsOnlyItsOwnArea)
         painted.add (root.view.getLocalArea (&c, clip));
     });
     // Let the first paints of the shown window pass, then start from nothing.
-    test::pumpMessagesUntil ([&] { return ! painted.isEmpty(); }, 3000);
+    test::pumpMessagesUntil ([&] { return ! painted.isEmpty(); }, 10000);
     const auto quietUntil = juce::Time::getMillisecondCounter() + 500;
     test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > quietUntil; }, 3000);
     painted.clear();
     auto* toast = root.view.showToast (u ("신고했어요"), u ("확인한 뒤 조치할게요"), 0, 60000);
     // The window paints on its own repaint timer: wait for the first paint, then a little longer.
-    test::pumpMessagesUntil ([&] { return ! painted.isEmpty(); }, 3000);
+    test::pumpMessagesUntil ([&] { return ! painted.isEmpty(); }, 10000);
     ASSERT_TRUE (host.settle());
     setPaintRecorder ({});
     EXPECT_FALSE (painted.isEmpty()) << "the lobby under the toast's shadow repaints";

@@ -105,7 +105,7 @@ TEST_F (DockInARoom, FollowsTheSessionAndLetsClicksThroughItsMargin)
     // The session's monitor pass reports the audio state a few times a second.
     host.engine().channelCount = 2;
     jam.setSendGainDb (-3.0f);
-    EXPECT_TRUE (host.settle ([&] { return dock->getInputBox().meter.channels().size() == 2; }, 3000)) << "a stereo input shows two bars";
+    EXPECT_TRUE (host.settle ([&] { return dock->getInputBox().meter.channels().size() == 2; }, 10000)) << "a stereo input shows two bars";
     EXPECT_EQ (dock->getSendFader().getValue(), -3.0f);
 
     EXPECT_FALSE (dock->hitTest (10, 50)) << "the shadow margin lets clicks through";

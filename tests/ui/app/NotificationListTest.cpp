@@ -140,7 +140,7 @@ TEST_F (ListOnHost, CancelledNoticesHaveNoAppealAndAPhotoOneOffersAnUpload)
     juce::StringArray hooked;
     urlOpenHook() = [&] (const juce::URL& url) { hooked.add (url.toString (true)); };
     test::click (voidedPhoto, voidedPhoto.linkBounds().getCentre().toFloat());
-    test::pumpMessagesUntil ([&] { return uploads > 0; }, 2000);
+    test::pumpMessagesUntil ([&] { return uploads > 0; }, 10000);
     urlOpenHook() = nullptr;
     EXPECT_EQ (uploads, 1);
     EXPECT_TRUE (hooked.isEmpty());

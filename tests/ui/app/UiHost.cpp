@@ -63,6 +63,7 @@ UiHost::~UiHost()
 {
     if (window != nullptr)
         window->clearContentComponent();
+    queueWake.reset();
     window.reset();
     ui::avatars::bindPhotoCache (nullptr);
     photos.reset();
@@ -89,6 +90,7 @@ bool UiHost::show (juce::Component& component, int width, int height)
     {
         window = std::make_unique<juce::ResizableWindow> ("Ravu", juce::Colours::white, false);
         window->addToDesktop();
+        queueWake = std::make_unique<winframe::QueuedEventWake> (*window);
     }
     shown = &component;
     // The real pointer rests outside the window, so no control shows its hover look.
@@ -99,10 +101,11 @@ bool UiHost::show (juce::Component& component, int width, int height)
     window->setVisible (true);
     window->toFront (true);
     // The window manager hands the window the keyboard a while after it maps it; a control asking
-    // for the keyboard before that is refused.
+    // for the keyboard before that is refused. The display says so before the framework has read
+    // the focus event that gives a control of the window the keyboard (and its caret).
     return pumpMessagesUntil ([&] {
         auto* peer = window->getPeer();
-        return component.isShowing() && peer != nullptr && peer->isFocused();
+        return component.isShowing() && peer != nullptr && peer->isFocused() && window->hasKeyboardFocus (true);
     }, 10000) && settle();
 }
 

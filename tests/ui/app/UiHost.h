@@ -6,6 +6,7 @@
 #include "support/FakeServiceMaker.h"
 #include "ui/app/CorePhotoSource.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/window/QueuedEventWake.h"
 #include "ui/window/XServer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -66,6 +67,7 @@ private:
     ScriptedEngine* scripted = nullptr;
     std::unique_ptr<ui::CorePhotoSource> photos;
     std::unique_ptr<juce::ResizableWindow> window;
+    std::unique_ptr<winframe::QueuedEventWake> queueWake; // as the program's window has
     juce::Component* shown = nullptr;
     bool isReady = false;
 };

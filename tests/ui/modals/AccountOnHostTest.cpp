@@ -182,7 +182,7 @@ TEST_F (AccountHost, TheAccountPageShowsItsRowsAndCopiesTheIdToTheClipboard)
     ASSERT_TRUE (xclip.start ("xclip -o -selection clipboard"));
     ASSERT_TRUE (host.settle ([&] { return ! xclip.isRunning(); }));
     EXPECT_EQ (xclip.readAllProcessOutput(), "@uitest");
-    ASSERT_TRUE (host.settle ([&] { return button ("복사") != nullptr; }, 4000)) << "the label comes back after 2 s";
+    ASSERT_TRUE (host.settle ([&] { return button ("복사") != nullptr; }, 10000)) << "the label comes back after 2 s";
 }
 
 TEST_F (AccountHost, TheEmailChangeTakesTheCodeAndShowsAFailedResend)

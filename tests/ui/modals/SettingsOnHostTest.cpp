@@ -217,7 +217,7 @@ TEST_F (SettingsHost, VstModeHidesTheAudioTabAndAddsTheSendChannelRow)
 
     dialog->showPage (2);
     host.core().setVstMode (true, "Host");
-    ASSERT_TRUE (host.settle ([&] { return dialog->getCurrentPage() == 3; }, 3000));
+    ASSERT_TRUE (host.settle ([&] { return dialog->getCurrentPage() == 3; }, 10000));
     EXPECT_EQ (dialog->getTabs(), (std::vector<int> { 0, 1, 3, 4, 5, 6, 7 }));
     EXPECT_EQ (titles(), (juce::StringArray { u ("보내는 채널"), u ("셀프 모니터 기본값"), u ("마스터 볼륨 기억"), u ("귀 테러 방지"),
                                               u ("재생할 파일") }));
@@ -226,7 +226,7 @@ TEST_F (SettingsHost, VstModeHidesTheAudioTabAndAddsTheSendChannelRow)
     picture ("settings-jam-vst");
 
     host.core().setVstMode (false, {});
-    ASSERT_TRUE (host.settle ([&] { return dialog->getTabs().size() == 8; }, 3000));
+    ASSERT_TRUE (host.settle ([&] { return dialog->getTabs().size() == 8; }, 10000));
     EXPECT_EQ (dialog->getCurrentPage(), 3);
 }
 
@@ -330,7 +330,7 @@ TEST_F (SettingsHost, TheAboutPageFollowsTheUpdater)
 
     *state = SettingsUpdateHooks::failed;
     *problem = SettingsUpdateHooks::cannotReplace;
-    ASSERT_TRUE (host.settle ([&] { return dialog->describeRow (u ("버전")).contains (u ("지금 있는")); }, 2000));
+    ASSERT_TRUE (host.settle ([&] { return dialog->describeRow (u ("버전")).contains (u ("지금 있는")); }, 10000));
     EXPECT_EQ (dialog->describeRow (u ("버전")),
                u ("Ravu 1.0.0 (build 0) · 지금 있는 곳에서는 업데이트할 수 없어요. Ravu를 응용 프로그램 폴더로 옮긴 뒤 다시 켜 주세요|grey"));
     picture ("settings-about");

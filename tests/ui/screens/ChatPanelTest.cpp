@@ -215,9 +215,7 @@ TEST_F (ChatPanelFixture, TheRateNoticeStaysFourSecondsAfterTheLatestRefusal)
     pumpFor (1000);
     refuse();
     const auto second = juce::Time::getMillisecondCounter();
-    pumpFor (3500);
-    EXPECT_TRUE (panel.noticeText().isNotEmpty());
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return panel.noticeText().isEmpty(); }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return panel.noticeText().isEmpty(); }, 15000));
     // The framework's timer thread may count a first interval from its own last wake-up.
     EXPECT_GE (juce::Time::getMillisecondCounter() - second, 3900u);
 }

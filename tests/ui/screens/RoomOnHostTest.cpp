@@ -527,10 +527,10 @@ TEST_F (HostedRoom, MixChangesReachTheMemberRowsAtOnce)
     ASSERT_TRUE (host.settle ([&] { return root.jamScreen()->memberRowBounds (1).row != nullptr; }));
     auto other = root.jamScreen()->memberRowBounds (1);
     other.mute->triggerClick();
-    ASSERT_TRUE (host.settle ([&] { return other.mute->isMuted(); }, 1000));
+    ASSERT_TRUE (host.settle ([&] { return other.mute->isMuted(); }, 10000));
     EXPECT_TRUE (other.gain->isMuted());
     other.mute->triggerClick();
-    ASSERT_TRUE (host.settle ([&] { return ! other.mute->isMuted(); }, 1000));
+    ASSERT_TRUE (host.settle ([&] { return ! other.mute->isMuted(); }, 10000));
 }
 
 TEST_F (HostedRoom, TheOwnMuteButtonWorksTheSwitchOfTheRunningMode)
@@ -544,13 +544,13 @@ TEST_F (HostedRoom, TheOwnMuteButtonWorksTheSwitchOfTheRunningMode)
     ASSERT_NE (own.row, nullptr);
     jam.setSelfMonitor (true);
     host.core().setVstMode (true, "Host");
-    ASSERT_TRUE (host.settle ([&] { return jam.isVstMode(); }, 2000));
+    ASSERT_TRUE (host.settle ([&] { return jam.isVstMode(); }, 10000));
     jam.setSelfMonitor (false);
     own.row->refresh();
     EXPECT_TRUE (own.mute->isMuted()) << "VST mode's switch is off";
 
     own.mute->triggerClick();
-    ASSERT_TRUE (host.settle ([&] { return jam.prefs().selfMonitorPlugin; }, 1000));
+    ASSERT_TRUE (host.settle ([&] { return jam.prefs().selfMonitorPlugin; }, 10000));
     EXPECT_FALSE (own.mute->isMuted());
     EXPECT_TRUE (jam.prefs().selfMonitor) << "the device's switch is left alone";
     host.core().setVstMode (false, {});

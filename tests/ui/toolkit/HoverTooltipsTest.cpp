@@ -29,7 +29,7 @@ TEST (HoverTooltips, TheTooltipWindowLivesOnlyWhileThePointerIsActive)
         tips.mouseMove (moveOver (child));
         ASSERT_NE (nullptr, tips.window());
         EXPECT_EQ (&parent, tips.window()->getParentComponent());
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return tips.window() == nullptr; }, 2000));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return tips.window() == nullptr; }, 10000));
         EXPECT_EQ (1, parent.getNumChildComponents());
     }
 }

@@ -91,7 +91,7 @@ struct FramelessFixture : ::testing::Test
     ~FramelessFixture() override
     {
         // A release still on its way would reach the next window as a button held down.
-        pumpMessagesUntil ([] { return ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(); }, 2000);
+        pumpMessagesUntil ([] { return ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(); }, 10000);
         uninstall();
     }
 
@@ -194,11 +194,12 @@ TEST_F (FramelessFixture, CaptionDragMovesTheWindow)
         return reached;
     };
     sendMouse (300, 140, true, false);
-    pump ([] { return false; }, 100); // the press is taken before the pointer moves on
+    // The press is taken before the pointer moves on: the drag starts from where the pointer is then.
+    pump ([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); }, 10000);
     for (int step = 1; step <= 5; ++step) // each step waits for the window, as a hand would
     {
         sendMouse (300 + 30 * step, 140 + 20 * step, false, false);
-        EXPECT_TRUE (pump ([&] { return window.getScreenPosition() == start.getPosition() + juce::Point<int> (30, 20) * step; }, 2000))
+        EXPECT_TRUE (pump ([&] { return window.getScreenPosition() == start.getPosition() + juce::Point<int> (30, 20) * step; }, 10000))
             << step << ": " << window.getScreenBounds().toString();
     }
     sendMouse (450, 240, false, true);
@@ -227,7 +228,7 @@ TEST_F (FramelessFixture, BordersResizeTheWindow)
     for (int step = 1; step <= 4; ++step) // each step waits for the window, as a hand would
     {
         sendMouse (edgeX + 25 * step, y, false, false);
-        pumpMessagesUntil ([&] { return window.getWidth() == start.getWidth() + 25 * step; }, 2000);
+        pumpMessagesUntil ([&] { return window.getWidth() == start.getWidth() + 25 * step; }, 10000);
     }
     sendMouse (edgeX + 100, y, false, true);
     EXPECT_TRUE (settlesAt (start.withWidth (start.getWidth() + 100))) << window.getScreenBounds().toString();

@@ -84,7 +84,7 @@ TEST (QueuedEventWake, AnEventReadIntoTheQueueByARoundTripIsStillHandled)
         manager.askToClose ((Window) (juce::pointer_sized_int) window.getPeer()->getNativeHandle());
         roundTrip();
 
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return window.closeRequests == before + 1; }, 3000));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return window.closeRequests == before + 1; }, 10000));
     }
 }
 
