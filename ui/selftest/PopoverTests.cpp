@@ -4,7 +4,6 @@
 #include "ui/selftest/UiSelfTest.h"
 
 #include "core/base/Text.h"
-#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Popover.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
@@ -26,6 +25,9 @@ juce::Rectangle<int> grown (juce::Rectangle<int> plate, int m)
 {
     return { plate.getX() - m, plate.getY() - m, juce::jmax (0, plate.getWidth() + 2 * m), juce::jmax (0, plate.getHeight() + 2 * m) };
 }
+
+// The surfaces' plate and their bodies' grey.
+const juce::Colour surface { 0xffffffff }, inkSecondary { 0xff767676 };
 
 int luma (juce::Colour c) { return (299 * c.getRed() + 587 * c.getGreen() + 114 * c.getBlue()) / 1000; }
 
@@ -49,7 +51,7 @@ juce::Rectangle<int> boxOf (const juce::Image& image, juce::Rectangle<int> area,
 bool isInk (juce::Colour c) { return luma (c) < 80; }
 bool isDrawn (juce::Colour c) { return luma (c) < 208; }
 /** The cores of a glyph in inkSecondary: its grey exactly, never darker. */
-bool isSecondaryCore (juce::Colour c) { return std::abs (luma (c) - luma (palette::inkSecondary)) <= 6; }
+bool isSecondaryCore (juce::Colour c) { return std::abs (luma (c) - luma (inkSecondary)) <= 6; }
 
 /** Where a surface's drawn plate differs from the plate it should have: white 2 px inside each
     edge's middle, the shadow (not opaque) 1 px outside; empty when they agree. */
@@ -60,7 +62,7 @@ juce::String plateProblems (const juce::Image& image, juce::Rectangle<int> plate
     const juce::Point<int> inside[] { { plate.getX() + 2, cy }, { plate.getRight() - 3, cy }, { cx, plate.getY() + 2 }, { cx, plate.getBottom() - 3 } };
     const juce::Point<int> outside[] { { plate.getX() - 1, cy }, { plate.getRight(), cy }, { cx, plate.getY() - 1 }, { cx, plate.getBottom() } };
     for (auto p : inside)
-        if (const auto c = image.getPixelAt (p.x, p.y); c != palette::surface)
+        if (const auto c = image.getPixelAt (p.x, p.y); c != surface)
             out << utf8 (" 안 ") << p.toString() << "=" << c.toDisplayString (true);
     for (auto p : outside)
         if (const auto c = image.getPixelAt (p.x, p.y); c.getAlpha() == 255)
