@@ -173,12 +173,16 @@ void AddFriendModal::rebuildRequests()
         requestRows.push_back (std::make_unique<RequestRow> (*this, request));
         content.addAndMakeVisible (*requestRows.back());
     }
-    relayout();
+    setContent (&content, contentHeight());
+    layoutContent();
+    content.repaint();
 }
 
 void AddFriendModal::relayout()
 {
-    setContent (&content, contentHeight());
+    // The status line grows or shrinks the card above the footer: its bottom stays, so that "요청"
+    // stays under the pointer for the next press.
+    setContentHeightKeepingBottom (contentHeight());
     layoutContent();
     content.repaint();
 }

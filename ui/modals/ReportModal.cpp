@@ -149,7 +149,9 @@ void ReportModal::refresh()
 
     const int height = hintTextHeight (notice, 400) + reasonChoice.heightForWidth (424)
                      + (errorText.isEmpty() ? 289 : hintTextHeight (errorText, 424) + 298);
-    setContentHeight (height);
+    // The card's bottom stays where it is, so that "신고하기" stays under the pointer when the
+    // error line comes or goes, or the reasons change with the answer.
+    setContentHeightKeepingBottom (height);
     body.resized();
     body.repaint();
     footer.resized();

@@ -5,6 +5,7 @@
 
 #include "core/base/Text.h"
 #include "engine/app/ProgramServices.h"
+#include "engine/host/AudioDeviceSetup.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Select.h"
 
@@ -21,6 +22,18 @@ juce::String expectedField (const juce::StringArray& listed, const juce::String&
     if (listed.isEmpty())
         return utf8 ("장치를 찾을 수 없음");
     return listed.contains (chosen, false) ? chosen : juce::String();
+}
+
+/** What the buffer field must show: the open device's buffer size when it is one of the choices,
+    else the first choice; empty without an open device or choices. */
+juce::String expectedBuffer (juce::AudioDeviceManager& manager)
+{
+    auto* device = manager.getCurrentAudioDevice();
+    const auto choices = core::audiosetup::bufferSizeChoices (manager);
+    if (device == nullptr || choices.isEmpty())
+        return {};
+    const int current = device->getCurrentBufferSizeSamples();
+    return juce::String (choices.contains (current) ? current : choices.getFirst());
 }
 } // namespace
 
@@ -66,7 +79,7 @@ void UiSelfTest::audioFieldsCheck()
     check (parts[1] == expectedField (outputs, setup.outputDeviceName),
            utf8 ("출력 칸 '") + parts[1] + utf8 ("' (고른 출력 '") + setup.outputDeviceName + "')");
     const int open = manager->getCurrentAudioDevice() != nullptr ? 1 : 0;
-    check (parts[2].isEmpty() == (open == 0), utf8 ("버퍼 칸 '") + parts[2] + utf8 ("' (열린 장치 ") + juce::String (open) + ")");
+    check (parts[2] == expectedBuffer (*manager), utf8 ("버퍼 칸 '") + parts[2] + utf8 ("' (열린 장치 ") + juce::String (open) + ")");
     info ("audiodevice: " + d + utf8 (" (열린 장치 ") + juce::String (open) + ")");
     modal->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
 }

@@ -48,11 +48,10 @@ juce::String defaultFloat (float v)
 /** What the dock group's steps share, and its named sequences. Rectangles are the dock's drawn
     cards in the root's coordinates, except the old card's, which is on screen. Every step a
     sequence adds keeps it alive. */
-struct UiSelfTest::Dock : std::enable_shared_from_this<UiSelfTest::Dock>
+struct UiSelfTest::Dock : UiSelfTest::GroupState<UiSelfTest::Dock>
 {
-    explicit Dock (UiSelfTest& owner) : t (owner) {}
+    explicit Dock (UiSelfTest& owner) : GroupState (owner) {}
 
-    UiSelfTest& t;
     juce::Rectangle<int> roomCardRect, homeCardRect, midCardRect;
     float midShadowAlpha = -1.0f;
     juce::Rectangle<int> oldCardRect;
@@ -64,18 +63,6 @@ struct UiSelfTest::Dock : std::enable_shared_from_this<UiSelfTest::Dock>
     float sendGainDbAtStart = 0.0f;
     int jamState = 0;
     std::unique_ptr<RepaintProbe> probe;
-
-    void step (std::function<void()> action, int delayMs)
-    {
-        t.addStep ([keep = shared_from_this(), action] {
-            if (action)
-                action();
-        }, delayMs);
-    }
-    void wait (const juce::String& name, std::function<bool()> until, int timeoutMs)
-    {
-        t.addWait (name, [keep = shared_from_this(), until] { return until(); }, timeoutMs);
-    }
 
     AudioDock* dock() const
     {

@@ -65,11 +65,10 @@ juce::MemoryBlock toneWav()
 
 /** What the file player group's steps share, and its named sequences. Every step a sequence adds
     keeps it alive; the tone's folder goes with it. */
-struct UiSelfTest::FilePlayer : std::enable_shared_from_this<UiSelfTest::FilePlayer>
+struct UiSelfTest::FilePlayer : UiSelfTest::GroupState<UiSelfTest::FilePlayer>
 {
-    explicit FilePlayer (UiSelfTest& owner) : t (owner), plugin (owner.core.configuration().isPlugin) {}
+    explicit FilePlayer (UiSelfTest& owner) : GroupState (owner), plugin (owner.core.configuration().isPlugin) {}
 
-    UiSelfTest& t;
     const bool plugin;
     juce::Rectangle<int> filePanel, chatCard;
     int chatInputGap = 0;
@@ -102,15 +101,6 @@ struct UiSelfTest::FilePlayer : std::enable_shared_from_this<UiSelfTest::FilePla
         if (folder != juce::File())
             folder.deleteRecursively();
         folder = testFile = juce::File();
-    }
-
-    void step (std::function<void()> action, int delayMs)
-    {
-        t.addStep ([keep = shared_from_this(), action] { action(); }, delayMs);
-    }
-    void wait (const juce::String& name, std::function<bool()> until, int timeoutMs)
-    {
-        t.addWait (name, [keep = shared_from_this(), until] { return until(); }, timeoutMs);
     }
 
     bool atLobby() const

@@ -102,28 +102,13 @@ static const LevelCase boundaryCases[] {
 /** The latency group's state and its named sequences: the signed-in user and two other members
     of the joined room, and where the first one's badge sat at the start. Every step a sequence
     adds keeps it alive. */
-struct UiSelfTest::Latency : std::enable_shared_from_this<UiSelfTest::Latency>
+struct UiSelfTest::Latency : UiSelfTest::GroupState<UiSelfTest::Latency>
 {
-    explicit Latency (UiSelfTest& owner) : t (owner) {}
+    explicit Latency (UiSelfTest& owner) : GroupState (owner) {}
 
-    UiSelfTest& t;
     juce::String me, first, second;
     juce::Rectangle<int> firstBounds;
     const juce::String badgeWord = utf8 ("지연 배지");
-
-    void step (std::function<void()> action, int delayMs)
-    {
-        t.addStep ([keep = shared_from_this(), action] { action(); }, delayMs);
-    }
-    void wait (const juce::String& name, std::function<bool()> until, int timeoutMs)
-    {
-        t.addWait (name, [keep = shared_from_this(), until] { return until(); }, timeoutMs);
-    }
-    void waitOr (const juce::String& name, std::function<bool()> until, int timeoutMs, std::function<void()> onTimeout)
-    {
-        auto keep = shared_from_this();
-        t.addWaitOr (name, [keep, until] { return until(); }, timeoutMs, [keep, onTimeout] { onTimeout(); });
-    }
 
     core::JamSession* session() const { return t.core.jamSession(); }
     void simulate (const juce::String& key)

@@ -4,7 +4,6 @@
 
 #include "core/base/Text.h"
 #include "core/model/UserPrefs.h"
-#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
@@ -14,24 +13,53 @@ using core::text::utf8;
 juce::String num (int v) { return juce::String (v); }
 const char* const jamText = "합주 화면";
 
+// The default and smallest side panel width.
+int defaultWidth (bool isPlugin) { return isPlugin ? 240 : 320; }
+
 int storedWidth (bool isPlugin)
 {
     core::UserPrefs prefs;
     return UiSelfTest::storedJamPanelWidth (prefs, isPlugin);
 }
+
+/** Where the handle's drawn grip differs from a 2 × 120 bar at x 8 around the middle in the
+    colour (nothing at all for a transparent one); empty when it agrees. */
+juce::String gripProblems (juce::Component& handle, juce::Colour colour)
+{
+    const auto image = handle.createComponentSnapshot (handle.getLocalBounds(), false, 1.0f);
+    const int mid = handle.getHeight() / 2;
+    const bool drawn = colour.getAlpha() > 0;
+    juce::String out;
+    auto expectAt = [&] (int x, int y, bool on) {
+        const auto c = image.getPixelAt (x, y);
+        const bool ok = on ? c == colour : c.getAlpha() == 0;
+        if (! ok)
+            out << " (" << x << ", " << y - mid << ")=" << c.toDisplayString (true);
+    };
+    for (int y : { mid - 58, mid, mid + 58 })
+        for (int x : { 8, 9 })
+            expectAt (x, y, drawn);
+    for (const auto& [x, y] : { std::pair { 7, mid }, { 10, mid }, { 8, mid - 62 }, { 8, mid + 62 } })
+        expectAt (x, y, false);
+    return out;
+}
 } // namespace
 
-// The width the room screen must show for a requested one: the screen's own clamp.
+// The width the room screen must show for a requested one: the default below it, else at most
+// the larger of the default and the smaller of W - 631 and half of W, W the screen's width less 1
+// beside the sidebar (narrow) and less 13 without it.
 int UiSelfTest::resizeStep1 (bool isPlugin, int requested) const
 {
     auto* j = jam();
-    return JamScreen::clampPanelWidth (isPlugin, j != nullptr ? j->availableWidth() : 0, requested);
+    const int w = j != nullptr ? j->getWidth() - (j->isNarrow() ? 1 : 13) : 0, d = defaultWidth (isPlugin);
+    const int largest = juce::jmax (d, juce::jmin (w - 631, (int) std::lround (w * 0.5)));
+    return requested < d ? d : juce::jmin (requested, largest);
 }
 
 void UiSelfTest::addResizeTests()
 {
     const bool isPlugin = core.configuration().isPlugin;
-    const int d = JamScreen::minimumPanelWidth (isPlugin);
+    const int d = defaultWidth (isPlugin);
     auto grip = [] (JamScreen& j) { return juce::Point<int> (9, j.sideResizer().getHeight() / 2); };
     auto dragTo = [this, grip] (int x) {
         if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
@@ -92,6 +120,8 @@ void UiSelfTest::resizeStep5 (int d)
     check (h.getY() == body.getY() + 1 && h.getBottom() == body.getBottom() - 1, utf8 ("끄는 자리: 본문 카드 안 높이 전체"));
     check (handle.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor), utf8 ("커서 col-resize"));
     check (j->resizerLineColour().getAlpha() == 0, utf8 ("선: 평소 안 보임"));
+    const auto idle = gripProblems (handle, juce::Colours::transparentBlack);
+    check (idle.isEmpty(), utf8 ("선: 평소 그리지 않음") + idle);
     hover (handle, { 9, handle.getHeight() / 2 });
 }
 
@@ -101,14 +131,18 @@ void UiSelfTest::resizeStep2 (int d, bool isPlugin)
     if (! expect (j != nullptr, utf8 (jamText)))
         return;
     auto& handle = j->sideResizer();
-    check (j->resizerLineColour() == palette::lineStrong, utf8 ("선: 호버 #D5D5D5"));
+    check (j->resizerLineColour() == juce::Colour (0xffd5d5d5), utf8 ("선: 호버 #D5D5D5"));
+    const auto hovered = gripProblems (handle, juce::Colour (0xffd5d5d5));
+    check (hovered.isEmpty(), utf8 ("선: 호버에 가운데 2 × 120 을 #D5D5D5 로 그림") + hovered);
     const auto p = toRootPoint (handle, { 9, handle.getHeight() / 2 });
     constexpr int held = juce::ModifierKeys::leftButtonModifier;
     eventTime += 1000;
     sendMouse (p, held);
     for (int i = 1; i <= 5; ++i)
         sendMouse (p.translated (-20.0f * (float) i, 0.0f), held);
-    check (j->resizerLineColour() == palette::ink, utf8 ("선: 끄는 중 #1A1A1A"));
+    check (j->resizerLineColour() == juce::Colour (0xff1a1a1a), utf8 ("선: 끄는 중 #1A1A1A"));
+    const auto dragged = gripProblems (handle, juce::Colour (0xff1a1a1a));
+    check (dragged.isEmpty(), utf8 ("선: 끄는 중 가운데 2 × 120 을 #1A1A1A 로 그림") + dragged);
     check (j->sidePanelWidth() == resizeStep1 (isPlugin, d + 100),
            utf8 ("왼쪽으로 100 끌면 +100 (최대에서 멈춤) ") + num (j->sidePanelWidth()));
     sendMouse (p.translated (-100.0f, 0.0f), 0);

@@ -5,6 +5,7 @@
 
 #include "core/base/Text.h"
 #include "ui/app/Sidebar.h"
+#include "ui/app/SidebarToggle.h"
 
 namespace ravu::ui
 {
@@ -17,6 +18,41 @@ juce::String twoDecimals (double v) { return juce::String (v, 2); }
 
 constexpr int minimumWidth = 1024, grownWidth = 1440;
 const char* const unreadableScreen = "이 OS 는 화면 읽기 없음";
+// The fold button's icon: ink when hovered, inkSecondary otherwise, inkTertiary while greyed.
+const juce::Colour ink { 0xff1a1a1a }, inkSecondary { 0xff767676 }, inkTertiary { 0xffaaaaaa };
+
+int luma (juce::Colour c) { return (299 * c.getRed() + 587 * c.getGreen() + 114 * c.getBlue()) / 1000; }
+
+/** The perceived brightness of the most opaque pixel the fold button draws on its own (the icon's
+    colour, whatever its edges' coverage); 255 when it draws nothing. */
+int iconLumaOfToggle (SidebarToggle& toggle)
+{
+    const auto image = toggle.createComponentSnapshot (toggle.getLocalBounds(), false, 1.0f);
+    juce::Colour most = juce::Colours::transparentWhite;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > most.getAlpha())
+                most = c;
+    return most.getAlpha() > 0 ? luma (most) : 255;
+}
+
+/** The fold button's tooltip and icon colour for its state: greyed and saying why while a narrow
+    window folds the sidebar, else offering the other fold; empty when it shows them. */
+juce::String toggleProblems (SidebarToggle& toggle)
+{
+    const auto tip = toggle.isDisabled() ? utf8 ("창을 넓히면 펼칠 수 있어요")
+                                         : toggle.isExpanded() ? utf8 ("사이드바 접기") : utf8 ("사이드바 펼치기");
+    juce::String out;
+    if (toggle.getTooltip() != tip)
+        out << utf8 (" 툴팁 '") << toggle.getTooltip() << "'";
+    const int darkest = iconLumaOfToggle (toggle);
+    const bool greyOk = toggle.isDisabled() ? std::abs (darkest - luma (inkTertiary)) <= 8
+                                            : std::abs (darkest - luma (inkSecondary)) <= 8
+                                                  || (toggle.isMouseOver() && std::abs (darkest - luma (ink)) <= 8);
+    if (! greyOk)
+        out << utf8 (" 아이콘 밝기 ") << darkest;
+    return out;
+}
 } // namespace
 
 struct UiSelfTest::SidebarReal
@@ -94,10 +130,12 @@ void UiSelfTest::addSidebarRealCaseSteps (std::shared_ptr<SidebarReal> shared, c
 // checked after every shrink.
 void UiSelfTest::addSidebarRealResizeCycles (std::shared_ptr<SidebarReal> shared, const juce::String& label)
 {
-    auto widthCheck = [this] (const juce::String& name, int want) {
-        addStep ([this, name, want] {
+    auto widthCheck = [this] (const juce::String& name, int want, int window) {
+        addStep ([this, name, want, window] {
             const int w = root() != nullptr ? root()->sidebar().currentWidth() : -1;
             check (w == want, name + utf8 (want == 240 ? ": 펼침 240 (지금 " : ": 접힘 56 (지금 ") + num (w) + ")");
+            const int rootWidth = root() != nullptr ? root()->getWidth() : -1;
+            check (rootWidth == window, name + utf8 (": 창 폭 ") + num (window) + utf8 (" (지금 ") + num (rootWidth) + ")");
         }, 0);
     };
     for (const auto* suffix : { "", " (2번째)" })
@@ -105,9 +143,9 @@ void UiSelfTest::addSidebarRealResizeCycles (std::shared_ptr<SidebarReal> shared
         const auto grown = label + utf8 (" · 늘림") + utf8 (suffix);
         const auto shrunk = label + utf8 (" · 다시 줄임") + utf8 (suffix);
         addSidebarRealResize (shared, grownWidth, grown);
-        widthCheck (grown, 240);
+        widthCheck (grown, 240, grownWidth);
         addSidebarRealResize (shared, minimumWidth, shrunk);
-        widthCheck (shrunk, 56);
+        widthCheck (shrunk, 56, minimumWidth);
         addSidebarRealChecks (shared, shrunk);
     }
     addSidebarRealResize (shared, grownWidth, label + utf8 (" · setSize 늘림"));
@@ -260,6 +298,8 @@ int UiSelfTest::sidebarRealStep3 (SidebarReal& shared, const juce::String& label
     const bool narrow = r->getWidth() - 240 < (core.configuration().isPlugin ? 871 : 951);
     check (t.isVisible() && t.isDisabled() == narrow,
            label + utf8 (": 접기 버튼 보임, ") + utf8 (narrow ? "누를 수 없음 (창이 좁음)" : "누를 수 있음"));
+    const auto toggleText = toggleProblems (t);
+    check (toggleText.isEmpty(), label + utf8 (": 접기 버튼의 툴팁·아이콘 색이 상태대로") + toggleText);
 
     const auto appImage = r->createComponentSnapshot (r->getLocalBounds(), true, 1.0f);
     const auto sideImage = side.createComponentSnapshot (side.getLocalBounds(), true, 1.0f);

@@ -100,33 +100,15 @@ void UiSelfTest::captureSnsPng (const juce::Image& image, const juce::String& na
 
 /** The social links group's state and the readers its steps share. Every step it adds keeps it
     alive; it lives on the message thread with the self-test that owns the steps. */
-struct UiSelfTest::Sns : std::enable_shared_from_this<UiSelfTest::Sns>
+struct UiSelfTest::Sns : UiSelfTest::GroupState<UiSelfTest::Sns>
 {
-    explicit Sns (UiSelfTest& owner) : t (owner), core (owner.core) {}
+    explicit Sns (UiSelfTest& owner) : GroupState (owner), core (owner.core) {}
 
-    UiSelfTest& t;
     core::RavuCore& core;
     juce::StringArray opened;
     int sent = 0;
     juce::String userId;
 
-    // Steps that keep the group's state alive.
-    void step (std::function<void()> action, int delayMs)
-    {
-        t.addStep ([keep = shared_from_this(), action] {
-            if (action)
-                action();
-        }, delayMs);
-    }
-    void wait (const juce::String& name, std::function<bool()> until, int timeoutMs)
-    {
-        t.addWait (name, [keep = shared_from_this(), until] { return until(); }, timeoutMs);
-    }
-    void waitOr (const juce::String& name, std::function<bool()> until, int timeoutMs, std::function<void()> onTimeout)
-    {
-        auto keep = shared_from_this();
-        t.addWaitOr (name, [keep, until] { return until(); }, timeoutMs, [keep, onTimeout] { onTimeout(); });
-    }
     void check (bool ok, const juce::String& detail) { t.check (ok, detail); }
     bool expect (bool ok, const juce::String& what) { return t.expect (ok, what); }
     void info (const juce::String& text) { t.info (text); }

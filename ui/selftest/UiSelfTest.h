@@ -72,6 +72,10 @@ public:
     void addStep (std::function<void()> action, int delayMs);
     void addWait (const juce::String& name, std::function<bool()> until, int timeoutMs);
     void addWaitOr (const juce::String& name, std::function<bool()> until, int timeoutMs, std::function<void()> onTimeout);
+    /** The base of the state a group's named sequences share: each step and wait added through
+        it holds the state until the runner is done with it. */
+    template <typename Self>
+    struct GroupState;
     void addSection (const juce::String& title);
     void check (bool ok, const juce::String& detail);
     bool expect (bool ok, const juce::String& what);
@@ -698,6 +702,31 @@ private:
     juce::int64 eventTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiSelfTest)
+};
+
+template <typename Self>
+struct UiSelfTest::GroupState : std::enable_shared_from_this<Self>
+{
+    explicit GroupState (UiSelfTest& owner) : t (owner) {}
+
+    UiSelfTest& t;
+
+    void step (std::function<void()> action, int delayMs)
+    {
+        t.addStep ([keep = this->shared_from_this(), action] {
+            if (action)
+                action();
+        }, delayMs);
+    }
+    void wait (const juce::String& name, std::function<bool()> until, int timeoutMs)
+    {
+        t.addWait (name, [keep = this->shared_from_this(), until] { return until(); }, timeoutMs);
+    }
+    void waitOr (const juce::String& name, std::function<bool()> until, int timeoutMs, std::function<void()> onTimeout)
+    {
+        auto keep = this->shared_from_this();
+        t.addWaitOr (name, [keep, until] { return until(); }, timeoutMs, [keep, onTimeout] { onTimeout(); });
+    }
 };
 
 } // namespace ravu::ui

@@ -22,6 +22,7 @@ void Modal::setContent (juce::Component* c, int height)
 {
     content = c;
     contentHeight = height;
+    bottomShift = 0;
     if (content != nullptr)
         addAndMakeVisible (content);
     resized();
@@ -30,6 +31,18 @@ void Modal::setContent (juce::Component* c, int height)
 void Modal::setContentHeight (int height)
 {
     contentHeight = height;
+    bottomShift = 0;
+    resized();
+    repaint();
+}
+
+void Modal::setContentHeightKeepingBottom (int height)
+{
+    const int bottom = layoutCard().getBottom();
+    contentHeight = height;
+    bottomShift = 0; // measured from the centred card
+    bottomShift = bottom - layoutCard().getBottom();
+    shiftedIn = getLocalBounds();
     resized();
     repaint();
 }
@@ -51,7 +64,8 @@ juce::Rectangle<int> Modal::layoutCard() const
     const int x = b.getX() + insets.getLeft() + g / 2 - w / 2 + 18;
     const int c = juce::jmax (b.getHeight() - insets.getTop() - insets.getBottom() - 36, 0);
     const int h = juce::jmin (contentHeight + (showTitle ? 49 : 0), c);
-    const int y = b.getY() + insets.getTop() + c / 2 - h / 2 + 18;
+    const int top = b.getY() + insets.getTop() + 18;
+    const int y = juce::jlimit (top, top + c - h, top + c / 2 - h / 2 + bottomShift);
     return { x, y, w, h };
 }
 
@@ -73,6 +87,8 @@ void Modal::paintCard (juce::Graphics& g)
 
 void Modal::resized()
 {
+    if (getLocalBounds() != shiftedIn)
+        bottomShift = 0;
     const auto card = layoutCard();
     if (card != laidOutCard)
     {

@@ -118,6 +118,45 @@ TEST (AddFriendModal, SendsByIdAndAnswersReceivedRequests)
     }
 }
 
+// The status line grows the card by its height; "요청" stays where it was on the screen, so that
+// the next press lands on it, when the line comes with an answer and when typing takes it away.
+TEST (AddFriendModal, TheStatusLineComingAndGoingMovesNoButton)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    struct Case
+    {
+        const char* name;
+        const char* typed;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "an empty id", "", "아이디를 입력해 주세요" },
+        { "an unknown id", "nobody_here", "그런 아이디를 찾지 못했어요" },
+    };
+    for (const auto& c : cases)
+    {
+        AddFriendModal modal (host.core());
+        ASSERT_TRUE (host.show (modal, 500, 700));
+        type (modal.idInput, c.typed);
+        const int plain = modal.layoutCard().getHeight();
+        EXPECT_EQ (plain, modal.contentHeight() + 49) << c.name;
+        const auto before = modal.requestButton.getScreenBounds().toString();
+
+        modal.requestButton.clicked();
+        ASSERT_TRUE (host.settle ([&] { return modal.status.isVisible(); })) << c.name;
+        EXPECT_EQ (modal.status.getText(), u (c.status));
+        EXPECT_GT (modal.layoutCard().getHeight(), plain) << c.name;
+        EXPECT_EQ (modal.layoutCard().getHeight(), modal.contentHeight() + 49) << c.name;
+        EXPECT_EQ (modal.requestButton.getScreenBounds().toString(), before) << c.name << ": the line appears";
+
+        type (modal.idInput, "x");
+        ASSERT_FALSE (modal.status.isVisible()) << c.name;
+        EXPECT_EQ (modal.layoutCard().getHeight(), plain) << c.name;
+        EXPECT_EQ (modal.requestButton.getScreenBounds().toString(), before) << c.name << ": the line goes";
+    }
+}
+
 TEST (AddFriendModal, DevelopmentPreviewPressesRequestWithoutAnId)
 {
     test::UiHost host;

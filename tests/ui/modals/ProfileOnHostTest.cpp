@@ -162,6 +162,60 @@ TEST_F (ProfileHost, AReportRefusedForTheRoomWindowShowsItsText)
     EXPECT_EQ (slot, nullptr);
 }
 
+// The error line (and, for the room window, the reasons the answer leaves) changes the card's
+// height; "신고하기" stays where it was on the screen when the line comes and when a picked reason
+// takes it away, so that the next press lands on it.
+TEST_F (ProfileHost, TheReportsErrorLineComingAndGoingMovesNoButton)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (openLoaded (seedUser ("u_seed_06")));
+    const auto loaded = *profile()->getProfile();
+    auto stale = loaded;
+    stale.report = core::ReportState { juce::String ("r_gone"), false, false };
+    struct Case
+    {
+        const char* name;
+        const core::UserProfile& target;
+        bool refused; // the service refuses every report as too many
+        const char* error;
+        const char* reasonAfter;
+    };
+    const Case cases[] = {
+        { "too many reports", loaded, true, "신고를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요", nullptr },
+        { "the room window passed", stale, false, "함께한 지 24시간이 지나 프로필 사진만 신고할 수 있어요", "photo" },
+    };
+    for (const auto& c : cases)
+    {
+        host.fake().respondOverride = [refused = c.refused] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+            if (refused && r.method == "POST" && r.path == "/reports")
+                return core::HttpResponse { 429, core::toJson (core::ApiError (core::ErrorCode::rateLimited)) };
+            return std::nullopt;
+        };
+        launcher.openReport (c.target);
+        ASSERT_NE (report(), nullptr) << c.name;
+        auto& dialog = *report();
+        dialog.reasonChoice.setSelectedId (dialog.getReasonIds()[0]);
+        dialog.reasonChoice.onChange();
+        ASSERT_TRUE (dialog.submitButton.isEnabled()) << c.name;
+        const int plain = dialog.layoutCard().getHeight();
+        const auto before = dialog.submitButton.getScreenBounds().toString();
+
+        dialog.submitButton.triggerClick();
+        ASSERT_TRUE (host.settle ([&] { return report() == &dialog && dialog.getErrorText().isNotEmpty(); })) << c.name;
+        EXPECT_EQ (dialog.getErrorText(), u (c.error));
+        EXPECT_NE (dialog.layoutCard().getHeight(), plain) << c.name;
+        EXPECT_EQ (dialog.layoutCard().getHeight(), dialog.getContentHeight() + 49) << c.name;
+        EXPECT_EQ (dialog.submitButton.getScreenBounds().toString(), before) << c.name << ": the line appears";
+
+        dialog.reasonChoice.setSelectedId (c.reasonAfter != nullptr ? juce::String (c.reasonAfter) : dialog.getReasonIds()[0]);
+        dialog.reasonChoice.onChange();
+        ASSERT_TRUE (dialog.getErrorText().isEmpty()) << c.name;
+        EXPECT_EQ (dialog.submitButton.getScreenBounds().toString(), before) << c.name << ": the line goes";
+        slot.reset();
+    }
+    host.fake().respondOverride = nullptr;
+}
+
 TEST_F (ProfileHost, DialogsClosedBeforeTheirAnswersIgnoreThem)
 {
     ASSERT_TRUE (host.ready());

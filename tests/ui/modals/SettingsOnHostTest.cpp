@@ -357,5 +357,34 @@ TEST_F (SettingsHost, EscapeAndAClickOutsideTheCardAskToClose)
     EXPECT_EQ (dialog->toastText(), "second");
 }
 
+TEST_F (SettingsHost, TheBufferFieldShowsTheOpenDevicesSizeAmongTheChoices)
+{
+    ASSERT_TRUE (host.ready());
+    const struct
+    {
+        juce::Array<int> sizes;
+        int open;
+        const char* shown;
+        const char* what;
+    } cases[] {
+        { { 64, 128, 256, 512 }, 128, "128", "the open device's size" },
+        { { 96, 192, 384, 1024 }, 192, "192", "a size the device offers nearest a target" },
+        { { 96, 192, 384, 1024 }, 1024, "96", "a size no choice offers shows the first choice" },
+    };
+    for (const auto& c : cases)
+    {
+        type->script.bufferSizes = c.sizes;
+        type->scanForDevices();
+        auto setup = manager.getAudioDeviceSetup();
+        setup.bufferSize = c.open;
+        manager.closeAudioDevice();
+        ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty()) << c.what;
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr) << c.what;
+        ASSERT_EQ (manager.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), c.open) << c.what;
+        ASSERT_TRUE (open (2)) << c.what;
+        EXPECT_EQ (dialog->describeAudioDevices(), juce::String ("Mic|Speakers|") + c.shown) << c.what;
+    }
+}
+
 } // namespace
 } // namespace ravu::ui

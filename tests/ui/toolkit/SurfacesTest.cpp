@@ -196,6 +196,52 @@ TEST (ModalTest, CardShrinksIntoSmallWindowsAndOutsideClicksAndEscapeClose)
     EXPECT_EQ (modal.layoutCard().getHeight(), 100);
 }
 
+// A card that keeps its bottom grows and shrinks at its top, as far as the window lets it; a new
+// size of the modal or a height set plainly centres it again.
+TEST (ModalTest, ACardKeepingItsBottomStaysUntilTheModalIsResized)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::Modal modal ("Report", 300);
+    modal.setBounds (0, 0, 400, 600);
+    juce::Component content;
+    modal.setContent (&content, 200);
+    const auto centred = modal.layoutCard();
+    ASSERT_EQ (centred, juce::Rectangle<int> (50, 300 - 249 / 2, 300, 249));
+
+    struct Case
+    {
+        int height;
+        int bottom; // where the card's bottom edge lies afterwards
+    };
+    const Case cases[] = {
+        { 231, centred.getBottom() },  // a line appears
+        { 200, centred.getBottom() },  // and goes
+        { 77, centred.getBottom() },   // far smaller
+        { 450, 18 + 499 },             // taller than the room above its bottom: held inside the window
+        { 600, 18 + 564 },             // taller than the window: shrunk into it
+    };
+    for (const auto& c : cases)
+    {
+        modal.setContentHeightKeepingBottom (c.height);
+        const auto card = modal.layoutCard();
+        EXPECT_EQ (card.getHeight(), juce::jmin (c.height + 49, 564)) << c.height;
+        EXPECT_EQ (card.getBottom(), c.bottom) << c.height;
+        EXPECT_GE (card.getY(), 18) << c.height;
+        EXPECT_EQ (content.getBounds(), card.withTrimmedTop (49)) << c.height;
+    }
+
+    modal.setContentHeightKeepingBottom (200);
+    modal.setContentHeightKeepingBottom (260);
+    ASSERT_NE (modal.layoutCard().getCentreY(), 300);
+    modal.setSize (400, 601);
+    EXPECT_EQ (modal.layoutCard().getY(), 18 + 565 / 2 - 309 / 2) << "a new size centres the card";
+    modal.setSize (400, 600);
+    EXPECT_EQ (modal.layoutCard().getY(), 18 + 282 - 154) << "and so does the old size again";
+    modal.setContentHeightKeepingBottom (260);
+    modal.setContentHeight (200);
+    EXPECT_EQ (modal.layoutCard(), centred) << "a plain height centres the card";
+}
+
 TEST (ModalFooterTest, ButtonsSitRightAlignedAtTheirPreferredWidths)
 {
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
