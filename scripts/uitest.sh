@@ -121,6 +121,28 @@ startServers() {
   return 1
 }
 
+# Starts the keyword's own dummy JACK server, made the program's default server, and waits until
+# it takes clients; sets jack and adds JACK_DEFAULT_SERVER to env. The name carries the lane's
+# process and the run folder's unique part, so lanes side by side never share a server. While it
+# runs the lane holds the lock the test programs' JACK servers take: servers that start and stop
+# side by side disturb each other's clients through the user's shared JACK memory registry.
+startJack() {
+  local dir=$1 run=$2 name
+  name=ravu-uitest-$BASHPID-${run##*.}
+  exec 5> "/tmp/ravu-test-jackd-$(id -u).lock"
+  flock -w "$(scaled 600 "$factor")" 5 || { echo "the JACK lock stayed taken" >> "$dir/jackd.log"; return 1; }
+  echo "server $name" >> "$dir/jackd.log"
+  jackd -n "$name" -d dummy -r 48000 -p 256 >> "$dir/jackd.log" 2>&1 5>&- &
+  jack=$!
+  env+=("JACK_DEFAULT_SERVER=$name")
+  for _ in $(seq "$(scaled 300 "$factor")"); do
+    timeout 2 jack_wait -s "$name" -c 2>> "$dir/jackd.log" 5>&- | grep -qx running && return 0
+    kill -0 "$jack" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 stopPid() { [ -n "${1:-}" ] && kill "$1" 2>/dev/null; [ -n "${1:-}" ] && wait "$1" 2>/dev/null; return 0; }
 
 # Runs one keyword; writes "p f broken-reason" into its verdict file.
@@ -138,8 +160,8 @@ runKeyword() {
   run=$(mktemp -d "${TMPDIR:-/tmp}/ravu-uitest-$kw.XXXXXX")
   mkdir -p "$run/home" "$run/config" "$run/cache" "$run/runtime" "$run/tmp" "$run/caps" "$run/modallines"
   chmod 700 "$run/runtime"
-  local xvfb="" wm="" jam="" app="" display="" env=() opts=() stubs=()
-  for x in "$@"; do case $x in stub=*) stubs+=("${x#stub=}") ;; --*) opts+=("$x") ;; *=*) env+=("$x") ;; esac; done
+  local xvfb="" wm="" jam="" jack="" app="" display="" env=() opts=() stubs=() wantsJack=""
+  for x in "$@"; do case $x in jack) wantsJack=1 ;; stub=*) stubs+=("${x#stub=}") ;; --*) opts+=("$x") ;; *=*) env+=("$x") ;; esac; done
   # A stubbed command comes first on PATH; a call to it is recorded and fails the keyword.
   local s path=$PATH
   for s in ${stubs[@]+"${stubs[@]}"}; do
@@ -152,6 +174,10 @@ runKeyword() {
   if ! startLane "$log"; then
     stopPid "$wm"; stopPid "$xvfb"; verdict 0 0 "no display"; return
   fi
+  if [ -n "$wantsJack" ] && ! startJack "$log" "$run"; then
+    stopPid "$jack"; exec 5>&-
+    stopPid "$wm"; stopPid "$xvfb"; rm -rf "$run"; verdict 0 0 "no JACK server (see jackd.log)"; return
+  fi
   mkfifo "$run/jam.in"
   python3 "$here/tests/jamnet/jam_server.py" < "$run/jam.in" > "$log/jam.log" 2>&1 &
   jam=$!
@@ -161,12 +187,12 @@ runKeyword() {
   HOME=$run/home XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache XDG_RUNTIME_DIR=$run/runtime TMPDIR=$run/tmp \
     RAVU_UICAPS=$run/caps RAVU_MODALLINES_DIR=$run/modallines TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 DISPLAY=$display PATH=$path \
     RAVU_TEST_TIME_FACTOR=$runFactor env ${sanitizer[@]+"${sanitizer[@]}"} ${env[@]+"${env[@]}"} timeout "$limit" "$exe" --server=fake --fake-login --fake-seed=1 \
-    "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$test" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" &
+    "--fake-aoo=127.0.0.1:${port:-1}" "--uitest=$test" ${opts[@]+"${opts[@]}"} > "$log/stdout.log" 2> "$log/stderr.log" 5>&- &
   app=$!
   wait "$app"; local code=$?
   echo "$code" > "$log/exit-code"
   exec 4>&-
-  stopPid "$jam"; stopPid "$wm"; stopPid "$xvfb"
+  stopPid "$jam"; stopPid "$jack"; exec 5>&-; stopPid "$wm"; stopPid "$xvfb"
   cp -r "$run/caps" "$run/modallines" "$log/" 2>/dev/null
   local perUser
   for perUser in "$run/config/RAVU" "$run/home/.config/RAVU"; do

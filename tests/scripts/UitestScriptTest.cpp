@@ -211,6 +211,51 @@ echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE 1 passed, 0 failed" >&2
     EXPECT_EQ (code, 1);
 }
 
+TEST_F (UitestScript, JackRowsRunWithADummyServerOfTheirOwn)
+{
+    // The stub passes when its default JACK server takes clients, and notes the server's name;
+    // the keyword "fail" fails whatever it finds.
+    const auto names = folder.getChildFile ("servers");
+    const auto stub = R"sh(
+ok=1
+[ -n "${JACK_DEFAULT_SERVER:-}" ] && [ "$(timeout 10 jack_wait -s "$JACK_DEFAULT_SERVER" -c 2>/dev/null)" = running ] || ok=0
+echo "${JACK_DEFAULT_SERVER:-}" >> ")sh" + names.getFullPathName() + R"sh("
+bad=$((1 - ok)); [ "$kw" = fail ] && bad=1
+echo "UITEST START $kw (1 steps)" >&2; echo "UITEST DONE $ok passed, $bad failed" >&2; exit $((bad > 0))
+)sh";
+    const auto [lines, code] = run ("served normal jack\nalso normal jack # a lane beside it\nfail normal jack\n", stub);
+    const auto text = lines.joinIntoString ("\n");
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("  served — 1 ok / 0 bad\n"))) << text << laneLogs();
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("  also — 1 ok / 0 bad\n"))) << text << laneLogs();
+    EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("  fail — 1 ok / 1 bad: 1 failed"))) << text << laneLogs();
+    EXPECT_EQ (code, 1);
+    juce::StringArray servers;
+    servers.addLines (names.loadFileAsString().trimEnd());
+    juce::StringArray distinct (servers);
+    distinct.removeDuplicates (false);
+    EXPECT_EQ (servers.size(), 3) << servers.joinIntoString (" ");
+    EXPECT_EQ (distinct.size(), servers.size()) << servers.joinIntoString (" ");
+    // Every server is gone once the stage ends, also the failed keyword's.
+    for (const auto& name : servers)
+    {
+        juce::ChildProcess check;
+        ASSERT_TRUE (check.start (juce::StringArray { "jack_wait", "-s", name, "-c" }, juce::ChildProcess::wantStdOut));
+        EXPECT_EQ (check.readAllProcessOutput().trim(), "not running") << name;
+    }
+
+    // A server that never takes clients breaks the keyword before its program starts.
+    const auto bin = folder.getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory().wasOk());
+    bin.getChildFile ("jackd").replaceWithText ("#!/bin/sh\nexit 1\n", false, false, "\n");
+    bin.getChildFile ("jackd").setExecutePermission (true);
+    const auto broken = run ("served normal jack\n", stub, 600, {},
+                             { "PATH=" + bin.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {}) });
+    EXPECT_TRUE (broken.first.joinIntoString ("\n").contains (juce::String::fromUTF8 ("  served — 0 ok / 0 bad: no JACK server")))
+        << broken.first.joinIntoString ("\n");
+    EXPECT_EQ (broken.second, 1);
+    EXPECT_EQ (names.loadFileAsString().trimEnd(), servers.joinIntoString ("\n")); // the program never ran
+}
+
 TEST_F (UitestScript, BudgetSpent)
 {
     const auto [lines, code] = run ("good normal\n", verdicts, 0);

@@ -35,6 +35,11 @@ juce::String expectedBuffer (juce::AudioDeviceManager& manager)
     const int current = device->getCurrentBufferSizeSamples();
     return juce::String (choices.contains (current) ? current : choices.getFirst());
 }
+
+juce::AudioDeviceManager* programDeviceManager()
+{
+    return engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
+}
 } // namespace
 
 void UiSelfTest::audioSelectCheck()
@@ -60,7 +65,7 @@ void UiSelfTest::audioSelectCheck()
 void UiSelfTest::audioFieldsCheck()
 {
     auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
-    auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
+    auto* manager = programDeviceManager();
     if (! expect (modal != nullptr && manager != nullptr, utf8 ("설정 열림·장치 관리자")))
         return;
     const auto setup = manager->getAudioDeviceSetup();
@@ -101,6 +106,12 @@ void UiSelfTest::addAudioDeviceTests()
         auto* h = home();
         return ! inRoom() && h != nullptr && h->isShowing() && ! core.configuration().isPlugin && ! core.appStore().state().vstMode;
     }, 6000);
+    // A run given a JACK server of its own reads the page with that server's device open.
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isNotEmpty())
+        addWait (utf8 ("오디오 장치 열림"), [] {
+            auto* manager = programDeviceManager();
+            return manager != nullptr && manager->getCurrentAudioDevice() != nullptr;
+        }, 6000);
     addStep ([this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (2); }, 300);
     addWait (utf8 ("설정 › 오디오 열림"), [this] {
         auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
