@@ -33,7 +33,7 @@ juce::String column (const juce::Image& image, int x, int from, int to)
     return kinds;
 }
 
-/** What a fresh box draws at scale 1 where the margins check does not look: the rounded corner
+/** What a fresh box draws at scale 1 where the margins check does not look: the rounded corners
     left clear, the side borders, the bottom border and, down the middle, the face above and below
     the meter's 7-px band at y 6, split by a face row for two channels. Empty when all is so. */
 juce::String freshBoxShape (MeterBox& box, int channels, bool sound)
@@ -53,9 +53,20 @@ juce::String freshBoxShape (MeterBox& box, int channels, bool sound)
     {
         if (const auto got = column (image, x, 5, 14); got != "lllllllll")
             problems.add (utf8 ("옆 테두리 x=") + juce::String (x) + " " + got);
-        if (pixelKind (image.getPixelAt (x, 0)) != '.' || pixelKind (image.getPixelAt (x, 18)) != '.')
-            problems.add (utf8 ("둥근 모서리 x=") + juce::String (x) + utf8 (" 가 비지 않음"));
     }
+    // Radius 5: each corner pixel and its two neighbours along the edges stay clear.
+    for (const int x : { 0, w - 1 })
+        for (const int y : { 0, 18 })
+        {
+            const int inX = x == 0 ? 1 : -1, inY = y == 0 ? 1 : -1;
+            for (const auto p : { juce::Point<int> (x, y), juce::Point<int> (x + inX, y), juce::Point<int> (x, y + inY) })
+                if (pixelKind (image.getPixelAt (p.x, p.y)) != '.')
+                {
+                    problems.add (utf8 ("둥근 모서리 ") + p.toString() + utf8 (" 가 비지 않음 (알파 ")
+                                  + juce::String (image.getPixelAt (p.x, p.y).getAlpha()) + ")");
+                    break;
+                }
+        }
     return problems.joinIntoString (" · ");
 }
 } // namespace

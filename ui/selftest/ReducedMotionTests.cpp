@@ -75,14 +75,16 @@ void UiSelfTest::addReducedMotionTests()
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
-        const int w = r->sidebar().getWidth();
-        check (w == 56, utf8 ("사이드바 접기: 애니메이션 없이 바로 (") + juce::String (w) + ")");
+        // Both the sidebar's bounds and the width the screens beside it are laid out for.
+        const int w = r->sidebar().getWidth(), laidOut = r->sidebar().currentWidth();
+        check (w == 56 && laidOut == 56, utf8 ("사이드바 접기: 애니메이션 없이 바로 (") + juce::String (w)
+                                             + (laidOut == w ? juce::String() : ", " + juce::String (laidOut)) + ")");
         r->sidebar().setCollapsed (! r->sidebar().isCollapsed());
     }, 30);
     addStep ([this] {
         auto* r = root();
         if (expect (r != nullptr, utf8 ("앱 화면")))
-            check (r->sidebar().getWidth() == 240, utf8 ("사이드바 펼치기: 바로"));
+            check (r->sidebar().getWidth() == 240 && r->sidebar().currentWidth() == 240, utf8 ("사이드바 펼치기: 바로"));
     }, 0);
     addEnterRoomSteps (false);
     addStep ([this] {
