@@ -58,9 +58,11 @@ int toastTitleDifference (Toast& toast)
                                    { (float) (m + 18), (float) m + 12.0f, (float) (toast.textRight (toast.getWidth() - 2 * m) - 18), 17.0f },
                                    juce::Justification::centredLeft);
     }
+    // Only the title's band left of the buttons: the pointer may rest on the close button.
+    const auto band = juce::Rectangle<int> (m, m + 6, toast.textRight (toast.getWidth() - 2 * m), 28).getIntersection (painted.getBounds());
     int differing = 0;
-    for (int y = 0; y < painted.getHeight(); ++y)
-        for (int x = 0; x < painted.getWidth(); ++x)
+    for (int y = band.getY(); y < band.getBottom(); ++y)
+        for (int x = band.getX(); x < band.getRight(); ++x)
         {
             const auto a = painted.getPixelAt (x, y), b = expected.getPixelAt (x, y);
             differing += (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
