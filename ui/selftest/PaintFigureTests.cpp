@@ -41,25 +41,27 @@ struct PaintTally
     static void stop() { setPaintRecorder ({}); }
 };
 
-/** The pixels where the toast's title differs from its own card without a title with the title
-    drawn over it as the toast's style says: ink, font 600/13, 18 px in, 12 px down, 17 high. */
-int toastTitleDifference (Toast& toast)
+/** The pixels where the one-line-body toast's texts differ from its own card without texts with
+    them drawn over it as the toast's style says: the title in ink, font 600/13, 18 px in, 12 px
+    down, 17 high; the body in inkSecondary, font 400/12, 32 px down, 16 high. */
+int toastTextsDifference (Toast& toast)
 {
     const int m = SurfaceShadow::margin();
-    Toast untitled ({}, toast.body, {});
-    untitled.style = toast.style;
-    untitled.multiLine = toast.multiLine;
-    untitled.setSize (toast.getWidth(), toast.getHeight());
+    Toast blank ({}, {}, {});
+    blank.style = toast.style;
+    blank.setSize (toast.getWidth(), toast.getHeight());
     const auto painted = toast.createComponentSnapshot (toast.getLocalBounds(), true, 1.0f);
-    auto expected = untitled.createComponentSnapshot (untitled.getLocalBounds(), true, 1.0f);
+    auto expected = blank.createComponentSnapshot (blank.getLocalBounds(), true, 1.0f);
+    const float left = (float) (m + 18), w = (float) (toast.textRight (toast.getWidth() - 2 * m) - 18);
     {
         juce::Graphics g (expected);
-        theme::drawTextEllipsized (g, toast.title, theme::font (600, 13.0f), palette::ink,
-                                   { (float) (m + 18), (float) m + 12.0f, (float) (toast.textRight (toast.getWidth() - 2 * m) - 18), 17.0f },
+        theme::drawTextEllipsized (g, toast.title, theme::font (600, 13.0f), palette::ink, { left, (float) m + 12.0f, w, 17.0f },
+                                   juce::Justification::centredLeft);
+        theme::drawTextEllipsized (g, toast.body, theme::font (400, 12.0f), palette::inkSecondary, { left, (float) m + 32.0f, w, 16.0f },
                                    juce::Justification::centredLeft);
     }
-    // Only the title's band left of the buttons: the pointer may rest on the close button.
-    const auto band = juce::Rectangle<int> (m, m + 6, toast.textRight (toast.getWidth() - 2 * m), 28).getIntersection (painted.getBounds());
+    // Only the texts' band left of the buttons: the pointer may rest on the close button.
+    const auto band = juce::Rectangle<int> (m, m + 6, toast.textRight (toast.getWidth() - 2 * m), 46).getIntersection (painted.getBounds());
     int differing = 0;
     for (int y = band.getY(); y < band.getBottom(); ++y)
         for (int x = band.getX(); x < band.getRight(); ++x)
@@ -111,9 +113,9 @@ void UiSelfTest::addPaintFigureTests()
         if (! expect (r != nullptr && ! r->toasts().empty(), utf8 ("토스트")))
             return;
         tally->paused = true;
-        const int differing = toastTitleDifference (*r->toasts().front());
+        const int differing = toastTextsDifference (*r->toasts().front());
         tally->paused = false;
-        check (differing == 0, utf8 ("토스트 제목: 잉크 600/13, 왼쪽 18 · 위 12 (다른 픽셀 ") + juce::String (differing) + ")");
+        check (differing == 0, utf8 ("토스트 글: 제목 잉크 600/13 위 12 · 본문 400/12 위 32, 왼쪽 18 (다른 픽셀 ") + juce::String (differing) + ")");
     }, 0);
     addWait ("toast gone", [this] { auto* r = root(); return r != nullptr && r->toasts().empty(); }, 8000);
     addStep ([report] { report ("toast", 0); }, 300);
