@@ -94,6 +94,11 @@ void JoinCodeModal::join()
     }));
 }
 
+juce::String JoinCodeModal::hintText() const
+{
+    return utf8 (codeError ? "이 코드로 열린 방이 없어요" : "방장에게 받은 6자리 코드를 입력하세요");
+}
+
 void JoinCodeModal::Body::resized()
 {
     owner.codeInput.setBounds (18, 39, owner.codeInput.preferredWidth(), owner.codeInput.preferredHeight());
@@ -106,8 +111,7 @@ void JoinCodeModal::Body::paint (juce::Graphics& g)
     drawFieldLabel (g, utf8 ("입장 코드"), { 18, 18, w, 15 }, {});
     g.setFont (theme::font (400, 12.0f));
     g.setColour (owner.codeError ? palette::danger : palette::inkTertiary);
-    g.drawFittedText (utf8 (owner.codeError ? "이 코드로 열린 방이 없어요" : "방장에게 받은 6자리 코드를 입력하세요"),
-                      { 18, 93, w, 18 }, juce::Justification::topLeft, 3, 1.0f);
+    g.drawFittedText (owner.hintText(), { 18, 93, w, 18 }, juce::Justification::topLeft, 3, 1.0f);
 }
 
 } // namespace ravu::ui

@@ -31,6 +31,8 @@ public:
     void updateButton();
     bool isBusy() const { return busy; }
     bool hasCodeError() const { return codeError; }
+    /** The line under the field: the entry hint, or the error once a code opened no room. */
+    juce::String hintText() const;
 
     OtpInput codeInput { 0, 1 };
     Button cancelButton { ButtonVariant::secondaryToggle, juce::String::fromUTF8 ("취소") };

@@ -5,12 +5,70 @@
 #include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/MeterBox.h"
+#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
 namespace
 {
 using core::text::utf8;
+
+/** One letter per pixel: f face, l border line, t meter track, . clear, b anything else (a bar). */
+char pixelKind (juce::Colour c)
+{
+    auto is = [c] (juce::Colour want) {
+        return std::abs (c.getRed() - want.getRed()) <= 2 && std::abs (c.getGreen() - want.getGreen()) <= 2
+            && std::abs (c.getBlue() - want.getBlue()) <= 2;
+    };
+    if (c.getAlpha() < 16)
+        return '.';
+    return is (palette::canvas) ? 'f' : is (palette::line) ? 'l' : is (palette::meterTrack) ? 't' : 'b';
+}
+
+juce::String column (const juce::Image& image, int x, int from, int to)
+{
+    juce::String kinds;
+    for (int y = from; y < to; ++y)
+        kinds << juce::String::charToString ((juce::juce_wchar) pixelKind (image.getPixelAt (x, y)));
+    return kinds;
+}
+
+/** What a fresh box draws at scale 1 where the margins check does not look: the rounded corners
+    left clear, the side borders, the bottom border and, down the middle, the face above and below
+    the meter's 7-px band at y 6, split by a face row for two channels. Empty when all is so. */
+juce::String freshBoxShape (MeterBox& box, int channels, bool sound)
+{
+    const auto image = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+    const int w = image.getWidth();
+    juce::String band = channels == 2 ? "ttt" "f" "ttt" : "ttttttt";
+    if (sound)
+        band = band.replaceCharacter ('t', 'b');
+    const juce::String middle = "lfffff" + band + "fffffl";
+    juce::StringArray problems;
+    if (box.meter.getBounds() != juce::Rectangle<int> (9, 6, w - 18, 7))
+        problems.add (utf8 ("미터 자리 ") + box.meter.getBounds().toString() + " (9, 6, " + juce::String (w - 18) + ", 7)");
+    if (const auto got = column (image, w / 2, 0, 19); got != middle)
+        problems.add (utf8 ("가운데 세로 ") + got + " (" + middle + ")");
+    for (const int x : { 0, w - 1 })
+    {
+        if (const auto got = column (image, x, 5, 14); got != "lllllllll")
+            problems.add (utf8 ("옆 테두리 x=") + juce::String (x) + " " + got);
+    }
+    // Radius 5: each corner pixel and its two neighbours along the edges stay clear.
+    for (const int x : { 0, w - 1 })
+        for (const int y : { 0, 18 })
+        {
+            const int inX = x == 0 ? 1 : -1, inY = y == 0 ? 1 : -1;
+            for (const auto p : { juce::Point<int> (x, y), juce::Point<int> (x + inX, y), juce::Point<int> (x, y + inY) })
+                if (pixelKind (image.getPixelAt (p.x, p.y)) != '.')
+                {
+                    problems.add (utf8 ("둥근 모서리 ") + p.toString() + utf8 (" 가 비지 않음 (알파 ")
+                                  + juce::String (image.getPixelAt (p.x, p.y).getAlpha()) + ")");
+                    break;
+                }
+        }
+    return problems.joinIntoString (" · ");
+}
 } // namespace
 
 void UiSelfTest::meterBoxStep1()
@@ -24,6 +82,9 @@ void UiSelfTest::meterBoxStep1()
             box.setBounds (0, 0, 240, 19);
             box.meter.advance (1000.0);
             box.meter.advance (1100.0);
+            const auto shape = freshBoxShape (box, channels, level > 0.0f);
+            check (shape.isEmpty(), utf8 ("새 상자 ") + juce::String (channels) + utf8 ("채널 ") + utf8 (level > 0.0f ? "소리" : "조용")
+                                        + utf8 (" 모양: 모서리·테두리·미터 띠") + (shape.isEmpty() ? juce::String() : ": " + shape));
             for (float scale : { 1.0f, 2.0f })
             {
                 const auto problem = checkMeterBoxPixels (box, scale);

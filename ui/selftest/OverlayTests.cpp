@@ -74,6 +74,16 @@ juce::Component* roomModal (const UiSelfTest& t)
     return j != nullptr ? j->openModal() : nullptr;
 }
 
+/** The dialog that layer() gives is up and at rest: its cover then shows the scrim as it stays. */
+std::function<bool()> atRest (const UiSelfTest& t, juce::Component* (*layer) (const UiSelfTest&))
+{
+    return [&t, layer] {
+        auto* c = layer (t);
+        auto* base = dynamic_cast<ModalBase*> (c);
+        return c != nullptr && c->isShowing() && (base == nullptr || (! base->isAnimating() && base->currentFrame().opacity >= 1.0f));
+    };
+}
+
 bool onPublicRooms (const UiSelfTest& t)
 {
     auto* r = t.root();
@@ -193,6 +203,7 @@ void UiSelfTest::addOverlayRoomDialogSteps (std::shared_ptr<Overlay> shared)
         else if (auto* h = home())
             h->openAddFriendModal();
     }, 400);
+    addWait (utf8 ("창이 뜨고 멈춤"), atRest (*this, homeModal), 4000);
     addStep ([this, shared] {
         overlayStep2 (homeModal (*this), utf8 ("친구 추가 (방 화면)"));
         overlayStep5 (*shared, utf8 ("친구 추가 열기"));
@@ -215,6 +226,7 @@ void UiSelfTest::addOverlayRoomDialogSteps (std::shared_ptr<Overlay> shared)
         check (j->roomSettingsButton().isShowing(), utf8 ("방장: 방 설정 버튼"));
         click (j->roomSettingsButton());
     }, 400);
+    addWait (utf8 ("창이 뜨고 멈춤"), atRest (*this, roomModal), 4000);
     addStep ([this, shared] {
         overlayStep2 (roomModal (*this), utf8 ("방 설정 (방 화면)"));
         overlayStep5 (*shared, utf8 ("방 설정 열기"));
@@ -227,6 +239,7 @@ void UiSelfTest::addOverlayRoomDialogSteps (std::shared_ptr<Overlay> shared)
     }, 0);
     addStep ([this, shared] { overlayStep8 (*shared); }, 0);
     addWait (utf8 ("친구 프로필 열림"), [this] { auto* j = jam(); return j != nullptr && j->hasOpenModal(); }, 4000);
+    addWait (utf8 ("창이 뜨고 멈춤"), atRest (*this, roomModal), 4000);
     addStep ([this, shared] {
         if (! expect (jam() != nullptr, utf8 ("합주 화면")))
             return;
@@ -305,6 +318,7 @@ void UiSelfTest::addOverlayFoldedSidebarSteps (std::shared_ptr<Overlay> shared)
             r->sidebar().setCollapsed (true);
     }, 600);
     addStep ([this, shared] { overlayStep4 (*shared); }, 400);
+    addWait (utf8 ("창이 뜨고 멈춤"), atRest (*this, homeModal), 4000);
     addStep ([this, shared] {
         overlayStep2 (homeModal (*this), utf8 ("친구 추가 (접힌 사이드바)"));
         overlayStep5 (*shared, utf8 ("접힌 사이드바: 친구 추가 열기"));
@@ -315,6 +329,7 @@ void UiSelfTest::addOverlayFoldedSidebarSteps (std::shared_ptr<Overlay> shared)
         if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
             click (j->roomSettingsButton());
     }, 400);
+    addWait (utf8 ("창이 뜨고 멈춤"), atRest (*this, roomModal), 4000);
     addStep ([this, shared] {
         overlayStep2 (roomModal (*this), utf8 ("방 설정 (접힌 사이드바)"));
         overlayStep5 (*shared, utf8 ("접힌 사이드바: 방 설정 열기"));
@@ -349,6 +364,7 @@ void UiSelfTest::addOverlayPublicRoomsSteps()
         check (sized (r->sidebar().itemBounds (utf8 ("코드로 입장"))), utf8 ("방 밖: 사이드바 코드로 입장 있음"));
     }, 0);
     addStep ([this] { overlayStep3(); }, 400);
+    addWait (utf8 ("창이 뜨고 멈춤"), atRest (*this, homeModal), 4000);
     addStep ([this] {
         overlayStep2 (homeModal (*this), utf8 ("친구 추가 (공개 방)"));
         check (! inRoom() && onPublicRooms (*this), utf8 ("친구 추가 열기: 공개 방 그대로"));
@@ -365,6 +381,7 @@ void UiSelfTest::addOverlayPublicRoomsSteps()
     }, 300);
     addStep ([this] { check (homePopover (*this) == nullptr && onPublicRooms (*this), utf8 ("알림 닫기: 공개 방 그대로")); }, 0);
     addClickSidebarItem (utf8 ("코드로 입장"));
+    addWait (utf8 ("창이 뜨고 멈춤"), atRest (*this, homeModal), 4000);
     addStep ([this] {
         overlayStep2 (homeModal (*this), utf8 ("코드로 입장 (공개 방)"));
         check (dynamic_cast<JoinCodeModal*> (homeModal (*this)) != nullptr, utf8 ("코드로 입장 창"));
@@ -423,21 +440,15 @@ void UiSelfTest::overlayStep2 (juce::Component* c, const juce::String& label)
                label + utf8 (": 사이드바 자리도 덮는다 (누르면 모달 바깥)"));
     if (auto* base = dynamic_cast<ModalBase*> (c); base != nullptr && r->sidebar().isVisible())
     {
-        // At rest the cover is the scrim, ink at 40 % (0x66), wherever the card is not.
-        if (base->isAnimating() || base->currentFrame().opacity < 1.0f)
-        {
-            info ("overlay " + label + utf8 (": 여는 중이라 덮개 색은 건너뜀"));
-        }
-        else
-        {
-            const juce::Point<int> at (r->sidebar().getWidth() / 2, r->getHeight() / 2);
-            const auto cover = c->createComponentSnapshot ({ at.x, at.y, 1, 1 }, true, 1.0f).getPixelAt (0, 0);
-            const auto scrim = palette::scrim;
-            auto near = [] (int a, int b) { return std::abs (a - b) <= 3; };
-            check (near (cover.getAlpha(), scrim.getAlpha()) && near (cover.getRed(), scrim.getRed()) && near (cover.getGreen(), scrim.getGreen())
-                       && near (cover.getBlue(), scrim.getBlue()),
-                   label + utf8 (": 덮개 색 #661A1A1A (#") + cover.toDisplayString (true) + ")");
-        }
+        // At rest (the step before waits for it) the cover is the scrim, ink at 40 % (0x66),
+        // wherever the card is not.
+        const juce::Point<int> at (r->sidebar().getWidth() / 2, r->getHeight() / 2);
+        const auto cover = c->createComponentSnapshot ({ at.x, at.y, 1, 1 }, true, 1.0f).getPixelAt (0, 0);
+        const auto scrim = palette::scrim;
+        auto near = [] (int a, int b) { return std::abs (a - b) <= 3; };
+        check (near (cover.getAlpha(), scrim.getAlpha()) && near (cover.getRed(), scrim.getRed()) && near (cover.getGreen(), scrim.getGreen())
+                   && near (cover.getBlue(), scrim.getBlue()),
+               label + utf8 (": 덮개 색 #661A1A1A (#") + cover.toDisplayString (true) + ")");
     }
     if (auto* m = dynamic_cast<Modal*> (c))
     {

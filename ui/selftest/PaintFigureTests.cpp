@@ -4,7 +4,10 @@
 #include "ui/selftest/UiSelfTest.h"
 
 #include "core/base/Text.h"
+#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintTrace.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Toast.h"
 
 namespace ravu::ui
 {
@@ -19,12 +22,15 @@ struct PaintTally
     juce::Rectangle<int> largest;
     juce::String largestClass;
     int meterPaintsAtStart = 0;
+    bool paused = false; // the group's own snapshots are no paints of the screen
 
     void start()
     {
         *this = {};
         meterPaintsAtStart = AudioDock::OpaqueMeterBox::paintCount();
         setPaintRecorder ([this] (juce::Component& c, juce::Rectangle<int> clip, const char* name) {
+            if (paused)
+                return;
             ++paints;
             const auto onScreen = c.localAreaToGlobal (clip);
             if ((juce::int64) onScreen.getWidth() * onScreen.getHeight() > (juce::int64) largest.getWidth() * largest.getHeight())
@@ -34,6 +40,38 @@ struct PaintTally
 
     static void stop() { setPaintRecorder ({}); }
 };
+
+/** The pixels where the one-line-body toast's texts differ from its own card without texts with
+    them drawn over it as the toast's style says: the title in ink, font 600/13, 18 px in, 12 px
+    down, 17 high; the body in inkSecondary, font 400/12, 32 px down, 16 high. */
+int toastTextsDifference (Toast& toast)
+{
+    const int m = SurfaceShadow::margin();
+    Toast blank ({}, {}, {});
+    blank.style = toast.style;
+    blank.setSize (toast.getWidth(), toast.getHeight());
+    const auto painted = toast.createComponentSnapshot (toast.getLocalBounds(), true, 1.0f);
+    auto expected = blank.createComponentSnapshot (blank.getLocalBounds(), true, 1.0f);
+    const float left = (float) (m + 18), w = (float) (toast.textRight (toast.getWidth() - 2 * m) - 18);
+    {
+        juce::Graphics g (expected);
+        theme::drawTextEllipsized (g, toast.title, theme::font (600, 13.0f), palette::ink, { left, (float) m + 12.0f, w, 17.0f },
+                                   juce::Justification::centredLeft);
+        theme::drawTextEllipsized (g, toast.body, theme::font (400, 12.0f), palette::inkSecondary, { left, (float) m + 32.0f, w, 16.0f },
+                                   juce::Justification::centredLeft);
+    }
+    // Only the texts' band left of the buttons: the pointer may rest on the close button.
+    const auto band = juce::Rectangle<int> (m, m + 6, toast.textRight (toast.getWidth() - 2 * m), 46).getIntersection (painted.getBounds());
+    int differing = 0;
+    for (int y = band.getY(); y < band.getBottom(); ++y)
+        for (int x = band.getX(); x < band.getRight(); ++x)
+        {
+            const auto a = painted.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+            differing += (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
+                          || std::abs (a.getBlue() - b.getBlue()) > 2 || std::abs (a.getAlpha() - b.getAlpha()) > 2) ? 1 : 0;
+        }
+    return differing;
+}
 
 double shareOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
 {
@@ -69,6 +107,15 @@ void UiSelfTest::addPaintFigureTests()
         tally->start();
         if (auto* r = root())
             r->showToast (utf8 ("그리기 확인 토스트"), utf8 ("둘째 줄"), 0, 1500);
+    }, 0);
+    addStep ([this, tally] {
+        auto* r = root();
+        if (! expect (r != nullptr && ! r->toasts().empty(), utf8 ("토스트")))
+            return;
+        tally->paused = true;
+        const int differing = toastTextsDifference (*r->toasts().front());
+        tally->paused = false;
+        check (differing == 0, utf8 ("토스트 글: 제목 잉크 600/13 위 12 · 본문 400/12 위 32, 왼쪽 18 (다른 픽셀 ") + juce::String (differing) + ")");
     }, 0);
     addWait ("toast gone", [this] { auto* r = root(); return r != nullptr && r->toasts().empty(); }, 8000);
     addStep ([report] { report ("toast", 0); }, 300);

@@ -61,7 +61,10 @@ void UiSelfTest::addReducedMotionTests()
     addStep ([this, focusBefore] {
         auto* h = home();
         auto* modal = dynamic_cast<ModalBase*> (h != nullptr ? h->openModal() : nullptr);
-        check (modal != nullptr && ! modal->isAnimating() && modal->currentFrame().motion == 1.0f, utf8 ("모달: 열기 애니메이션 없이 바로"));
+        // At rest at once: the backdrop fully in, the card at full progress, unshifted and full size.
+        const auto f = modal != nullptr ? modal->currentFrame() : ModalBase::AnimFrame { 0.0f, 0.0f, 0.0f, 0.0f };
+        check (modal != nullptr && ! modal->isAnimating() && f.opacity == 1.0f && f.motion == 1.0f && f.offset == 0.0f && f.scale == 1.0f,
+               utf8 ("모달: 열기 애니메이션 없이 바로"));
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         const bool inside = modal != nullptr && focused != nullptr && (focused == modal || modal->isParentOf (focused));
         *focusBefore = describeFocus() + utf8 (" · 모달 안 포커스 ") + (inside ? "1" : "0");
@@ -72,14 +75,16 @@ void UiSelfTest::addReducedMotionTests()
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
-        const int w = r->sidebar().getWidth();
-        check (w == 56, utf8 ("사이드바 접기: 애니메이션 없이 바로 (") + juce::String (w) + ")");
+        // Both the sidebar's bounds and the width the screens beside it are laid out for.
+        const int w = r->sidebar().getWidth(), laidOut = r->sidebar().currentWidth();
+        check (w == 56 && laidOut == 56, utf8 ("사이드바 접기: 애니메이션 없이 바로 (") + juce::String (w)
+                                             + (laidOut == w ? juce::String() : ", " + juce::String (laidOut)) + ")");
         r->sidebar().setCollapsed (! r->sidebar().isCollapsed());
     }, 30);
     addStep ([this] {
         auto* r = root();
         if (expect (r != nullptr, utf8 ("앱 화면")))
-            check (r->sidebar().getWidth() == 240, utf8 ("사이드바 펼치기: 바로"));
+            check (r->sidebar().getWidth() == 240 && r->sidebar().currentWidth() == 240, utf8 ("사이드바 펼치기: 바로"));
     }, 0);
     addEnterRoomSteps (false);
     addStep ([this] {

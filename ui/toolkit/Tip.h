@@ -20,6 +20,8 @@ public:
     juce::Component* currentTarget() const { return target.get(); }
     /** The first line of a titled bubble (empty for a one-line one) and its second line. */
     juce::String titleText() const { return titled ? text : juce::String(); }
+    /** The line of a one-line bubble (empty for a titled one). */
+    juce::String lineText() const { return titled ? juce::String() : text; }
     const juce::String& bodyText() const { return secondLine; }
 
     void paint (juce::Graphics& g) override;

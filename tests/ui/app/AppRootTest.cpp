@@ -422,6 +422,16 @@ TEST (AppRootScreens, OwnPrivateRoomPictureAndItsCodeOnTheClipboard)
     ASSERT_TRUE (jam.codeBox().isVisible());
     const auto code = jam.codeBox().getCode();
     EXPECT_TRUE (code.isNotEmpty());
+    // The code box ends 9 px left of the leftmost header button (19 px left of the right inset
+    // with none), its copy button 6 px inside it, 19 high and centred.
+    int end = jam.getWidth() - jam.headerRightInset() - 19;
+    for (auto* icon : jam.headerIcons())
+        if (icon->isVisible())
+            end = icon->getX() - 9;
+    EXPECT_EQ (jam.codeBox().getRight(), end);
+    const auto& copy = jam.codeBox().copyButton();
+    EXPECT_EQ (copy.getBounds(), juce::Rectangle<int> (jam.codeBox().getWidth() - copy.preferredWidth() - 6,
+                                                       (jam.codeBox().getHeight() - 19) / 2, copy.preferredWidth(), 19));
     test::expectMatchesPicture (host.picture(), "ui/app/references/own-private-room");
 
     jam.codeBox().copyButton().triggerClick();

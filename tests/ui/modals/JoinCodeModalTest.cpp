@@ -1,5 +1,6 @@
 #include "LobbyTesting.h"
 
+#include "core/fake/FakeRavuServer.h"
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/JoinFailDialog.h"
 #include "ui/modals/LeaveConfirmModal.h"
@@ -68,6 +69,39 @@ TEST (JoinCodeModal, AJoinLeavesTheDialogOpenWithItsButtonBack)
     EXPECT_EQ (errors, 0);
     ASSERT_TRUE (host.core().appStore().state().currentRoom.has_value());
     EXPECT_EQ (host.core().appStore().state().currentRoom->inviteCode, juce::String ("ZZZZ99"));
+}
+
+/** A code that opens no room stays in the dialog: the field in error and the line under it
+    saying so, until the next keystroke brings the hint back. */
+TEST (JoinCodeModal, ACodeThatOpensNoRoomSaysSoUnderTheField)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    const auto hint = u ("방장에게 받은 6자리 코드를 입력하세요");
+    for (const auto code : { core::ErrorCode::invalidCode, core::ErrorCode::roomNotFound })
+    {
+        host.fake().respondOverride = [code] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+            if (r.path.endsWith ("/join-by-code"))
+                return core::HttpResponse { 404, core::toJson (core::ApiError (code)) };
+            return std::nullopt;
+        };
+        JoinCodeModal modal (host.core());
+        int errors = 0;
+        modal.onJoinError = [&] (const core::ApiError&) { ++errors; };
+        ASSERT_TRUE (host.show (modal, 400, 400));
+        EXPECT_EQ (modal.hintText(), hint);
+        type (modal.codeInput, "QWER78");
+        modal.submit();
+        ASSERT_TRUE (host.settle ([&] { return ! modal.isBusy(); }));
+        EXPECT_TRUE (modal.hasCodeError());
+        EXPECT_EQ (modal.hintText(), u ("이 코드로 열린 방이 없어요"));
+        EXPECT_EQ (modal.joinButton.getButtonText(), u ("입장"));
+        EXPECT_EQ (errors, 0);
+        modal.codeInput.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+        EXPECT_FALSE (modal.hasCodeError());
+        EXPECT_EQ (modal.hintText(), hint);
+    }
+    host.fake().respondOverride = nullptr;
 }
 
 TEST (JoinCodeModal, AnswerAfterCloseChangesNothing)

@@ -46,6 +46,8 @@ TEST (RoomBar, MinimisedRoomShowsItsBarAndLeavesOnTheSecondPress)
     auto* tip = test::findIn<Tip> (home);
     ASSERT_NE (tip, nullptr);
     EXPECT_EQ (tip->currentTarget(), &bar->leaveButton);
+    EXPECT_EQ (tip->lineText(), u ("돌아올 때까지 방장 자리가 비어요"));
+    EXPECT_EQ (tip->titleText(), juce::String());
     bar->leaveButton.disarm();
     EXPECT_EQ (tip->currentTarget(), nullptr);
 

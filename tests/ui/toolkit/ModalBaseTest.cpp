@@ -1,6 +1,7 @@
 #include "AnimationTesting.h"
 #include "engine/MessagePump.h"
 
+#include "ui/toolkit/CubicBezier.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/Palette.h"
@@ -134,6 +135,33 @@ TEST_F (ModalFixture, ClosingMidOpeningFadesOutFromTheFrameReached)
 
     clock.advance (180.0);
     EXPECT_TRUE (pumpMessagesUntil ([this] { return ghost() == nullptr; }, 5000));
+}
+
+TEST_F (ModalFixture, TheBackdropFadesOutOnItsCurveAndIsGoneAfter180Ms)
+{
+    auto modal = open();
+    clock.advance (500.0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! modal->isAnimating(); }, 5000));
+    ModalBase::closeAnimated (*modal);
+    modal.reset();
+    ASSERT_NE (ghost(), nullptr);
+
+    // The dim at each moment, read from the screen's picture: the scrim times what the ease-in
+    // curve (0.42, 0) (1, 1) leaves of it.
+    const CubicBezier fade { 0.42, 0.0, 1.0, 1.0 };
+    double at = 0.0;
+    for (const double t : { 0.0, 30.0, 60.0, 90.0, 120.0, 150.0, 175.0 })
+    {
+        clock.advance (t - at);
+        at = t;
+        const auto picture = parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f);
+        const double left = 1.0 - fade.ease (t / 180.0);
+        EXPECT_NEAR (picture.getPixelAt (10, 10).getAlpha(), palette::scrim.getAlpha() * left, 1.5) << t << " ms";
+        EXPECT_NEAR (picture.getPixelAt (10, 10).getRed(), palette::scrim.getRed(), left > 0.1 ? 3 : 255) << t << " ms";
+    }
+    clock.advance (180.0 - at);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return ghost() == nullptr; }, 5000));
+    EXPECT_EQ (parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f).getPixelAt (10, 10).getAlpha(), 0);
 }
 
 TEST_F (ModalFixture, NoCloseAnimationWhereNoneIsWanted)

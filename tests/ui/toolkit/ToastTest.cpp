@@ -1,4 +1,6 @@
+#include "PictureCheck.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Toast.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,32 @@ TEST_F (ToastTest, TextsEndBeforeTheButtonsAndTheCloseButtonSitsAsTheStyleSays)
     centred.onClose = [&] { ++closes; };
     centred.getCloseButton().onClick();
     EXPECT_EQ (closes, 1);
+}
+
+/** The title as the toast paints it, against the same card without a title and the title drawn
+    over it in ink, font 600/13, 18 px in: on its own line the card's height, above a body 12 px
+    down and 17 high. */
+TEST_F (ToastTest, TheTitleIsDrawnSemiboldInInkWhereTheStyleSays)
+{
+    for (const char* body : { "", "민준님에게" })
+    {
+        Toast toast (u ("초대를 보냈어요"), u (body), {});
+        Toast untitled ({}, u (body), {});
+        const int h = toast.heightFor (Toast::cardWidth);
+        for (auto* t : { &toast, &untitled })
+            t->setBounds (-m, -m, Toast::cardWidth + 2 * m, h + 2 * m);
+        const auto painted = toast.createComponentSnapshot (toast.getLocalBounds(), true, 1.0f);
+        auto expected = untitled.createComponentSnapshot (untitled.getLocalBounds(), true, 1.0f);
+        {
+            juce::Graphics g (expected);
+            const float x = (float) (m + 18), w = (float) (toast.textRight (Toast::cardWidth) - 18);
+            const auto area = *body == 0 ? juce::Rectangle<float> (x, (float) m, w, (float) h)
+                                         : juce::Rectangle<float> (x, (float) m + 12.0f, w, 17.0f);
+            theme::drawTextEllipsized (g, toast.title, theme::font (600, 13.0f), palette::ink, area, juce::Justification::centredLeft);
+        }
+        const auto comparison = test::comparePictures (painted, expected, { 2, 0 });
+        EXPECT_EQ (comparison.differingPixels, 0) << "body \"" << body << "\", first tile " << comparison.firstTile.toString();
+    }
 }
 
 } // namespace

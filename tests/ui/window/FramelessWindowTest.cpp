@@ -291,10 +291,24 @@ TEST_F (FramelessFixture, F11TogglesFullscreen)
     setFullscreen (&window, true);
     restore (&window);
     ASSERT_TRUE (settlesAt (start));
+    // Leaving fullscreen as a quit does, after entering it a second time, still returns to the
+    // window from before, the size stored for the next start.
+    sendKey (XK_F11);
+    ASSERT_TRUE (settlesAt (screenArea (true)));
+    setFullscreen (&window, false);
+    ASSERT_TRUE (settlesAt (start));
+    EXPECT_FALSE (isFullscreen (&window));
     setFullscreen (&window, true);
     toggleMaximise (&window);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 5000));
     EXPECT_FALSE (isFullscreen (&window));
+    EXPECT_TRUE (settlesAt (screenArea (false)));
+
+    // Fullscreen from maximised leaves back to maximised.
+    setFullscreen (&window, true);
+    ASSERT_TRUE (settlesAt (screenArea (true)));
+    setFullscreen (&window, false);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 5000));
     EXPECT_TRUE (settlesAt (screenArea (false)));
 }
 
