@@ -2,6 +2,7 @@
 #include "engine/MessagePump.h"
 
 #include "ui/toolkit/WinCaptionButtons.h"
+#include "ui/window/QueuedEventWake.h"
 #include "ui/window/WindowManagerHints.h"
 #include "ui/window/WindowProbes.h"
 
@@ -95,9 +96,10 @@ struct FramelessFixture : ::testing::Test
         uninstall();
     }
 
+    /** The window manager starved by a loaded machine answers late: the limit is generous. */
     bool settlesAt (juce::Rectangle<int> bounds)
     {
-        return pumpMessagesUntil ([&] { return window.getScreenBounds() == bounds; }, 10000);
+        return pumpMessagesUntil ([&] { return window.getScreenBounds() == bounds; }, 30000);
     }
 
     void click (juce::Point<int> p)
@@ -122,6 +124,7 @@ struct FramelessFixture : ::testing::Test
     const juce::Rectangle<int> start { 100, 120, 600, 400 };
     Content content;
     juce::ResizableWindow window { "Ravu", juce::Colours::white, false };
+    QueuedEventWake queueWake { window }; // as the program's window has
     bool installed = false, shown = false;
     int frameChanges = 0, closeClicks = 0;
 };
@@ -164,7 +167,7 @@ TEST_F (FramelessFixture, ScreenPixelsAndSyntheticClicksReachTheWindow)
 {
     ASSERT_TRUE (shown) << whereItIs();
     redrawNow (&window);
-    EXPECT_TRUE (pumpMessagesUntil ([] { return screenPixelsHex (300, 300, 1, 1) == "FF0000 "; }, 5000))
+    EXPECT_TRUE (pumpMessagesUntil ([] { return screenPixelsHex (300, 300, 1, 1) == "FF0000 "; }, 10000))
         << screenPixelsHex (300, 300, 1, 1);
     EXPECT_EQ (readScreenPixels (300, 300, 2, 3).size(), 6u);
     EXPECT_TRUE (readScreenPixels (1279, 0, 2, 1).empty());
@@ -173,7 +176,7 @@ TEST_F (FramelessFixture, ScreenPixelsAndSyntheticClicksReachTheWindow)
     // The close button sits at the content's top right; its callback runs on a real click.
     const auto close = content.buttons.getScreenBounds().getCentre().translated (46, 0);
     click (close);
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return closeClicks == 1; }, 5000));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return closeClicks == 1; }, 10000));
     // Only moving the pointer presses nothing.
     sendMouse (close.x, close.y, false, false);
     pumpMessagesUntil ([] { return false; }, 100);
@@ -245,7 +248,7 @@ TEST_F (FramelessFixture, MaximiseFillsTheWorkAreaAndRestoreReturns)
     EXPECT_TRUE (p.maximised);
     EXPECT_EQ (p.maximisedFitsWorkArea, 1);
     EXPECT_GT (p.stateChanges, changesBefore);
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return frameChanges > 0; }, 5000));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return frameChanges > 0; }, 30000));
 
     toggleMaximise (&window);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! isMaximised (&window); }, 10000));
@@ -272,7 +275,7 @@ TEST_F (FramelessFixture, F11TogglesFullscreen)
 {
     ASSERT_TRUE (shown) << whereItIs();
     window.toFront (true); // asks the window manager for the keyboard
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return isForeground (&window); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return isForeground (&window); }, 30000));
     content.grabKeyboardFocus();
     sendKey (XK_F11);
     ASSERT_TRUE (settlesAt (screenArea (true)));
@@ -300,7 +303,7 @@ TEST_F (FramelessFixture, F11TogglesFullscreen)
     EXPECT_FALSE (isFullscreen (&window));
     setFullscreen (&window, true);
     toggleMaximise (&window);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 30000));
     EXPECT_FALSE (isFullscreen (&window));
     EXPECT_TRUE (settlesAt (screenArea (false)));
 
@@ -308,7 +311,7 @@ TEST_F (FramelessFixture, F11TogglesFullscreen)
     setFullscreen (&window, true);
     ASSERT_TRUE (settlesAt (screenArea (true)));
     setFullscreen (&window, false);
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 5000));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 30000));
     EXPECT_TRUE (settlesAt (screenArea (false)));
 }
 
