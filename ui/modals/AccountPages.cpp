@@ -56,6 +56,12 @@ juce::String recentAgoText (const std::optional<juce::String>& isoTime, int64_t 
     return juce::String (juce::jmin ((int64_t) 23, minutes / 60)) + utf8 ("시간 전");
 }
 
+juce::String sanctionDate (const core::SanctionItem& item)
+{
+    const auto created = juce::Time (core::parseIsoTime (item.createdAt));
+    return juce::String (created.getYear()) + ". " + juce::String (created.getMonth() + 1) + ". " + juce::String (created.getDayOfMonth()) + ".";
+}
+
 juce::String sanctionKindLabel (const core::SanctionItem& item)
 {
     if (item.kind == "warning")
@@ -156,8 +162,16 @@ juce::StringArray describeSanctions (SettingsModal::Page& page)
     return onAccountPage (page, juce::StringArray(), [] (AccountPage& a) {
         juce::StringArray out;
         for (const auto& item : a.sanctions.list.items)
-            out.add (sanctionKindLabel (item) + "|" + sanctionLine (item, juce::Time::getCurrentTime()).getText());
+            out.add (sanctionDate (item) + "|" + sanctionKindLabel (item) + "|" + sanctionLine (item, juce::Time::getCurrentTime()).getText());
         return out;
+    });
+}
+
+juce::Rectangle<int> sanctionDatesArea (SettingsModal::Page& page)
+{
+    return onAccountPage (page, juce::Rectangle<int>(), [&page] (AccountPage& a) {
+        using List = account::SanctionsSection::List;
+        return page.getLocalArea (&a.sanctions.list, juce::Rectangle<int> (List::dateX, 0, List::dateWidth, a.sanctions.list.getHeight()));
     });
 }
 

@@ -23,6 +23,8 @@ void layoutButtonRow (const std::vector<juce::Component*>& items, juce::Rectangl
 /** "지금" without a time, "방금", "N분 전" up to 59 minutes, then "N시간 전" capped at 23. */
 juce::String recentAgoText (const std::optional<juce::String>& isoTime, int64_t nowMs);
 
+/** The day the sanction was given, in local time, as "2026. 3. 7.". */
+juce::String sanctionDate (const core::SanctionItem& item);
 juce::String sanctionKindLabel (const core::SanctionItem& item);
 int sanctionTagWidth (const core::SanctionItem& item);
 /** The reason with its status suffix, wrapped by words on lines 19 pixels apart. */
@@ -42,7 +44,10 @@ void openRecentMemberProfile (SettingsModal::Page& page, const juce::String& use
 void clickRecentRate (SettingsModal::Page& page, const juce::String& name);
 ReviewPickPopover* recentReviewPopover (SettingsModal::Page& page);
 juce::String describeAccountErrors (SettingsModal::Page& page);
+/** Each listed sanction as "date|kind|reason line". */
 juce::StringArray describeSanctions (SettingsModal::Page& page);
+/** The column of the sanction list's dates, in the page's coordinates. */
+juce::Rectangle<int> sanctionDatesArea (SettingsModal::Page& page);
 /** The account page's flows as shown: e-mail stage, its error line, the code box's error line,
     the password error line, deletion stage and its error line, joined with "|". */
 juce::String describeAccountState (SettingsModal::Page& page);

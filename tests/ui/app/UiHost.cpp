@@ -128,10 +128,10 @@ juce::Image UiHost::picture()
     return last;
 }
 
-juce::Image UiHost::pictureLike (const juce::String& reference)
+juce::Image UiHost::pictureLike (const juce::String& reference, PictureComparison::Bounds bounds)
 {
     auto image = picture();
-    for (const auto until = deadlineIn (std::chrono::seconds (5)); ! matchesPicture (image, reference) && std::chrono::steady_clock::now() < until;)
+    for (const auto until = deadlineIn (std::chrono::seconds (5)); ! matchesPicture (image, reference, bounds) && std::chrono::steady_clock::now() < until;)
         image = picture();
     return image;
 }

@@ -6,6 +6,7 @@
 #include "support/FakeServiceMaker.h"
 #include "ui/app/CorePhotoSource.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/PictureCheck.h"
 #include "ui/window/QueuedEventWake.h"
 #include "ui/window/XServer.h"
 
@@ -53,7 +54,7 @@ public:
     juce::Image picture();
     /** The picture once it matches the reference tests/<reference>.png, or the last one after a few
         seconds: a blinking caret reaches the reference's state within a second. */
-    juce::Image pictureLike (const juce::String& reference);
+    juce::Image pictureLike (const juce::String& reference, PictureComparison::Bounds bounds = {});
     /** Enters a new private room of the user's own and waits until the store has it. */
     bool enterOwnRoom (const juce::String& title);
 

@@ -150,11 +150,12 @@ struct AccountHost : ::testing::Test
         return -1;
     }
 
-    void picture (const char* name)
+    void picture (const char* name, juce::Rectangle<int> leftOut = {})
     {
         ASSERT_TRUE (host.settle());
         const auto reference = juce::String ("ui/modals/references/") + name;
-        test::expectMatchesPicture (host.pictureLike (reference), reference);
+        const test::PictureComparison::Bounds bounds { .leftOut = leftOut };
+        test::expectMatchesPicture (host.pictureLike (reference, bounds), reference, bounds);
     }
 
     const juce::String password = "Known-pass1";
@@ -333,6 +334,8 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
 {
     ASSERT_TRUE (host.ready());
     host.fake().seedReviewFixtureRoom();
+    const auto dayOf = [] (juce::Time t) { return juce::String (t.getYear()) + ". " + juce::String (t.getMonth() + 1) + ". " + juce::String (t.getDayOfMonth()) + "."; };
+    const auto issuedOn = dayOf (juce::Time::getCurrentTime());
     // The service lists newest first; the fake stamps with the wall clock, so each sanction
     // gets its own millisecond or the order would rest on a tie.
     host.fake().issueWarning ("noise");
@@ -344,7 +347,11 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
     host.fake().voidLatestSanction();
     ASSERT_TRUE (open (0));
     ASSERT_TRUE (host.settle ([&] { return dialog->describeSanctions().size() == 2; }));
-    EXPECT_EQ (dialog->describeSanctions().joinIntoString (", "), u ("정지|욕설·괴롭힘 · 일찍 해제됨, 경고|고의 소음"))
+    // Both were given today, unless the test ran over midnight.
+    const auto listed = dialog->describeSanctions();
+    const auto day = listed[0].upToFirstOccurrenceOf ("|", false, false);
+    EXPECT_TRUE (day == issuedOn || day == dayOf (juce::Time::getCurrentTime())) << day;
+    EXPECT_EQ (listed.joinIntoString (", "), day + u ("|정지|욕설·괴롭힘 · 일찍 해제됨, ") + day + u ("|경고|고의 소음"))
         << "in the service's order, without the voided one";
     auto members = dialog->describeRecentMembers();
     members.sort (false);
@@ -355,7 +362,8 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
     times.sort (false);
     EXPECT_EQ (times.joinIntoString (","), u ("1시간 전,2시간 전,5시간 전"));
     juce::Desktop::setMousePosition ({ 0, 0 });
-    picture ("settings-account-members");
+    // The dates were checked above by their text; the picture leaves them out so it keeps from day to day.
+    picture ("settings-account-members", dialog->getLocalArea (dialog->getPage(), sanctionDatesArea (*dialog->getPage())));
 
     const auto rows = dialog->describeRecentRows();
     juce::String rated;

@@ -20,10 +20,13 @@ struct PictureComparison
     {
         int channelTolerance = 6;
         int tilePixels = 6;
+        /** Pixels here are not compared: for a text that changes with the calendar day, which
+            the test then checks by its text. */
+        juce::Rectangle<int> leftOut {};
     };
     /** For a window under a real window manager, whose focus arrives when it will: a field's
         focus ring and caret pass, a vanished block of text still fails. */
-    static constexpr Bounds focusMayVary { 32, 48 };
+    static const Bounds focusMayVary;
 
     int differingPixels = 0;
     int differingTiles = 0;
@@ -31,6 +34,8 @@ struct PictureComparison
 
     bool matches() const { return differingTiles == 0; }
 };
+
+inline const PictureComparison::Bounds PictureComparison::focusMayVary { 32, 48 };
 
 inline bool pixelsDiffer (juce::Colour a, juce::Colour b, int t = PictureComparison::Bounds().channelTolerance)
 {
@@ -51,7 +56,7 @@ inline PictureComparison comparePictures (const juce::Image& image, const juce::
             int differing = 0;
             for (int y = tile.getY(); y < tile.getBottom(); ++y)
                 for (int x = tile.getX(); x < tile.getRight(); ++x)
-                    differing += pixelsDiffer (image.getPixelAt (x, y), expected.getPixelAt (x, y), bounds.channelTolerance) ? 1 : 0;
+                    differing += ! bounds.leftOut.contains (x, y) && pixelsDiffer (image.getPixelAt (x, y), expected.getPixelAt (x, y), bounds.channelTolerance) ? 1 : 0;
             result.differingPixels += differing;
             if (differing > bounds.tilePixels && result.differingTiles++ == 0)
                 result.firstTile = tile;

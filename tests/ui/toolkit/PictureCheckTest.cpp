@@ -71,3 +71,13 @@ TEST_F (PictureCheck, AMissingLineACloseGreyAndAOnePixelMoveEachFail)
         EXPECT_FALSE (comparison.matches()) << comparison.differingPixels << " pixels differ";
     }
 }
+
+TEST_F (PictureCheck, ALeftOutAreaHidesOnlyWhatIsInsideIt)
+{
+    const auto reference = CardDrawing().draw();
+    const auto changed = CardDrawing { .withDescription = false }.draw();
+    const juce::Rectangle<int> description { 24, 108, 400, 20 };
+    EXPECT_TRUE (test::comparePictures (changed, reference, { .leftOut = description }).matches());
+    EXPECT_FALSE (test::comparePictures (changed, reference, { .leftOut = description.withTrimmedTop (8) }).matches())
+        << "the row's upper part is still compared";
+}

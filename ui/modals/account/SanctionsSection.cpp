@@ -73,12 +73,9 @@ void SanctionsSection::List::paint (juce::Graphics& g)
             g.setColour (palette::line);
             drawHLine (g, *this, 1.0f, (float) t, (float) (w - 2));
         }
-        const auto created = juce::Time (core::parseIsoTime (item.createdAt));
-        const auto date = juce::String (created.getYear()) + ". " + juce::String (created.getMonth() + 1) + ". "
-                          + juce::String (created.getDayOfMonth()) + ".";
         g.setColour (palette::inkSecondary);
         g.setFont (font (400, 12.0f));
-        g.drawText (date, 12, t + 9, 84, 19, juce::Justification::centredLeft, false);
+        g.drawText (sanctionDate (item), dateX, t + 9, dateWidth, 19, juce::Justification::centredLeft, false);
 
         const int tag = sanctionTagWidth (item);
         const bool suspension = item.kind != "warning" && item.kind != "photo_removal";

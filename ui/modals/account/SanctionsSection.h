@@ -23,6 +23,8 @@ public:
     class List : public juce::Component
     {
     public:
+        static constexpr int dateX = 12, dateWidth = 84;
+
         std::vector<core::SanctionItem> items;
         bool loaded = false;
 
