@@ -361,7 +361,9 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
         offset += piece;
     }
 
-    transport.wake();
+    // Only a room's session has frames for the send thread; at home nobody takes them.
+    if (session->online)
+        transport.wake();
 
     for (int ch = outputs; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, n);

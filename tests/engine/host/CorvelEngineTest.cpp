@@ -211,7 +211,7 @@ TEST (CorvelEngineTest, SessionChangesUnderARunningAudioThread)
 
 TEST (CorvelEngineTest, WithoutARoomTheDevicesBlocksWakeTheTimerOnlyForTheSlowLook)
 {
-    auto host = monitoringHost();
+    auto host = monitoringHost ({});   // with its network side, at home
     host->prepare (48000.0, 256);
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
@@ -228,15 +228,17 @@ TEST (CorvelEngineTest, WithoutARoomTheDevicesBlocksWakeTheTimerOnlyForTheSlowLo
     });
 
     test::pumpMessagesUntil ([&] { return blocks.load() > 60; });
-    const auto before = test::threadWakeups()["JUCE Timer"];
+    auto before = test::threadWakeups();
     const auto seen = blocks.load();
     test::pumpMessagesUntil ([&] { return blocks.load() > seen + 190; });
-    const auto after = test::threadWakeups()["JUCE Timer"];
+    auto after = test::threadWakeups();
     running = false;
     audio.join();
 
-    // The timer thread wakes ten times a second of its own; a 50 Hz poll would add a hundred.
-    EXPECT_LE (after - before, 40u);
+    // The timer thread wakes at most once a second of its own; a 50 Hz poll would add a hundred.
+    EXPECT_LE (after["JUCE Timer"] - before["JUCE Timer"], 40u);
+    ASSERT_EQ (after.count ("Ravu UDP send"), 1u);
+    EXPECT_LE (after["Ravu UDP send"] - before["Ravu UDP send"], 10u) << "a wake for each of 190 blocks that no one sends";
 }
 
 TEST (CorvelEngineTest, JoiningTheSameGroupTwiceInstallsOneSession)

@@ -8,29 +8,129 @@ namespace ravu::ui
 namespace
 {
 
-juce::MouseEvent moveOver (juce::Component& c)
+using test::pumpMessagesUntil;
+
+juce::MouseEvent pointerAt (juce::Component& c, juce::Point<float> screen)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &c, &c, now, {}, now, 0, false };
+    const auto local = c.getLocalPoint (nullptr, screen);
+    return { juce::Desktop::getInstance().getMainMouseSource(), local, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &c, &c, now, local, now, 0, false };
 }
 
-// The tooltip window, and the pointer polling it brings with it, lives from pointer activity over
-// the tree until the pointer rests, and comes back with the next movement.
-TEST (HoverTooltips, TheTooltipWindowLivesOnlyWhileThePointerIsActive)
+/** Whether the timer of a framework object that is a timer privately (the tooltip window, the
+    desktop) runs: a C-style cast is the one way the language allows to name such a base. */
+template <typename PrivatelyATimer>
+bool polling (PrivatelyATimer& t)
 {
-    juce::Component parent, child;
-    parent.addAndMakeVisible (child);
-    HoverTooltips tips (parent, 500, 50);
-    EXPECT_EQ (nullptr, tips.window());
+    return ((juce::Timer&) t).isTimerRunning();
+}
 
-    for (int round = 0; round < 2; ++round)
+struct Tipped : juce::Component, juce::SettableTooltipClient
+{
+};
+
+/** A window on the test's display with two components that have tips, watched by HoverTooltips
+    with short times; the pointer is moved through the display. */
+struct HoverFixture : ::testing::Test
+{
+    HoverFixture()
     {
-        tips.mouseMove (moveOver (child));
-        ASSERT_NE (nullptr, tips.window());
-        EXPECT_EQ (&parent, tips.window()->getParentComponent());
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return tips.window() == nullptr; }, 10000));
-        EXPECT_EQ (1, parent.getNumChildComponents());
+        parent.setBounds (40, 40, 300, 200);
+        first.setBounds (20, 20, 100, 40);
+        second.setBounds (160, 20, 100, 40);
+        first.setTooltip ("first");
+        second.setTooltip ("second");
+        parent.addAndMakeVisible (first);
+        parent.addAndMakeVisible (second);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+        pumpMessagesUntil ([this] { return parent.isShowing(); }, 10000);
+        // The framework shows tips only while a window of the program is active.
+        parent.toFront (true);
+        pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, 10000);
+    }
+
+    ~HoverFixture() override { parent.removeFromDesktop(); }
+
+    void pointTo (juce::Component& c, int dx = 0)
+    {
+        juce::Desktop::setMousePosition (c.getScreenBounds().getCentre().translated (dx, 0));
+    }
+
+    /** Moves the pointer onto the window where no component has a tip, a step from where it was. */
+    void pointOff()
+    {
+        offStep = offStep == 0 ? 5 : 0;
+        pointTo (parent, -140 + offStep);
+    }
+
+    bool tipUp() const { return tips.window() != nullptr && tips.window()->isVisible(); }
+
+    /** Brings the first component's tip up under a pointer that then rests. */
+    bool restOnFirst()
+    {
+        pointTo (first);
+        return pumpMessagesUntil ([this] { return tips.isResting(); }, 10000) && tipUp();
+    }
+
+    juce::Component parent;
+    Tipped first, second;
+    int offStep = 0;
+    HoverTooltips tips { parent, 100, 400 };
+};
+
+// The tooltip window, and the pointer polling it brings with it, lives from pointer movement over
+// the tree until the pointer rests, and comes back with the next movement; a made-up move where the
+// pointer already is brings nothing.
+TEST_F (HoverFixture, TheTooltipWindowLivesOnlyWhileThePointerMoves)
+{
+    pointOff();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return tips.window() != nullptr; }, 10000));
+    EXPECT_EQ (&parent, tips.window()->getParentComponent());
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return tips.window() == nullptr; }, 10000)) << "no tip is up";
+
+    const auto where = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    tips.mouseMove (pointerAt (parent, where));
+    EXPECT_EQ (nullptr, tips.window()) << "a move to where the pointer is";
+    tips.mouseMove (pointerAt (parent, where + juce::Point<float> (3.0f, 0.0f)));
+    EXPECT_NE (nullptr, tips.window());
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return tips.window() == nullptr; }, 10000));
+    EXPECT_EQ (2, parent.getNumChildComponents());
+}
+
+// A tip up under a resting pointer stays without the polling; whatever would have taken it down
+// or changed it still does.
+TEST_F (HoverFixture, ATipUnderARestingPointerStaysWithoutPolling)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void (HoverFixture&)> act;
+        bool tipStays;
+    } cases[] = {
+        { "the pointer moves off", [] (HoverFixture& f) { f.pointOff(); }, false },
+        { "a press where it rests", [] (HoverFixture& f) { f.tips.mouseDown (pointerAt (f.first, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition())); }, false },
+        { "the component goes", [] (HoverFixture& f) { f.first.setVisible (false); }, false },
+        { "its tip is taken away", [] (HoverFixture& f) { f.first.setTooltip ({}); }, false },
+        { "the pointer moves to the other tip", [] (HoverFixture& f) { f.pointTo (f.second); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        first.setVisible (true);
+        first.setTooltip ("first");
+        ASSERT_TRUE (restOnFirst());
+        EXPECT_FALSE (polling (*tips.window()));
+        EXPECT_FALSE (polling (juce::Desktop::getInstance())) << "nor the desktop's pointer poll";
+
+        c.act (*this);
+        if (c.tipStays)
+            EXPECT_TRUE (pumpMessagesUntil ([this] { return tips.isResting() && tipUp(); }, 10000));
+        else
+            EXPECT_TRUE (pumpMessagesUntil ([this] { return ! tipUp(); }, 10000));
+        pointOff();
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return tips.window() == nullptr; }, 10000));
     }
 }
 
