@@ -223,8 +223,15 @@ TEST (JackSmokeTest, WithoutAServerNothingIsPrintedOrStarted)
     printed.resize (std::fread (printed.data(), 1, printed.size(), captured));
     std::fclose (captured);
 
+    // libjack's metadata store is one folder for every JACK client and server of the user, and a
+    // server of another test stopping meanwhile can take it away under the look; its database then
+    // says so itself, past any error handler of ours.
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (printed))
+        if (line.isNotEmpty() && ! (line.startsWith ("/dev/shm/jack_db-") && line.endsWith ("No such file or directory")))
+            lines.add (line);
     EXPECT_EQ (driver, "ALSA");
-    EXPECT_EQ (printed, "");
+    EXPECT_EQ (lines.joinIntoString ("\n"), "");
     std::this_thread::sleep_for (std::chrono::milliseconds (500));   // a server started would be running by now
     EXPECT_EQ (processesFor (name), 0);
 }

@@ -1,5 +1,6 @@
 #include "engine/MessagePump.h"
 #include "ui/toolkit/HoverTooltips.h"
+#include "ui/window/QueuedEventWake.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +68,28 @@ struct HoverFixture : ::testing::Test
 
     bool tipUp() const { return tips.window() != nullptr && tips.window()->isVisible(); }
 
-    /** Brings the first component's tip up under a pointer that then rests. */
+    /** Brings the first component's tip up under a pointer that then rests. On a starved message
+        thread the rest can come before the tip did, and the tooltip window goes: the pointer then
+        moves a step and tries again. */
     bool restOnFirst()
     {
-        pointTo (first);
-        return pumpMessagesUntil ([this] { return tips.isResting(); }, 10000) && tipUp();
+        for (int attempt = 0, step = 0; attempt < 10; ++attempt, step = 2 - step)
+        {
+            pointTo (first, step);
+            if (! pumpMessagesUntil ([this] { return tips.window() != nullptr; }, 10000))
+                return false;
+            pumpMessagesUntil ([this] { return tips.isResting() || tips.window() == nullptr; }, 10000);
+            if (tips.isResting())
+                return tipUp();
+        }
+        return false;
     }
 
     juce::Component parent;
     Tipped first, second;
     int offStep = 0;
-    HoverTooltips tips { parent, 100, 400 };
+    winframe::QueuedEventWake queueWake { parent };   // as the program's window has
+    HoverTooltips tips { parent, 100, 1000 };
 };
 
 // The tooltip window, and the pointer polling it brings with it, lives from pointer movement over
