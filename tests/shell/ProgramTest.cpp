@@ -225,6 +225,7 @@ class Program
 public:
     Program (const juce::File& home, const juce::String& display, const std::string& bridgeName, const Launch& launch = {})
     {
+        const passwd* nobody = launch.asOtherUser && ::geteuid() == 0 ? ::getpwnam ("nobody") : nullptr;
         auto environment = launch.environment;
         environment.push_back ("HOME=" + home.getFullPathName().toStdString());
         environment.push_back ("DISPLAY=" + display.toStdString());
@@ -233,12 +234,15 @@ public:
         for (const char* passed : { "RAVU_TEST_TIME_FACTOR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
             if (const char* value = std::getenv (passed))
                 environment.push_back (std::string (passed) + "=" + value);
+        if (nobody != nullptr)
+            for (auto& entry : environment)
+                if (entry.starts_with ("TSAN_OPTIONS="))
+                    handOverSuppressions (entry);
         std::vector<char*> envp;
         for (auto& entry : environment)
             envp.push_back (entry.data());
         envp.push_back (nullptr);
         std::vector<std::string> words;
-        const passwd* nobody = launch.asOtherUser && ::geteuid() == 0 ? ::getpwnam ("nobody") : nullptr;
         if (nobody != nullptr)
             words = { "/usr/bin/setpriv", "--reuid=" + std::to_string (nobody->pw_uid),
                       "--regid=" + std::to_string (nobody->pw_gid), "--clear-groups", "--" };
@@ -267,6 +271,7 @@ public:
             ::kill (pid, SIGKILL);
             ::waitpid (pid, nullptr, 0);
         }
+        suppressionsCopy.deleteFile();
     }
 
     void signal (int sig) const { ::kill (pid, sig); }
@@ -290,9 +295,28 @@ public:
     }
 
 private:
+    /** The checkout may sit in a folder the other user cannot enter (a clone in a private
+        folder), and a sanitizer that cannot read its suppressions ends the program; so the
+        entry names a readable copy beside the test's own folders instead. */
+    void handOverSuppressions (std::string& entry)
+    {
+        static const std::string key = "suppressions=";
+        const auto at = entry.find (key);
+        if (at == std::string::npos)
+            return;
+        const auto start = at + key.size();
+        const auto end = entry.find_first_of (" :", start);
+        const juce::File original (entry.substr (start, end == std::string::npos ? std::string::npos : end - start));
+        suppressionsCopy = ravu::test::uniqueTempFolder ("ravu-tsan-suppressions");
+        if (! original.copyFileTo (suppressionsCopy) || ::chmod (suppressionsCopy.getFullPathName().toRawUTF8(), 0644) != 0)
+            return;
+        entry.replace (start, end == std::string::npos ? std::string::npos : end - start, suppressionsCopy.getFullPathName().toStdString());
+    }
+
     pid_t pid = 0;
     bool exited = false;
     int lastStatus = -1;
+    juce::File suppressionsCopy;
 };
 
 /** The processes whose environment holds the entry ("NAME=value"). */

@@ -23,12 +23,6 @@ const char* levelName (int level) { return level == 0 ? "normal" : level == 1 ? 
 juce::Colour fillOf (int level) { return juce::Colour (level == 0 ? 0xFFF5F5F5u : level == 1 ? 0xFFFFF8C5u : 0xFFFDF2F1u); }
 juce::Colour inkOf (int level) { return juce::Colour (level == 0 ? 0xFF767676u : level == 1 ? 0xFF8A5A00u : 0xFFD92D20u); }
 
-bool near (juce::Colour a, juce::Colour b, int tolerance)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
-
 /** Whether both ends of the badge show the level's fill, and how many pixels carry its ink. */
 std::pair<bool, int> pictureOf (PingBadge& badge, int level)
 {
@@ -39,11 +33,11 @@ std::pair<bool, int> pictureOf (PingBadge& badge, int level)
     // The fill reaches both ends of the badge's 48 px, not only its inner part.
     bool edges = true;
     for (const int x : { 0, 3, w - 4, w - 1 })
-        edges = edges && near (image.getPixelAt (x, h / 2), fillOf (level), 2);
+        edges = edges && coloursNear (image.getPixelAt (x, h / 2), fillOf (level), 2);
     int ink = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ink += near (image.getPixelAt (x, y), inkOf (level), 40) ? 1 : 0;
+            ink += coloursNear (image.getPixelAt (x, y), inkOf (level), 40) ? 1 : 0;
     return { edges, ink };
 }
 

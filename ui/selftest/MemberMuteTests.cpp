@@ -13,11 +13,6 @@ using core::text::utf8;
 
 bool moving (const Meter* m) { return m != nullptr && m->isLive() && ! m->isMuted(); }
 
-bool near (juce::Colour a, juce::Colour b, int within)
-{
-    return std::abs ((int) a.getRed() - (int) b.getRed()) <= within && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= within
-        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= within;
-}
 /** The mute button's frame, read at the middle of its box's top edge. */
 juce::Colour frameOf (MuteButton& button)
 {
@@ -65,12 +60,12 @@ std::pair<bool, int> UiSelfTest::muteButtonPixels (MuteButton& button, juce::Col
 {
     const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
     const int w = image.getWidth(), h = image.getHeight();
-    const bool faceOk = w > 4 && h > 4 && near (image.getPixelAt (3, 3), face, 2) && near (image.getPixelAt (w - 4, h - 4), face, 2);
+    const bool faceOk = w > 4 && h > 4 && coloursNear (image.getPixelAt (3, 3), face, 2) && coloursNear (image.getPixelAt (w - 4, h - 4), face, 2);
     const auto wanted = button.isOver() ? hoverIcon : icon;
     int count = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            count += near (image.getPixelAt (x, y), wanted, 24) ? 1 : 0;
+            count += coloursNear (image.getPixelAt (x, y), wanted, 24) ? 1 : 0;
     return { faceOk, count };
 }
 
@@ -135,7 +130,7 @@ void UiSelfTest::memberMuteStep4 (MemberMute& s)
     check (other.mute->getWidth() == 19 && other.mute->getHeight() == 19 && face && icons > 5,
            utf8 ("평소: 19×19, 면 #FCFCFC, 마이크 아이콘 #767676 (마우스를 올리면 #1A1A1A) (아이콘 픽셀 ") + juce::String (icons) + ")");
     const auto frame = frameOf (*other.mute);
-    check (near (frame, juce::Colour (0xffe0e0e0), 2), utf8 ("평소: 테두리 #E0E0E0 (") + frame.toDisplayString (false) + ")");
+    check (coloursNear (frame, juce::Colour (0xffe0e0e0), 2), utf8 ("평소: 테두리 #E0E0E0 (") + frame.toDisplayString (false) + ")");
 }
 
 void UiSelfTest::memberMuteStep1 (MemberMute& s)
@@ -155,7 +150,7 @@ void UiSelfTest::memberMuteStep1 (MemberMute& s)
     check (face && icons > 5, utf8 ("음소거: 면 #FEF3F2, 마이크 끔 아이콘 #D92D20 (마우스를 올리면 #B42318) (아이콘 픽셀 ") + juce::String (icons)
                                   + (other.mute->isOver() ? utf8 (", 마우스 올림") : juce::String()) + ")");
     const auto frame = frameOf (*other.mute);
-    check (near (frame, juce::Colour (0xfff4c7c3), 2), utf8 ("음소거: 테두리 #F4C7C3 (") + frame.toDisplayString (false) + ")");
+    check (coloursNear (frame, juce::Colour (0xfff4c7c3), 2), utf8 ("음소거: 테두리 #F4C7C3 (") + frame.toDisplayString (false) + ")");
     check (other.gain != nullptr && other.gain->isMuted(), utf8 ("음소거: 볼륨 채움 #D5D5D5"));
     check (other.avatar != nullptr && ! other.avatar->isDimmed(), utf8 ("음소거해도 프로필 사진은 흐려지지 않는다"));
     other.mute->triggerClick();

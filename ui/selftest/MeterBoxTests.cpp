@@ -16,10 +16,7 @@ using core::text::utf8;
 /** One letter per pixel: f face, l border line, t meter track, . clear, b anything else (a bar). */
 char pixelKind (juce::Colour c)
 {
-    auto is = [c] (juce::Colour want) {
-        return std::abs (c.getRed() - want.getRed()) <= 2 && std::abs (c.getGreen() - want.getGreen()) <= 2
-            && std::abs (c.getBlue() - want.getBlue()) <= 2;
-    };
+    auto is = [c] (juce::Colour want) { return coloursNear (c, want, 2); };
     if (c.getAlpha() < 16)
         return '.';
     return is (palette::canvas) ? 'f' : is (palette::line) ? 'l' : is (palette::meterTrack) ? 't' : 'b';

@@ -30,12 +30,6 @@ juce::String boxText (juce::Rectangle<float> r)
 juce::String boxText (juce::Rectangle<int> r) { return UiSelfTest::boundsText (r); }
 juce::String hex (juce::Colour c) { return c.toDisplayString (false).toUpperCase(); }
 
-bool within (juce::Colour c, juce::Colour ref, int tolerance)
-{
-    return std::abs (c.getRed() - ref.getRed()) <= tolerance && std::abs (c.getGreen() - ref.getGreen()) <= tolerance
-           && std::abs (c.getBlue() - ref.getBlue()) <= tolerance;
-}
-
 // Inert buttons keep the normal cursor; active ones show the pointing hand.
 bool isInert (juce::Component& b) { return b.getMouseCursor() == juce::MouseCursor::NormalCursor || ! b.isEnabled(); }
 
@@ -414,7 +408,7 @@ void UiSelfTest::addSproutDrawingSteps()
                 {
                     const auto p = image.getPixelAt (x, y);
                     lighter += p.getRed() - bg.getRed() > 2 || p.getGreen() - bg.getGreen() > 2 || p.getBlue() - bg.getBlue() > 2 ? 1 : 0;
-                    if (x >= 4 && x < 52 && y >= 4 && y < 52 && whole.getPixelAt (x - 4, y - 4).getAlpha() > 200 && within (p, bg, 8))
+                    if (x >= 4 && x < 52 && y >= 4 && y < 52 && whole.getPixelAt (x - 4, y - 4).getAlpha() > 200 && coloursNear (p, bg, 8))
                         ++between;
                 }
             check (lighter == 0 && between > 0, utf8 ("바탕 ") + hex (bg) + utf8 (": 바탕보다 밝은 점 ") + juce::String (lighter)
@@ -464,7 +458,7 @@ void UiSelfTest::addSproutRowSteps (std::shared_ptr<Reviews> shared)
                     {
                         if (firstGreen < 0)
                             firstGreen = x;
-                        coloured += within (c, sproutGreen, 12) ? 1 : 0;
+                        coloured += coloursNear (c, sproutGreen, 12) ? 1 : 0;
                     }
                 }
             check (coloured > 40, utf8 ("행에 새싹을 그림 (") + juce::String (coloured) + ")");
@@ -1088,7 +1082,7 @@ void UiSelfTest::addProfileMenuOwnProfileSteps (std::shared_ptr<Reviews> shared)
             int count = 0;
             for (int y = top; y < top + 32; ++y)
                 for (int x = box.getX() + 6; x < box.getRight() - 6; ++x)
-                    count += within (snap.getPixelAt (x, y), badgeRed, 11) ? 1 : 0;
+                    count += coloursNear (snap.getPixelAt (x, y), badgeRed, 11) ? 1 : 0;
             return count;
         };
         check (badgeIn (box.getY() + 6) == 0 && badgeIn (box.getY() + 74) == 0 && (q <= 0 || badgeIn (box.getY() + 40) > 20),

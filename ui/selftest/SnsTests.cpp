@@ -25,12 +25,6 @@ using core::text::utf8;
 juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 juce::String hex (juce::Colour c) { return c.toDisplayString (false).toUpperCase(); }
 
-bool within (juce::Colour c, juce::Colour ref, int tolerance)
-{
-    return std::abs (c.getRed() - ref.getRed()) <= tolerance && std::abs (c.getGreen() - ref.getGreen()) <= tolerance
-           && std::abs (c.getBlue() - ref.getBlue()) <= tolerance;
-}
-
 // The seed's friends with links: F1 (k1 "seoyeon") has instagram A, youtube B, soundcloud S;
 // F2 (k2 "minjun") threads C; F3 none.
 constexpr const char* friend1 = "u_seed_02";
@@ -424,7 +418,7 @@ void UiSelfTest::Sns::checkErrorInkLeft (SocialLinksEditor& e, juce::Rectangle<f
     int left = -1;
     for (int x = 0; x < image.getWidth() && left < 0; ++x)
         for (int y = 0; y < image.getHeight(); ++y)
-            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 100 && within (c, palette::danger, 60))
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 100 && coloursNear (c, palette::danger, 60))
             {
                 left = x;
                 break;
@@ -455,7 +449,7 @@ void UiSelfTest::Sns::checkHintInk (SocialLinksEditor& e)
     const float textWidth = theme::stringWidth (theme::font (400, 12.0f), utf8 ("최대 3개까지 추가할 수 있어요"));
     const float inkRight = (float) (right + 1) / 2.0f;
     check (std::abs (inkRight - textWidth) <= 2.0f, utf8 ("안내 글자 끝 = 글 전체 폭 (") + juce::String (inkRight, 1) + " / " + juce::String (textWidth, 1) + ")");
-    check (within (darkest, palette::inkTertiary, 12), utf8 ("안내 글자 색 #AAAAAA (") + hex (darkest) + ")");
+    check (coloursNear (darkest, palette::inkTertiary, 12), utf8 ("안내 글자 색 #AAAAAA (") + hex (darkest) + ")");
 }
 
 void UiSelfTest::Sns::checkProfile (const juce::String& l, const juce::StringArray& x)
@@ -531,7 +525,7 @@ void UiSelfTest::Sns::checkProfile (const juce::String& l, const juce::StringArr
             }
     check (n > 10 && std::abs ((float) (minY + maxY) / 2.0f - 10.5f) <= 1.5f,
            l + ": " + quoted ("SNS") + utf8 (" 라벨 (점 ") + juce::String (n) + utf8 (", 세로 ") + juce::String (minY) + "~" + juce::String (maxY) + ")");
-    check (within (darkest, palette::inkSecondary, 16), l + ": " + quoted ("SNS") + utf8 (" 라벨 색 (") + hex (darkest) + ")");
+    check (coloursNear (darkest, palette::inkSecondary, 16), l + ": " + quoted ("SNS") + utf8 (" 라벨 색 (") + hex (darkest) + ")");
     for (auto* b : k)
         check (b->getTooltip() == utf8 (textsOf (platformOf (*b)).name) + utf8 (" · ") + b->handle
                    && b->getTitle() == utf8 (textsOf (platformOf (*b)).name) + utf8 (" 열기"),
@@ -539,14 +533,14 @@ void UiSelfTest::Sns::checkProfile (const juce::String& l, const juce::StringArr
 
     const auto face = snapshot (*k.front(), k.front()->getLocalBounds(), 2.0f);
     const juce::Colour frame (0xFFEBEBEBu);
-    const bool frameOk = within (face.getPixelAt (22, 0), frame, 6) && within (face.getPixelAt (22, 1), frame, 6);
-    check (frameOk && within (face.getPixelAt (22, 6), juce::Colours::white, 3),
+    const bool frameOk = coloursNear (face.getPixelAt (22, 0), frame, 6) && coloursNear (face.getPixelAt (22, 1), frame, 6);
+    check (frameOk && coloursNear (face.getPixelAt (22, 6), juce::Colours::white, 3),
            l + utf8 (": 틀 테두리 #EBEBEB · 흰 면 (") + hex (face.getPixelAt (22, 0)) + ")");
     int minX = 99, maxX = -1;
     minY = 99, maxY = -1;
     for (int yy = 3; yy <= 40; ++yy)
         for (int xx = 3; xx <= 40; ++xx)
-            if (! within (face.getPixelAt (xx, yy), juce::Colours::white, 24))
+            if (! coloursNear (face.getPixelAt (xx, yy), juce::Colours::white, 24))
             {
                 minX = juce::jmin (minX, xx), maxX = juce::jmax (maxX, xx);
                 minY = juce::jmin (minY, yy), maxY = juce::jmax (maxY, yy);
@@ -644,7 +638,7 @@ void UiSelfTest::Sns::addEmptyEditorSteps()
             for (int x = 0; x < image.getWidth(); ++x)
             {
                 const auto c = image.getPixelAt (x, y);
-                if (within (c, juce::Colours::white, 30))
+                if (coloursNear (c, juce::Colours::white, 30))
                     continue;
                 logo += x >= 18 && x <= 49 ? 1 : 0;
                 left += x >= 4 && x <= 16 ? 1 : 0;
@@ -750,7 +744,7 @@ void UiSelfTest::Sns::addFaultyHandleSteps()
         int n = 0;
         for (int y = 0; y < red.getHeight(); ++y)
             for (int x = 0; x < red.getWidth(); ++x)
-                n += within (red.getPixelAt (x, y), palette::danger, 40) ? 1 : 0;
+                n += coloursNear (red.getPixelAt (x, y), palette::danger, 40) ? 1 : 0;
         check (n > 30, utf8 ("빨간 글자를 그림 (") + juce::String (n) + ")");
         checkErrorInkLeft (*e, er, h.getX());
         check (field (2)->hasError() && ! field (0)->hasError(), utf8 ("그 줄 입력 칸 테두리 빨강 (디자인 .in32.err)"));
@@ -1117,7 +1111,7 @@ void UiSelfTest::Sns::addProfileButtonSteps()
             return;
         auto* b = buttonsOf (*m).front();
         const auto face = snapshot (*b, b->getLocalBounds(), 2.0f);
-        check (b->isOver() && within (face.getPixelAt (22, 0), juce::Colour (0xFFD5D5D5u), 6),
+        check (b->isOver() && coloursNear (face.getPixelAt (22, 0), juce::Colour (0xFFD5D5D5u), 6),
                utf8 ("호버 테두리 #D5D5D5 (") + hex (face.getPixelAt (22, 0)) + ")");
         if (auto* body = findOfType<ProfileModal::Body> (m))
             captureRegion (*body, body->getLocalBounds(), "profile-" + juce::String (k1) + "-hover");

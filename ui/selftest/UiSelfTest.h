@@ -23,6 +23,14 @@ class ReportModal;
 class SettingsModal;
 class Toggle;
 
+/** Whether two colours' red, green and blue each differ by at most tolerance (alpha aside): a
+    pixel read from a capture against the colour the screen should show. */
+inline bool coloursNear (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
 /** The program's built-in scripted UI self-test. Group builders, chosen by keyword, append steps
     up front; a 20 ms timer then runs one step per tick against the real interface and writes
     every section, pass, failure and remark as a line beginning "UITEST " on standard error.

@@ -11,6 +11,8 @@
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
+#include "../toolkit/AnimationTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -250,14 +252,22 @@ TEST_F (HostedRoom, TheChatFoldsThroughItsInBetweenHeights)
     ASSERT_GT (open, 200);
     const int listHeight = screen.chatPanel().getHeight();
 
+    // The clock moves only by hand, so a busy machine cannot put a step between a press and
+    // the check after it.
+    test::ManualAnimationClock clock;
     // A press starts the move: the card is still open when the call returns, folded later.
     screen.togglePanel ("chat");
     EXPECT_FALSE (screen.isChatOpen());
     EXPECT_EQ (screen.chatCardBounds().getHeight(), open);
+    clock.advance (90.0);
+    EXPECT_TRUE (host.settle ([&] { return screen.chatCardBounds().getHeight() < open; }));
+    EXPECT_GT (screen.chatCardBounds().getHeight(), 48);
+    clock.advance (200.0);
     EXPECT_TRUE (host.settle ([&] { return screen.chatCardBounds().getHeight() == 48; }));
 
     screen.togglePanel ("chat");
     EXPECT_EQ (screen.chatCardBounds().getHeight(), 48);
+    clock.advance (200.0);
     EXPECT_TRUE (host.settle ([&] { return screen.chatCardBounds().getHeight() == open; }));
     EXPECT_EQ (screen.chatPanel().getHeight(), listHeight);
 
