@@ -241,6 +241,37 @@ TEST (CorvelEngineTest, WithoutARoomTheDevicesBlocksWakeTheTimerOnlyForTheSlowLo
     EXPECT_LE (after["Ravu UDP send"] - before["Ravu UDP send"], 10u) << "a wake for each of 190 blocks that no one sends";
 }
 
+// The framework's timer thread sleeps up to a second between its passes, and each pass takes the
+// time since the last one off every countdown; a timer started in between still waits its whole
+// interval, wherever in that sleep it starts.
+TEST (TimerThread, ATimerStartedWhileTheThreadSleepsWaitsItsWholeInterval)
+{
+    struct Idle : juce::Timer
+    {
+        void timerCallback() override {}
+    } farOff;
+    farOff.startTimer (60000); // the thread's only due time is far away: it sleeps its longest
+    struct Once : juce::Timer
+    {
+        juce::uint32 firedAt = 0;
+        void timerCallback() override
+        {
+            firedAt = juce::Time::getMillisecondCounter();
+            stopTimer();
+        }
+    };
+    for (const juce::uint32 into : { 150u, 400u, 650u, 900u })
+    {
+        const auto until = juce::Time::getMillisecondCounter() + into;
+        test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() >= until; }, (int) into + 1000);
+        Once once;
+        const auto started = juce::Time::getMillisecondCounter();
+        once.startTimer (300);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return once.firedAt != 0; }));
+        EXPECT_GE (once.firedAt - started, 300u) << into << " ms into the sleep";
+    }
+}
+
 TEST (CorvelEngineTest, JoiningTheSameGroupTwiceInstallsOneSession)
 {
     CorvelEngine host ({});

@@ -213,11 +213,10 @@ TEST_F (ChatPanelFixture, TheRateNoticeStaysFourSecondsAfterTheLatestRefusal)
         test::pumpMessagesUntil ([&] { return juce::Time::getMillisecondCounter() >= until; }, ms + 1000);
     };
     pumpFor (1000);
-    refuse();
     const auto second = juce::Time::getMillisecondCounter();
+    refuse();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return panel.noticeText().isEmpty(); }, 15000));
-    // The framework's timer thread may count a first interval from its own last wake-up.
-    EXPECT_GE (juce::Time::getMillisecondCounter() - second, 3900u);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - second, 4000u);
 }
 
 } // namespace

@@ -57,6 +57,7 @@ struct HoverFixture : ::testing::Test
     void pointTo (juce::Component& c, int dx = 0)
     {
         juce::Desktop::setMousePosition (c.getScreenBounds().getCentre().translated (dx, 0));
+        juce::Desktop::getMousePosition(); // a round trip: the move leaves for the display now
     }
 
     /** Moves the pointer onto the window where no component has a tip, a step from where it was. */
