@@ -268,9 +268,12 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
     ASSERT_TRUE (host.ready());
     Root root (host);
     const auto& state = host.core().appStore().state();
-    host.fake().simulateFriendRequest();
-    host.fake().simulateFriendRequest();
+    // The seed's own two are listed first: pushed ones could come before, between or after the
+    // list, and the count on the way would differ.
     ASSERT_TRUE (host.settle ([&] { return state.friendRequests.size() == 2; })) << state.friendRequests.size();
+    host.fake().simulateFriendRequest();
+    host.fake().simulateFriendRequest();
+    ASSERT_TRUE (host.settle ([&] { return state.friendRequests.size() == 4; })) << state.friendRequests.size();
 
     auto& home = root.view.homeScreen();
     home.toggleNotifications();
@@ -487,7 +490,9 @@ TEST (AppRootScreens, JoinASeededRoomFromItsCardOnTheJamServerLeaveAndAClosedRoo
     closed.entryMode = juce::String ("instant");
     card->setRoom (closed);
     const auto before = root.view.toasts().size();
-    card->getActionButton().triggerClick();
+    // At once rather than by a posted click: the lobby's refresh after the leave may still come,
+    // and it takes away a card whose room it does not list.
+    card->getActionButton().onClick();
     ASSERT_TRUE (host.settle ([&] { return root.view.toasts().size() > before; }));
     EXPECT_EQ (root.view.toasts()[0]->title, u ("이미 닫힌 방이에요"));
     EXPECT_EQ (dialogs, 0);
