@@ -17,12 +17,6 @@ namespace
 {
 juce::String hex (juce::Colour c) { return c.toDisplayString (false).toUpperCase(); }
 
-bool near (juce::Colour a, juce::Colour b, int tolerance)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
-
 juce::Image drawAvatar (const juce::String& userId, bool grey)
 {
     juce::Image image (juce::Image::ARGB, 64, 64, true);
@@ -194,8 +188,8 @@ void UiSelfTest::addPhotoPrepareSteps (std::shared_ptr<Photos> shared)
         if (png.image.isValid())
         {
             const auto white = png.image.getPixelAt (20, 128), red = png.image.getPixelAt (236, 128);
-            check (near (white, juce::Colours::white, 8), utf8 ("투명한 곳은 흰색 (") + hex (white) + ")");
-            check (near (red, juce::Colour (0xFFFF0000), 24), utf8 ("가운데 정사각형 (오른쪽 빨강 ") + hex (red) + ")");
+            check (coloursNear (white, juce::Colours::white, 8), utf8 ("투명한 곳은 흰색 (") + hex (white) + ")");
+            check (coloursNear (red, juce::Colour (0xFFFF0000), 24), utf8 ("가운데 정사각형 (오른쪽 빨강 ") + hex (red) + ")");
             check (sniffImageType (png.bytes.getData(), png.bytes.getSize()) == "jpeg", utf8 ("JPEG 로 저장"));
         }
 
@@ -204,7 +198,7 @@ void UiSelfTest::addPhotoPrepareSteps (std::shared_ptr<Photos> shared)
         if (jpg.image.isValid())
         {
             const auto top = jpg.image.getPixelAt (128, 30), bottom = jpg.image.getPixelAt (128, 226);
-            check (near (top, juce::Colour (0xFF0000FF), 40) && near (bottom, juce::Colour (0xFF00FF00), 40),
+            check (coloursNear (top, juce::Colour (0xFF0000FF), 40) && coloursNear (bottom, juce::Colour (0xFF00FF00), 40),
                    utf8 ("EXIF 회전 적용 (위 ") + hex (top) + utf8 (", 아래 ") + hex (bottom) + ")");
             const auto* data = static_cast<const char*> (jpg.bytes.getData());
             const std::string bytes (data, data + jpg.bytes.getSize());
