@@ -2,10 +2,12 @@
 
 #include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
-#include "ui/modals/AccountPages.h"
+#include "ui/modals/account/AccountPage.h"
 #include "ui/modals/ProfileLauncher.h"
 #include "ui/modals/ProfileModal.h"
-#include "ui/modals/SettingsPages.h"
+#include "ui/modals/settings/AudioPage.h"
+#include "ui/modals/settings/ProfilePage.h"
+#include "ui/modals/settings/SettingsPages.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PixelSnap.h"
 #include "ui/toolkit/SurfaceShadow.h"
@@ -463,7 +465,7 @@ ProfileLauncher& SettingsModal::profileLauncher()
             return;
         self->showToast (utf8 ("평가를 남겼어요"), {}, 6000);
         if (self->page != nullptr)
-            reloadRecentMembers (*self->page);
+            account::reloadRecentMembers (*self->page);
     };
     launcher->onProfileOpened = [self] (ProfileModal& profile) {
         profile.inviteAllowed = false;
@@ -523,18 +525,18 @@ juce::Component* SettingsModal::rowControl (const juce::String& title) const
 
 juce::String SettingsModal::describeMicNotice() const
 {
-    return currentPage == 2 && page != nullptr ? describeAudioMicNotice (*page) : juce::String();
+    return currentPage == 2 && page != nullptr ? settings::describeAudioMicNotice (*page) : juce::String();
 }
 
 void SettingsModal::pressMicSettingsButton()
 {
     if (currentPage == 2 && page != nullptr)
-        pressAudioMicButton (*page);
+        settings::pressAudioMicButton (*page);
 }
 
 juce::String SettingsModal::describeAudioDevices() const
 {
-    return currentPage == 2 && page != nullptr ? describeAudioPageDevices (*page) : juce::String();
+    return currentPage == 2 && page != nullptr ? settings::describeAudioPageDevices (*page) : juce::String();
 }
 
 bool SettingsModal::isAccountMarkVisible()
@@ -549,54 +551,54 @@ bool SettingsModal::isAccountMarkVisible()
 void SettingsModal::pickPhotoFile (const juce::File& file)
 {
     if (currentPage == 1 && page != nullptr)
-        ui::pickPhotoFile (*page, file);
+        settings::pickPhotoFile (*page, file);
 }
 
 juce::String SettingsModal::describePhotoControl() const
 {
-    return currentPage == 1 && page != nullptr ? ui::describePhotoControl (*page) : juce::String();
+    return currentPage == 1 && page != nullptr ? settings::describePhotoControl (*page) : juce::String();
 }
 
 SocialLinksEditor* SettingsModal::socialLinksEditor() const
 {
-    return currentPage == 1 && page != nullptr ? socialLinksEditorOf (*page) : nullptr;
+    return currentPage == 1 && page != nullptr ? settings::socialLinksEditorOf (*page) : nullptr;
 }
 
 juce::StringArray SettingsModal::describeRecentMembers() const
 {
-    return currentPage == 0 && page != nullptr ? ui::describeRecentMembers (*page) : juce::StringArray();
+    return currentPage == 0 && page != nullptr ? account::describeRecentMembers (*page) : juce::StringArray();
 }
 
 juce::StringArray SettingsModal::describeRecentRows() const
 {
-    return currentPage == 0 && page != nullptr ? ui::describeRecentRows (*page) : juce::StringArray();
+    return currentPage == 0 && page != nullptr ? account::describeRecentRows (*page) : juce::StringArray();
 }
 
 void SettingsModal::openRecentMemberProfile (const juce::String& userId)
 {
     if (currentPage == 0 && page != nullptr)
-        ui::openRecentMemberProfile (*page, userId);
+        account::openRecentMemberProfile (*page, userId);
 }
 
 void SettingsModal::clickRecentRate (const juce::String& name)
 {
     if (currentPage == 0 && page != nullptr)
-        ui::clickRecentRate (*page, name);
+        account::clickRecentRate (*page, name);
 }
 
 ReviewPickPopover* SettingsModal::recentReviewPopover() const
 {
-    return currentPage == 0 && page != nullptr ? ui::recentReviewPopover (*page) : nullptr;
+    return currentPage == 0 && page != nullptr ? account::recentReviewPopover (*page) : nullptr;
 }
 
 juce::String SettingsModal::describeAccountErrors() const
 {
-    return currentPage == 0 && page != nullptr ? ui::describeAccountErrors (*page) : juce::String();
+    return currentPage == 0 && page != nullptr ? account::describeAccountErrors (*page) : juce::String();
 }
 
 juce::StringArray SettingsModal::describeSanctions() const
 {
-    return currentPage == 0 && page != nullptr ? ui::describeSanctions (*page) : juce::StringArray();
+    return currentPage == 0 && page != nullptr ? account::describeSanctions (*page) : juce::StringArray();
 }
 
 } // namespace ravu::ui

@@ -98,4 +98,19 @@ JoinFailText joinFailTexts (int kind)
     return { utf8 (joinFailRows[kind][0]), utf8 (joinFailRows[kind][1]), kind == outdatedKind };
 }
 
+juce::String sanctionDate (const core::SanctionItem& item)
+{
+    const auto created = juce::Time (core::parseIsoTime (item.createdAt));
+    return juce::String (created.getYear()) + ". " + juce::String (created.getMonth() + 1) + ". " + juce::String (created.getDayOfMonth()) + ".";
+}
+
+juce::String sanctionKindLabel (const core::SanctionItem& item)
+{
+    if (item.kind == "warning")
+        return utf8 ("경고");
+    if (item.kind == "photo_removal")
+        return utf8 ("사진 지움");
+    return utf8 ("정지");
+}
+
 } // namespace ravu::ui

@@ -51,4 +51,9 @@ struct JoinFailText
     general "들어가지 못했어요". */
 JoinFailText joinFailTexts (int kind);
 
+/** The day the sanction was given, in local time, as "2026. 3. 7.". */
+juce::String sanctionDate (const core::SanctionItem& item);
+/** "경고", "사진 지움", else "정지". */
+juce::String sanctionKindLabel (const core::SanctionItem& item);
+
 } // namespace ravu::ui

@@ -1,7 +1,7 @@
 #include "ui/app/UiHost.h"
 
 #include "core/fake/FakeRavuServer.h"
-#include "ui/modals/AccountPages.h"
+#include "ui/modals/account/AccountPage.h"
 #include "ui/modals/ReviewWidgets.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/modals/SocialLinksEditor.h"
@@ -140,7 +140,7 @@ struct AccountHost : ::testing::Test
         return out;
     }
 
-    juce::StringArray state() { return juce::StringArray::fromTokens (describeAccountState (*dialog->getPage()), "|", {}); }
+    juce::StringArray state() { return juce::StringArray::fromTokens (account::describeAccountState (*dialog->getPage()), "|", {}); }
 
     int rowHeight (const char* title)
     {
@@ -363,7 +363,7 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
     EXPECT_EQ (times.joinIntoString (","), u ("1시간 전,2시간 전,5시간 전"));
     juce::Desktop::setMousePosition ({ 0, 0 });
     // The dates were checked above by their text; the picture leaves them out so it keeps from day to day.
-    picture ("settings-account-members", dialog->getLocalArea (dialog->getPage(), sanctionDatesArea (*dialog->getPage())));
+    picture ("settings-account-members", dialog->getLocalArea (dialog->getPage(), account::sanctionDatesArea (*dialog->getPage())));
 
     const auto rows = dialog->describeRecentRows();
     juce::String rated;

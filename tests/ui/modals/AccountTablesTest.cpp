@@ -1,6 +1,7 @@
-#include "ui/modals/AccountPages.h"
+#include "ui/modals/account/AccountPage.h"
 
 #include "core/base/IsoTime.h"
+#include "ui/toolkit/SanctionTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ TEST (AccountTables, AgoTextsAtTheirBoundaries)
         { 90 * 60, "1시간 전" }, { 23 * 3600 + 3599, "23시간 전" }, { 30 * 3600, "23시간 전" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (recentAgoText (core::formatIsoTime (now - c.agoSeconds * 1000), now), u (c.text)) << c.agoSeconds;
-    EXPECT_EQ (recentAgoText (std::nullopt, now), u ("지금"));
+        EXPECT_EQ (account::recentAgoText (core::formatIsoTime (now - c.agoSeconds * 1000), now), u (c.text)) << c.agoSeconds;
+    EXPECT_EQ (account::recentAgoText (std::nullopt, now), u ("지금"));
 }
 
 TEST (AccountTables, TheDeletionNameIgnoresAtSignsAndSpacesButNotLetterCase)
@@ -33,7 +34,7 @@ TEST (AccountTables, TheDeletionNameIgnoresAtSignsAndSpacesButNotLetterCase)
         { "@", "", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (deletionNameMatches (c.typed, c.username), c.matches) << c.typed << " / " << c.username;
+        EXPECT_EQ (account::deletionNameMatches (c.typed, c.username), c.matches) << c.typed << " / " << c.username;
 }
 
 TEST (AccountTables, SanctionLinesNameTheKindReasonAndStatus)
@@ -59,7 +60,7 @@ TEST (AccountTables, SanctionLinesNameTheKindReasonAndStatus)
         item.status = c.status;
         item.startsAt = c.startsAt;
         EXPECT_EQ (sanctionKindLabel (item), u (c.label)) << c.kind;
-        EXPECT_EQ (sanctionLine (item, now).getText(), u (c.line)) << c.kind << " " << c.reason;
+        EXPECT_EQ (account::sanctionLine (item, now).getText(), u (c.line)) << c.kind << " " << c.reason;
     }
 }
 
@@ -71,7 +72,7 @@ TEST (AccountTables, AButtonRowClosesTheGapOfAHiddenButton)
     b.setVisible (false);
     a.setVisible (true);
     c.setVisible (true);
-    layoutButtonRow ({ &a, &b, &c }, { 0, 0, 200, 32 }, 9);
+    account::layoutButtonRow ({ &a, &b, &c }, { 0, 0, 200, 32 }, 9);
     EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (160, 6, 40, 19));
     EXPECT_EQ (a.getBounds(), juce::Rectangle<int> (111, 6, 40, 19));
 }

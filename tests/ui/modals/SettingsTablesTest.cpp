@@ -1,4 +1,4 @@
-#include "ui/modals/SettingsPages.h"
+#include "ui/modals/settings/AudioPage.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST (SettingsTables, InputChannelItemsFollowTheDeviceAndTheWidth)
         { 0, 2, { u ("입력 1–2") } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (inputChannelLabels (c.available, c.count), c.labels) << c.available << " " << c.count;
+        EXPECT_EQ (settings::inputChannelLabels (c.available, c.count), c.labels) << c.available << " " << c.count;
 }
 
 TEST (SettingsTables, BufferLabelsGiveTheLengthAtTheRate)
@@ -32,7 +32,7 @@ TEST (SettingsTables, BufferLabelsGiveTheLengthAtTheRate)
         { 480, 48000.0, "480 샘플 · 10.0ms" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (bufferLabel (c.samples, c.rate), u (c.label));
+        EXPECT_EQ (settings::bufferLabel (c.samples, c.rate), u (c.label));
 }
 
 TEST (SettingsTables, TheAudioTabIsHiddenInThePluginAndInVstMode)

@@ -34,4 +34,23 @@ public:
     DeletionSection deletion;
 };
 
+/** The account page of the settings dialog. */
+std::unique_ptr<SettingsModal::Page> makeAccountPage (SettingsModal& owner);
+
+// The page's probes; each gives nothing on any other page.
+juce::StringArray describeRecentMembers (SettingsModal::Page& page);
+juce::StringArray describeRecentRows (SettingsModal::Page& page);
+void openRecentMemberProfile (SettingsModal::Page& page, const juce::String& userId);
+void clickRecentRate (SettingsModal::Page& page, const juce::String& name);
+ReviewPickPopover* recentReviewPopover (SettingsModal::Page& page);
+juce::String describeAccountErrors (SettingsModal::Page& page);
+/** Each listed sanction as "date|kind|reason line". */
+juce::StringArray describeSanctions (SettingsModal::Page& page);
+/** The column of the sanction list's dates, in the page's coordinates. */
+juce::Rectangle<int> sanctionDatesArea (SettingsModal::Page& page);
+/** The account page's flows as shown: e-mail stage, its error line, the code box's error line,
+    the password error line, deletion stage and its error line, joined with "|". */
+juce::String describeAccountState (SettingsModal::Page& page);
+void reloadRecentMembers (SettingsModal::Page& page);
+
 } // namespace ravu::ui::account

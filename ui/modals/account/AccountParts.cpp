@@ -1,6 +1,6 @@
 #include "ui/modals/account/AccountParts.h"
 
-#include "ui/modals/SettingsPages.h"
+#include "ui/modals/settings/SettingsPages.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PixelSnap.h"
 
@@ -54,5 +54,21 @@ juce::String idText (core::RavuCore& core)
 }
 
 int64_t nowMs() { return juce::Time::currentTimeMillis(); }
+
+void layoutButtonRow (const std::vector<juce::Component*>& items, juce::Rectangle<int> area, int gap)
+{
+    int right = area.getRight();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+    {
+        auto* c = *it;
+        if (c == nullptr || ! c->isVisible())
+            continue;
+        auto* button = dynamic_cast<Button*> (c);
+        const int w = button != nullptr ? button->preferredWidth() : c->getWidth();
+        const int h = juce::jmin (c->getHeight() < 1 ? 19 : c->getHeight(), area.getHeight());
+        c->setBounds (right - w, area.getY() + (area.getHeight() - h) / 2, w, h);
+        right -= w + gap;
+    }
+}
 
 } // namespace ravu::ui::account

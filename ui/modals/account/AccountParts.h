@@ -5,6 +5,7 @@
 #include "ui/toolkit/Button.h"
 
 #include <functional>
+#include <vector>
 
 namespace ravu::ui::account
 {
@@ -36,5 +37,9 @@ const core::Me* signedIn (core::RavuCore& core);
 juce::String idText (core::RavuCore& core);
 
 int64_t nowMs();
+
+/** Places the visible components right-aligned in the area, the last one rightmost, each in its
+    preferred width (a toolkit button) or its current width, centred vertically. */
+void layoutButtonRow (const std::vector<juce::Component*>& items, juce::Rectangle<int> area, int gap);
 
 } // namespace ravu::ui::account

@@ -1,6 +1,5 @@
 #include "ui/modals/account/DeletionSection.h"
 
-#include "ui/modals/AccountPages.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/FormTexts.h"
 
@@ -113,6 +112,14 @@ void DeletionSection::paintBox (juce::Graphics& g)
     layout.draw (g, juce::Rectangle<int> (12, 38, w - 24, 18).toFloat());
     if (error.isNotEmpty())
         drawLine (g, error, palette::danger, { 12, box.getHeight() - 28, w - 24, 16 });
+}
+
+bool deletionNameMatches (const juce::String& typed, const juce::String& username)
+{
+    auto text = typed.trim();
+    while (text.startsWithChar ('@'))
+        text = text.substring (1);
+    return username.isNotEmpty() && text == username;
 }
 
 } // namespace ravu::ui::account

@@ -42,4 +42,8 @@ private:
     core::Liveness alive;
 };
 
+/** Whether the typed confirmation names the user: trimmed, leading at signs dropped, the same
+    letters in the same case; never for an empty user name. */
+bool deletionNameMatches (const juce::String& typed, const juce::String& username);
+
 } // namespace ravu::ui::account

@@ -1,6 +1,6 @@
 #include "ui/modals/account/EmailSection.h"
 
-#include "ui/modals/AccountPages.h"
+#include "ui/modals/account/AccountPage.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/FormTexts.h"
 

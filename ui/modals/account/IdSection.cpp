@@ -1,6 +1,6 @@
 #include "ui/modals/account/IdSection.h"
 
-#include "ui/modals/SettingsPages.h"
+#include "ui/modals/settings/SettingsPages.h"
 #include "ui/toolkit/Fonts.h"
 
 namespace ravu::ui::account

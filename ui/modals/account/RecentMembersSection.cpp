@@ -2,10 +2,10 @@
 
 #include "core/model/DisplayName.h"
 #include "core/model/ReviewItems.h"
-#include "ui/modals/AccountPages.h"
+#include "core/base/IsoTime.h"
 #include "ui/modals/ProfileLauncher.h"
 #include "ui/modals/ReviewWidgets.h"
-#include "ui/modals/SettingsPages.h"
+#include "ui/modals/settings/SettingsPages.h"
 #include "ui/toolkit/Avatar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PixelSnap.h"
@@ -331,6 +331,18 @@ void RecentMembersSection::List::timerCallback()
     for (size_t i = 0; i < items.size() && i < buttonStates.size(); ++i)
         if (items[i].myReview.has_value() && (int) core::review::buttonState (*items[i].myReview, now) != buttonStates[i])
             return syncRows();
+}
+
+juce::String recentAgoText (const std::optional<juce::String>& isoTime, int64_t now)
+{
+    if (! isoTime.has_value())
+        return utf8 ("지금");
+    const auto minutes = (now - core::parseIsoTime (*isoTime)) / 60000;
+    if (minutes <= 0)
+        return utf8 ("방금");
+    if (minutes < 60)
+        return juce::String (minutes) + utf8 ("분 전");
+    return juce::String (juce::jmin ((int64_t) 23, minutes / 60)) + utf8 ("시간 전");
 }
 
 } // namespace ravu::ui::account

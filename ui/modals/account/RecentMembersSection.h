@@ -5,6 +5,7 @@
 #include "ui/toolkit/DelayedCalls.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ravu::ui
@@ -82,5 +83,8 @@ private:
     DelayedCalls delayed;
     int generation = 0;
 };
+
+/** "지금" without a time, "방금", "N분 전" up to 59 minutes, then "N시간 전" capped at 23. */
+juce::String recentAgoText (const std::optional<juce::String>& isoTime, int64_t nowMs);
 
 } // namespace ravu::ui::account

@@ -1,10 +1,11 @@
 #include "ui/modals/account/SanctionsSection.h"
 
 #include "core/base/IsoTime.h"
-#include "ui/modals/AccountPages.h"
-#include "ui/modals/SettingsPages.h"
+#include "ui/modals/settings/SettingsPages.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/KoreanDate.h"
 #include "ui/toolkit/PixelSnap.h"
+#include "ui/toolkit/SanctionTexts.h"
 
 namespace ravu::ui::account
 {
@@ -97,6 +98,30 @@ void SanctionsSection::List::paint (juce::Graphics& g)
         layout.draw (g, juce::Rectangle<int> (tag + 120, t + 9, lw, rh - 18).toFloat());
         t += rh;
     }
+}
+
+int sanctionTagWidth (const core::SanctionItem& item)
+{
+    return (int) stringWidth (font (500, 11.0f), sanctionKindLabel (item)) + 8;
+}
+
+juce::AttributedString sanctionLine (const core::SanctionItem& item, juce::Time now)
+{
+    const auto reason = sanctionReasonLabel (item.reason);
+
+    const auto body = font (400, 13.0f);
+    juce::AttributedString s;
+    s.setWordWrap (juce::AttributedString::byWord);
+    s.setLineSpacing (19.0f - body.getHeight());
+    s.append (reason, body, palette::ink);
+    juce::String suffix;
+    if (item.status == "lifted")
+        suffix = utf8 (" · 일찍 해제됨");
+    else if (item.status == "scheduled" && item.startsAt.has_value())
+        suffix = utf8 (" · 예정 (") + koreanDate (juce::Time (core::parseIsoTime (*item.startsAt)), now) + utf8 ("부터)");
+    if (suffix.isNotEmpty())
+        s.append (suffix, body, palette::inkSecondary);
+    return s;
 }
 
 } // namespace ravu::ui::account

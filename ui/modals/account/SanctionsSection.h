@@ -42,4 +42,8 @@ private:
     core::Liveness alive;
 };
 
+int sanctionTagWidth (const core::SanctionItem& item);
+/** The reason with its status suffix, wrapped by words on lines 19 pixels apart. */
+juce::AttributedString sanctionLine (const core::SanctionItem& item, juce::Time now);
+
 } // namespace ravu::ui::account

@@ -1,8 +1,9 @@
-#include "ui/modals/AccountPages.h"
+#include "ui/modals/settings/ProfilePage.h"
 
 #include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
-#include "ui/modals/SettingsPages.h"
+#include "ui/modals/account/AccountParts.h"
+#include "ui/modals/settings/SettingsPages.h"
 #include "ui/modals/SocialLinksEditor.h"
 #include "ui/toolkit/Avatar.h"
 #include "ui/toolkit/Avatars.h"
@@ -13,7 +14,7 @@
 #include "ui/toolkit/Select.h"
 #include "ui/toolkit/TextInput.h"
 
-namespace ravu::ui
+namespace ravu::ui::settings
 {
 
 namespace
@@ -23,18 +24,13 @@ using core::text::utf8;
 using Row = SettingsModal::Row;
 using Page = SettingsModal::Page;
 using core::ErrorCode;
+using account::signedIn;
 
 void setRowValue (Row& row, const juce::String& text, juce::Colour colour)
 {
     row.value = text;
     row.valueColour = colour;
     row.repaint();
-}
-
-const core::Me* signedIn (core::RavuCore& core)
-{
-    const auto& me = core.appStore().state().me;
-    return me.has_value() ? &*me : nullptr;
 }
 
 /** The photo, nickname, part and links of the signed-in user. */
@@ -387,4 +383,4 @@ SocialLinksEditor* socialLinksEditorOf (SettingsModal::Page& page)
     return p != nullptr ? p->visibleLinks() : nullptr;
 }
 
-} // namespace ravu::ui
+} // namespace ravu::ui::settings
