@@ -3,6 +3,7 @@
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/ManageMemberModal.h"
+#include "ui/modals/ProfileModal.h"
 #include "ui/modals/ReportModal.h"
 #include "ui/modals/RoomSettingsModal.h"
 
@@ -63,7 +64,7 @@ struct Look
 {
     const char* name;
     std::function<Opened (core::RavuCore&)> open;
-    std::function<void (Opened&)> prepare;
+    std::function<void (Opened&, test::UiHost&)> prepare;
     bool arm;
     juce::Button::ButtonState pointer;
     juce::uint32 fill, border, text;
@@ -87,7 +88,7 @@ Opened roomSettings (core::RavuCore& c, Button RoomSettingsModal::* button)
     return opened (std::make_unique<RoomSettingsModal> (c), button);
 }
 
-void renameRoom (Opened& o)
+void renameRoom (Opened& o, test::UiHost&)
 {
     dynamic_cast<RoomSettingsModal&> (*o.dialog).nameInput.setText (u ("새 이름"), true);
 }
@@ -97,7 +98,7 @@ Opened joinCode (core::RavuCore& c)
     return opened (std::make_unique<JoinCodeModal> (c), &JoinCodeModal::joinButton);
 }
 
-void typeFullCode (Opened& o)
+void typeFullCode (Opened& o, test::UiHost&)
 {
     for (auto ch : juce::String ("FULL23"))
         dynamic_cast<JoinCodeModal&> (*o.dialog).codeInput.keyPressed (juce::KeyPress ((int) ch, {}, ch));
@@ -108,7 +109,7 @@ Opened createRoom (core::RavuCore& c)
     return opened (std::make_unique<CreateRoomModal> (c), &CreateRoomModal::createButton);
 }
 
-void nameNewRoom (Opened& o)
+void nameNewRoom (Opened& o, test::UiHost&)
 {
     dynamic_cast<CreateRoomModal&> (*o.dialog).titleInput.setText (u ("저녁 합주"), true);
 }
@@ -121,11 +122,24 @@ Opened reportUser (core::RavuCore& c)
     return opened (std::make_unique<ReportModal> (c, target), &ReportModal::submitButton);
 }
 
-void pickFirstReason (Opened& o)
+void pickFirstReason (Opened& o, test::UiHost&)
 {
     auto& report = dynamic_cast<ReportModal&> (*o.dialog);
     report.reasonChoice.setSelectedId (report.getReasonIds()[0]);
     report.reasonChoice.onChange();
+}
+
+Opened friendsProfile (core::RavuCore& c)
+{
+    core::UserPublic seedFriend;
+    seedFriend.id = "u_seed_01";
+    return opened (std::make_unique<ProfileModal> (&c, seedFriend, 0), &ProfileModal::unfriendButton);
+}
+
+void awaitProfile (Opened& o, test::UiHost& host)
+{
+    auto& profile = dynamic_cast<ProfileModal&> (*o.dialog);
+    ASSERT_TRUE (host.settle ([&] { return profile.isLoaded() && profile.unfriendButton.isVisible(); }));
 }
 
 TEST (DialogStateColours, EachLookOfADialogsButtonShowsItsColours)
@@ -155,6 +169,9 @@ TEST (DialogStateColours, EachLookOfADialogsButtonShowsItsColours)
         { "join complete, pressed", joinCode, typeFullCode, false, B::buttonDown, 0xFFF5C2D2, 0xFFF5C2D2, 0xFF1A1A1A },
         { "create untitled", createRoom, {}, false, B::buttonNormal, 0xFFF5F5F5, 0xFFEBEBEB, 0xFFAAAAAA },
         { "create titled", createRoom, nameNewRoom, false, B::buttonNormal, 0xFFFFD8E4, 0xFFFFD8E4, 0xFF1A1A1A },
+        { "unfriend", friendsProfile, awaitProfile, false, B::buttonNormal, 0xFFFCFCFC, 0xFFE0E0E0, 0xFFD92D20 },
+        { "unfriend, armed", friendsProfile, awaitProfile, true, B::buttonNormal, 0xFFD92D20, 0xFFD92D20, 0xFFFFFFFF },
+        { "unfriend, armed and hovered", friendsProfile, awaitProfile, true, B::buttonOver, 0xFFD92D20, 0xFFD92D20, 0xFFFFFFFF },
         { "report without a reason", reportUser, {}, false, B::buttonNormal, 0xFFF5F5F5, 0xFFEBEBEB, 0xFFAAAAAA },
         { "report without a reason, hovered", reportUser, {}, false, B::buttonOver, 0xFFF5F5F5, 0xFFEBEBEB, 0xFFAAAAAA },
         { "report with a reason", reportUser, pickFirstReason, false, B::buttonNormal, 0xFFFFD8E4, 0xFFFFD8E4, 0xFF1A1A1A },
@@ -169,7 +186,7 @@ TEST (DialogStateColours, EachLookOfADialogsButtonShowsItsColours)
         auto o = look.open (host.core());
         ASSERT_TRUE (host.show (*o.dialog, 520, 720)) << look.name;
         if (look.prepare)
-            look.prepare (o);
+            look.prepare (o, host);
         host.settle();
         // The capture follows the arming at once: an armed button disarms itself after 3 s.
         if (look.arm)
