@@ -75,6 +75,24 @@ TEST (CreateRoomModal, FormRules)
     EXPECT_EQ (modal.record().entryMode, juce::String ("instant"));
 }
 
+/** Ctrl+V puts the clipboard's text at the caret, cut to the title's thirty characters. */
+TEST (CreateRoomModal, APastedTitleIsCutToTheRoomLeft)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    CreateRoomModal modal (host.core());
+    ASSERT_TRUE (host.show (modal, 600, 700));
+    auto& editor = modal.titleInput.getEditor();
+    for (auto ch : juce::String ("ab"))
+        editor.keyPressed (juce::KeyPress ((int) ch, {}, ch));
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::homeKey));
+    juce::SystemClipboard::copyTextToClipboard (juce::String::repeatedString ("x", 40));
+    editor.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 'v'));
+    host.settle();
+    EXPECT_EQ (modal.titleInput.getText(), juce::String::repeatedString ("x", 28) + "ab");
+    EXPECT_EQ (editor.getCaretPosition(), 28);
+}
+
 /** Both rooms on the fake: a private one, then (after leaving it through the question) one that
     asks for approval; the second attempt while still in a room fails in the footer. */
 TEST (CreateRoomModal, CreatesPrivateAndApprovalRooms)

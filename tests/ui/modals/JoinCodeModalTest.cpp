@@ -52,6 +52,30 @@ TEST (JoinCodeModal, CodeEntry)
     }
 }
 
+/** Ctrl+V, or Ctrl with ㅍ (the V key under the Korean layout), fills the cells from the system
+    clipboard's first six acceptable characters; a clipboard without one changes nothing. */
+TEST (JoinCodeModal, CtrlVFillsTheCellsFromTheClipboard)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const struct { juce::KeyPress key; const char* clipboard; const char* code; int caret; } cases[] = {
+        { juce::KeyPress ('v', ctrl, 'v'), "ab-12 cd9xyz", "AB2CD9", 5 },
+        { juce::KeyPress (0x314D, ctrl, 0x314D), "zz", "ZZ", 2 },
+        { juce::KeyPress ('v', ctrl, 'v'), "-01-", "QW", 2 },
+    };
+    for (const auto& c : cases)
+    {
+        JoinCodeModal modal (host.core());
+        ASSERT_TRUE (host.show (modal, 400, 400));
+        type (modal.codeInput, "qw");
+        juce::SystemClipboard::copyTextToClipboard (c.clipboard);
+        EXPECT_TRUE (modal.codeInput.keyPressed (c.key)) << c.clipboard;
+        EXPECT_EQ (modal.codeInput.getCode(), juce::String (c.code)) << c.clipboard;
+        EXPECT_EQ (modal.codeInput.getCaret(), c.caret) << c.clipboard;
+    }
+}
+
 TEST (JoinCodeModal, AJoinLeavesTheDialogOpenWithItsButtonBack)
 {
     test::UiHost host;

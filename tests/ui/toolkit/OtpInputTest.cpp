@@ -9,6 +9,7 @@ namespace
 {
 
 namespace ui = ravu::ui;
+using namespace ravu::test::keys;
 
 TEST (OtpKeyMapTest, JamoBecomeTheirKeysAndEachKindAcceptsItsCharacters)
 {
@@ -67,18 +68,88 @@ TEST_F (OtpFixture, RefusedCharactersReachOnRejectUpperCasedExceptWhiteSpace)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (OtpFixture, BackspaceAndDelete)
+TEST_F (OtpFixture, BackspaceInAnEmptyFirstCellStillReportsTheEdit)
 {
     key (juce::KeyPress::backspaceKey);
-    EXPECT_EQ (changes, 1) << "an empty first cell still reports the edit";
-    field.setCode ("AB");
-    EXPECT_EQ (field.getCaret(), 2);
-    key (juce::KeyPress::backspaceKey);
-    EXPECT_EQ (field.getCode(), "A");
-    EXPECT_EQ (field.getCaret(), 1);
-    key (juce::KeyPress::leftKey);
-    key (juce::KeyPress::deleteKey);
-    EXPECT_EQ (field.getCode(), "");
+    EXPECT_EQ (changes, 1);
+}
+
+/** Characters typed into a fresh field, then keys; the whole code (empty cells inside it as
+    spaces) and the caret after them, and whether the field took the last key. */
+struct KeyCase
+{
+    int kind;
+    const char* typedFirst;
+    std::vector<juce::KeyPress> keys;
+    const char* code;
+    int caret;
+    bool taken = true;
+};
+
+TEST (OtpKeyTableTest, KeysEditTheCellsAndMoveTheCaret)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    const KeyCase cases[] = {
+        { 1, "1", { backspace }, "", 0 },
+        { 1, "12", { backspace }, "1", 1 },
+        { 1, "", { backspace }, "", 0 },
+        { 1, "123456", { backspace }, "12345", 5 },                        // the last cell is filled: only it empties
+        { 1, "123456", { backspace, backspace }, "1234", 4 },
+        { 1, "123456", { left, left, backspace }, "123 56", 3 },
+        { 1, "123456", { left, left, backspace, backspace }, "12  56", 2 },
+        { 1, "123", { left, left, left, backspace }, " 23", 0 },
+        { 1, "123", { left, left, left, del }, " 23", 0 },
+        { 1, "123", { left, left, del }, "1 3", 1 },
+        { 1, "123456", { del }, "12345", 5 },
+        { 1, "12", { del }, "12", 2 },
+        { 1, "12", { left, left, left }, "12", 0 },
+        { 1, "123456", { right }, "123456", 5 },
+        { 1, "", { right, right, typed ('7') }, "  7", 3 },
+        { 1, "123456", { left, left, left, typed ('9') }, "129456", 3 },
+        { 1, "12", { home }, "12", 2, false },
+        { 1, "12", { end }, "12", 2, false },
+        { 1, "12", { typed ('a') }, "12", 2 },                              // refused, and consumed
+        { 1, "12", { typed (0x3142) }, "12", 2 },
+        { 0, "ab", { typed ('0') }, "AB", 2 },
+        { 0, "ab", { backspace, typed ('z') }, "AZ", 2 },
+    };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        ui::OtpInput field (c.kind, 0);
+        for (auto ch : juce::String (c.typedFirst))
+            ASSERT_TRUE (field.keyPressed (typed (ch)));
+        bool taken = false;
+        for (const auto& k : c.keys)
+            taken = field.keyPressed (k);
+        EXPECT_EQ (field.getCode(), juce::String (c.code)) << "row " << i;
+        EXPECT_EQ (field.getCaret(), c.caret) << "row " << i;
+        EXPECT_EQ (taken, c.taken) << "row " << i;
+    }
+}
+
+TEST (OtpKeyTableTest, APastedTextFillsFromTheFirstCellWithItsFirstSixAcceptableCharacters)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    const struct { int kind; const char* typedFirst; int leftPresses; const char* pasted; const char* code; int caret; } cases[] = {
+        { 1, "", 0, "123456", "123456", 5 },
+        { 1, "", 0, "12a34-5 6789", "123456", 5 },      // letters and marks dropped, the rest cut at six
+        { 1, "98", 0, "12", "12", 2 },
+        { 1, "987654", 3, "12", "12", 2 },              // from the first cell whatever the caret; the rest empties
+        { 1, "98", 0, "abc", "98", 2 },                 // nothing acceptable: nothing changes
+        { 0, "", 0, "ab-12 cd9xyz", "AB2CD9", 5 },
+    };
+    for (const auto& c : cases)
+    {
+        ui::OtpInput field (c.kind, 0);
+        for (auto ch : juce::String (c.typedFirst))
+            field.keyPressed (typed (ch));
+        for (int i = 0; i < c.leftPresses; ++i)
+            field.keyPressed (left);
+        field.pasteText (c.pasted);
+        EXPECT_EQ (field.getCode(), juce::String (c.code)) << c.pasted;
+        EXPECT_EQ (field.getCaret(), c.caret) << c.pasted;
+    }
 }
 
 TEST_F (OtpFixture, PasteKeepsTheAcceptableCharactersAndGapsStayInTheCode)

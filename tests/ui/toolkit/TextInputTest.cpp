@@ -10,6 +10,7 @@ namespace
 {
 
 namespace ui = ravu::ui;
+using namespace ravu::test::keys;
 
 juce::String utf8 (const char* text)
 {
@@ -79,6 +80,66 @@ TEST_F (TextInputFixture, TypedTextIsLimitedAndTransformedWithTheCaretKept)
     ravu::test::drainMessages();
     EXPECT_EQ (input.getText(), "ABXYE");
     EXPECT_EQ (input.getEditor().getCaretPosition(), 4);
+}
+
+/** Text typed into a fresh field, then keys, then optionally a paste at the caret; the whole text
+    and the caret after them. The limited field holds five characters and raises what it gets. */
+struct KeyCase
+{
+    bool limited;
+    const char* typedFirst;
+    std::vector<juce::KeyPress> keys;
+    const char* pasted;
+    const char* text;
+    int caret;
+};
+
+TEST (TextInputKeyTableTest, KeysAndPastesEditTheTextAndMoveTheCaret)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    const KeyCase cases[] = {
+        { false, "a", { backspace }, "", "", 0 },
+        { false, "abc", { backspace }, "", "ab", 2 },
+        { false, "abc", { left, backspace }, "", "ac", 1 },
+        { false, "abc", { home, backspace }, "", "abc", 0 },
+        { false, "abc", { home, del }, "", "bc", 0 },
+        { false, "abc", { left, del }, "", "ab", 2 },
+        { false, "abc", { del }, "", "abc", 3 },
+        { false, "\xED\x95\x9C\xEA\xB5\xAD", { backspace }, "", "\xED\x95\x9C", 1 }, // a Hangul syllable goes whole
+        { false, "abc", { left, left, right }, "", "abc", 2 },
+        { false, "abc", { left, left, left, left }, "", "abc", 0 },
+        { false, "abc", { right }, "", "abc", 3 },
+        { false, "abc", { home }, "", "abc", 0 },
+        { false, "abc", { home, end }, "", "abc", 3 },
+        { false, "abc", { home, typed ('x') }, "", "xabc", 1 },
+        { false, "abc", { left }, "xy", "abxyc", 4 },
+        { true, "abc", { left, typed ('x') }, "", "ABXC", 3 },
+        { true, "abcde", { typed ('f') }, "", "ABCDE", 5 },                // refused at the limit
+        { true, "abcde", { home, typed ('f') }, "", "ABCDE", 0 },
+        { true, "abc", { home }, "xyz12345", "XYABC", 2 },                 // an over-long paste is cut to the room left
+        { true, "abcde", { backspace }, "xyz", "ABCDX", 5 },
+    };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        ui::TextInput input ("Name", false);
+        input.setSize (200, 36);
+        if (c.limited)
+        {
+            input.setMaxLength (5);
+            input.transform = [] (const juce::String& s) { return s.toUpperCase(); };
+        }
+        auto& editor = input.getEditor();
+        for (auto ch : utf8 (c.typedFirst))
+            editor.keyPressed (typed (ch));
+        for (const auto& k : c.keys)
+            editor.keyPressed (k);
+        if (*c.pasted != 0)
+            editor.insertTextAtCaret (c.pasted); // what Ctrl+V does with the clipboard's text
+        ravu::test::drainMessages();
+        EXPECT_EQ (input.getText(), utf8 (c.text)) << "row " << i;
+        EXPECT_EQ (editor.getCaretPosition(), c.caret) << "row " << i;
+    }
 }
 
 TEST_F (TextInputFixture, ProgramSetTextCallsNeitherTransformNorOnChange)

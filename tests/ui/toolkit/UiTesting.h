@@ -69,6 +69,19 @@ inline void click (juce::Component& component, juce::Point<float> pos)
     component.mouseUp (mouseAt (component, pos));
 }
 
+/** The editing keys as the framework delivers them, and a typed character, for key tables. */
+namespace keys
+{
+inline const juce::KeyPress backspace { juce::KeyPress::backspaceKey }, del { juce::KeyPress::deleteKey },
+    left { juce::KeyPress::leftKey }, right { juce::KeyPress::rightKey }, home { juce::KeyPress::homeKey },
+    end { juce::KeyPress::endKey };
+
+inline juce::KeyPress typed (juce::juce_wchar c)
+{
+    return { (int) c, {}, c };
+}
+} // namespace keys
+
 /** Paints the component (and its children) into a white image at its own size. */
 inline juce::Image snapshot (juce::Component& component)
 {
