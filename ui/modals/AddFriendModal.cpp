@@ -70,6 +70,7 @@ AddFriendModal::AddFriendModal (core::RavuCore& c)
     requestButton.onPress = [this] { send(); };
 
     core.appStore().addListener (this);
+    setContent (&content, contentHeight());
     rebuildRequests();
     refreshRequestButton();
 }
@@ -173,15 +174,13 @@ void AddFriendModal::rebuildRequests()
         requestRows.push_back (std::make_unique<RequestRow> (*this, request));
         content.addAndMakeVisible (*requestRows.back());
     }
-    setContent (&content, contentHeight());
-    layoutContent();
-    content.repaint();
+    relayout();
 }
 
 void AddFriendModal::relayout()
 {
-    // The status line grows or shrinks the card above the footer: its bottom stays, so that "요청"
-    // stays under the pointer for the next press.
+    // The status line and the request rows grow or shrink the card above the footer: its bottom
+    // stays, so that "요청", the id field and the rows below an answered one stay under the pointer.
     setContentHeightKeepingBottom (contentHeight());
     layoutContent();
     content.repaint();

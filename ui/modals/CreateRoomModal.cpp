@@ -100,7 +100,9 @@ void CreateRoomModal::updateSubmitButton()
     createButton.setButtonText (utf8 (busy ? "만드는 중…" : "방 만들기"));
     createButton.setInert (titleInput.getText().trim().isEmpty());
     entryChoice.setVisible (isPublic());
-    setContentHeight (contentHeight() + 57);
+    // The entry block comes and goes above the capacity and the footer: the card's bottom stays,
+    // so that they stay under the pointer and the old places above fall on the card, not beside it.
+    setContentHeightKeepingBottom (contentHeight() + 57);
     body.resized();
     body.repaint();
     footer.resized();

@@ -114,7 +114,9 @@ void RoomSettingsModal::refresh()
 {
     saveButton.setInert (! hasChanges() || nameInput.getText().trim().isEmpty() || saving);
     entryChoice.setVisible (isPublic());
-    setContentHeight (bodyHeight() + 57);
+    // The entry block comes and goes above the capacity, "방 닫기" and the footer: the card's
+    // bottom stays, so that they stay under the pointer.
+    setContentHeightKeepingBottom (bodyHeight() + 57);
     body.resized();
     body.repaint();
     footer.resized();

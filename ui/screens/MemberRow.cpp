@@ -100,6 +100,8 @@ MemberRow::MemberRow (MemberList& l, const Member& m) : list (l), member (m)
             list.showModal (std::make_unique<ManageMemberModal> (list.getCore(), member));
     };
     avatar.setUserId (member.userId);
+    // The avatar lies in the profile zone: its clicks are the row's.
+    avatar.setInterceptsMouseClicks (false, false);
     refresh();
 }
 

@@ -6,6 +6,8 @@
 #include "ui/modals/AddFriendModal.h"
 #include "ui/screens/HomeScreen.h"
 
+#include "ui/toolkit/UiTesting.h"
+
 #include <gtest/gtest.h>
 
 namespace ravu::ui
@@ -154,6 +156,32 @@ TEST (AddFriendModal, TheStatusLineComingAndGoingMovesNoButton)
         ASSERT_FALSE (modal.status.isVisible()) << c.name;
         EXPECT_EQ (modal.layoutCard().getHeight(), plain) << c.name;
         EXPECT_EQ (modal.requestButton.getScreenBounds().toString(), before) << c.name << ": the line goes";
+    }
+}
+
+// An answered request's row goes from above the id field: the card keeps its bottom, so that
+// "요청", the field and the next request's answers stay under the pointer, down to the last row.
+TEST (AddFriendModal, AnsweringARequestMovesNoOtherControl)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    const auto& state = host.core().appStore().state();
+    ASSERT_TRUE (host.settle ([&] { return state.friendRequests.size() == 2; })) << "the seed's requests";
+    AddFriendModal modal (host.core());
+    ASSERT_TRUE (host.show (modal, 500, 700));
+    const auto place = [&] (juce::Component& c) { return modal.getLocalArea (&c, c.getLocalBounds()); };
+    while (! modal.requestRows.empty())
+    {
+        const auto rows = modal.requestRows.size();
+        const auto field = place (modal.idInput), button = place (modal.requestButton);
+        const auto next = rows > 1 ? place (modal.requestRows[1]->acceptButton) : juce::Rectangle<int>();
+        auto& accept = modal.requestRows[0]->acceptButton;
+        test::clickInWindow (accept, accept.getLocalBounds().getCentre());
+        ASSERT_TRUE (host.settle ([&] { return modal.requestRows.size() == rows - 1; })) << rows;
+        EXPECT_EQ (place (modal.idInput).toString(), field.toString()) << rows;
+        EXPECT_EQ (place (modal.requestButton).toString(), button.toString()) << rows;
+        if (rows > 1) // the rows are 47 and 48 px high by turns: the next one may sit a pixel off
+            EXPECT_TRUE (place (modal.requestRows[0]->acceptButton).contains (next.getCentre())) << rows;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/modals/DialogTexts.h"
 #include "ui/modals/LeaveConfirmModal.h"
 #include "ui/modals/RoomSettingsModal.h"
+#include "ui/toolkit/UiTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,80 @@ TEST (CreateRoomModal, APastedTitleIsCutToTheRoomLeft)
     host.settle();
     EXPECT_EQ (modal.titleInput.getText(), juce::String::repeatedString ("x", 28) + "ab");
     EXPECT_EQ (editor.getCaretPosition(), 28);
+}
+
+/** The controls of a room form, around the visibility row: those below the entry block and those above it. */
+struct FormControls
+{
+    Modal& modal;
+    Choice& visibility;
+    std::vector<juce::Component*> below, above;
+};
+
+juce::Rectangle<int> placeOf (Modal& modal, juce::Component& c) { return modal.getLocalArea (&c, c.getLocalBounds()); }
+
+bool hits (Modal& modal, juce::Point<int> p, juce::Component& c)
+{
+    auto* hit = modal.getComponentAt (p);
+    return hit == &c || c.isParentOf (hit);
+}
+
+/** Clicks "비공개", then "공개", as the user does: the card changes its height, and every control
+    below the entry block stays where it was, so that a press at its place still lands on it;
+    the old places of the controls above it stay on the card, off the backdrop that closes it. */
+void expectVisibilityKeepsThePlaces (FormControls form)
+{
+    for (const int item : { 1, 0 })
+    {
+        const auto label = item == 1 ? "비공개" : "공개";
+        const auto card = form.modal.layoutCard();
+        std::vector<juce::Rectangle<int>> below, above;
+        for (auto* c : form.below)
+            below.push_back (placeOf (form.modal, *c));
+        for (auto* c : form.above)
+            above.push_back (placeOf (form.modal, *c));
+
+        test::clickInWindow (form.visibility, form.visibility.itemBounds (item).getCentre());
+        ASSERT_EQ (form.visibility.getSelectedId(), item == 1 ? "private" : "public") << label;
+        EXPECT_NE (form.modal.layoutCard().getHeight(), card.getHeight()) << label;
+        EXPECT_EQ (form.modal.layoutCard().getBottom(), card.getBottom()) << label;
+        for (size_t i = 0; i < form.below.size(); ++i)
+        {
+            EXPECT_EQ (placeOf (form.modal, *form.below[i]).toString(), below[i].toString()) << label << ", below " << i;
+            EXPECT_TRUE (hits (form.modal, below[i].getCentre(), *form.below[i])) << label << ", below " << i;
+        }
+        for (size_t i = 0; i < form.above.size(); ++i)
+            EXPECT_TRUE (form.modal.layoutCard().contains (above[i].getCentre())) << label << ", above " << i;
+    }
+}
+
+TEST (CreateRoomModal, VisibilityMovesNoControlBelowIt)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    CreateRoomModal modal (host.core());
+    ASSERT_TRUE (host.show (modal, 520, 680));
+    modal.titleInput.setText (u ("금요일합주"), true);
+    expectVisibilityKeepsThePlaces ({ modal, modal.visibilityChoice,
+                                      { &modal.capacitySelect, &modal.cancelButton, &modal.createButton },
+                                      { &modal.titleInput, &modal.introInput, &modal.visibilityChoice } });
+    EXPECT_EQ (modal.titleInput.getText(), u ("금요일합주"));
+}
+
+TEST (RoomSettingsModal, VisibilityMovesNoControlBelowIt)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (host.enterOwnRoom (u ("있던 방")));
+    RoomSettingsModal modal (host.core());
+    ASSERT_TRUE (host.show (modal, 560, 800));
+    ASSERT_EQ (modal.visibilityChoice.getSelectedId(), "private");
+    // From the room's own "비공개": first to "공개", then back.
+    test::clickInWindow (modal.visibilityChoice, modal.visibilityChoice.itemBounds (0).getCentre());
+    ASSERT_EQ (modal.visibilityChoice.getSelectedId(), "public");
+    expectVisibilityKeepsThePlaces ({ modal, modal.visibilityChoice,
+                                      { &modal.capacitySelect, &modal.closeButton, &modal.cancelButton, &modal.saveButton },
+                                      { &modal.nameInput, &modal.introInput, &modal.visibilityChoice } });
 }
 
 /** Both rooms on the fake: a private one, then (after leaving it through the question) one that

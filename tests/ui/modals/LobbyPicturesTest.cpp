@@ -51,6 +51,8 @@ TEST (LobbyPictures, EachDialogAtItsDefaultSize)
         expectPicture (host, m, 480, 480, "filter");
     }
     {
+        // With the seed's two requests in before it opens: a list coming later grows the card upwards.
+        ASSERT_TRUE (host.settle ([&] { return host.core().appStore().state().friendRequests.size() == 2; }));
         AddFriendModal m (host.core());
         expectPicture (host, m, 400, 520, "add-friend");
     }

@@ -10,6 +10,7 @@
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/SurfaceShadow.h"
+#include "ui/toolkit/UiTesting.h"
 
 #include "../toolkit/AnimationTesting.h"
 
@@ -186,6 +187,59 @@ struct RoomScreenInRoot
     bool shown = false;
 };
 
+/** The room on the screen in the root, with a requester let in: the second row is theirs. */
+struct HostedRoomWithPeer : HostedRoom
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (inRoom);
+        room = std::make_unique<RoomScreenInRoot> (*this);
+        ASSERT_TRUE (room->shown);
+        JoinRequestList list (host.core());
+        ASSERT_TRUE (admitRequester (list));
+        ASSERT_TRUE (host.settle ([&] { return room->screen().memberRowBounds (1).row != nullptr; }));
+        peer = room->screen().memberRowBounds (1);
+    }
+
+    std::unique_ptr<RoomScreenInRoot> room;
+    MemberRowProbe peer;
+};
+
+// The profile zone of a member row is its name line left of x 222 and the avatar: a click
+// anywhere in it, on the avatar too, opens the member's profile; a click beside it opens nothing.
+TEST_F (HostedRoomWithPeer, AClickInAMemberRowsProfileZoneOpensTheProfile)
+{
+    auto& screen = room->screen();
+    ASSERT_FALSE (peer.row->getMember().isMe);
+
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> at; // in the row
+        bool opens;
+    };
+    const Case cases[] = {
+        { "the avatar", peer.avatar->getBounds().getCentre(), true },
+        { "the avatar's edge", peer.avatar->getBounds().getBottomLeft() + juce::Point<int> (20, -2), true },
+        { "the name", peer.nameArea.getCentre(), true },
+        { "right of the name line", { 230, 12 }, false },
+        { "below the name line, beside the avatar", { peer.avatar->getRight() + 4, 55 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        screen.closePopups();
+        test::clickInWindow (*peer.row, c.at);
+        if (c.opens)
+            EXPECT_TRUE (host.settle ([&] { return screen.hasOpenModal(); }, 5000)) << c.name;
+        else
+        {
+            host.settle ([] { return false; }, 200);
+            EXPECT_FALSE (screen.hasOpenModal()) << c.name;
+        }
+    }
+    screen.closePopups();
+}
+
 TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
 {
     ASSERT_TRUE (inRoom);
@@ -212,16 +266,10 @@ TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
     EXPECT_EQ (screen.openPopover(), nullptr);
 }
 
-TEST_F (HostedRoom, AMemberWhoLeftKeepsTheirNameInTheRoom)
+TEST_F (HostedRoomWithPeer, AMemberWhoLeftKeepsTheirNameInTheRoom)
 {
-    ASSERT_TRUE (inRoom);
-    RoomScreenInRoot room (*this);
-    ASSERT_TRUE (room.shown);
-    JoinRequestList list (host.core());
-    ASSERT_TRUE (admitRequester (list));
-    auto& screen = room.screen();
-    ASSERT_TRUE (host.settle ([&] { return screen.memberRowBounds (1).row != nullptr; }));
-    const auto member = screen.memberRowBounds (1).row->getMember();
+    auto& screen = room->screen();
+    const auto member = peer.row->getMember();
     ASSERT_TRUE (member.displayName.isNotEmpty());
     EXPECT_EQ (screen.memberName (member.userId), member.displayName);
 

@@ -82,6 +82,21 @@ inline juce::KeyPress typed (juce::juce_wchar c)
 }
 } // namespace keys
 
+/** A press and release at the point of the component sent to its window, as the display sends
+    them: the framework finds the component under the pointer. Nothing without a window. */
+inline void clickInWindow (juce::Component& component, juce::Point<int> pos)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return;
+    static juce::int64 time = juce::Time::currentTimeMillis();
+    time += 1000; // far from the last click: never a double click
+    const auto at = peer->getComponent().getLocalPoint (&component, pos).toFloat();
+    for (const int buttons : { 0, (int) juce::ModifierKeys::leftButtonModifier, 0 })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (buttons),
+                                0.0f, 0.0f, ++time, {}, 0);
+}
+
 /** Paints the component (and its children) into a white image at its own size. */
 inline juce::Image snapshot (juce::Component& component)
 {
