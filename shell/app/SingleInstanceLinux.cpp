@@ -1,6 +1,6 @@
 #include "shell/app/SingleInstance.h"
 
-#include "core/app/PrivateFolder.h"
+#include "core/base/PrivateFolder.h"
 
 #include <juce_events/juce_events.h>
 

@@ -4,6 +4,7 @@
 #include "ui/modals/AccountPages.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/PrivateFolder.h"
 #include "core/model/DisplayName.h"
 #include "core/model/UserPrefs.h"
 #include "engine/app/RavuCore.h"
@@ -862,7 +863,7 @@ private:
     static void openLogFolder()
     {
         const auto folder = core::logsFolder();
-        if (! folder.createDirectory() || ! startDetached ({ "xdg-open", folder.getFullPathName() }))
+        if (core::makePrivateFolder (folder) != 0 || ! startDetached ({ "xdg-open", folder.getFullPathName() }))
             core::AppLog::write ("app", utf8 ("로그 폴더를 열지 못함: ") + folder.getFullPathName());
     }
 
