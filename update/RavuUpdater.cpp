@@ -1,5 +1,6 @@
 #include "update/RavuUpdater.h"
 #include "core/base/AtomicFile.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
 
 #include "core/base/AppLog.h"
@@ -175,7 +176,7 @@ juce::String RavuUpdater::readInstallId()
     if (id.length() < 16)
     {
         id = juce::Uuid().toString();
-        setup.userFolder.createDirectory();
+        core::makePrivateFolder (setup.userFolder);
         core::atomicfile::replace (file, id, 0644);
     }
     return id;
@@ -213,7 +214,7 @@ bool RavuUpdater::check()
             text << id << "\r\n";
         for (const auto& id : result.toRemember)
             text << id << "\r\n";
-        setup.userFolder.createDirectory();
+        core::makePrivateFolder (setup.userFolder);
         core::atomicfile::replace (setup.userFolder.getChildFile ("app-update-revoked-keys.txt"), text, 0644);
     }
 

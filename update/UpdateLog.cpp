@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/LogFiles.h"
+#include "core/base/PrivateFolder.h"
 
 namespace ravu::update
 {
@@ -11,7 +12,7 @@ void writeUpdateLog (const juce::File& logsFolder, const juce::String& text)
     static juce::CriticalSection lock;
     {
         const juce::ScopedLock sl (lock);
-        logsFolder.createDirectory();
+        core::makePrivateFolder (logsFolder);
         const auto file = logsFolder.getChildFile ("update.log");
         if (file.getSize() > maxUpdateLogBytes)
         {

@@ -6,7 +6,7 @@
 #include "core/app/TokenStore.h"
 
 #include "core/app/MessageThreadPost.h"
-#include "core/app/PrivateFolder.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/AppLog.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Liveness.h"

@@ -2,6 +2,7 @@
 
 #include "core/base/AtomicFile.h"
 #include "core/base/Json.h"
+#include "core/base/PrivateFolder.h"
 
 namespace ravu::core
 {
@@ -13,7 +14,7 @@ LeftOnQuitRecord::LeftOnQuitRecord (const juce::File& settingsFolder)
 
 bool LeftOnQuitRecord::write (const juce::String& server, const juce::String& roomId, int64_t atMs) const
 {
-    if (! isEnabled() || ! file.getParentDirectory().createDirectory())
+    if (! isEnabled() || makePrivateFolder (file.getParentDirectory()) != 0)
         return false;
     const auto record = jsonObject ({ { "server", server }, { "room", roomId }, { "at", (juce::int64) atMs } });
     return atomicfile::replace (file, juce::JSON::toString (record, false, 15), 0600) == 0;

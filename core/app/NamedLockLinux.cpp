@@ -1,6 +1,6 @@
 #include "core/app/NamedLock.h"
 
-#include "core/app/PrivateFolder.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/AppLog.h"
 
 #include <fcntl.h>

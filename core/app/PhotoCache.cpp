@@ -4,6 +4,7 @@
 #include "core/app/MessageThreadPost.h"
 #include "core/app/PhotoDecoder.h"
 #include "core/base/AppLog.h"
+#include "core/base/PrivateFolder.h"
 
 #include <algorithm>
 
@@ -372,7 +373,7 @@ void PhotoCache::onPhotoFetched (const juce::String& userId, const juce::String&
 //==============================================================================
 void PhotoCache::storeFile (const juce::String& userId, const juce::String& version, const juce::MemoryBlock& bytes)
 {
-    if (folder == juce::File() || ! folder.createDirectory().wasOk())
+    if (folder == juce::File() || makePrivateFolder (folder) != 0)
         return;
 
     // Written beside the target and moved over it, so a reader never sees half a photo.

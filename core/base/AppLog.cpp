@@ -1,6 +1,7 @@
 #include "core/base/AppLog.h"
 
 #include "core/base/AtomicFile.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
 
 #include <atomic>
@@ -80,7 +81,7 @@ void AppLog::open (const juce::File& logFile)
     const auto early = std::exchange (s.earlyLines, {});
     s.everOpened = true;
 
-    logFile.getParentDirectory().createDirectory();
+    makePrivateFolder (logFile.getParentDirectory());
 
     if (logFile.getSize() > rotateAboveBytes)
         logFile.moveFileTo (siblingWithSuffix (logFile, ".1" + logFile.getFileExtension()));

@@ -1,4 +1,5 @@
 #include "core/base/AtomicFile.h"
+#include "core/base/PrivateFolder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -96,7 +97,7 @@ int remove (const juce::File& file)
 bool canWriteIn (const juce::File& folder)
 {
     const auto probe = folder.getChildFile (".write-check");
-    return folder.createDirectory().wasOk() && replace (probe, "", 0600) == 0 && remove (probe) == 0;
+    return makePrivateFolder (folder) == 0 && replace (probe, "", 0600) == 0 && remove (probe) == 0;
 }
 
 int removeInterruptedWrites (const juce::File& folder)

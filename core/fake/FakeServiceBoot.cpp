@@ -4,6 +4,7 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/DamagedFile.h"
 #include "core/base/Json.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
 #include "core/fake/FakeSeeds.h"
 
@@ -147,7 +148,7 @@ juce::String FakeServiceBoot::signUpTestAccount (const juce::String& username, j
 
 bool FakeServiceBoot::saveFakeState (const juce::var& state)
 {
-    bool ok = fakeStateFile.getParentDirectory().createDirectory().wasOk();
+    bool ok = makePrivateFolder (fakeStateFile.getParentDirectory()) == 0;
     if (ok)
     {
         // The file holds password hashes and sign-in tokens: only the user may read it.

@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/LogFiles.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
 
 namespace ravu::core
@@ -65,7 +66,7 @@ bool ChatLog::ensureFile()
     if (failed || folder == juce::File())
         return false;
 
-    if (! folder.createDirectory())
+    if (makePrivateFolder (folder) != 0)
     {
         failed = true;
         AppLog::write ("chat", text::utf8 ("채팅 기록 폴더를 만들지 못함: ") + folder.getFullPathName());

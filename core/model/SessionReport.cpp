@@ -3,6 +3,7 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/Json.h"
 #include "core/base/LogFiles.h"
+#include "core/base/PrivateFolder.h"
 
 namespace ravu::core
 {
@@ -27,7 +28,7 @@ void SessionReport::start (const juce::String& roomCode, const juce::String& use
 
     if (folder != juce::File())
     {
-        folder.createDirectory();
+        makePrivateFolder (folder);
         file = logfiles::firstFreeFile (folder, logfiles::sessionBaseName (startTime), ".json");
     }
 

@@ -1,6 +1,7 @@
 #include "core/model/SettingsFile.h"
 
 #include "core/base/AtomicFile.h"
+#include "core/base/PrivateFolder.h"
 
 namespace ravu::core
 {
@@ -34,7 +35,7 @@ bool SettingsFile::save()
 {
     const juce::ScopedLock sl (getLock());
     juce::PropertiesFile::save();
-    if (getFile() == juce::File() || ! getFile().getParentDirectory().createDirectory())
+    if (getFile() == juce::File() || makePrivateFolder (getFile().getParentDirectory()) != 0)
         return false;
 
     // The framework's layout: a value that is itself XML is kept as a child element.

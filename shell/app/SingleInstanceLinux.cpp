@@ -1,10 +1,11 @@
 #include "shell/app/SingleInstance.h"
 
-#include "core/app/PrivateFolder.h"
+#include "core/base/PrivateFolder.h"
 
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -233,10 +234,29 @@ juce::String describeHolder (const Holder& holder)
                                                                  : "단일 실행 이름을 차지한 쪽이 연결을 받지 않음");
 }
 
+/** What became of the runtime folder's socket. */
+enum class Guard { taken, ourCopyRuns, unguarded };
+
+/** Moves anything at the socket's path that is not a socket to a fresh name beside it: a folder
+    or a file there can be neither bound over nor answered on, so no copy could guard through
+    it. The new name, or an empty one when nothing was moved. */
+juce::File moveAsideNonSocket (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (::lstat (path.toRawUTF8(), &info) != 0 || S_ISSOCK (info.st_mode))
+        return {};
+
+    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName() + ".aside", {}, false);
+    const bool moved = ::renameat2 (AT_FDCWD, path.toRawUTF8(), AT_FDCWD, aside.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0;
+    return moved ? aside : juce::File();
+}
+
 /** Takes the socket in the runtime folder, replacing one that nobody answers on (left by a copy
-    that died); false when a copy of ours answers there. A lock beside it keeps two starts from
-    replacing each other's socket. */
-bool takeRuntimeSocket (const juce::File& file, std::function<void()>& raiseRequested)
+    that died) and moving aside anything else found there; ourCopyRuns when a copy of ours
+    answers there. A lock beside it keeps two starts from replacing each other's socket. */
+Guard takeRuntimeSocket (const juce::File& file, std::function<void()>& raiseRequested, juce::StringArray& lines)
 {
     const auto lockPath = file.getSiblingFile ("instance.lock").getFullPathName();
     const int lock = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -244,28 +264,30 @@ bool takeRuntimeSocket (const juce::File& file, std::function<void()>& raiseRequ
     if (lock >= 0)
         ::flock (lock, LOCK_EX);
 
+    if (const auto aside = moveAsideNonSocket (file); aside != juce::File())
+        lines.add (juce::String::fromUTF8 ("런타임 폴더의 소켓 자리에 있던 소켓이 아닌 것을 옮겨 둠 (") + aside.getFullPathName() + ")");
+
     const auto a = pathAddress (file);
     int s = listenOn (a);
+    auto guard = Guard::taken;
 
     if (s < 0 && errno == EADDRINUSE)
     {
         if (askRunningCopy (a).kind == Holder::ourCopy)
-        {
-            ::close (lock);
-            return false;
-        }
-
-        ::unlink (file.getFullPathName().toRawUTF8());
-        s = listenOn (a);
+            guard = Guard::ourCopyRuns;
+        else if (::unlink (file.getFullPathName().toRawUTF8()) == 0)
+            s = listenOn (a);
     }
 
     if (s >= 0)
         startListening (s, std::move (raiseRequested), file);
+    else if (guard != Guard::ourCopyRuns)
+        guard = Guard::unguarded;
 
     if (lock >= 0)
         ::close (lock);
 
-    return true;
+    return guard;
 }
 
 } // namespace
@@ -315,8 +337,16 @@ bool acquireSingleInstance (const juce::String& programName, std::function<void(
         return true;
     }
 
-    lines.add (line + juce::String::fromUTF8 ("런타임 폴더의 소켓으로 지킴 (") + guard.getFullPathName() + ")");
-    return takeRuntimeSocket (guard, raiseRequested);
+    juce::StringArray socketLines;
+    const auto taken = takeRuntimeSocket (guard, raiseRequested, socketLines);
+
+    if (taken == Guard::ourCopyRuns)
+        return false;
+
+    lines.add (line + juce::String::fromUTF8 (taken == Guard::taken ? "런타임 폴더의 소켓으로 지킴 (" : "런타임 폴더의 소켓을 만들지 못해 보호 없이 실행함 (")
+               + guard.getFullPathName() + ")");
+    lines.addArray (socketLines);
+    return true;
 }
 
 void stopSingleInstanceListener()

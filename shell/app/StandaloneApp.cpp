@@ -3,6 +3,7 @@
 #include "bridge/channel/BridgeChannel.h"
 #include "core/base/AppLog.h"
 #include "core/base/AtomicFile.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
 #include "engine/app/DesktopEditor.h"
 #include "engine/app/ProgramServices.h"
@@ -85,7 +86,7 @@ void recordInstallPath()
     const auto self = startedFile();
     const auto record = core::userFolder().getChildFile ("install-path");
 
-    if (record.loadFileAsString().trim() != self.getFullPathName() && record.getParentDirectory().createDirectory().wasOk())
+    if (record.loadFileAsString().trim() != self.getFullPathName() && core::makePrivateFolder (record.getParentDirectory()) == 0)
         core::atomicfile::replace (record, self.getFullPathName() + "\n");
 }
 
@@ -147,7 +148,7 @@ void StandaloneApp::initialise (const juce::String&)
     engine::ProgramServices::deviceManager = [this] { return &deviceManager; };
     deviceEvents.startReporting (deviceManager, 500);
 
-    marker.getParentDirectory().createDirectory();
+    core::makePrivateFolder (marker.getParentDirectory());
     marker.create();
 
     const auto openError = openAudioDevice (inputAllowed);

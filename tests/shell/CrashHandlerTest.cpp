@@ -1,5 +1,6 @@
 #include "core/base/Text.h"
 #include "shell/app/CrashHandler.h"
+#include "support/FileMode.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ protected:
     }
 
     juce::File home = ravu::test::uniqueTempFolder ("ravu-crash-home");
+    const ravu::test::ScopedUmask umask { 022 }; // the usual one, inherited by the child
 };
 
 TEST_F (CrashHandler, AFaultLeavesAReportAndALogLineThenDiesByTheSameSignal)
@@ -109,6 +111,8 @@ TEST_F (CrashHandler, AFaultLeavesAReportAndALogLineThenDiesByTheSameSignal)
             << line;
         EXPECT_TRUE (line.contains (utf8 ("덤프: ") + files[0].getFullPathName())) << line;
         EXPECT_TRUE (line.contains (utf8 ("위치 ") + (c.signal == SIGSEGV ? "ravu+0x" : "libc"))) << line;
+        // The folders made in the crash (and the run log's before it) were never open to others.
+        EXPECT_EQ (ravu::test::foldersOpenToOthers (home.getChildFile (".config/RAVU")), "") << c.mode;
     }
 }
 

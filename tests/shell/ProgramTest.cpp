@@ -698,6 +698,26 @@ TEST_F (ProgramRun, AnotherUserHoldingTheInstanceNameDoesNotKeepItFromStarting)
             << logLines().joinIntoString ("\n");
         closeAndWait (*program, window);
     }
+
+    // A folder or a file where the socket belongs is moved aside, and the socket guards again.
+    const juce::File socketFile (socket);
+    const struct { const char* what; std::function<bool()> put; } obstacles[] = {
+        { "folder", [&] { return socketFile.getChildFile ("inside").createDirectory().wasOk(); } },
+        { "file", [&] { return socketFile.create().wasOk() && socketFile.replaceWithText ("not a socket"); } },
+    };
+    for (const auto& o : obstacles)
+    {
+        SCOPED_TRACE (o.what);
+        ASSERT_TRUE (home.getChildFile (".config/RAVU/logs").deleteRecursively());
+        ASSERT_TRUE (runtime.getChildFile ("RAVU").deleteRecursively());
+        ASSERT_TRUE (o.put());
+
+        expectGuardedThroughTheRuntimeFolder (otherUser, runtime);
+        const auto aside = socketFile.getSiblingFile ("instance.sock.aside");
+        EXPECT_GE (linesHolding ({ utf8 ("[app] 런타임 폴더의 소켓 자리에 있던 소켓이 아닌 것을 옮겨 둠 (") + aside.getFullPathName() + ")" })[0], 0)
+            << logLines().joinIntoString ("\n");
+        EXPECT_TRUE (aside.exists());
+    }
 }
 
 TEST_F (ProgramRun, ANameHeldThatRefusesOrNeverAnswersCountsAsAnotherUsers)

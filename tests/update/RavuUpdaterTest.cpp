@@ -2,6 +2,7 @@
 #include "update/UpdateLog.h"
 
 #include "core/servers/LoopbackServer.h"
+#include "support/FileMode.h"
 #include "support/TempFolder.h"
 #include "update/SigningKeys.h"
 
@@ -221,6 +222,18 @@ TEST_F (Updater, CheckWithoutManifestFails)
     check (updater);
     EXPECT_EQ (updater.state(), State::failed);
     EXPECT_TRUE (updateLog().contains (u ("확인: dl 에 검증된 매니페스트 없음 (stable: HTTP 404) → Failed (GitHub 대체 없음)")));
+}
+
+TEST_F (Updater, ItsFoldersAreThisUsersAloneTheMomentTheyExist)
+{
+    const ravu::test::ScopedUmask umask (022);
+    RavuUpdater updater (setup());
+    check (updater);
+    for (const auto& folder : { root.getChildFile ("user"), root.getChildFile ("logs") })
+    {
+        EXPECT_TRUE (folder.isDirectory()) << folder.getFullPathName();
+        EXPECT_EQ (ravu::test::foldersOpenToOthers (folder), "");
+    }
 }
 
 TEST_F (Updater, InstallIdAndRevokedKeyFiles)

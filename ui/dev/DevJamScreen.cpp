@@ -1,6 +1,7 @@
 #include "ui/dev/DevJamScreen.h"
 
 #include "core/base/ErrorCode.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
 #include "engine/app/ProgramServices.h"
 #include "ui/toolkit/Fonts.h"
@@ -183,7 +184,7 @@ DevJamScreen::DevJamScreen (core::RavuCore& c)
     };
     folderButton.onPress = [this] {
         const auto folder = jam.report().folder;
-        folder.createDirectory();
+        core::makePrivateFolder (folder);
         folder.startAsProcess();
     };
     for (auto [box, level] : { std::pair (&inputBox, &core::Engine::inputLevel), std::pair (&sendBox, &core::Engine::sendLevel),

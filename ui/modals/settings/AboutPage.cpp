@@ -1,6 +1,7 @@
 #include "ui/modals/settings/AboutPage.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
 #include "resources/BinaryData.h"
@@ -187,7 +188,7 @@ private:
     static void openLogFolder()
     {
         const auto folder = core::logsFolder();
-        if (! folder.createDirectory() || ! startDetached ({ "xdg-open", folder.getFullPathName() }))
+        if (core::makePrivateFolder (folder) != 0 || ! startDetached ({ "xdg-open", folder.getFullPathName() }))
             core::AppLog::write ("app", utf8 ("로그 폴더를 열지 못함: ") + folder.getFullPathName());
     }
 

@@ -5,9 +5,10 @@
 namespace ravu::core
 {
 
-/** Makes the folder (and its parents) when missing and ensures it is a real folder of this
-    user with mode 0700; returns 0 or the errno of the failure (EPERM for a folder of another
-    user or a link). The credential files and the lock files live in such folders. Any thread. */
+/** Makes the folder (and each missing parent, mode 0700 too) when missing and ensures it is a
+    real folder of this user with mode 0700; returns 0 or the errno of the failure (EPERM for a
+    folder of another user or a link). Every folder of the user folder is made through it, so
+    none is ever open to others, whatever the umask. Any thread. */
 int makePrivateFolder (const juce::File& folder);
 
 /** makePrivateFolder for the folder, then mode 0700 for every folder of this user below it

@@ -1,4 +1,4 @@
-#include "core/app/PrivateFolder.h"
+#include "core/base/PrivateFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +8,22 @@
 namespace ravu::core
 {
 
+namespace
+{
+/** Read, write and enter for the owner, nothing for anyone else. */
+constexpr mode_t privateMode = 0700;
+} // namespace
+
 int makePrivateFolder (const juce::File& folder)
 {
+    // Missing folders above are made the same way, so none of them is ever open to others.
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder && ! parent.exists())
+        if (const int err = makePrivateFolder (parent); err != 0)
+            return err;
+
     const auto path = folder.getFullPathName();
-    errno = 0;
-    if (! folder.getParentDirectory().createDirectory())
-        return errno != 0 ? errno : EIO;
-    if (::mkdir (path.toRawUTF8(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir (path.toRawUTF8(), privateMode) != 0 && errno != EEXIST)
         return errno;
 
     struct stat st {};
@@ -22,7 +31,7 @@ int makePrivateFolder (const juce::File& folder)
         return errno;
     if (! S_ISDIR (st.st_mode) || st.st_uid != ::getuid())
         return EPERM;
-    return ::chmod (path.toRawUTF8(), 0700) == 0 ? 0 : errno;
+    return (st.st_mode & 07777) == privateMode || ::chmod (path.toRawUTF8(), privateMode) == 0 ? 0 : errno;
 }
 
 int makePrivateTree (const juce::File& folder)
@@ -34,7 +43,7 @@ int makePrivateTree (const juce::File& folder)
         const auto path = below.getFullPathName();
         if (::lstat (path.toRawUTF8(), &st) != 0 || ! S_ISDIR (st.st_mode) || st.st_uid != ::getuid())
             continue;
-        if (::chmod (path.toRawUTF8(), 0700) != 0 && first == 0)
+        if (::chmod (path.toRawUTF8(), privateMode) != 0 && first == 0)
             first = errno;
     }
     return first;

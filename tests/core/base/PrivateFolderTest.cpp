@@ -1,0 +1,64 @@
+#include "core/base/PrivateFolder.h"
+
+#include "support/FileMode.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace ravu::core;
+using ravu::test::fileMode;
+
+namespace
+{
+
+struct PrivateFolder : ::testing::Test
+{
+    void SetUp() override { ASSERT_TRUE (root.createDirectory()); }
+    void TearDown() override { root.deleteRecursively(); }
+
+    juce::File root = ravu::test::uniqueTempFolder ("ravu-private");
+};
+
+TEST_F (PrivateFolder, AFreshFolderAndEachMissingParentAreMadeForThisUserAlone)
+{
+    for (const mode_t mask : { 022, 002, 000 })
+    {
+        const ravu::test::ScopedUmask umask (mask);
+        const auto top = root.getChildFile ("a");
+        const auto nested = top.getChildFile ("b/c");
+
+        EXPECT_EQ (makePrivateFolder (nested), 0) << mask;
+        EXPECT_TRUE (nested.isDirectory()) << mask;
+        EXPECT_EQ (ravu::test::foldersOpenToOthers (top), "") << mask;
+        EXPECT_TRUE (top.deleteRecursively());
+    }
+}
+
+TEST_F (PrivateFolder, AnExistingFolderIsMendedAndItsParentsLeftAsTheyAre)
+{
+    const auto folder = root.getChildFile ("open");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto& f : { root, folder })
+        ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), 0755), 0);
+
+    EXPECT_EQ (makePrivateFolder (folder), 0);
+    EXPECT_EQ (fileMode (folder), 0700);
+    EXPECT_EQ (fileMode (root), 0755);
+}
+
+TEST_F (PrivateFolder, AFileOrALinkWhereTheFolderBelongsIsRefused)
+{
+    const auto file = root.getChildFile ("file");
+    ASSERT_TRUE (file.replaceWithText ("not a folder"));
+    const auto link = root.getChildFile ("link");
+    ASSERT_TRUE (root.getChildFile ("elsewhere").createSymbolicLink (link, true));
+    ASSERT_TRUE (root.getChildFile ("elsewhere").createDirectory());
+
+    EXPECT_EQ (makePrivateFolder (file), EPERM);
+    EXPECT_EQ (makePrivateFolder (link), EPERM);
+    EXPECT_EQ (makePrivateFolder (file.getChildFile ("below")), ENOTDIR);
+}
+
+} // namespace
