@@ -6,8 +6,8 @@ namespace ravu::core
 {
 
 /** Makes the folder (and each missing parent, mode 0700 too) when missing and ensures it is a
-    real folder of this user with mode 0700; returns 0 or the errno of the failure (EPERM for a
-    folder of another user or a link). Every folder of the user folder is made through it, so
+    folder of this user (or a link to one) with mode 0700; returns 0 or the errno of the failure
+    (EPERM for anything but a folder, or a folder of another user). Every folder of the user folder is made through it, so
     none is ever open to others, whatever the umask. Any thread. */
 int makePrivateFolder (const juce::File& folder);
 

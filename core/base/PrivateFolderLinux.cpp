@@ -26,8 +26,9 @@ int makePrivateFolder (const juce::File& folder)
     if (::mkdir (path.toRawUTF8(), privateMode) != 0 && errno != EEXIST)
         return errno;
 
+    // A link to a folder of this user stands for that folder: users keep settings folders elsewhere.
     struct stat st {};
-    if (::lstat (path.toRawUTF8(), &st) != 0)
+    if (::stat (path.toRawUTF8(), &st) != 0)
         return errno;
     if (! S_ISDIR (st.st_mode) || st.st_uid != ::getuid())
         return EPERM;

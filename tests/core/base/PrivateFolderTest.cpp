@@ -48,17 +48,25 @@ TEST_F (PrivateFolder, AnExistingFolderIsMendedAndItsParentsLeftAsTheyAre)
     EXPECT_EQ (fileMode (root), 0755);
 }
 
-TEST_F (PrivateFolder, AFileOrALinkWhereTheFolderBelongsIsRefused)
+TEST_F (PrivateFolder, AFileWhereTheFolderBelongsIsRefusedAndALinkToAFolderStandsForIt)
 {
     const auto file = root.getChildFile ("file");
     ASSERT_TRUE (file.replaceWithText ("not a folder"));
+    const auto toFile = root.getChildFile ("to-file");
+    ASSERT_TRUE (file.createSymbolicLink (toFile, true));
+    const auto elsewhere = root.getChildFile ("elsewhere");
     const auto link = root.getChildFile ("link");
-    ASSERT_TRUE (root.getChildFile ("elsewhere").createSymbolicLink (link, true));
-    ASSERT_TRUE (root.getChildFile ("elsewhere").createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, true));
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_EQ (::chmod (elsewhere.getFullPathName().toRawUTF8(), 0755), 0);
 
     EXPECT_EQ (makePrivateFolder (file), EPERM);
-    EXPECT_EQ (makePrivateFolder (link), EPERM);
+    EXPECT_EQ (makePrivateFolder (toFile), EPERM);
     EXPECT_EQ (makePrivateFolder (file.getChildFile ("below")), ENOTDIR);
+    EXPECT_EQ (makePrivateFolder (link), 0);
+    EXPECT_EQ (fileMode (elsewhere), 0700);
+    EXPECT_EQ (makePrivateFolder (link.getChildFile ("logs")), 0);
+    EXPECT_EQ (fileMode (elsewhere.getChildFile ("logs")), 0700);
 }
 
 } // namespace
