@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -154,6 +155,43 @@ TEST (CorvelEngineTest, EachSettingReachesTheRunningSessionAsTheEngineTakesIt)
         CorvelEngine host (test::offlineOptions());
         c.change (host);
         EXPECT_EQ (sentLater (calls, host), c.sent) << c.what;
+    }
+}
+
+// The ear guard is the host's own: its mode shows in the output's peak as a passage above full
+// scale begins, before the loudness measure has risen.
+TEST (CorvelEngineTest, TheEarGuardModeHoldsTheOutputUnderItsCeiling)
+{
+    const struct { const char* what; int mode; std::optional<double> ceilingDb; } cases[] = {
+        { "off", 0, std::nullopt }, { "normal", 1, -1.0 }, { "strong", 2, -4.0 }, { "above strong", 7, -4.0 },
+        { "below off", -3, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto host = monitoringHost();
+        host->prepare (48000.0, 48);
+        host->setSelfMonitorGainDb (6.0f);
+        host->setEarGuardMode (c.mode);
+        BlockSource source (0.01f, 997.0);
+
+        for (int block = 0; block < 200; ++block)
+            host->process (source.next (48), 1);
+
+        source.level = 0.99f;
+        float peak = 0.0f;
+
+        for (int block = 0; block < 2; ++block)
+        {
+            auto& buffer = source.next (48);
+            host->process (buffer, 1);
+            peak = std::max ({ peak, buffer.getMagnitude (0, 0, 48), buffer.getMagnitude (1, 0, 48) });
+        }
+
+        if (c.ceilingDb.has_value())
+            EXPECT_NEAR (20.0 * std::log10 (peak), *c.ceilingDb, 0.01) << c.what;
+        else
+            EXPECT_GT (peak, 1.1f) << c.what << ": untouched";
     }
 }
 
