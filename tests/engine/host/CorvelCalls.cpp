@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace ravu::test
 {
@@ -32,6 +33,8 @@ namespace
         std::vector<Line> lines;
         std::vector<Derivation> derivations;
         std::map<uint64_t, std::string> peerNames;
+        std::optional<float> jitterBufferMs;
+        std::map<const CorvelControl*, int> reportsRead;
     };
 
     Record& record()
@@ -107,6 +110,8 @@ CorvelCalls::~CorvelCalls()
     const std::lock_guard guard (r.lock);
     r.on = false;
     r.lines.clear();
+    r.jitterBufferMs.reset();
+    r.reportsRead.clear();
 }
 
 std::vector<std::string> CorvelCalls::session (const CorvelControl* control) const
@@ -136,6 +141,22 @@ void CorvelCalls::clear()
     r.lines.clear();
 }
 
+void CorvelCalls::reportJitterBufferMs (float ms)
+{
+    auto& r = record();
+    const std::lock_guard guard (r.lock);
+    r.jitterBufferMs = ms;
+    r.reportsRead.clear();
+}
+
+int CorvelCalls::reportsRead (const CorvelControl* control) const
+{
+    auto& r = record();
+    const std::lock_guard guard (r.lock);
+    const auto found = r.reportsRead.find (control);
+    return found != r.reportsRead.end() ? found->second : 0;
+}
+
 } // namespace ravu::test
 
 using ravu::test::note;
@@ -150,6 +171,7 @@ int32_t __real_corvel_derive_session (const char*, size_t, const char*, size_t, 
 uint64_t __real_corvel_peer_id (const char*, size_t);
 int32_t __real_corvel_engine_create (const CorvelConfig*, CorvelHandles*);
 int32_t __real_corvel_control_open_slot (CorvelControl*, uint64_t, uint32_t, uint32_t, uint32_t*, uint32_t*);
+int32_t __real_corvel_control_peer_info (CorvelControl*, uint32_t, uint64_t, CorvelPeerInfo*);
 
 int32_t __wrap_corvel_derive_session (const char* room, size_t roomLength, const char* secret, size_t secretLength,
                                       const char* peer, size_t peerLength, uint8_t* key, uint64_t* roomId, uint64_t* peerId)
@@ -202,6 +224,21 @@ int32_t __wrap_corvel_control_open_slot (CorvelControl* c, uint64_t peer, uint32
 {
     const auto result = __real_corvel_control_open_slot (c, peer, latency, mode, slot, generation);
     note (c, ("open_slot " + ravu::test::peerName (peer)).c_str(), latency, mode);
+    return result;
+}
+
+int32_t __wrap_corvel_control_peer_info (CorvelControl* c, uint32_t slot, uint64_t nowUs, CorvelPeerInfo* out)
+{
+    const auto result = __real_corvel_control_peer_info (c, slot, nowUs, out);
+    auto& r = ravu::test::record();
+    const std::lock_guard guard (r.lock);
+
+    if (result == CORVEL_PRESENT && r.jitterBufferMs.has_value())
+    {
+        out->jitter_buffer_ms = *r.jitterBufferMs;
+        ++r.reportsRead[c];
+    }
+
     return result;
 }
 

@@ -11,7 +11,8 @@ namespace ravu::test
 /** What the sound engine is handed: while an object of this class lives, every call of this test
     program to the engine's creation, its derivation and its message-thread setters is kept as a
     line of text, in order, with the control handle it addressed. The program is linked with those
-    functions wrapped (see CMakeLists.txt); the wrappers pass every call on unchanged.
+    functions wrapped (see CMakeLists.txt); the wrappers pass every call on unchanged, and only
+    a peer's information can be made to tell another jitter-buffer target.
 
     A line is the function's name without "corvel_" and "control_", then its arguments: numbers in
     decimal, floats with six significant digits, a peer id as the name it was derived from. A
@@ -32,6 +33,13 @@ public:
 
     /** Forgets the lines kept so far; the sessions stay known. */
     void clear();
+
+    /** From now on the engine's peer information reports this jitter-buffer target, as a peer's
+        network might make the engine choose. */
+    void reportJitterBufferMs (float ms);
+
+    /** How often a peer's information was read through that control handle with that target in it. */
+    int reportsRead (const CorvelControl* control) const;
 };
 
 } // namespace ravu::test

@@ -205,6 +205,34 @@ TEST (CorvelEngineJamTest, APeersSlotOpensWithTheLeastDepthItsBufferModeAndItsMi
     }
 }
 
+// Once a second the host notes each peer's jitter-buffer target in 2.5 ms frames; the peer's
+// next slot starts there, kept within 2..64 frames.
+TEST (CorvelEngineJamTest, AReopenedSlotStartsAtTheDepthItsLastSessionLearnt)
+{
+    const struct { float targetMs; const char* reopened; } cases[] = {
+        { 25.0f, "open_slot bob 10 0" },
+        { 26.25f, "open_slot bob 11 0" },
+        { 500.0f, "open_slot bob 64 0" },
+        { 3.0f, "open_slot bob 2 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.targetMs);
+        test::CorvelCalls calls;
+        Room room;
+        ASSERT_TRUE (room.enter());
+        ASSERT_EQ (slotLines (calls, room.alice, 1), Lines { "open_slot bob 2 0" });
+
+        calls.reportJitterBufferMs (c.targetMs);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return calls.reportsRead (room.alice.host.sessionHandles()->control) > 0; }));
+        room.alice.host.leaveGroup ("band");
+        calls.clear();
+        ASSERT_TRUE (room.alice.host.joinGroup ("band", "pw"));
+        EXPECT_EQ (slotLines (calls, room.alice, 1), Lines { c.reopened });
+    }
+}
+
 TEST (CorvelEngineJamTest, APeersMixAndBufferModeReachItsOpenSlot)
 {
     test::CorvelCalls calls;
