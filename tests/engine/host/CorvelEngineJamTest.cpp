@@ -1,5 +1,6 @@
 #include "engine/host/CorvelEngine.h"
 
+#include "CorvelCalls.h"
 #include "EngineRig.h"
 #include "engine/MessagePump.h"
 #include "jamnet/JamServerProcess.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace ravu::engine
@@ -138,16 +140,134 @@ namespace
         size_t wanted = 0;
         std::thread audio;
     };
+
+    /** A jam server, and alice and bob, each letting in only the other. */
+    struct Room
+    {
+        jamnet::test::JamServerProcess server;
+        Player alice { "alice" }, bob { "bob" };
+
+        /** Alice, then bob, enter the group "band"; false when the server or an entry failed. */
+        bool enter() { return server.isRunning() && alice.enter (server.port(), "bob") && bob.enter (server.port(), "alice"); }
+    };
+
+    using Lines = std::vector<std::string>;
+
+    /** The calls about peer slots that alice's running session was given, the first count of them
+        once that many came. */
+    Lines slotLines (const test::CorvelCalls& calls, Player& alice, size_t count)
+    {
+        Lines lines;
+        pumpMessagesUntil ([&]
+        {
+            lines.clear();
+
+            for (const auto& line : calls.session (alice.host.sessionHandles()->control))
+                if (line.find ("slot") != std::string::npos && lines.size() < count)
+                    lines.push_back (line);
+
+            return lines.size() == count;
+        });
+        return lines;
+    }
+}
+
+TEST (CorvelEngineJamTest, APeersSlotOpensWithTheLeastDepthItsBufferModeAndItsMix)
+{
+    using Settings = std::function<void (CorvelEngine&)>;
+    const Lines unchangedMix { "set_slot_audible 0 1", "set_slot_gain 0 1", "set_slot_pan 0 0" };
+    const Lines bobsMix { "set_slot_audible 0 0", "set_slot_gain 0 0.501187", "set_slot_pan 0 -0.5" };
+    const auto withMix = [] (CorvelEngine& e) { e.setPeerAudible ("bob", false); e.setPeerGainDb ("bob", -6.0f); e.setPeerPan ("bob", -50); };
+
+    // "latency" is the engine's default buffer (0), "stable" the one that only grows (1).
+    const struct { const char* what; Settings settings; const char* opened; Lines mix; } cases[] = {
+        { "latency, everyone's", [] (CorvelEngine& e) { e.setDefaultBufferMode (0); }, "open_slot bob 2 0", unchangedMix },
+        { "stable, everyone's", [] (CorvelEngine& e) { e.setDefaultBufferMode (1); }, "open_slot bob 2 1", unchangedMix },
+        { "stable for bob alone, with his mix",
+          [&] (CorvelEngine& e) { e.setDefaultBufferMode (0); e.setPeerBufferMode ("bob", 1); withMix (e); }, "open_slot bob 2 1", bobsMix },
+        { "latency for bob alone", [] (CorvelEngine& e) { e.setDefaultBufferMode (1); e.setPeerBufferMode ("bob", 0); },
+          "open_slot bob 2 0", unchangedMix },
+        { "any other mode is stable", [] (CorvelEngine& e) { e.setDefaultBufferMode (7); }, "open_slot bob 2 1", unchangedMix },
+        { "fixed, the benchmarks' mode", [] (CorvelEngine& e) { e.setDefaultBufferMode (2); }, "open_slot bob 2 2", unchangedMix },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::CorvelCalls calls;
+        Room room;
+        c.settings (room.alice.host);
+        ASSERT_TRUE (room.enter());
+
+        Lines expected { c.opened };
+        expected.insert (expected.end(), c.mix.begin(), c.mix.end());
+        EXPECT_EQ (slotLines (calls, room.alice, expected.size()), expected);
+    }
+}
+
+// Once a second the host notes each peer's jitter-buffer target in 2.5 ms frames; the peer's
+// next slot starts there, kept within 2..64 frames.
+TEST (CorvelEngineJamTest, AReopenedSlotStartsAtTheDepthItsLastSessionLearnt)
+{
+    const struct { float targetMs; const char* reopened; } cases[] = {
+        { 25.0f, "open_slot bob 10 0" },
+        { 26.25f, "open_slot bob 11 0" },
+        { 500.0f, "open_slot bob 64 0" },
+        { 3.0f, "open_slot bob 2 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.targetMs);
+        test::CorvelCalls calls;
+        Room room;
+        ASSERT_TRUE (room.enter());
+        ASSERT_EQ (slotLines (calls, room.alice, 1), Lines { "open_slot bob 2 0" });
+
+        calls.reportJitterBufferMs (c.targetMs);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return calls.reportsRead (room.alice.host.sessionHandles()->control) > 0; }));
+        room.alice.host.leaveGroup ("band");
+        calls.clear();
+        ASSERT_TRUE (room.alice.host.joinGroup ("band", "pw"));
+        EXPECT_EQ (slotLines (calls, room.alice, 1), Lines { c.reopened });
+    }
+}
+
+TEST (CorvelEngineJamTest, APeersMixAndBufferModeReachItsOpenSlot)
+{
+    test::CorvelCalls calls;
+    Room room;
+    auto& [server, alice, bob] = room;
+    ASSERT_TRUE (room.enter());
+    ASSERT_EQ (slotLines (calls, alice, 4).size(), 4u);
+    calls.clear();
+
+    alice.host.setPeerBufferMode ("bob", 1);   // stable
+    alice.host.setPeerBufferMode ("bob", 1);   // nothing left to change but the mix
+    alice.host.setPeerBufferMode ("bob", 0);   // latency
+    alice.host.setPeerGainDb ("bob", 20.0f);
+    alice.host.setPeerGainDb ("bob", -60.0f);
+    alice.host.setPeerPan ("bob", 250);
+    alice.host.setPeerAudible ("bob", false);
+
+    const Lines mix { "set_slot_audible 0 1", "set_slot_gain 0 1", "set_slot_pan 0 0" };
+    Lines expected { "set_slot_buffer_mode 0 1" };
+    expected.insert (expected.end(), mix.begin(), mix.end());
+    expected.insert (expected.end(), mix.begin(), mix.end());
+    expected.push_back ("set_slot_buffer_mode 0 0");
+    expected.insert (expected.end(), mix.begin(), mix.end());
+    expected.insert (expected.end(), { "set_slot_audible 0 1", "set_slot_gain 0 4", "set_slot_pan 0 0",
+                                       "set_slot_audible 0 1", "set_slot_gain 0 0", "set_slot_pan 0 0",
+                                       "set_slot_audible 0 1", "set_slot_gain 0 0", "set_slot_pan 0 1",
+                                       "set_slot_audible 0 0", "set_slot_gain 0 0", "set_slot_pan 0 1" });
+    EXPECT_EQ (slotLines (calls, alice, expected.size()), expected);
 }
 
 TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
 {
-    jamnet::test::JamServerProcess server;
-    ASSERT_TRUE (server.isRunning());
-    Player alice ("alice"), bob ("bob");
-
-    ASSERT_TRUE (alice.enter (server.port(), "bob"));
-    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    Room room;
+    auto& [server, alice, bob] = room;
+    ASSERT_TRUE (room.enter());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.notes.has ("groupJoined 1 band") && bob.notes.has ("groupJoined 1 band"); }));
     EXPECT_TRUE (alice.host.isSessionOnline());
     EXPECT_EQ (alice.host.currentGroup(), "band");
@@ -193,11 +313,9 @@ TEST (CorvelEngineJamTest, ASecondJoinWhileTheFirstIsOnItsWayKeepsTheRoomPlaying
 
 TEST (CorvelEngineJamTest, ARefusedSecondJoinWithAnotherPasswordKeepsTheRoomPlaying)
 {
-    jamnet::test::JamServerProcess server;
-    ASSERT_TRUE (server.isRunning());
-    Player alice ("alice"), bob ("bob");
-    ASSERT_TRUE (alice.enter (server.port(), "bob"));
-    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    Room room;
+    auto& [server, alice, bob] = room;
+    ASSERT_TRUE (room.enter());
     alice.start();
     bob.start();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.received() > 50 && bob.received() > 50; }));
@@ -213,11 +331,9 @@ TEST (CorvelEngineJamTest, ARefusedSecondJoinWithAnotherPasswordKeepsTheRoomPlay
 
 TEST (CorvelEngineJamTest, ADeviceRateChangeKeepsThePitchOnBothSides)
 {
-    jamnet::test::JamServerProcess server;
-    ASSERT_TRUE (server.isRunning());
-    Player alice ("alice"), bob ("bob");
-    ASSERT_TRUE (alice.enter (server.port(), "bob"));
-    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    Room room;
+    auto& [server, alice, bob] = room;
+    ASSERT_TRUE (room.enter());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.host.peers().size() == 1 && bob.host.peers().size() == 1; }));
 
     for (auto* player : { &alice, &bob })
@@ -241,12 +357,10 @@ TEST (CorvelEngineJamTest, ADeviceRateChangeKeepsThePitchOnBothSides)
 
 TEST (CorvelEngineJamTest, ABufferModeRefusedByAFullQueueIsSentAgain)
 {
-    jamnet::test::JamServerProcess server;
-    ASSERT_TRUE (server.isRunning());
     test::LogCapture log;
-    Player alice ("alice"), bob ("bob");
-    ASSERT_TRUE (alice.enter (server.port(), "bob"));
-    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    Room room;
+    auto& [server, alice, bob] = room;
+    ASSERT_TRUE (room.enter());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.host.peers().size() == 1; }));
 
     // No audio thread runs for alice, so nothing takes the engine's commands until she plays.

@@ -1,14 +1,19 @@
 #include "engine/host/CorvelEngine.h"
 
+#include "CorvelCalls.h"
 #include "EngineRig.h"
 #include "engine/FakeDeviceType.h"
 #include "engine/MessagePump.h"
 #include "support/LogCapture.h"
 #include "support/ThreadWakeups.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
+#include <regex>
 #include <thread>
 
 namespace ravu::engine
@@ -42,6 +47,151 @@ namespace
         }
 
         return out;
+    }
+
+    using Lines = std::vector<std::string>;
+
+    /** What a session with every setting at its start is given after its creation. */
+    const Lines startingSettings { "set_send_format 1 2", "set_send_gain 1", "set_send_muted 0", "set_self_monitor 0",
+                                   "set_self_monitor_gain 1", "set_self_monitor_pan 0", "set_master_gain 1",
+                                   "set_monitor_muted 0", "set_file_gain 1", "set_device_latency 0 0" };
+
+    /** The lines a session was given after its creation and its starting settings. */
+    Lines sentLater (const test::CorvelCalls& calls, const CorvelEngine& host)
+    {
+        const auto lines = calls.session (host.sessionHandles()->control);
+        return lines.size() > 1 + startingSettings.size() ? Lines (lines.begin() + 1 + long (startingSettings.size()), lines.end())
+                                                          : Lines {};
+    }
+}
+
+TEST (CorvelEngineTest, ASessionIsCreatedWithItsValuesAndGivenEveryStoredSetting)
+{
+    using testing::ElementsAre;
+    using testing::ElementsAreArray;
+    test::CorvelCalls calls;
+    CorvelEngine host ({});
+
+    const auto offline = calls.session (host.sessionHandles()->control);
+    ASSERT_EQ (offline.size(), 1 + startingSettings.size());
+    EXPECT_TRUE (std::regex_match (offline[0], std::regex ("engine_create ravu-local/[0-9a-f]{32}/local rate 48000 block 2048 "
+                                                           "latency 2 format 1 channels 2 bitrate 128000 version 1")))
+        << offline[0];
+    EXPECT_EQ (Lines (offline.begin() + 1, offline.end()), startingSettings);
+
+    host.prepare (44100.0, 256);
+    host.setInputChannels (1, 1);
+    host.setSendMuted (true);
+    host.setSendGainDb (-6.0f);
+    host.setSelfMonitor (true);
+    host.setSelfMonitorGainDb (-12.0f);
+    host.setSelfMonitorPan (-40);
+    host.setMasterVolumeDb (-80.0f);
+    host.setFileGainDb (-6.0f);
+    ASSERT_TRUE (host.connectServer ("127.0.0.1", 9, "alice", "secret"));
+    host.joinGroup ("band", "pw");
+
+    const Lines roomSettings { "set_send_format 1 1", "set_send_gain 0.501187", "set_send_muted 1", "set_self_monitor 1",
+                               "set_self_monitor_gain 0.251189", "set_self_monitor_pan -0.4", "set_master_gain 0.0001",
+                               "set_monitor_muted 0", "set_file_gain 0.501187", "set_device_latency 0 0" };
+    auto room = calls.session (host.sessionHandles()->control);
+    ASSERT_FALSE (room.empty());
+    EXPECT_EQ (room[0], "engine_create band/pw/alice rate 44100 block 256 latency 2 format 1 channels 1 bitrate 128000 version 1");
+    EXPECT_THAT (Lines (room.begin() + 1, room.end()), ElementsAreArray (roomSettings));
+
+    host.setMonitorMuted (true);
+    host.leaveGroup ("band");
+    const auto home = calls.session (host.sessionHandles()->control);
+    ASSERT_FALSE (home.empty());
+    EXPECT_TRUE (std::regex_match (home[0], std::regex ("engine_create ravu-local/[0-9a-f]{32}/alice rate 44100 block 256 "
+                                                        "latency 2 format 1 channels 1 bitrate 128000 version 1")))
+        << home[0];
+    EXPECT_THAT (Lines (home.begin() + 1, home.end()),
+                 ElementsAre ("set_send_format 1 1", "set_send_gain 0.501187", "set_send_muted 1", "set_self_monitor 0",
+                              "set_self_monitor_gain 0.251189", "set_self_monitor_pan -0.4", "set_master_gain 0.0001",
+                              "set_monitor_muted 1", "set_file_gain 0.501187", "set_device_latency 0 0"))
+        << "a muted monitor keeps the self-monitor off";
+}
+
+TEST (CorvelEngineTest, EachSettingReachesTheRunningSessionAsTheEngineTakesIt)
+{
+    using Change = std::function<void (CorvelEngine&)>;
+    const auto everything = [] (const char* selfMonitor, const char* monitorMuted)
+    {
+        auto lines = startingSettings;
+        lines[3] = std::string ("set_self_monitor ") + selfMonitor;
+        lines[7] = std::string ("set_monitor_muted ") + monitorMuted;
+        return lines;
+    };
+
+    const struct { const char* what; Change change; Lines sent; } cases[] = {
+        { "send muted", [] (CorvelEngine& e) { e.setSendMuted (true); }, { "set_send_muted 1" } },
+        { "send gain -6 dB", [] (CorvelEngine& e) { e.setSendGainDb (-6.0f); }, { "set_send_gain 0.501187" } },
+        { "send gain at its floor", [] (CorvelEngine& e) { e.setSendGainDb (-60.0f); }, { "set_send_gain 0" } },
+        { "send gain above its ceiling", [] (CorvelEngine& e) { e.setSendGainDb (20.0f); }, { "set_send_gain 4" } },
+        { "self-monitor gain -20 dB", [] (CorvelEngine& e) { e.setSelfMonitorGainDb (-20.0f); }, { "set_self_monitor_gain 0.1" } },
+        { "self-monitor gain at its floor", [] (CorvelEngine& e) { e.setSelfMonitorGainDb (-60.0f); }, { "set_self_monitor_gain 0" } },
+        { "self-monitor gain above its ceiling", [] (CorvelEngine& e) { e.setSelfMonitorGainDb (20.0f); }, { "set_self_monitor_gain 4" } },
+        { "self-monitor pan right", [] (CorvelEngine& e) { e.setSelfMonitorPan (40); }, { "set_self_monitor_pan 0.4" } },
+        { "self-monitor pan beyond left", [] (CorvelEngine& e) { e.setSelfMonitorPan (-250); }, { "set_self_monitor_pan -1" } },
+        { "master -80 dB", [] (CorvelEngine& e) { e.setMasterVolumeDb (-80.0f); }, { "set_master_gain 0.0001" } },
+        { "master at its floor", [] (CorvelEngine& e) { e.setMasterVolumeDb (-100.0f); }, { "set_master_gain 0" } },
+        { "master above its ceiling", [] (CorvelEngine& e) { e.setMasterVolumeDb (20.0f); }, { "set_master_gain 2" } },
+        { "file gain -6 dB", [] (CorvelEngine& e) { e.setFileGainDb (-6.0f); }, { "set_file_gain 0.501187" } },
+        { "file gain above +10 dB", [] (CorvelEngine& e) { e.setFileGainDb (20.0f); }, { "set_file_gain 3.16228" } },
+        { "file gain below -30 dB", [] (CorvelEngine& e) { e.setFileGainDb (-50.0f); }, { "set_file_gain 0.0316228" } },
+        { "one input channel", [] (CorvelEngine& e) { e.setInputChannels (0, 1); }, { "set_send_format 1 1" } },
+        { "inputs 3-4", [] (CorvelEngine& e) { e.setInputChannels (2, 2); }, { "set_send_format 1 2" } },
+        { "self-monitor on", [] (CorvelEngine& e) { e.setSelfMonitor (true); }, everything ("1", "0") },
+        { "monitor muted", [] (CorvelEngine& e) { e.setMonitorMuted (true); }, everything ("0", "1") },
+        { "default buffer mode: for slots yet to open", [] (CorvelEngine& e) { e.setDefaultBufferMode (1); }, {} },
+        { "a peer's mix without its slot", [] (CorvelEngine& e) { e.setPeerGainDb ("bob", -6.0f); e.setPeerBufferMode ("bob", 1); }, {} },
+        { "ear guard: the host's own", [] (CorvelEngine& e) { e.setEarGuardMode (2); }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::CorvelCalls calls;
+        CorvelEngine host (test::offlineOptions());
+        c.change (host);
+        EXPECT_EQ (sentLater (calls, host), c.sent) << c.what;
+    }
+}
+
+// The ear guard is the host's own: its mode shows in the output's peak as a passage above full
+// scale begins, before the loudness measure has risen.
+TEST (CorvelEngineTest, TheEarGuardModeHoldsTheOutputUnderItsCeiling)
+{
+    const struct { const char* what; int mode; std::optional<double> ceilingDb; } cases[] = {
+        { "off", 0, std::nullopt }, { "normal", 1, -1.0 }, { "strong", 2, -4.0 }, { "above strong", 7, -4.0 },
+        { "below off", -3, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto host = monitoringHost();
+        host->prepare (48000.0, 48);
+        host->setSelfMonitorGainDb (6.0f);
+        host->setEarGuardMode (c.mode);
+        BlockSource source (0.01f, 997.0);
+
+        for (int block = 0; block < 200; ++block)
+            host->process (source.next (48), 1);
+
+        source.level = 0.99f;
+        float peak = 0.0f;
+
+        for (int block = 0; block < 2; ++block)
+        {
+            auto& buffer = source.next (48);
+            host->process (buffer, 1);
+            peak = std::max ({ peak, buffer.getMagnitude (0, 0, 48), buffer.getMagnitude (1, 0, 48) });
+        }
+
+        if (c.ceilingDb.has_value())
+            EXPECT_NEAR (20.0 * std::log10 (peak), *c.ceilingDb, 0.01) << c.what;
+        else
+            EXPECT_GT (peak, 1.1f) << c.what << ": untouched";
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <vector>
 
 namespace ravu::engine
 {
@@ -29,6 +31,66 @@ namespace
         { "not a number", [] (int, int i) { return i % 97 == 0 ? nan : 0.5f * sine (1000.0, i); } },
         { "infinities", [] (int c, int i) { return i % 89 == 0 ? (c == 0 ? inf : -inf) : 0.9f * sine (2500.0, i); } },
         { "bursts after silence", [] (int, int i) { return (i % 9600) < 4800 ? 0.0f : 4.0f * sine (3000.0, i); } },
+    };
+
+    /** The guard's gain as it moves: runs a signal through it in blocks and reads the gain of any
+        sample already run as output ÷ input, on the channel whose input is largest there. */
+    class GainCurve
+    {
+    public:
+        GainCurve (EarGuard& g, int channelCount, Signal s) : guard (g), channels (channelCount), signal (std::move (s)), out (size_t (channelCount)) {}
+
+        /** Runs the signal on up to that sample (a whole number of blocks). */
+        void runTo (int end)
+        {
+            juce::AudioBuffer<float> buffer (channels, block);
+
+            for (; done < end; done += block)
+            {
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < block; ++i)
+                        buffer.setSample (c, i, signal (c, done + i));
+
+                guard.process (buffer, channels, block, rate);
+
+                for (int c = 0; c < channels; ++c)
+                    out[size_t (c)].insert (out[size_t (c)].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + block);
+            }
+        }
+
+        double gain (int sample) const
+        {
+            int loudest = 0;
+
+            for (int c = 1; c < channels; ++c)
+                if (std::abs (signal (c, sample)) > std::abs (signal (loudest, sample)))
+                    loudest = c;
+
+            return double (out[size_t (loudest)][size_t (sample)]) / double (signal (loudest, sample));
+        }
+
+        double gainDb (int sample) const { return 20.0 * std::log10 (gain (sample)); }
+
+    private:
+        EarGuard& guard;
+        int channels, done = 0;
+        Signal signal;
+        std::vector<std::vector<float>> out;
+    };
+
+    int samplesOf (double ms) { return int (std::lround (ms * rate / 1000.0)); }
+
+    /** A reduction in dB stepped sample by sample toward its target as the guard's time constants
+        say: 1 ms as it deepens, 150 ms as it recovers. */
+    struct Reduction
+    {
+        double dB = 0;
+
+        void step (double target)
+        {
+            const auto seconds = target < dB ? 0.001 : 0.15;
+            dB += (target - dB) * (1.0 - std::exp (-1.0 / (rate * seconds)));
+        }
     };
 
     /** Runs two seconds of the signal in blocks; calls check on every output sample. */
@@ -130,6 +192,113 @@ TEST (EarGuardTest, ARateChangeRedesignsWithoutARamp)
 
     guard.process (buffer, 2, block, 44100.0);
     EXPECT_LE (buffer.getMagnitude (0, block), ceiling * 1.000001f) << "strong mode at once, no ramp from normal";
+}
+
+// A click on a quiet level: only the limiter acts, down to the ceiling at once, then back with its
+// 120 ms recovery.
+TEST (EarGuardTest, TheLimiterRecoversFromAClickOver120Ms)
+{
+    EarGuard guard;
+    guard.prepare (rate);
+    const int click = 4800;
+    GainCurve curve (guard, 2, [&] (int, int i) { return i == click ? 1.0f : 0.01f; });
+    curve.runTo (click + samplesOf (400.0));
+
+    const auto ceiling = std::pow (10.0, -1.0 / 20.0);
+    EXPECT_NEAR (curve.gain (click - 1), 1.0, 1e-6);
+    EXPECT_NEAR (curve.gain (click), ceiling, 1e-6);
+
+    for (const double ms : { 1.0, 5.0, 50.0, 120.0, 300.0 })
+        EXPECT_NEAR (curve.gain (click + samplesOf (ms)), 1.0 - (1.0 - ceiling) * std::exp (-ms / 120.0), 2e-4) << ms << " ms after the click";
+}
+
+// A loud low tone the band cut and the limiter leave alone: the loudness measure rises and falls
+// with 40 ms, the reduction follows it at once as it deepens and slowly as it recovers.
+TEST (EarGuardTest, TheLoudnessReductionDeepensAtOnceAndRecoversSlowly)
+{
+    EarGuard guard;
+    guard.prepare (rate);
+    const int onset = 4800, stop = onset + 48000, period = 240;   // 200 Hz: whole periods, peaks a quarter in
+    const auto level = [=] (int i) { return i >= onset && i < stop ? 0.85f : 0.01f; };
+    GainCurve curve (guard, 2, [&] (int, int i) { return level (i) * sine (200.0, i); });
+    curve.runTo (stop + samplesOf (400.0));
+
+    // The settled reduction tells how loud the tone is; the curve follows from the time constants.
+    const auto settledDb = curve.gainDb (stop - period * 3 / 4);
+    ASSERT_LT (settledDb, -2.0);
+    ASSERT_GT (settledDb, -8.0);
+
+    std::map<int, double> expected;
+    Reduction reduction;
+    double measure = 0;   // the tone's loudness over its settled loudness
+
+    for (int i = onset; i < stop + samplesOf (400.0); ++i)
+    {
+        measure += ((i < stop ? 1.0 : 0.0) - measure) * (1.0 - std::exp (-1.0 / (rate * 0.04)));
+        reduction.step (std::min (0.0, settledDb - 10.0 * std::log10 (measure + 1e-20)));
+        expected[i] = reduction.dB;
+    }
+
+    // The measure's start lags the model's by a little, worth up to 0.13 dB where the target is steepest.
+    for (const double ms : { 11.25, 21.25, 31.25, 51.25, 101.25 })
+        EXPECT_NEAR (curve.gainDb (onset + samplesOf (ms)), expected[onset + samplesOf (ms)], 0.2) << ms << " ms after the onset";
+
+    for (const double ms : { 1.25, 21.25, 51.25, 151.25, 301.25 })
+        EXPECT_NEAR (curve.gainDb (stop + samplesOf (ms)), expected[stop + samplesOf (ms)], 0.1) << ms << " ms after the stop";
+}
+
+// A tone at the band's centre on sixteen channels in steps of phase, so that the band's loudest
+// channel holds the tone's peak: the band envelope rises with 5 ms and falls with 60 ms, and
+// the cut follows it (deepening 1 ms, recovery 150 ms) by three quarters of the excess over -18 dB.
+TEST (EarGuardTest, TheBandCutFollowsItsDetectorWithTheirTimeConstants)
+{
+    EarGuard guard;
+    guard.prepare (rate);
+    const int onset = 4800, stop = onset + 24000;
+    const auto amplitude = [=] (int i) { return i >= onset && i < stop ? 0.18 : 0.01; };
+    const Signal tone = [&] (int c, int i) { return float (amplitude (i) * std::sin (2.0 * M_PI * 3162.0 * i / rate + c * M_PI / 16)); };
+    GainCurve curve (guard, EarGuard::filteredChannels, tone);
+    curve.runTo (stop + samplesOf (400.0));
+
+    std::map<int, double> expected;
+    Reduction reduction;
+    double envelope = 0;
+
+    for (int i = onset; i < stop + samplesOf (400.0); ++i)
+    {
+        const auto peak = i < stop ? 0.18 * 0.18 : 0.0;
+        envelope += (peak - envelope) * (1.0 - std::exp (-1.0 / (rate * (peak > envelope ? 0.005 : 0.06))));
+        const auto over = 10.0 * std::log10 (envelope + 1e-20) + 18.0;
+        reduction.step (over > 0 ? -std::min (12.0, 0.75 * over) : 0.0);
+        expected[i] = reduction.dB;
+    }
+
+    for (const double ms : { 1.0, 5.0, 10.0, 50.0, 400.0 })
+        EXPECT_NEAR (curve.gainDb (onset + samplesOf (ms)), expected[onset + samplesOf (ms)], 0.1) << ms << " ms after the onset";
+
+    for (const double ms : { 5.0, 50.0, 150.0, 300.0 })
+        EXPECT_NEAR (curve.gainDb (stop + samplesOf (ms)), expected[stop + samplesOf (ms)], 0.1) << ms << " ms after the stop";
+}
+
+// A steady level above both ceilings: from normal to strong the ceiling falls from -1 to -4 dB
+// in a straight line over 100 ms, and the limiter holds the level on it.
+TEST (EarGuardTest, AModeChangeRampsTheCeilingOver100Ms)
+{
+    EarGuard guard;
+    guard.prepare (rate);
+    GainCurve curve (guard, 2, [] (int, int) { return 0.95f; });
+    const int change = 96000;
+    curve.runTo (change);
+    ASSERT_NEAR (0.95 * curve.gain (change - 1), std::pow (10.0, -1.0 / 20.0), 1e-5);
+
+    guard.setMode (2);
+    curve.runTo (change + samplesOf (200.0));
+
+    for (const double ms : { 10.0, 50.0, 90.0, 100.0, 150.0 })
+    {
+        const auto ceilingDb = -1.0 - 3.0 * std::min (1.0, ms / 100.0);
+        EXPECT_NEAR (20.0 * std::log10 (0.95 * curve.gain (change + samplesOf (ms))), ceilingDb, 0.01) << ms << " ms after the change";
+    }
 }
 
 } // namespace ravu::engine

@@ -176,7 +176,12 @@ TEST (RavuFilePlayerTest, FadesAndSeeksTakeTheirSamples)
     const auto start = playback.find (0, [] (float x) { return x > 0.0f; });
     const auto full = playback.find (size_t (start), [] (float x) { return x >= 0.5f; });
     EXPECT_NEAR (full - start + 1, 960, 1) << "20 ms fade-in";
-    EXPECT_NEAR (playback.left[size_t (start + 480)], 0.25f, 0.001f);
+
+    // Both fades are straight lines: the level at a moment into each, on 48 samples a millisecond.
+    const auto levelAt = [&] (size_t from, double ms) { return playback.left[from + size_t (ms * 48.0) - 1]; };
+
+    for (const double ms : { 1.0, 5.0, 10.0, 15.0, 19.0 })
+        EXPECT_NEAR (levelAt (size_t (start), ms), 0.5 * ms / 20.0, 0.001) << ms << " ms into the fade-in";
 
     for (int i = 0; i < 20; ++i)
         playback.block();
@@ -190,6 +195,9 @@ TEST (RavuFilePlayerTest, FadesAndSeeksTakeTheirSamples)
 
     const auto silent = playback.find (seekAt, [] (float x) { return x == 0.0f; });
     EXPECT_NEAR (silent - int (seekAt), 480, 1) << "10 ms fade-out";
+
+    for (const double ms : { 1.0, 2.5, 5.0, 7.5, 9.0 })
+        EXPECT_NEAR (levelAt (seekAt, ms), 0.5 * (1.0 - ms / 10.0), 0.001) << ms << " ms into the fade-out";
     const auto resumed = playback.find (size_t (silent), [] (float x) { return x > 0.0f; });
     const auto fullAgain = playback.find (size_t (resumed), [] (float x) { return x >= 0.5f; });
     EXPECT_NEAR (fullAgain - resumed + 1, 960, 1) << "20 ms fade-in after the seek";
