@@ -1,6 +1,7 @@
 #include "jamnet/Server.h"
 
 #include "jamnet/Client.h"
+#include "jamnet/Clock.h"
 #include "jamnet/OscReader.h"
 #include "jamnet/OscWriter.h"
 #include "jamnet/SlipFramer.h"
@@ -24,7 +25,6 @@ namespace jamnet
 {
 namespace
 {
-    constexpr size_t maxConnections = 64;
     constexpr size_t outputLimit = 256 * 1024;   // a client that leaves more unread is dropped
 
     std::string errorText (int errorNumber) { return std::generic_category().message (errorNumber); }
@@ -81,6 +81,7 @@ struct Server::State
         std::vector<uint8_t> output;
         std::vector<std::vector<uint8_t>> received;   // packets read, not yet handled
         std::string user;   // empty until logged in
+        int64_t loginDeadlineMs = 0;
         bool broken = false;
     };
 
@@ -99,6 +100,9 @@ struct Server::State
         std::vector<std::string> members;   // in the order they joined
     };
 
+    explicit State (const Config& c) : config (c) {}
+
+    const Config config;
     int tcp = -1, udp = -1, wake = -1;
     std::vector<std::unique_ptr<Connection>> connections;
     std::map<std::string, Member> users;
@@ -121,7 +125,7 @@ struct Server::State
             polled.assign ({ { wake, POLLIN, 0 }, { tcp, POLLIN, 0 }, { udp, POLLIN, 0 } });
             for (auto& c : connections)
                 polled.push_back ({ c->fd, short (POLLIN | (c->output.empty() ? 0 : POLLOUT)), 0 });
-            if (::poll (polled.data(), polled.size(), -1) < 0 && errno != EINTR)
+            if (::poll (polled.data(), polled.size(), msToNextLoginDeadline()) < 0 && errno != EINTR)
                 return;
             if (polled[0].revents != 0)
                 return;
@@ -150,6 +154,7 @@ struct Server::State
                     handle (c, packet);
                 c.received.clear();
             }
+            closeLateLogins();   // after the reads, so a login that came in time counts
             dropBroken();
         }
     }
@@ -159,7 +164,8 @@ struct Server::State
         const int fd = ::accept4 (tcp, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        if (connections.size() >= maxConnections)
+        const auto waiting = std::count_if (connections.begin(), connections.end(), [] (const auto& c) { return c->user.empty(); });
+        if (waiting >= config.maxWaitingConnections)
         {
             ::close (fd);
             return;
@@ -168,6 +174,25 @@ struct Server::State
         setsockopt (fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof (one));
         connections.push_back (std::make_unique<Connection>());
         connections.back()->fd = fd;
+        connections.back()->loginDeadlineMs = monotonicMs() + config.loginTimeoutMs;
+    }
+
+    /** The poll's time-out: until the first connection without a login is due, -1 for none. */
+    int msToNextLoginDeadline() const
+    {
+        int64_t next = -1;
+        for (const auto& c : connections)
+            if (c->user.empty() && (next < 0 || c->loginDeadlineMs < next))
+                next = c->loginDeadlineMs;
+        return next < 0 ? -1 : int (std::max<int64_t> (0, next - monotonicMs()));
+    }
+
+    void closeLateLogins()
+    {
+        const auto now = monotonicMs();
+        for (auto& c : connections)
+            if (c->user.empty() && c->loginDeadlineMs <= now)
+                c->broken = true;
     }
 
     // UDP: the address query and the pings, answered to whoever sent them.
@@ -371,12 +396,14 @@ struct Server::State
 
 Server::Server() = default;
 
+Server::Server (Config c) : config (c) {}
+
 Server::~Server() { stop(); }
 
 std::string Server::start (int port)
 {
     stop();
-    auto s = std::make_unique<State>();
+    auto s = std::make_unique<State> (config);
     // With no port given, one that is free for both protocols: TCP's pick, tried for UDP.
     for (int attempt = 0; attempt < 100 && s->udp < 0; ++attempt)
     {

@@ -19,7 +19,19 @@ namespace jamnet
 class Server
 {
 public:
+    /** What the server grants a connection that has not logged in yet. */
+    struct Config
+    {
+        /** Closed when no login came by then: a client logs in as soon as its 5 s UDP address
+            query is answered, so twice that is room enough and a held connection soon goes. */
+        int loginTimeoutMs = 10000;
+        /** At most this many at once; a further one is closed on arrival. Connections that
+            have logged in do not count, so idle ones never cost a member its place. */
+        int maxWaitingConnections = 64;
+    };
+
     Server();
+    explicit Server (Config config);
     ~Server();
 
     Server (const Server&) = delete;
@@ -37,6 +49,7 @@ public:
     int port() const noexcept { return servedPort; }
 
 private:
+    Config config;
     struct State;
     std::unique_ptr<State> state;
     std::thread thread;
