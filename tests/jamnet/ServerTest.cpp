@@ -210,6 +210,40 @@ TEST_F (OwnServerTest, StoppingDisconnectsItsClients)
     EXPECT_EQ (lost->result, 0);
 }
 
+TEST_F (OwnServerTest, AnswersEveryRequestTheRealServerAnswers)
+{
+    RawConnection member (server.port()), stranger (server.port());
+    const auto joinAnswer = [] (const char* error) {
+        return OscWriter (wire::clientGroupJoin).string ("band").int32 (*error == 0 ? 1 : 0).string (error).bytes();
+    };
+    const auto join = [] (bool withFlag) {
+        OscWriter message (wire::serverGroupJoin);
+        message.string ("band").string ("5EBE2294ECD0E0F08EAB7690D2A6EE69");
+        if (withFlag)
+            message.boolean (false);
+        return message;
+    };
+
+    struct Case { const char* what; RawConnection& connection; OscWriter request; std::vector<uint8_t> answer; };
+    const Case cases[] = {
+        { "join before login, without the public flag", stranger, join (false), joinAnswer ("not logged in") },
+        { "login without the token", member, login ("alice", false), loginAnswer ("") },
+        { "a second login on one connection", member, login ("bob"), loginAnswer ("already logged in") },
+        { "join without the public flag", member, join (false), joinAnswer ("") },
+        { "join with it", member, join (true), joinAnswer ("already a group member") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.connection.send (c.request);
+        EXPECT_EQ (c.connection.next(), c.answer);
+    }
+
+    // The name of the refused second login stays free.
+    RawConnection bob (server.port());
+    EXPECT_TRUE (logsIn (bob, "bob"));
+}
+
 TEST (OwnServer, AConnectionThatNeverLogsInIsClosedAndAMemberStays)
 {
     Server server (Server::Config { ravu::test::scaledMs (1000), 64 });

@@ -269,11 +269,12 @@ struct Server::State
             return;
         const auto address = message.address();
         const auto tags = message.tags();
-        if (address == wire::serverLogin && tags == "sssisih")
+        // As the real server does, a login may leave out its token and a join its public flag.
+        if (address == wire::serverLogin && (tags == "sssisih" || tags == "sssisi"))
             login (c, message);
         else if (address == wire::serverPing)
             send (c, OscWriter (wire::clientPing).bytes());
-        else if (address == wire::serverGroupJoin && (tags == "ssF" || tags == "ssT"))
+        else if (address == wire::serverGroupJoin && (tags == "ss" || tags == "ssF" || tags == "ssT"))
         {
             std::string_view group, password;
             message.next (group);
@@ -302,7 +303,12 @@ struct Server::State
         message.next (localIp);
         message.next (localPort);
         message.next (token);
-        if (! c.user.empty() || user.empty() || users.count (std::string (user)) != 0)
+        if (! c.user.empty())
+        {
+            send (c, OscWriter (wire::clientLogin).int32 (0).string ("already logged in").bytes());
+            return;
+        }
+        if (user.empty() || users.count (std::string (user)) != 0)
         {
             send (c, OscWriter (wire::clientLogin).int32 (0).string ("access denied").bytes());
             return;
