@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -429,7 +430,11 @@ std::string Server::start (int port)
 
     servedPort = localPort (s->tcp);
     state = std::move (s);
-    thread = std::thread ([this] { state->run(); });
+    thread = std::thread ([this]
+    {
+        pthread_setname_np (pthread_self(), "RAVU jam server");
+        state->run();
+    });
     return {};
 }
 

@@ -15,7 +15,8 @@ namespace jamnet
     jamnet::Server server;
     if (server.start (10999).empty() || server.start (0).empty()) ... server.port() ...
     @endcode
-    start() and stop() on one thread; the server's own thread does all the rest. */
+    start() and stop() on one thread; the server's own thread, named "RAVU jam server", does
+    all the rest. */
 class Server
 {
 public:
