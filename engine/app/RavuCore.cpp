@@ -367,12 +367,24 @@ void RavuCore::linkProblemChanged()
 void RavuCore::updateConnectionWatch()
 {
     const auto state = store.state().realtimeState;
-    if (state == Realtime::Replaced || state == Realtime::Off)
-        connectionWatch.update (2);
-    else if (state == Realtime::Reconnecting)
-        connectionWatch.update (1);
-    else
-        connectionWatch.update (jam != nullptr && jam->linkProblem() != 0 ? 1 : 0);
+    const bool realtimeDown = state == Realtime::Reconnecting;
+    const bool jamDown = jam != nullptr && jam->linkProblem() != 0;
+    const bool channelEnded = state == Realtime::Replaced || state == Realtime::Off;
+    if (! channelEnded && (realtimeDown || jamDown))
+    {
+        realtimeWasLost = realtimeWasLost || realtimeDown;
+        jamLinkWasLost = jamLinkWasLost || (jamDown && jam->linkWasLost());
+        connectionWatch.update (ConnectionWatch::trouble);
+        return;
+    }
+
+    // Only a link that was up, went down and is up again is a reconnection: a room left (its
+    // jam server still gone), a channel switched off or replaced, or a first connection that
+    // came late ends the trouble quietly.
+    const bool back = ! channelEnded && ((realtimeWasLost && state == Realtime::Connected)
+                                         || (jamLinkWasLost && jam != nullptr && engineHost->isServerConnected()));
+    realtimeWasLost = jamLinkWasLost = false;
+    connectionWatch.update (back ? ConnectionWatch::fine : ConnectionWatch::quietEnd);
 }
 
 void RavuCore::checkServerReachable (const juce::String& host, int port, std::function<void (bool)> callback)

@@ -151,6 +151,7 @@ private:
     CoreConfig config;
     RealScheduler scheduler;
     ConnectionWatch connectionWatch { scheduler };
+    bool realtimeWasLost = false, jamLinkWasLost = false;   // during the watch's present trouble
     std::unique_ptr<InProcessService> inProcess;
     std::unique_ptr<RestTransport> restTransport;
     std::unique_ptr<RealtimeTransport> realtimeTransport;

@@ -131,6 +131,9 @@ public:
     State state() const { return jamState; }
     const juce::String& roomId() const { return currentRoomId; }
     int linkProblem() const;
+    /** Whether the link's problem is the loss of a link that was up (the server lost, or out of
+        reach while joined), not a first connection that has yet to come. */
+    bool linkWasLost() const { return serverLost || serverUnreachable; }
     const JamPrefs& prefs() const { return jamPrefs; }
     float masterVolumeDb() const { return masterVolume; }
     bool isMonitorMuted() const { return monitorMuted; }

@@ -298,23 +298,28 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
 }
 
 /** With the core running and a room entered, every thread of the process carries a name of its
-    own, so a thread list (top -H, a profiler) shows what runs. */
+    own, so a thread list (top -H, a profiler) shows what runs: on the scripted engine, and as
+    the development program runs, on the real engine host and the fake's own jam server. */
 TEST (AppRootThreads, EveryThreadInARoomIsNamed)
 {
-    test::UiHost host;
-    ASSERT_TRUE (host.ready());
-    Root root (host);
-    ASSERT_TRUE (host.enterOwnRoom (u ("스레드 시험")));
-    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
-    const auto comm = [] (const juce::File& f) { return f.loadFileAsString().trim(); };
-    const auto self = juce::File ("/proc/self");
-    const auto processName = comm (self.getChildFile ("comm"));
-    const auto mainTask = self.getLinkedTarget().getFileName();
-    juce::StringArray unnamed;
-    for (const auto& task : self.getChildFile ("task").findChildFiles (juce::File::findDirectories, false))
-        if (task.getFileName() != mainTask && comm (task.getChildFile ("comm")) == processName)
-            unnamed.add (task.getFileName());
-    EXPECT_TRUE (unnamed.isEmpty()) << "threads still named " << processName << ": " << unnamed.joinIntoString (" ");
+    for (const auto& options : { test::UiHost::Options {}, test::UiHost::Options { .corvel = true, .ownJamServer = true } })
+    {
+        SCOPED_TRACE (options.corvel ? "the development program" : "the scripted engine");
+        test::UiHost host (options);
+        ASSERT_TRUE (host.ready());
+        Root root (host);
+        ASSERT_TRUE (host.enterOwnRoom (u ("스레드 시험")));
+        ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view); }));
+        const auto comm = [] (const juce::File& f) { return f.loadFileAsString().trim(); };
+        const auto self = juce::File ("/proc/self");
+        const auto processName = comm (self.getChildFile ("comm"));
+        const auto mainTask = self.getLinkedTarget().getFileName();
+        juce::StringArray unnamed;
+        for (const auto& task : self.getChildFile ("task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getFileName() != mainTask && comm (task.getChildFile ("comm")) == processName)
+                unnamed.add (task.getFileName());
+        EXPECT_TRUE (unnamed.isEmpty()) << "threads still named " << processName << ": " << unnamed.joinIntoString (" ");
+    }
 }
 
 TEST (AppRootToasts, StackAndPicture)

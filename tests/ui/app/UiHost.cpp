@@ -28,8 +28,9 @@ UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
                            { "fake-latency", "1" } };
     if (options.corvel && ! options.ownJamServer)
     {
-        jamServer = std::make_unique<jamnet::test::JamServerProcess>();
-        dev["fake-aoo"] = "127.0.0.1:" + juce::String (jamServer->port());
+        if (options.jamServerPort <= 0)
+            jamServer = std::make_unique<jamnet::test::JamServerProcess>();
+        dev["fake-aoo"] = "127.0.0.1:" + juce::String (jamServer != nullptr ? jamServer->port() : options.jamServerPort);
     }
     else if (! options.corvel)
         dev["fake-aoo"] = "127.0.0.1:1"; // no jam server: nothing measured, so pictures hold no round trip of the moment

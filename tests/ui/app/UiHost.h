@@ -34,6 +34,7 @@ public:
         bool plugin = false; // the core runs as in the plug-in
         bool corvel = false; // the real engine host on the test jam server instead of the scripted one
         bool ownJamServer = false; // with corvel: on the fake's own jam server instead of the test one
+        int jamServerPort = 0; // with corvel, above 0: the jam server at this loopback port instead of the test one
     };
 
     UiHost() : UiHost (Options {}) {}

@@ -13,6 +13,8 @@
 #include "ui/toolkit/UiTesting.h"
 
 #include "../toolkit/AnimationTesting.h"
+#include "jamnet/Server.h"
+#include "support/SilentServers.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +472,68 @@ TEST_F (HostedRoom, KickGoesAtTheFirstPress)
     EXPECT_EQ (modal.transferButton.getX(), 204);
     modal.kickButton.triggerClick();
     ASSERT_TRUE (host.settle ([&] { return store().currentRoom->memberCount == 1 && closes == 1; }));
+}
+
+/** Every state the connection banner is told, in order. */
+struct BannerStates : core::ConnectionWatch::Listener
+{
+    explicit BannerStates (core::ConnectionWatch& w) : watch (w) { watch.addListener (this); }
+    ~BannerStates() override { watch.removeListener (this); }
+    void connectionStateChanged (core::ConnectionWatch::State state) override { seen.push_back (state); }
+
+    core::ConnectionWatch& watch;
+    std::vector<core::ConnectionWatch::State> seen;
+};
+
+/** The room's jam server is never reached (a closed port), or goes away once joined, and may
+    come back: the banner says the link is lost, and it says "다시 연결됐어요" only when the link
+    came back; leaving the room takes it away without a word of a reconnection. */
+TEST (RoomWithoutAJamServer, TheBannerSaysReconnectedOnlyWhenTheLinkCameBack)
+{
+    using S = core::ConnectionWatch::State;
+    struct Case { const char* what; bool joinedFirst, comesBack; };
+    const Case cases[] = {
+        { "a closed port", false, false },
+        { "the server goes away", true, false },
+        { "the server goes away and comes back", true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ravu::test::LoopbackSocket closedPort (SOCK_STREAM); // bound and never listening: refuses
+        jamnet::Server server;
+        ASSERT_TRUE (! c.joinedFirst || server.start (0).empty());
+        const int port = c.joinedFirst ? server.port() : closedPort.port();
+        test::UiHost host (test::UiHost::Options { .corvel = true, .jamServerPort = port });
+        ASSERT_TRUE (host.ready());
+        AppRoot root (host.core(), {});
+        ProgramLook look (root);
+        root.setSize (1280, 800);
+        BannerStates banner (host.core().getConnectionWatch());
+        const auto titled = [&root] (const char* title) {
+            return std::any_of (root.toasts().begin(), root.toasts().end(), [&] (auto& t) { return t->title == u (title); });
+        };
+        ASSERT_TRUE (host.enterOwnRoom (u ("서버 없는 방")));
+        if (c.joinedFirst)
+        {
+            ASSERT_TRUE (host.settle ([&] { return host.core().jamSession()->state() == core::JamSession::joined; }));
+            server.stop();
+        }
+        ASSERT_TRUE (host.settle ([&] { return ! banner.seen.empty() && banner.seen.back() == S::lost; }, 20000));
+        EXPECT_TRUE (titled ("연결이 끊겼어요"));
+
+        if (c.comesBack)
+        {
+            ASSERT_EQ (server.start (port), "");
+            ASSERT_TRUE (host.settle ([&] { return banner.seen.back() == S::reconnected; }, 40000));
+            EXPECT_TRUE (titled ("다시 연결됐어요"));
+            continue;
+        }
+        host.core().homeController()->leaveRoom();
+        ASSERT_TRUE (host.settle ([&] { return ! host.core().appStore().state().currentRoom.has_value() && root.toasts().empty(); }));
+        EXPECT_EQ (banner.seen.back(), S::normal);
+        EXPECT_EQ (std::count (banner.seen.begin(), banner.seen.end(), S::reconnected), 0) << "nothing came back";
+    }
 }
 
 TEST (FilePlayerOnTheEngineHost, RefusedFormatsShowTheirFailureAndWavPlays)

@@ -1,6 +1,7 @@
 #include "jamnet/Server.h"
 
 #include "jamnet/Client.h"
+#include "jamnet/Clock.h"
 #include "jamnet/OscReader.h"
 #include "jamnet/OscWriter.h"
 #include "jamnet/SlipFramer.h"
@@ -16,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,7 +26,6 @@ namespace jamnet
 {
 namespace
 {
-    constexpr size_t maxConnections = 64;
     constexpr size_t outputLimit = 256 * 1024;   // a client that leaves more unread is dropped
 
     std::string errorText (int errorNumber) { return std::generic_category().message (errorNumber); }
@@ -81,6 +82,7 @@ struct Server::State
         std::vector<uint8_t> output;
         std::vector<std::vector<uint8_t>> received;   // packets read, not yet handled
         std::string user;   // empty until logged in
+        int64_t loginDeadlineMs = 0;
         bool broken = false;
     };
 
@@ -99,6 +101,9 @@ struct Server::State
         std::vector<std::string> members;   // in the order they joined
     };
 
+    explicit State (const Config& c) : config (c) {}
+
+    const Config config;
     int tcp = -1, udp = -1, wake = -1;
     std::vector<std::unique_ptr<Connection>> connections;
     std::map<std::string, Member> users;
@@ -121,7 +126,7 @@ struct Server::State
             polled.assign ({ { wake, POLLIN, 0 }, { tcp, POLLIN, 0 }, { udp, POLLIN, 0 } });
             for (auto& c : connections)
                 polled.push_back ({ c->fd, short (POLLIN | (c->output.empty() ? 0 : POLLOUT)), 0 });
-            if (::poll (polled.data(), polled.size(), -1) < 0 && errno != EINTR)
+            if (::poll (polled.data(), polled.size(), msToNextLoginDeadline()) < 0 && errno != EINTR)
                 return;
             if (polled[0].revents != 0)
                 return;
@@ -150,6 +155,7 @@ struct Server::State
                     handle (c, packet);
                 c.received.clear();
             }
+            closeLateLogins();   // after the reads, so a login that came in time counts
             dropBroken();
         }
     }
@@ -159,7 +165,8 @@ struct Server::State
         const int fd = ::accept4 (tcp, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        if (connections.size() >= maxConnections)
+        const auto waiting = std::count_if (connections.begin(), connections.end(), [] (const auto& c) { return c->user.empty(); });
+        if (waiting >= config.maxWaitingConnections)
         {
             ::close (fd);
             return;
@@ -168,6 +175,25 @@ struct Server::State
         setsockopt (fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof (one));
         connections.push_back (std::make_unique<Connection>());
         connections.back()->fd = fd;
+        connections.back()->loginDeadlineMs = monotonicMs() + config.loginTimeoutMs;
+    }
+
+    /** The poll's time-out: until the first connection without a login is due, -1 for none. */
+    int msToNextLoginDeadline() const
+    {
+        int64_t next = -1;
+        for (const auto& c : connections)
+            if (c->user.empty() && (next < 0 || c->loginDeadlineMs < next))
+                next = c->loginDeadlineMs;
+        return next < 0 ? -1 : int (std::max<int64_t> (0, next - monotonicMs()));
+    }
+
+    void closeLateLogins()
+    {
+        const auto now = monotonicMs();
+        for (auto& c : connections)
+            if (c->user.empty() && c->loginDeadlineMs <= now)
+                c->broken = true;
     }
 
     // UDP: the address query and the pings, answered to whoever sent them.
@@ -244,11 +270,12 @@ struct Server::State
             return;
         const auto address = message.address();
         const auto tags = message.tags();
-        if (address == wire::serverLogin && tags == "sssisih")
+        // As the real server does, a login may leave out its token and a join its public flag.
+        if (address == wire::serverLogin && (tags == "sssisih" || tags == "sssisi"))
             login (c, message);
         else if (address == wire::serverPing)
             send (c, OscWriter (wire::clientPing).bytes());
-        else if (address == wire::serverGroupJoin && (tags == "ssF" || tags == "ssT"))
+        else if (address == wire::serverGroupJoin && (tags == "ss" || tags == "ssF" || tags == "ssT"))
         {
             std::string_view group, password;
             message.next (group);
@@ -277,7 +304,12 @@ struct Server::State
         message.next (localIp);
         message.next (localPort);
         message.next (token);
-        if (! c.user.empty() || user.empty() || users.count (std::string (user)) != 0)
+        if (! c.user.empty())
+        {
+            send (c, OscWriter (wire::clientLogin).int32 (0).string ("already logged in").bytes());
+            return;
+        }
+        if (user.empty() || users.count (std::string (user)) != 0)
         {
             send (c, OscWriter (wire::clientLogin).int32 (0).string ("access denied").bytes());
             return;
@@ -371,12 +403,14 @@ struct Server::State
 
 Server::Server() = default;
 
+Server::Server (Config c) : config (c) {}
+
 Server::~Server() { stop(); }
 
 std::string Server::start (int port)
 {
     stop();
-    auto s = std::make_unique<State>();
+    auto s = std::make_unique<State> (config);
     // With no port given, one that is free for both protocols: TCP's pick, tried for UDP.
     for (int attempt = 0; attempt < 100 && s->udp < 0; ++attempt)
     {
@@ -396,7 +430,11 @@ std::string Server::start (int port)
 
     servedPort = localPort (s->tcp);
     state = std::move (s);
-    thread = std::thread ([this] { state->run(); });
+    thread = std::thread ([this]
+    {
+        pthread_setname_np (pthread_self(), "RAVU jam server");
+        state->run();
+    });
     return {};
 }
 

@@ -15,11 +15,24 @@ namespace jamnet
     jamnet::Server server;
     if (server.start (10999).empty() || server.start (0).empty()) ... server.port() ...
     @endcode
-    start() and stop() on one thread; the server's own thread does all the rest. */
+    start() and stop() on one thread; the server's own thread, named "RAVU jam server", does
+    all the rest. */
 class Server
 {
 public:
+    /** What the server grants a connection that has not logged in yet. */
+    struct Config
+    {
+        /** Closed when no login came by then: a client logs in as soon as its 5 s UDP address
+            query is answered, so twice that is room enough and a held connection soon goes. */
+        int loginTimeoutMs = 10000;
+        /** At most this many at once; a further one is closed on arrival. Connections that
+            have logged in do not count, so idle ones never cost a member its place. */
+        int maxWaitingConnections = 64;
+    };
+
     Server();
+    explicit Server (Config config);
     ~Server();
 
     Server (const Server&) = delete;
@@ -37,6 +50,7 @@ public:
     int port() const noexcept { return servedPort; }
 
 private:
+    Config config;
     struct State;
     std::unique_ptr<State> state;
     std::thread thread;
