@@ -10,8 +10,10 @@
 // Besides the median of the last 10 s the room is held against its design floor: the added
 // round trip with both slots at the depth they may least have (the buffer floor each engine
 // reported when its slot opened, or the fixed mode's least depth) and two periods. It prints the
-// median's distance from that floor in frames and the share of 10 s windows whose median lies
-// within a frame of it, each beside its goal; a missed goal is marked and makes the exit status 1.
+// median's distance from that floor in frames, the share of 10 s windows whose median lies within
+// a frame of it and the least chirp's distance from it (a room that can never come down to its
+// floor, whatever a loaded machine adds on top), each beside its goal; a missed goal is marked and
+// makes the exit status 1.
 // It also prints the share of consecutive chirps whose delay moved at all and the frames both
 // hosts concealed.
 #include "RoomHost.h"
@@ -244,11 +246,12 @@ namespace
         return depths + 2.0 * period * 1000.0 / sampleRate;
     }
 
-    /** The room against its design floor: the median's distance from it in frames, the share of
-        10 s windows whose median is within a frame of it, and the frames both hosts concealed. */
+    /** The room against its design floor: the median's and the least chirp's distance from it in
+        frames, the share of 10 s windows whose median is within a frame of it, and the frames both
+        hosts concealed. */
     struct FloorFigures
     {
-        double designMs = 0, distanceFrames = 0, atFloorPercent = 0, concealed = 0;
+        double designMs = 0, distanceFrames = 0, leastFrames = 0, atFloorPercent = 0, concealed = 0;
         int windows = 0;
     };
 
@@ -257,6 +260,7 @@ namespace
         FloorFigures r;
         r.designMs = designMs;
         r.distanceFrames = (f.medianMs - designMs) / frameMs;
+        r.leastFrames = (f.minMs - designMs) / frameMs;
 
         const auto perWindow = size_t (windowSeconds / chirpSeconds);
         int near = 0;
@@ -407,6 +411,8 @@ namespace
                          floorGoalFrames, mark (r.floor.distanceFrames <= floorGoalFrames));
             std::printf ("  10 s windows within a frame of it %3.0f %% of %d (goal >= %.0f %%)%s\n", r.floor.atFloorPercent, r.floor.windows,
                          atFloorGoalPercent, mark (r.floor.atFloorPercent >= atFloorGoalPercent));
+            std::printf ("  least chirp %.2f ms, above the floor %5.2f frames (goal <= %.0f frame)%s\n", r.room.minMs, r.floor.leastFrames,
+                         floorGoalFrames, mark (r.floor.leastFrames <= floorGoalFrames));
 
             for (const auto& [name, reference] : { std::pair { "JackTrip", &r.jacktrip }, std::pair { "Jamulus", &r.jamulus } })
             {
@@ -470,6 +476,7 @@ namespace
             report (state, "", *ravu);
             state.counters["designFloor"] = floor.designMs;
             state.counters["floorFrames"] = floor.distanceFrames;
+            state.counters["leastFrames"] = floor.leastFrames;
             state.counters["atFloor%"] = floor.atFloorPercent;
             state.counters["windows"] = floor.windows;
             state.counters["concealed"] = floor.concealed;
