@@ -385,7 +385,7 @@ namespace
     {
         int period = 0;
         double load = 0;
-        Figures room;
+        std::optional<Figures> room; // none when the room did not come up
         FloorFigures floor;
         std::optional<Figures> jacktrip, jamulus;
     };
@@ -405,21 +405,27 @@ namespace
 
         for (const auto& r : summaries())
         {
+            if (! r.room)
+            {
+                std::printf ("room at period %d did not come up%s\n", r.period, mark (false));
+                continue;
+            }
+
             std::printf ("room at period %d (load average %.1f at its end):\n", r.period, r.load);
-            std::printf ("  design floor %.2f ms, median of the last 10 s %.2f ms\n", r.floor.designMs, r.room.medianMs);
+            std::printf ("  design floor %.2f ms, median of the last 10 s %.2f ms\n", r.floor.designMs, r.room->medianMs);
             std::printf ("  median above the design floor %5.2f frames   (goal <= %.0f frame)%s\n", r.floor.distanceFrames,
                          floorGoalFrames, mark (r.floor.distanceFrames <= floorGoalFrames));
             std::printf ("  10 s windows within a frame of it %3.0f %% of %d (goal >= %.0f %%)%s\n", r.floor.atFloorPercent, r.floor.windows,
                          atFloorGoalPercent, mark (r.floor.atFloorPercent >= atFloorGoalPercent));
-            std::printf ("  least chirp %.2f ms, above the floor %5.2f frames (goal <= %.0f frame)%s\n", r.room.minMs, r.floor.leastFrames,
+            std::printf ("  least chirp %.2f ms, above the floor %5.2f frames (goal <= %.0f frame)%s\n", r.room->minMs, r.floor.leastFrames,
                          floorGoalFrames, mark (r.floor.leastFrames <= floorGoalFrames));
 
             for (const auto& [name, reference] : { std::pair { "JackTrip", &r.jacktrip }, std::pair { "Jamulus", &r.jamulus } })
             {
                 if (*reference)
                     std::printf ("  against %s: latency %.2fx its %.2f ms, CPU %.2fx its %.1f %% (same-run references, no goal)\n", name,
-                                 ratio (r.room.medianMs, (*reference)->medianMs), (*reference)->medianMs,
-                                 ratio (r.room.cpu(), (*reference)->cpu()), (*reference)->cpu());
+                                 ratio (r.room->medianMs, (*reference)->medianMs), (*reference)->medianMs,
+                                 ratio (r.room->cpu(), (*reference)->cpu()), (*reference)->cpu());
                 else
                     std::printf ("  against %s: not installed or did not run\n", name);
             }
@@ -469,6 +475,7 @@ namespace
 
             if (! ravu)
             {
+                summaries().push_back ({ period, loadAverage(), std::nullopt, floor, jacktrip, jamulus });
                 state.SkipWithError (("the room did not come up. " + notes).c_str());
                 return;
             }
@@ -493,7 +500,7 @@ namespace
                 state.counters["jm_cpuRelay%"] = jamulus->cpuRelay;
 
             state.SetLabel (notes);
-            summaries().push_back ({ period, loadAverage(), *ravu, floor, jacktrip, jamulus });
+            summaries().push_back ({ period, loadAverage(), ravu, floor, jacktrip, jamulus });
         }
     }
 
