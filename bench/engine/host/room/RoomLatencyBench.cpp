@@ -13,7 +13,8 @@
 // median's distance from that floor in frames, the share of 10 s windows whose median lies within
 // a frame of it and the least chirp's distance from it (a room that can never come down to its
 // floor, whatever a loaded machine adds on top), each beside its goal; a missed goal is marked and
-// makes the exit status 1.
+// makes the exit status 1. A slot opened deeper than its floor shows with ROOM_MODE=1 or 2: the
+// adaptive mode takes such a start back within half a second.
 // It also prints the share of consecutive chirps whose delay moved at all and the frames both
 // hosts concealed.
 #include "RoomHost.h"
