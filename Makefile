@@ -85,11 +85,13 @@ run: configure
 
 # The benchmark programs, then the program's idle cost and its start, idle and memory figures
 # (they need Xvfb and openbox; the figures a network namespace of their own where one can be made).
+# Every program runs; one that fails (the room benchmark when it misses a goal) fails the target at the end.
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
-	@bash bench/idle/idle-cost.sh $(BUILD)/shell/ravu
-	@if unshare -n true 2> /dev/null; then unshare -n sh -c 'ip link set lo up && $(BUILD)/bench/program_figures $(BUILD)/shell/ravu'; \
-	else $(BUILD)/bench/program_figures $(BUILD)/shell/ravu; fi
+	@failed=""; for b in $(BUILD)/bench/*_bench; do [ ! -x "$$b" ] || "$$b" || failed="$$failed $${b##*/}"; done; \
+	bash bench/idle/idle-cost.sh $(BUILD)/shell/ravu || failed="$$failed idle-cost"; \
+	if unshare -n true 2> /dev/null; then unshare -n sh -c 'ip link set lo up && $(BUILD)/bench/program_figures $(BUILD)/shell/ravu'; \
+	else $(BUILD)/bench/program_figures $(BUILD)/shell/ravu; fi || failed="$$failed program_figures"; \
+	if [ -n "$$failed" ]; then echo "bench: failed or missed a goal:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build

@@ -817,7 +817,7 @@ Transport::OpenParams CorvelEngine::openParamsFor (const juce::String& name) con
 {
     Transport::OpenParams params;
     const auto found = peerSettings.find (name);
-    params.latencyFrames = found != peerSettings.end() ? juce::jlimit (2, 64, found->second.latencyFrames) : 2;
+    params.latencyFrames = found != peerSettings.end() ? juce::jlimit (2, 64, found->second.latencyFrames) : int (sessionLatencyFrames);
     const auto mode = found != peerSettings.end() && found->second.hasBufferMode ? found->second.bufferMode : defaultBufferMode;
     params.bufferMode = int (bufferModeOf (mode));
     return params;

@@ -113,7 +113,9 @@ int runRoomHost (int argc, char** argv)
             && host.joinGroup ("bench", "pw") && pumpUntil ([&] { return host.currentGroup() == "bench"; }, 10000)
             && std::printf ("joined\n") > 0 && std::fflush (stdout) == 0 && pumpUntil (receiving, 10000))
         {
-            std::printf ("ready\n");
+            // The floor the slot opened with: the least depth its buffer mode allows at this block size.
+            const auto p = host.peers();
+            std::printf ("ready floorMs=%.2f\n", p.empty() ? 0.0 : double (p.front().bufferFloorMs));
             std::fflush (stdout);
 
             for (double next = 1.0; ! ending.load();)

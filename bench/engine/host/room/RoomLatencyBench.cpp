@@ -1,15 +1,22 @@
 // The added round trip of a room: two engine-host processes, each on a dummy JACK server of its
 // own, in one group on the test jam server on loopback. A probe at A sends a chirp every 250 ms,
-// B's received audio goes straight back, and the probe times each chirp's return. When a
-// `jacktrip` program is installed, JackTrip P2P runs the same loop on the same servers in the
-// same run as the reference. Settings from the environment: ROOM_SECONDS, the length of a run
-// (50 s unless set); ROOM_MODE, the hosts' buffer mode (0 adaptive, 1 grow-only, 2 fixed);
-// ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path prefix for each host's run log
-// and its once-a-second jitter figures. ROOM_SECONDS=300 is the five-minute run.
-// Besides the median of the last 10 s the room prints its floor, the delay of the same path with
-// both jitter depths at the mode's least (the median of the chirps timed while both depths were
-// there, or of each chirp's delay less what the depths stood above it then), the share of 10 s windows whose median lies within a frame of that floor, the
-// share of consecutive chirps whose delay moved at all, and the frames both hosts concealed.
+// B's received audio goes straight back, and the probe times each chirp's return. When `jacktrip`
+// and `Jamulus` are installed, JackTrip P2P and a Jamulus server with two clients run the same
+// loop on the same kind of servers in the same run as references. Settings from the environment:
+// ROOM_SECONDS, the length of a run (50 s unless set); ROOM_MODE, the hosts' buffer mode (0
+// adaptive, 1 grow-only, 2 fixed); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
+// prefix for each host's run log and its once-a-second jitter figures. ROOM_SECONDS=300 is the
+// five-minute run.
+// Besides the median of the last 10 s the room is held against its design floor: the added
+// round trip with both slots at the depth they may least have (the buffer floor each engine
+// reported when its slot opened, or the fixed mode's least depth) and two periods. It prints the
+// median's distance from that floor in frames, the share of 10 s windows whose median lies within
+// a frame of it and the least chirp's distance from it (a room that can never come down to its
+// floor, whatever a loaded machine adds on top), each beside its goal; a missed goal is marked and
+// makes the exit status 1. A slot opened deeper than its floor shows with ROOM_MODE=1 or 2: the
+// adaptive mode takes such a start back within half a second.
+// It also prints the share of consecutive chirps whose delay moved at all and the frames both
+// hosts concealed.
 #include "RoomHost.h"
 #include "RoomJack.h"
 #include "Spawned.h"
@@ -20,12 +27,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace ravu::bench
@@ -36,6 +48,12 @@ namespace
     constexpr double windowSeconds = 10.0;
     constexpr double chirpSeconds = 0.25;
     constexpr double frameMs = 2.5;
+    constexpr int sampleRate = 48000;
+    // The least depth a slot may be opened with (the engine's latency frames are 2..64): a fixed
+    // slot keeps it at any block size.
+    constexpr int leastLatencyFrames = 2;
+    constexpr double floorGoalFrames = 1.0;
+    constexpr double atFloorGoalPercent = 80.0;
 
     double runSeconds()
     {
@@ -74,6 +92,40 @@ namespace
         return length > 0 ? std::string (path, size_t (length)) : std::string();
     }
 
+    double loadAverage()
+    {
+        double load = 0.0;
+        std::ifstream ("/proc/loadavg") >> load;
+        return load;
+    }
+
+    /** n UDP ports on loopback that nothing holds now, each different. */
+    std::vector<int> freeUdpPorts (int n)
+    {
+        std::vector<int> sockets, ports;
+
+        for (int i = 0; i < n; ++i)
+        {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            const int s = socket (AF_INET, SOCK_DGRAM, 0);
+
+            if (s < 0 || bind (s, reinterpret_cast<sockaddr*> (&address), sizeof address) != 0
+                || getsockname (s, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+                break;
+
+            sockets.push_back (s);
+            ports.push_back (ntohs (address.sin_port));
+        }
+
+        for (const auto s : sockets)
+            close (s);
+
+        return int (ports.size()) == n ? ports : std::vector<int>();
+    }
+
     /** A dummy JACK server under a name of its own with the benchmark's helper on it: the
         probe at A, the loop at B. */
     struct JackServer
@@ -83,7 +135,7 @@ namespace
         std::optional<Spawned> helper;
 
         JackServer (const std::string& n, int period, const char* role)
-            : name (n), server ({ "jackd", "-n", n, "-d", "dummy", "-r", "48000", "-p", std::to_string (period) }, {}, true)
+            : name (n), server ({ "jackd", "-n", n, "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (period) }, {}, true)
         {
             helper.emplace (std::vector<std::string> { selfPath(), "--room-jack", "--server=" + n, std::string ("--role=") + role,
                                                        "--seconds=" + std::to_string (runSeconds()) });
@@ -105,56 +157,17 @@ namespace
     {
         double medianMs = 0, minMs = 0, maxMs = 0, growthMs = 0;
         int lost = 0, xruns = 0;
-        double cpuA = 0, cpuB = 0;
+        double cpuA = 0, cpuB = 0, cpuRelay = 0;
         double movedPercent = 0;
         std::vector<double> added; // per chirp in ms, negative for one that did not come back
-        std::chrono::steady_clock::time_point started;
-    };
 
-    /** One host's once-a-second line: seconds since the host started, its target depth, and the
-        frames it concealed so far. */
-    struct PeerLine
-    {
-        double seconds = 0, depthMs = 0;
-        double concealed = 0;
+        double cpu() const { return cpuA + cpuB + cpuRelay; }
     };
 
     double fieldAfter (const std::string& line, const std::string& key)
     {
         const auto at = line.find (" " + key + "=");
         return at == std::string::npos ? -1.0 : std::atof (line.c_str() + at + key.size() + 2);
-    }
-
-    std::vector<PeerLine> peerLines (const std::string& output)
-    {
-        std::vector<PeerLine> lines;
-        std::istringstream in (output);
-
-        for (std::string line; std::getline (in, line);)
-            if (line.rfind ("peer ", 0) == 0)
-                lines.push_back ({ fieldAfter (line, "t"), fieldAfter (line, "jitterMs"), fieldAfter (line, "concealed") });
-
-        return lines;
-    }
-
-    /** The depth a host reported nearest to `seconds` after its start. */
-    double depthAt (const std::vector<PeerLine>& lines, double seconds)
-    {
-        const auto after = std::lower_bound (lines.begin(), lines.end(), seconds, [] (const PeerLine& l, double s) { return l.seconds < s; });
-        if (after == lines.end())
-            return lines.back().depthMs;
-        if (after == lines.begin() || after->seconds - seconds < seconds - std::prev (after)->seconds)
-            return after->depthMs;
-        return std::prev (after)->depthMs;
-    }
-
-    /** The least depth of the hosts' buffer mode at this period: two frames when fixed, else the
-        block floor. */
-    double leastDepthMs (int period)
-    {
-        if (environmentOr ("ROOM_MODE", "") == "2")
-            return 2 * frameMs;
-        return std::clamp ((period + 119) / 120, 2, 64) * frameMs;
     }
 
     double median (std::vector<double> v)
@@ -171,8 +184,9 @@ namespace
         return line.rfind (word, 0) == 0 ? std::atoi (line.c_str() + std::string (word).size()) : 0;
     }
 
-    /** Times the chirps once both helpers have wired their clients, with the loop closed at B. */
-    std::optional<Figures> measure (JackServer& a, JackServer& b, int period, Spawned& atA, Spawned& atB)
+    /** Times the chirps once both helpers have wired their clients, with the loop closed at B;
+        the CPU figures are those of the two ends and of a relay between them, when there is one. */
+    std::optional<Figures> measure (JackServer& a, JackServer& b, int period, Spawned& atA, Spawned& atB, const Spawned* relay = nullptr)
     {
         const auto seconds = runSeconds();
         auto& probe = *a.helper;
@@ -182,12 +196,12 @@ namespace
             || probe.waitForLine ("start", startPatienceMs).empty())
             return std::nullopt;
 
-        const auto cpuA = atA.cpuSeconds(), cpuB = atB.cpuSeconds();
-        f.started = std::chrono::steady_clock::now();
+        const auto cpuA = atA.cpuSeconds(), cpuB = atB.cpuSeconds(), cpuRelay = relay != nullptr ? relay->cpuSeconds() : 0.0;
         const auto delays = probe.waitForLine ("delays", int (seconds * 1000.0) + 60000);
 
         f.cpuA = (atA.cpuSeconds() - cpuA) / seconds * 100.0;
         f.cpuB = (atB.cpuSeconds() - cpuB) / seconds * 100.0;
+        f.cpuRelay = relay != nullptr ? (relay->cpuSeconds() - cpuRelay) / seconds * 100.0 : 0.0;
         f.xruns = countAfter (probe.waitForLine ("xruns", startPatienceMs), "xruns ");
         const auto loopOutput = b.helper->stop();
         if (const auto at = loopOutput.rfind ("xruns "); at != std::string::npos)
@@ -198,11 +212,11 @@ namespace
         int moved = 0, pairs = 0, previous = -1;
         for (int d; list >> d; previous = d)
         {
-            f.added.push_back (d < 0 ? -1.0 : (d - period) / 48.0);
+            f.added.push_back (d < 0 ? -1.0 : (d - period) * 1000.0 / sampleRate);
             if (d < 0)
                 ++f.lost;
             else
-                added.push_back ((d - period) / 48.0);
+                added.push_back ((d - period) * 1000.0 / sampleRate);
             if (d >= 0 && previous >= 0)
             {
                 ++pairs;
@@ -222,34 +236,32 @@ namespace
         return f;
     }
 
-    /** The room's figures against its floor: the floor, the share of 10 s windows whose median
-        is within a frame of it, and the frames both hosts concealed. */
+    /** The least added round trip the room is built for: each slot at the least depth it may
+        have, the buffer floor its engine reported when it opened (a fixed slot: the least latency
+        frames), and two periods: the probe's own cycle at A, which the added figure keeps (it
+        leaves out only B's, where the host's output is fed back to its input), and the wait of a
+        frame for the other server's next block each way, whose two phases add up to a period. */
+    double designFloorMs (int period, double openedFloorMsA, double openedFloorMsB)
+    {
+        const auto depths = environmentOr ("ROOM_MODE", "") == "2" ? 2 * leastLatencyFrames * frameMs : openedFloorMsA + openedFloorMsB;
+        return depths + 2.0 * period * 1000.0 / sampleRate;
+    }
+
+    /** The room against its design floor: the median's and the least chirp's distance from it in
+        frames, the share of 10 s windows whose median is within a frame of it, and the frames both
+        hosts concealed. */
     struct FloorFigures
     {
-        double floorMs = 0, atFloorPercent = 0, concealed = 0;
-        int windows = 0, floorChirps = 0;
+        double designMs = 0, distanceFrames = 0, leastFrames = 0, atFloorPercent = 0, concealed = 0;
+        int windows = 0;
     };
 
-    FloorFigures againstFloor (const Figures& f, int period, const std::vector<PeerLine>& a, double startA,
-                               const std::vector<PeerLine>& b, double startB)
+    FloorFigures againstFloor (const Figures& f, double designMs)
     {
         FloorFigures r;
-        if (a.empty() || b.empty())
-            return r;
-
-        // Measured while both depths stood at their least; from the others, less their excess,
-        // only when the depths were never there for 10 s.
-        const auto least = leastDepthMs (period);
-        std::vector<double> atLeast, lessExcess;
-        for (size_t i = 0; i < f.added.size(); ++i)
-            if (f.added[i] >= 0.0)
-            {
-                const auto t = double (i) * chirpSeconds;
-                const auto excess = std::max (0.0, depthAt (a, t + startA) - least) + std::max (0.0, depthAt (b, t + startB) - least);
-                (excess > 0.0 ? lessExcess : atLeast).push_back (f.added[i] - excess);
-            }
-        r.floorChirps = int (atLeast.size());
-        r.floorMs = atLeast.size() >= size_t (windowSeconds / chirpSeconds) ? median (atLeast) : median (lessExcess);
+        r.designMs = designMs;
+        r.distanceFrames = (f.medianMs - designMs) / frameMs;
+        r.leastFrames = (f.minMs - designMs) / frameMs;
 
         const auto perWindow = size_t (windowSeconds / chirpSeconds);
         int near = 0;
@@ -260,11 +272,16 @@ namespace
                 if (f.added[i] >= 0.0)
                     window.push_back (f.added[i]);
             ++r.windows;
-            near += ! window.empty() && std::abs (median (window) - r.floorMs) <= frameMs ? 1 : 0;
+            near += ! window.empty() && std::abs (median (window) - designMs) <= frameMs ? 1 : 0;
         }
         r.atFloorPercent = r.windows > 0 ? 100.0 * near / r.windows : 0.0;
-        r.concealed = a.back().concealed + b.back().concealed;
         return r;
+    }
+
+    std::string lastPeerLine (const std::string& output)
+    {
+        const auto at = output.rfind ("peer ");
+        return at == std::string::npos ? std::string() : output.substr (at, output.find ('\n', at) - at);
     }
 
     std::optional<Figures> runRavu (JackServer& a, JackServer& b, int period, std::string& notes, FloorFigures& floor)
@@ -282,33 +299,27 @@ namespace
                                               "--log=" + environmentOr ("ROOM_LOG", "") + (*environmentOr ("ROOM_LOG", "").c_str() ? std::string ("-") + user + ".log" : "") };
         };
         // B joins once A is in the group.
-        const auto spawnedA = std::chrono::steady_clock::now();
         Spawned atA (host (a, "alice", "bob"));
         const bool joinedA = ! atA.waitForLine ("joined", startPatienceMs).empty();
-        const auto spawnedB = std::chrono::steady_clock::now();
         Spawned atB (host (b, "bob", "alice"));
+        const auto readyA = joinedA ? atA.waitForLine ("ready", startPatienceMs) : std::string();
+        const auto readyB = readyA.empty() ? std::string() : atB.waitForLine ("ready", startPatienceMs);
 
-        if (! joinedA || atA.waitForLine ("ready", startPatienceMs).empty() || atB.waitForLine ("ready", startPatienceMs).empty())
+        if (readyB.empty())
         {
             notes = "A: " + atA.stop() + " | B: " + atB.stop();
             return std::nullopt;
         }
 
         const auto f = measure (a, b, period, atA, atB);
-        const auto lastPeer = [] (const std::string& output)
-        {
-            const auto at = output.rfind ("peer ");
-            return at == std::string::npos ? std::string() : output.substr (at, output.find ('\n', at) - at);
-        };
         const auto outputA = atA.stop(), outputB = atB.stop();
-        notes = "A " + lastPeer (outputA) + " | B " + lastPeer (outputB);
+        const auto lastA = lastPeerLine (outputA), lastB = lastPeerLine (outputB);
+        notes = "A " + lastA + " | B " + lastB;
 
         if (f)
         {
-            // A host's clock starts about when it was spawned: the chirps' start in its seconds.
-            const auto since = [&f] (std::chrono::steady_clock::time_point spawned)
-            { return std::chrono::duration<double> (f->started - spawned).count(); };
-            floor = againstFloor (*f, period, peerLines (outputA), since (spawnedA), peerLines (outputB), since (spawnedB));
+            floor = againstFloor (*f, designFloorMs (period, fieldAfter (readyA, "floorMs"), fieldAfter (readyB, "floorMs")));
+            floor.concealed = std::max (0.0, fieldAfter (lastA, "concealed")) + std::max (0.0, fieldAfter (lastB, "concealed"));
         }
 
         if (const auto log = environmentOr ("ROOM_LOG", ""); ! log.empty())
@@ -327,6 +338,36 @@ namespace
         return measure (a, b, period, atA, atB);
     }
 
+    /** A Jamulus server on loopback with a headless client on each JACK server, each hearing
+        only the other (the server's mix leaves its own sound out), in settings of their own.
+        The server is the relay of the CPU figures. */
+    std::optional<Figures> runJamulus (JackServer& a, JackServer& b, int period)
+    {
+        const auto ports = freeUdpPorts (3);
+        char folder[] = "/tmp/ravu-bench-jamulus.XXXXXX";
+
+        if (ports.empty() || mkdtemp (folder) == nullptr)
+            return std::nullopt;
+
+        std::optional<Figures> f;
+        {
+            const auto server = std::to_string (ports[0]);
+            Spawned relay ({ "Jamulus", "--server", "--nogui", "--port", server, "--numchannels", "2" }, {}, true);
+            const auto client = [&] (const JackServer& s, int port, const std::string& name)
+            {
+                return Spawned ({ "Jamulus", "--nogui", "--nojackconnect", "--mutemyown", "--connect", "127.0.0.1:" + server,
+                                  "--port", std::to_string (port), "--clientname", name, "--inifile", std::string (folder) + "/" + name + ".ini" },
+                                { "JACK_DEFAULT_SERVER=" + s.name, "JACK_NO_START_SERVER=1" }, true);
+            };
+            Spawned atA = client (a, ports[1], "jamulus-a");
+            Spawned atB = client (b, ports[2], "jamulus-b");
+            f = measure (a, b, period, atA, atB, &relay);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all (folder, ignored);
+        return f;
+    }
+
     void report (benchmark::State& state, const std::string& prefix, const Figures& f)
     {
         state.counters[prefix + "ms"] = f.medianMs;
@@ -338,6 +379,61 @@ namespace
         state.counters[prefix + "cpuA%"] = f.cpuA;
         state.counters[prefix + "cpuB%"] = f.cpuB;
         state.counters[prefix + "moved%"] = f.movedPercent;
+    }
+
+    /** A room's run as the summary after the benchmarks states it. */
+    struct RoomSummary
+    {
+        int period = 0;
+        double load = 0;
+        std::optional<Figures> room; // none when the room did not come up
+        FloorFigures floor;
+        std::optional<Figures> jacktrip, jamulus;
+    };
+
+    std::vector<RoomSummary>& summaries()
+    {
+        static std::vector<RoomSummary> all;
+        return all;
+    }
+
+    /** Prints every room's figures against their goals and the references; the goals missed. */
+    int printSummaries()
+    {
+        int missed = 0, goals = 0;
+        const auto mark = [&] (bool met) { ++goals; missed += met ? 0 : 1; return met ? "" : "  MISS"; };
+        const auto ratio = [] (double a, double b) { return b > 0 ? a / b : 0.0; };
+
+        for (const auto& r : summaries())
+        {
+            if (! r.room)
+            {
+                std::printf ("room at period %d did not come up%s\n", r.period, mark (false));
+                continue;
+            }
+
+            std::printf ("room at period %d (load average %.1f at its end):\n", r.period, r.load);
+            std::printf ("  design floor %.2f ms, median of the last 10 s %.2f ms\n", r.floor.designMs, r.room->medianMs);
+            std::printf ("  median above the design floor %5.2f frames   (goal <= %.0f frame)%s\n", r.floor.distanceFrames,
+                         floorGoalFrames, mark (r.floor.distanceFrames <= floorGoalFrames));
+            std::printf ("  10 s windows within a frame of it %3.0f %% of %d (goal >= %.0f %%)%s\n", r.floor.atFloorPercent, r.floor.windows,
+                         atFloorGoalPercent, mark (r.floor.atFloorPercent >= atFloorGoalPercent));
+            std::printf ("  least chirp %.2f ms, above the floor %5.2f frames (goal <= %.0f frame)%s\n", r.room->minMs, r.floor.leastFrames,
+                         floorGoalFrames, mark (r.floor.leastFrames <= floorGoalFrames));
+
+            for (const auto& [name, reference] : { std::pair { "JackTrip", &r.jacktrip }, std::pair { "Jamulus", &r.jamulus } })
+            {
+                if (*reference)
+                    std::printf ("  against %s: latency %.2fx its %.2f ms, CPU %.2fx its %.1f %% (same-run references, no goal)\n", name,
+                                 ratio (r.room->medianMs, (*reference)->medianMs), (*reference)->medianMs,
+                                 ratio (r.room->cpu(), (*reference)->cpu()), (*reference)->cpu());
+                else
+                    std::printf ("  against %s: not installed or did not run\n", name);
+            }
+        }
+
+        std::printf ("room latency: %d of %d goals missed\n", missed, goals);
+        return missed > 0 ? 1 : 0;
     }
 
     void RoomRoundTrip (benchmark::State& state)
@@ -354,7 +450,7 @@ namespace
         for (auto _ : state)
         {
             const auto started = std::chrono::steady_clock::now();
-            std::optional<Figures> ravu, jacktrip;
+            std::optional<Figures> ravu, jacktrip, jamulus;
             FloorFigures floor;
             std::string notes;
             {
@@ -364,39 +460,48 @@ namespace
                     ravu = runRavu (a, b, period, notes, floor);
             }
 
-            if (onPath ("jacktrip"))
+            const auto reference = [&] (const char* program, const char* letter, auto run)
             {
-                JackServer a ("ravu-bench-ja-" + tag, period, "probe"), b ("ravu-bench-jb-" + tag, period, "loop");
+                if (! onPath (program))
+                    return std::optional<Figures>();
 
-                if (a.ready() && b.ready())
-                    jacktrip = runJackTrip (a, b, period);
-            }
+                JackServer a (std::string ("ravu-bench-") + letter + "a-" + tag, period, "probe"),
+                    b (std::string ("ravu-bench-") + letter + "b-" + tag, period, "loop");
+                return a.ready() && b.ready() ? run (a, b, period) : std::optional<Figures>();
+            };
+            jacktrip = reference ("jacktrip", "j", runJackTrip);
+            jamulus = reference ("Jamulus", "m", runJamulus);
 
             state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count());
 
             if (! ravu)
             {
+                summaries().push_back ({ period, loadAverage(), std::nullopt, floor, jacktrip, jamulus });
                 state.SkipWithError (("the room did not come up. " + notes).c_str());
                 return;
             }
 
             report (state, "", *ravu);
-            state.counters["floor"] = floor.floorMs;
+            state.counters["designFloor"] = floor.designMs;
+            state.counters["floorFrames"] = floor.distanceFrames;
+            state.counters["leastFrames"] = floor.leastFrames;
             state.counters["atFloor%"] = floor.atFloorPercent;
             state.counters["windows"] = floor.windows;
-            state.counters["floorChirps"] = floor.floorChirps;
             state.counters["concealed"] = floor.concealed;
+            state.counters["load"] = loadAverage();
 
-            if (jacktrip)
-            {
-                report (state, "jt_", *jacktrip);
-                state.counters["ratio"] = jacktrip->medianMs > 0 ? ravu->medianMs / jacktrip->medianMs : 0.0;
-                state.counters["cpu_ratio"] = jacktrip->cpuA + jacktrip->cpuB > 0
-                                                  ? (ravu->cpuA + ravu->cpuB) / (jacktrip->cpuA + jacktrip->cpuB)
-                                                  : 0.0;
-            }
+            for (const auto& [prefix, figures] : { std::pair { "jt_", &jacktrip }, std::pair { "jm_", &jamulus } })
+                if (*figures)
+                {
+                    report (state, prefix, **figures);
+                    state.counters[std::string (prefix) + "ratio"] = (*figures)->medianMs > 0 ? ravu->medianMs / (*figures)->medianMs : 0.0;
+                    state.counters[std::string (prefix) + "cpu_ratio"] = (*figures)->cpu() > 0 ? ravu->cpu() / (*figures)->cpu() : 0.0;
+                }
+            if (jamulus)
+                state.counters["jm_cpuRelay%"] = jamulus->cpuRelay;
 
             state.SetLabel (notes);
+            summaries().push_back ({ period, loadAverage(), ravu, floor, jacktrip, jamulus });
         }
     }
 
@@ -415,5 +520,5 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return ravu::bench::printSummaries();
 }
