@@ -23,7 +23,7 @@ bool hasSafeForm (const std::optional<juce::String>& keep, const juce::String& l
 
 //==============================================================================
 PhotoCache::PhotoCache (ApiClient& a, AppStore& s, Scheduler& sch, const juce::File& f, PostFunction post)
-    : api (a), store (s), scheduler (sch), folder (f), decoder (post ? std::move (post) : messageThreadPost())
+    : api (a), store (s), scheduler (sch), folder (f), decoder (post ? std::move (post) : messageThreadPost(), keptSide)
 {
     store.addListener (this);
     trimToNewest();

@@ -50,12 +50,15 @@ public:
     static constexpr int maxFiles = 400;
     static constexpr int64_t pruneAgeMs = 604800000;
     static constexpr int64_t touchIntervalMs = 86400000;
+    /** The largest side a photo is kept at: the side photos are uploaded at, which also covers
+        the largest avatar drawn (48 points) at display scales up to 5. */
+    static constexpr int keptSide = 256;
 
     PhotoCache (ApiClient& api, AppStore& store, Scheduler& scheduler, const juce::File& folder, PostFunction post = {});
     ~PhotoCache() override;
 
-    /** The photo when it is ready; may start loading it, and broadcasts when that brings one.
-        Null when there is none (yet). Never decodes. */
+    /** The photo when it is ready, at most keptSide on each side; may start loading it, and
+        broadcasts when that brings one. Null when there is none (yet). Never decodes. */
     juce::Image getImage (const juce::String& userId);
     std::optional<juce::String> knownVersion (const juce::String& userId) const;
 

@@ -5,7 +5,10 @@
 namespace ravu::core
 {
 
-PhotoDecodeThread::PhotoDecodeThread (PostFunction p) : post (std::move (p)), thread ([this] { juce::Thread::setCurrentThreadName ("RAVU photos"); run(); }) {}
+PhotoDecodeThread::PhotoDecodeThread (PostFunction p, int s)
+    : post (std::move (p)), side (s), thread ([this] { juce::Thread::setCurrentThreadName ("RAVU photos"); run(); })
+{
+}
 
 PhotoDecodeThread::~PhotoDecodeThread()
 {
@@ -19,19 +22,33 @@ PhotoDecodeThread::~PhotoDecodeThread()
 
 void PhotoDecodeThread::decode (juce::MemoryBlock bytes, Done done)
 {
-    perform ([bytes = std::move (bytes), done = std::move (done)]() mutable -> std::function<void()> {
-        return [done = std::move (done), image = PhotoDecoder::decode (bytes)] { done (image); };
+    perform ([this, bytes = std::move (bytes), done = std::move (done)]() mutable -> std::function<void()> {
+        return [done = std::move (done), image = decodeKept (bytes)] { done (image); };
     });
 }
 
 void PhotoDecodeThread::decodeFile (juce::File file, Done done)
 {
-    perform ([file = std::move (file), done = std::move (done)]() mutable -> std::function<void()> {
+    perform ([this, file = std::move (file), done = std::move (done)]() mutable -> std::function<void()> {
         juce::MemoryBlock bytes;
         if (! file.loadFileAsData (bytes))
             bytes.reset();
-        return [done = std::move (done), image = PhotoDecoder::decode (bytes)] { done (image); };
+        return [done = std::move (done), image = decodeKept (bytes)] { done (image); };
     });
+}
+
+juce::Image PhotoDecodeThread::decodeKept (const juce::MemoryBlock& bytes) const
+{
+    // Halved first, so that a large picture never goes through one huge resample; each side is
+    // then cut to the kept one on its own, as the avatars squeeze a photo into a square anyway.
+    auto image = PhotoDecoder::decode (bytes, side);
+    const auto halvedSide = [this] (int length) { return length >= 2 * side ? length / 2 : length; };
+    while (image.getWidth() >= 2 * side || image.getHeight() >= 2 * side)
+        image = image.rescaled (halvedSide (image.getWidth()), halvedSide (image.getHeight()), juce::Graphics::highResamplingQuality);
+    const int width = juce::jmin (image.getWidth(), side), height = juce::jmin (image.getHeight(), side);
+    if (image.isValid() && (width != image.getWidth() || height != image.getHeight()))
+        image = image.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    return image;
 }
 
 void PhotoDecodeThread::perform (Job job)

@@ -8,27 +8,31 @@ namespace ravu::core
 namespace
 {
 
-bool acceptable (const ImageHeader& header)
+bool acceptable (const ImageHeader& header, size_t size)
 {
-    return (header.type == ImageHeader::jpeg || header.type == ImageHeader::png) && header.acceptable();
+    if (header.type != ImageHeader::webp)
+        return mayDecode (header, size);
+    logUndecodable (header.type, "not a PNG or JPEG");
+    return false;
 }
 
 } // namespace
 
 bool PhotoDecoder::accepts (const void* data, size_t size)
 {
-    return acceptable (readImageHeader (data, size));
+    return acceptable (readImageHeader (data, size), size);
 }
 
-juce::Image PhotoDecoder::decode (const void* data, size_t size)
+juce::Image PhotoDecoder::decode (const void* data, size_t size, int side)
 {
     const auto header = readImageHeader (data, size);
-    if (! acceptable (header))
+    if (! acceptable (header, size))
         return {};
 
-    juce::Image image (juce::Image::ARGB, (int) header.width, (int) header.height, false, juce::SoftwareImageType());
+    const auto at = decodeSizeFor (header, side);
+    juce::Image image (juce::Image::ARGB, (int) at.width, (int) at.height, false, juce::SoftwareImageType());
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    return readImagePixels (data, size, header, pixels.data, (size_t) pixels.lineStride) ? image : juce::Image();
+    return readImagePixels (data, size, header, at, pixels.data, (size_t) pixels.lineStride) ? image : juce::Image();
 }
 
 } // namespace ravu::core

@@ -1,5 +1,6 @@
 #include "core/base/ImageHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ravu::core
@@ -174,6 +175,11 @@ void readWebpSize (const uint8_t* b, size_t size, ImageHeader& header)
 bool ImageHeader::sizeAcceptable (int64_t width, int64_t height)
 {
     return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide && width * height <= maxPixels;
+}
+
+bool ImageHeader::carriedBy (size_t bytes) const
+{
+    return type != jpeg || width * height <= (int64_t) std::min (bytes, (size_t) maxPixels) * maxJpegPixelsPerByte;
 }
 
 ImageHeader readImageHeader (const void* data, size_t size)

@@ -28,9 +28,19 @@ struct ImageHeader
     /** The claimed size; 0 x 0 when the header that holds it is missing or malformed. */
     int64_t width = 0, height = 0;
 
+    /** The most pixels a JPEG may claim per byte of its file. Huffman coding spends at least a
+        bit on every 8 x 8 block, so no JPEG short of an arithmetic-coded one of a single colour
+        comes near; libjpeg decodes a scan that ends early as grey, so without this a few hundred
+        bytes could claim a picture of 64 million pixels and have it decoded whole. */
+    static constexpr int64_t maxJpegPixelsPerByte = 1024;
+
     /** Whether a picture of this size may be decoded: 1 to maxSide on each side, maxPixels in all. */
     static bool sizeAcceptable (int64_t width, int64_t height);
     bool acceptable() const { return type != unknown && sizeAcceptable (width, height); }
+
+    /** Whether a file of `bytes` bytes can carry the claimed size: always for PNG and WebP, whose
+        decoders stop with an error where the data ends; for a JPEG, maxJpegPixelsPerByte. */
+    bool carriedBy (size_t bytes) const;
 };
 
 /** The kind from the first bytes (a JPEG begins FF D8 FF, a PNG with its signature, a WebP

@@ -3,6 +3,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,8 @@ void premultiply (uint8_t* pixels, size_t lineStride, int64_t width, int64_t hei
 }
 
 /** libpng's simplified interface keeps its errors to itself: each call answers 0 with a message. */
-bool readPng (const void* data, size_t size, const ImageHeader& header, uint8_t* pixels, size_t lineStride, char* message)
+bool readPng (const void* data, size_t size, const ImageHeader& header, const DecodeSize&, uint8_t* pixels, size_t lineStride,
+              char* message)
 {
     png_image image;
     std::memset (&image, 0, sizeof (image));
@@ -74,7 +76,8 @@ void keepQuiet (j_common_ptr) {}
 
 /** libjpeg's errors jump back here, within this frame, which holds only plain data: the jump
     skips no destructor. Warnings (a cut-off scan, for one) leave what libjpeg made of the rest. */
-bool readJpeg (const void* data, size_t size, const ImageHeader& header, uint8_t* pixels, size_t lineStride, char* message)
+bool readJpeg (const void* data, size_t size, const ImageHeader& header, const DecodeSize& at, uint8_t* pixels,
+               size_t lineStride, char* message)
 {
     jpeg_decompress_struct info;
     JpegErrors errors;
@@ -90,12 +93,16 @@ bool readJpeg (const void* data, size_t size, const ImageHeader& header, uint8_t
     jpeg_create_decompress (&info);
     jpeg_mem_src (&info, static_cast<const unsigned char*> (data), (unsigned long) size);
     jpeg_read_header (&info, TRUE);
-    bool ok = info.image_width == header.width && info.image_height == header.height;
+    info.out_color_space = JCS_EXT_BGRA;
+    info.scale_num = (unsigned int) at.eighths;
+    info.scale_denom = 8;
+    jpeg_calc_output_dimensions (&info);
+    bool ok = info.image_width == header.width && info.image_height == header.height && info.output_width == at.width
+              && info.output_height == at.height;
     if (! ok)
         std::snprintf (message, messageSize, "%s", otherSize);
     else
     {
-        info.out_color_space = JCS_EXT_BGRA;
         jpeg_start_decompress (&info);
         while (ok && info.output_scanline < info.output_height)
         {
@@ -113,20 +120,53 @@ bool readJpeg (const void* data, size_t size, const ImageHeader& header, uint8_t
 
 } // namespace
 
-bool readImagePixels (const void* data, size_t size, const ImageHeader& header, uint8_t* pixels, size_t lineStride)
+DecodeSize decodeSizeFor (const ImageHeader& header, int64_t side)
+{
+    const auto at = [&header] (int n) { return DecodeSize { n, (header.width * n + 7) / 8, (header.height * n + 7) / 8 }; };
+    if (header.type != ImageHeader::jpeg || side <= 0)
+        return at (8);
+    int n = 1;
+    while (n < 8 && (at (n).width < std::min (side, header.width) || at (n).height < std::min (side, header.height)))
+        ++n;
+    return at (n);
+}
+
+void logUndecodable (ImageHeader::Type type, const char* why)
+{
+    const char* const kinds[] = { "?", "JPEG", "PNG", "WebP" };
+    AppLog::write ("image", text::utf8 ("그림을 풀 수 없음 (") + kinds[type] + "): " + juce::String (why));
+}
+
+bool mayDecode (const ImageHeader& header, size_t size)
 {
     char message[messageSize] = {};
-    const char* const kinds[] = { "?", "JPEG", "PNG", "WebP" };
-    bool ok = false;
-    if (header.acceptable() && header.type == ImageHeader::png)
-        ok = readPng (data, size, header, pixels, lineStride, message);
-    else if (header.acceptable() && header.type == ImageHeader::jpeg)
-        ok = readJpeg (data, size, header, pixels, lineStride, message);
+    if (! header.acceptable())
+        std::snprintf (message, messageSize, "not a picture of an acceptable size");
+    else if (! header.carriedBy (size))
+        std::snprintf (message, messageSize, "%lld x %lld pixels claimed in %zu bytes", (long long) header.width,
+                       (long long) header.height, size);
     else
-        std::snprintf (message, messageSize, "not a PNG or JPEG of an acceptable size");
+        return true;
+    logUndecodable (header.type, message);
+    return false;
+}
+
+bool readImagePixels (const void* data, size_t size, const ImageHeader& header, const DecodeSize& at, uint8_t* pixels,
+                      size_t lineStride)
+{
+    if (! mayDecode (header, size))
+        return false;
+    using Reader = bool (*) (const void*, size_t, const ImageHeader&, const DecodeSize&, uint8_t*, size_t, char*);
+    constexpr Reader readers[] = { nullptr, readJpeg, readPng, nullptr };
+    char message[messageSize] = {};
+    const bool whole = at.width == header.width && at.height == header.height;
+    bool ok = false;
+    if (readers[header.type] == nullptr || (header.type == ImageHeader::png && ! whole))
+        std::snprintf (message, messageSize, "not a PNG or JPEG at a size it decodes at");
+    else
+        ok = readers[header.type](data, size, header, at, pixels, lineStride, message);
     if (! ok)
-        AppLog::write ("image", text::utf8 ("그림을 풀 수 없음 (") + kinds[header.type]
-                                    + "): " + juce::String (message));
+        logUndecodable (header.type, message);
     return ok;
 }
 

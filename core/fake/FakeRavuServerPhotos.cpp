@@ -262,7 +262,8 @@ std::optional<HttpResponse> FakeRavuServer::handlePhotoRoutes (Call& call)
     juce::Image image (juce::Image::ARGB, 256, 256, false, juce::SoftwareImageType());
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        if (! readImagePixels (upload->getData(), upload->getSize(), header, pixels.data, (size_t) pixels.lineStride))
+        if (! readImagePixels (upload->getData(), upload->getSize(), header, decodeSizeFor (header, 0), pixels.data,
+                               (size_t) pixels.lineStride))
             return errorResponse (ErrorCode::invalidRequest, {}, "photo");
     }
 

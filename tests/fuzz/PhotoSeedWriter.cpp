@@ -1,7 +1,8 @@
 // Writes the seed corpus of the photo decoders' target: ui_fuzz_seeds <folder> fills
 // <folder>/photo with small valid pictures of each kind the decoders meet: PNGs in grey, grey with
 // alpha, RGB, RGBA, 16-bit and a palette (libpng); JPEGs baseline in colour and progressive in
-// grey (libjpeg); WebP lossy and lossless (libwebp).
+// grey (libjpeg), and the baseline one under a frame header claiming 7746 x 7746, more than its
+// bytes can carry; WebP lossy and lossless (libwebp).
 #include "fuzz/SeedFiles.h"
 
 #include <cstdio>
@@ -87,6 +88,21 @@ std::vector<uint8_t> jpeg (bool grey)
     return out;
 }
 
+/** The JPEG whose first frame header claims another size. */
+std::vector<uint8_t> claiming (std::vector<uint8_t> jpeg, int claimedWidth, int claimedHeight)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
+        {
+            jpeg[i + 5] = (uint8_t) (claimedHeight >> 8);
+            jpeg[i + 6] = (uint8_t) claimedHeight;
+            jpeg[i + 7] = (uint8_t) (claimedWidth >> 8);
+            jpeg[i + 8] = (uint8_t) claimedWidth;
+            return jpeg;
+        }
+    return {};
+}
+
 std::vector<uint8_t> webp (bool lossless)
 {
     const auto pixels = gradient (4);
@@ -117,6 +133,7 @@ int main (int argc, char** argv)
         { "palette.png", png (PNG_FORMAT_RGBA_COLORMAP, 4) },
         { "baseline.jpg", jpeg (false) },
         { "progressive-grey.jpg", jpeg (true) },
+        { "huge-claim.jpg", claiming (jpeg (false), 7746, 7746) },
         { "lossy.webp", webp (false) },
         { "lossless.webp", webp (true) },
     };

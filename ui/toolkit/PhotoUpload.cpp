@@ -86,28 +86,30 @@ PreparedPhoto preparePhoto (const juce::File& file)
     return preparePhotoBytes (bytes.getData(), bytes.getSize());
 }
 
-PreparedPhoto preparePhotoBytes (const void* data, size_t size)
+juce::Image decodePickedPhoto (const void* data, size_t size)
 {
     const auto header = core::readImageHeader (data, size);
-    if (header.type == core::ImageHeader::unknown)
-        return failed (PreparedPhoto::wrongType);
-    if (! header.acceptable())
-        return failed (PreparedPhoto::unreadable);
-
-    juce::Image image;
+    if (! core::mayDecode (header, size))
+        return {};
     if (header.type == core::ImageHeader::webp)
-        image = decodeWebp (data, size);
-    else
+        return decodeWebp (data, size);
+
+    const auto at = core::decodeSizeFor (header, previewSize);
+    juce::Image image (juce::Image::ARGB, (int) at.width, (int) at.height, false, juce::SoftwareImageType());
     {
-        image = juce::Image (juce::Image::ARGB, (int) header.width, (int) header.height, false, juce::SoftwareImageType());
-        {
-            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-            if (! core::readImagePixels (data, size, header, pixels.data, (size_t) pixels.lineStride))
-                return failed (PreparedPhoto::unreadable);
-        }
-        if (header.type == core::ImageHeader::jpeg)
-            image = applyOrientation (image, readExifOrientation (data, size));
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        if (! core::readImagePixels (data, size, header, at, pixels.data, (size_t) pixels.lineStride))
+            return {};
     }
+    return header.type == core::ImageHeader::jpeg ? applyOrientation (image, readExifOrientation (data, size)) : image;
+}
+
+PreparedPhoto preparePhotoBytes (const void* data, size_t size)
+{
+    if (core::readImageHeader (data, size).type == core::ImageHeader::unknown)
+        return failed (PreparedPhoto::wrongType);
+
+    const auto image = decodePickedPhoto (data, size);
     if (! image.isValid() || image.getWidth() < 1 || image.getHeight() < 1)
         return failed (PreparedPhoto::unreadable);
 

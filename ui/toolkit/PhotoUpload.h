@@ -34,6 +34,12 @@ PreparedPhoto preparePhoto (const juce::File& file);
     size, a file that cannot be opened), else ready; reads nothing more. */
 int checkPhotoFile (const juce::File& file);
 PreparedPhoto preparePhotoBytes (const void* data, size_t size);
+
+/** The picked picture decoded upright (by its EXIF orientation), a JPEG at the smallest of
+    libjpeg's scales that still fills the preview (core::decodeSizeFor); empty, with a line in
+    the run log, when it is refused or does not decode. */
+juce::Image decodePickedPhoto (const void* data, size_t size);
+
 juce::String photoErrorText (int code);
 
 /** "jpeg", "png", "webp" from the first bytes, or an empty string. */
@@ -48,8 +54,8 @@ juce::Image applyOrientation (const juce::Image& image, int orientation);
 /** The centred square of the image on a 256 x 256 white RGB picture. */
 juce::Image squarePhoto (const juce::Image& image);
 
-/** Decodes a WebP picture with libwebp into premultiplied ARGB; empty when it cannot be decoded
-    or its header claims a size that ImageHeader does not accept. */
+/** Decodes a WebP picture with libwebp into premultiplied ARGB; empty, with a line in the run
+    log, when it cannot be decoded or its header claims a size that ImageHeader does not accept. */
 juce::Image decodeWebp (const void* data, size_t size);
 
 /** Removes "profile-photo-<id>.jpg", which older versions kept in the preferences folder, and

@@ -2,6 +2,7 @@
 #include "core/app/PhotoDecoder.h"
 
 #include "ServiceRig.h"
+#include "support/CraftedJpegs.h"
 #include "support/DamagedPictures.h"
 #include "support/LogCapture.h"
 #include "support/PostQueue.h"
@@ -22,20 +23,6 @@ juce::MemoryBlock jpegFixture (int w = 16, int h = 12)
     juce::MemoryOutputStream out;
     juce::JPEGImageFormat().writeImageToStream (image, out);
     return out.getMemoryBlock();
-}
-
-/** A real JPEG whose frame header claims another size. */
-juce::MemoryBlock withClaimedSize (juce::MemoryBlock jpeg, int w, int h)
-{
-    auto* p = static_cast<uint8_t*> (jpeg.getData());
-    for (size_t i = 2; i + 9 < jpeg.getSize(); ++i)
-        if (p[i] == 0xff && p[i + 1] == 0xc0)
-        {
-            p[i + 5] = uint8_t (h >> 8); p[i + 6] = uint8_t (h);
-            p[i + 7] = uint8_t (w >> 8); p[i + 8] = uint8_t (w);
-            break;
-        }
-    return jpeg;
 }
 
 juce::MemoryBlock pngFixture (int w = 20, int h = 10)
@@ -209,14 +196,17 @@ TEST_F (PhotoCacheTest, FailureIsRetriedAfterSixtySeconds)
 
 TEST_F (PhotoCacheTest, BodiesThatAreNoSanePhotoAreRefusedAndNeverCached)
 {
+    const LogCapture log;
     const juce::String junkText ("<html>not a photo</html>");
     const struct { const char* version; juce::MemoryBlock body; } cases[] = {
         { "text", juce::MemoryBlock (junkText.toRawUTF8(), junkText.getNumBytesAsUTF8()) },
         { "huge", withClaimedSize (jpegFixture(), 30000, 30000) },
+        { "more_than_its_bytes_carry", withClaimedSize (jpegFixture(), 7746, 7746) },
         { "tiny", juce::MemoryBlock ("\xff\xd8\xff\xd9", 4) },
     };
     for (const auto& c : cases)
     {
+        const int logged = log.count ("image", "그림을 풀 수 없음");
         rig.store.setFriends ({ friendWithPhoto ("u1", c.version) });
         cache->getImage ("u1");
         ASSERT_TRUE (answerPhoto ("u1", c.version, c.body)) << c.version;
@@ -224,6 +214,27 @@ TEST_F (PhotoCacheTest, BodiesThatAreNoSanePhotoAreRefusedAndNeverCached)
         EXPECT_FALSE (cache->fileNameFor ("u1", c.version).exists()) << c.version;
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << c.version;
         EXPECT_EQ (takeBroadcasts(), 1) << c.version; // the version change only
+        EXPECT_FALSE (cache->getImage ("u1").isValid()) << c.version; // the avatar draws the default picture
+        EXPECT_EQ (log.count ("image", "그림을 풀 수 없음"), logged + 1) << c.version;
+    }
+}
+
+TEST_F (PhotoCacheTest, KeepsEachPhotoAtMostAtTheKeptSide)
+{
+    const struct { const char* version; juce::MemoryBlock body; int width, height; } cases[] = {
+        { "large", jpegOf (photoLike (3000, 2000)), PhotoCache::keptSide, PhotoCache::keptSide },
+        { "wide", pngFixture (1200, 100), PhotoCache::keptSide, 100 },
+        { "small", jpegFixture(), 16, 12 },
+    };
+    for (const auto& c : cases)
+    {
+        rig.store.setFriends ({ friendWithPhoto ("u1", c.version) });
+        cache->getImage ("u1");
+        ASSERT_TRUE (answerPhoto ("u1", c.version, c.body)) << c.version;
+        ASSERT_TRUE (decodeArrives()) << c.version;
+        const auto image = cache->getImage ("u1");
+        EXPECT_EQ (image.getWidth(), c.width) << c.version;
+        EXPECT_EQ (image.getHeight(), c.height) << c.version;
     }
 }
 
@@ -251,6 +262,20 @@ TEST (PhotoDecoder, DecodesWhatTheHeaderLimitsAllowAndNothingElse)
     };
     for (const auto& c : cases)
         EXPECT_EQ (PhotoDecoder::decode (c.bytes).getWidth(), c.width) << c.what;
+}
+
+TEST (PhotoDecoder, DecodesAJpegAtTheSizeItIsKeptAndRefusesWhatItsBytesCannotCarry)
+{
+    const LogCapture log;
+    for (const auto& c : craftedJpegs())
+    {
+        const int logged = log.count ("image", "그림을 풀 수 없음 (JPEG)");
+        // The decoded image is the memory the picture takes, beyond a few rows of libjpeg's.
+        const auto image = PhotoDecoder::decode (c.bytes, PhotoCache::keptSide);
+        EXPECT_EQ (image.getWidth(), c.width) << c.what;
+        EXPECT_EQ (image.getHeight(), c.height) << c.what;
+        EXPECT_EQ (log.count ("image", "그림을 풀 수 없음 (JPEG)"), logged + (c.width == 0 ? 1 : 0)) << c.what;
+    }
 }
 
 TEST (PhotoDecoder, DamagedPicturesGiveANullImageAndALogLine)

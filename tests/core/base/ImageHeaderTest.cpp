@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace ravu::core
@@ -114,6 +115,29 @@ TEST (ImageHeader, OneSetOfLimitsForEveryDecoder)
     };
     for (const auto& c : cases)
         EXPECT_EQ (ImageHeader::sizeAcceptable (c.width, c.height), c.acceptable) << c.width << " x " << c.height;
+}
+
+TEST (ImageHeader, AJpegMayClaimOnlyAsManyPixelsAsItsBytesCanCarry)
+{
+    constexpr auto perByte = ImageHeader::maxJpegPixelsPerByte;
+    struct Case
+    {
+        ImageHeader::Type type;
+        int64_t width, height;
+        size_t bytes;
+        bool carried;
+    };
+    const Case cases[] = {
+        { ImageHeader::jpeg, 7746, 7746, 700, false },
+        { ImageHeader::jpeg, perByte, 700, 700, true },
+        { ImageHeader::jpeg, perByte + 1, 700, 700, false },
+        { ImageHeader::jpeg, 16384, 4096, 5 * 1024 * 1024, true },
+        { ImageHeader::jpeg, 16384, 4096, std::numeric_limits<size_t>::max(), true },
+        { ImageHeader::png, 7746, 7746, 700, true },
+        { ImageHeader::webp, 7746, 7746, 700, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ ((ImageHeader { c.type, c.width, c.height }).carriedBy (c.bytes), c.carried) << c.width << " x " << c.height << " in " << c.bytes;
 }
 
 /** A JPEG header whose first segment is an EXIF block holding the TIFF bytes. */

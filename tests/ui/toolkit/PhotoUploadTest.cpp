@@ -1,3 +1,4 @@
+#include "support/CraftedJpegs.h"
 #include "support/DamagedPictures.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -188,13 +189,37 @@ TEST (PhotoUploadTest, PreparesOrRefusesEachKindOfInput)
     EXPECT_EQ (photoErrorText (0), juce::String());
 }
 
-TEST (PhotoUploadTest, ADamagedPictureIsUnreadable)
+TEST (PhotoUploadTest, ADamagedPictureIsUnreadableWithALogLine)
 {
+    const test::LogCapture log;
     const auto block = [] (const Bytes& b) { return juce::MemoryBlock (b.data(), b.size()); };
     auto cases = test::damagedPngs (block (png (cornerPicture (30, 50))));
     cases.push_back (test::withOversizedHuffmanTable (block (jpeg (cornerPicture (64, 48)))));
+    const auto lossy = block (webp (cornerPicture (50, 30)));
+    cases.push_back ({ "webp cut short", test::damage::cut (lossy, lossy.getSize() - 16) });
+    cases.push_back ({ "webp with flipped frame bytes", test::damage::flipped (lossy, 32, 16) });
     for (const auto& c : cases)
+    {
+        const int logged = log.count ("image", "그림을 풀 수 없음");
         EXPECT_EQ (preparePhotoBytes (c.bytes.getData(), c.bytes.getSize()).error, PreparedPhoto::unreadable) << c.what;
+        EXPECT_EQ (log.count ("image", "그림을 풀 수 없음"), logged + 1) << c.what;
+    }
+}
+
+TEST (PhotoUploadTest, DecodesAPickedJpegAtTheSizeThePreviewNeedsAndRefusesWhatItsBytesCannotCarry)
+{
+    const test::LogCapture log;
+    for (const auto& c : test::craftedJpegs())
+    {
+        const int logged = log.count ("image", "그림을 풀 수 없음 (JPEG)");
+        // The decoded image is the memory the picture takes, beyond a few rows of libjpeg's.
+        const auto image = decodePickedPhoto (c.bytes.getData(), c.bytes.getSize());
+        EXPECT_EQ (image.getWidth(), c.width) << c.what;
+        EXPECT_EQ (image.getHeight(), c.height) << c.what;
+        const auto photo = preparePhotoBytes (c.bytes.getData(), c.bytes.getSize());
+        EXPECT_EQ (photo.error, c.width == 0 ? PreparedPhoto::unreadable : PreparedPhoto::ready) << c.what;
+        EXPECT_EQ (log.count ("image", "그림을 풀 수 없음 (JPEG)"), logged + (c.width == 0 ? 2 : 0)) << c.what;
+    }
 }
 
 TEST (PhotoUploadTest, UploadBytesAreExactlyTheEncodedPreview)
