@@ -58,6 +58,8 @@ bool readPng (const void* data, size_t size, const ImageHeader& header, const De
     return ok;
 }
 
+constexpr size_t jpegWorkingFloor = 64 << 20, jpegWorkingPerByte = 64;
+
 struct JpegErrors
 {
     jpeg_error_mgr manager;
@@ -91,6 +93,10 @@ bool readJpeg (const void* data, size_t size, const ImageHeader& header, const D
         return false;
     }
     jpeg_create_decompress (&info);
+    // A progressive JPEG keeps every coefficient of the whole picture, whatever the scale: a cut
+    // file that claims a huge size would take hundreds of megabytes before it ends. An honest
+    // photo needs a few bytes a pixel for them, well within this; past it libjpeg stops.
+    info.mem->max_memory_to_use = (long) std::max<size_t> (jpegWorkingFloor, jpegWorkingPerByte * size);
     jpeg_mem_src (&info, static_cast<const unsigned char*> (data), (unsigned long) size);
     jpeg_read_header (&info, TRUE);
     info.out_color_space = JCS_EXT_BGRA;

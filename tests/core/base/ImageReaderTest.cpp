@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
 namespace ravu::core
 {
 namespace
@@ -34,6 +39,88 @@ TEST (ImageReader, DecodesAJpegAtTheSmallestScaleThatStillCoversTheSideDrawn)
         EXPECT_EQ (at.eighths, c.eighths) << c.width << " x " << c.height << " for " << c.side;
         EXPECT_EQ (at.width, c.decodedWidth) << c.width << " x " << c.height << " for " << c.side;
         EXPECT_EQ (at.height, c.decodedHeight) << c.width << " x " << c.height << " for " << c.side;
+    }
+}
+
+/** A progressive JPEG of a gradient with a noise of its own, RGB, 4:2:0. */
+std::vector<uint8_t> progressiveJpeg (int width, int height)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&info, &out, &size);
+    info.image_width = (JDIMENSION) width;
+    info.image_height = (JDIMENSION) height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults (&info);
+    jpeg_simple_progression (&info);
+    jpeg_start_compress (&info, TRUE);
+    std::vector<uint8_t> row ((size_t) width * 3);
+    uint32_t noise = 1;
+    while (info.next_scanline < info.image_height)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            row[(size_t) x * 3] = uint8_t (x * 255 / width);
+            row[(size_t) x * 3 + 1] = uint8_t (info.next_scanline * 255 / info.image_height);
+            row[(size_t) x * 3 + 2] = uint8_t (noise >> 24);
+        }
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines (&info, rows, 1);
+    }
+    jpeg_finish_compress (&info);
+    jpeg_destroy_compress (&info);
+    std::vector<uint8_t> bytes (out, out + size);
+    std::free (out);
+    return bytes;
+}
+
+/** The progressive JPEG claiming another size, with comments after its start that give it as
+    many bytes as an honest JPEG of that size could have. */
+std::vector<uint8_t> claimingProgressive (int width, int height, int comments)
+{
+    auto bytes = progressiveJpeg (64, 48);
+    for (size_t i = 2; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xff && bytes[i + 1] == 0xc2)
+        {
+            bytes[i + 5] = uint8_t (height >> 8), bytes[i + 6] = uint8_t (height);
+            bytes[i + 7] = uint8_t (width >> 8), bytes[i + 8] = uint8_t (width);
+            break;
+        }
+    std::vector<uint8_t> comment { 0xff, 0xfe, 0xff, 0xff };
+    comment.resize (65537, 'x');
+    for (int c = 0; c < comments; ++c)
+        bytes.insert (bytes.begin() + 2, comment.begin(), comment.end());
+    return bytes;
+}
+
+TEST (ImageReader, AProgressiveJpegThatClaimsAHugeSizeStopsWithinItsWorkingMemory)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        { "an honest 3000 x 2000 progressive photo", progressiveJpeg (3000, 2000), true },
+        { "128 KiB claiming 16384 x 4096", claimingProgressive (16384, 4096, 2), false },
+        { "128 KiB claiming 8192 x 8192", claimingProgressive (8192, 8192, 2), false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto header = readImageHeader (c.bytes.data(), c.bytes.size());
+        ASSERT_EQ (header.type, ImageHeader::jpeg) << c.what;
+        ASSERT_TRUE (mayDecode (header, c.bytes.size())) << c.what << ": its bytes could carry it";
+        const auto at = decodeSizeFor (header, 256);
+        std::vector<uint8_t> pixels ((size_t) (at.width * at.height * 4));
+        EXPECT_EQ (readImagePixels (c.bytes.data(), c.bytes.size(), header, at, pixels.data(), (size_t) at.width * 4), c.decodes)
+            << c.what;
     }
 }
 
