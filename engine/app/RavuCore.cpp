@@ -40,7 +40,8 @@ RavuCore::InProcessServiceMaker& RavuCore::inProcessServiceMaker()
 
 RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> rest,
                     std::unique_ptr<RealtimeTransport> realtimeLink)
-    : config (std::move (configuration))
+    : config (std::move (configuration)),
+      scheduler (RealScheduler::Clocks { config.wallClock, {} })
 {
     if (config.logFile != juce::File())
     {

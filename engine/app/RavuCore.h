@@ -44,6 +44,9 @@ struct CoreConfig : FakeServiceConfig
     juce::File settingsFolder; // empty: no photo folder, no left-on-quit record
     juce::File logFile;        // empty: no run log
     juce::StringPairArray editorOptions; // the interface's developer options, by name
+    /** The wall clock of the scheduler's now(), in ms since 1970, by which the fake stamps its
+        records and the pages that show them count; empty: the system's. Tests set a fixed one. */
+    std::function<int64_t()> wallClock;
 };
 
 /** The root of the desktop program's core: owns the scheduler, the connection watch, the

@@ -52,6 +52,8 @@ public:
     void togglePanel (const juce::String& panel);
     /** Freezes a card on its way closed at the progress; a negative one snaps it closed. */
     void setPanelFold (const juce::String& panel, double progress);
+    /** Whether a card's fold is moving (or held part-way). */
+    bool isFolding() const { return fold.isAnimating(); }
     /** Both meters show a moving synthetic level, so they repaint without any audio. */
     void setTestLevel (bool on);
     /** The shadows' opacity: 0 in the room screen, 1 over the lobby, between while moving. */

@@ -110,6 +110,8 @@ public:
     /** "chat" folds or unfolds the chat card to its title row; other names go to onDockPanel. */
     void togglePanel (const juce::String& panel);
     bool isChatOpen() const { return chatOpen; }
+    /** Whether the chat card's fold is moving (or held part-way). */
+    bool isChatFolding() const { return fold.isAnimating(); }
     /** "chat" folds the chat card and holds it at progress (0 closed, 1 open) on the way; a
         negative progress closes it at once. Other names go to onDockPanelFold. */
     void setPanelFold (const juce::String& panel, double progress);

@@ -185,7 +185,8 @@ void UiSelfTest::Dock::addMoveToRoomsSteps()
     }, 4000);
     step ([this] { t.dockStep2 (*this); }, 0);
     step ([this] { t.dockStep15(); }, 0);
-    step ([this] { setFolded (true); }, 500);
+    step ([this] { setFolded (true); }, 0);
+    t.addRestWait (utf8 ("사이드바 접힘"));
     step ([this] { t.dockStep7 (*this); }, 200);
     step ([this] {
         if (! gapCardFound)
@@ -240,7 +241,8 @@ void UiSelfTest::Dock::addRepaintSteps()
         if (probe != nullptr)
             probe->trace ("AudioDock");
         d->togglePanel ("send");
-    }, 300);
+    }, 0);
+    t.addRestWait (utf8 ("공개 방 카드 접기"));
     step ([this] { t.dockStep9 (*this); }, 500);
 }
 

@@ -302,7 +302,8 @@ void UiSelfTest::FilePlayer::addToggleWithSettingsOpenSteps()
         resizeTo (1280, 800);
         if (auto* j = t.jam(); j != nullptr && ! j->isChatOpen())
             j->togglePanel ("chat");
-    }, 500);
+    }, 0);
+    t.addRestWait (utf8 ("보통 1280x800"));
     step ([this] { t.filePanelOnCheck (*this, utf8 ("보통 1280x800")); }, 0);
     addOpenJamPageStep();
     step ([this] {
@@ -331,7 +332,8 @@ void UiSelfTest::FilePlayer::addToggleWithSettingsOpenSteps()
 void UiSelfTest::FilePlayer::addArrangementSteps()
 {
     t.addSection (utf8 ("재생할 파일: 합주 방 · 사이드바 접힘·좁은 창·사이드바 숨김"));
-    step ([this] { if (auto* r = t.root()) r->sidebar().setCollapsed (true); }, 450);
+    step ([this] { if (auto* r = t.root()) r->sidebar().setCollapsed (true); }, 0);
+    t.addRestWait (utf8 ("사이드바 접힘"));
     addOnOffBackStep ("사이드바 접힘 1280x800");
     step ([this] {
         unfold();

@@ -316,7 +316,8 @@ void UiSelfTest::addOverlayFoldedSidebarSteps (std::shared_ptr<Overlay> shared)
     addStep ([this, shared] {
         if (auto* r = root(); r != nullptr && shared->sidebarShown)
             r->sidebar().setCollapsed (true);
-    }, 600);
+    }, 0);
+    addRestWait (utf8 ("사이드바 접힘"));
     addStep ([this, shared] { overlayStep4 (*shared); }, 400);
     addWait (utf8 ("창이 뜨고 멈춤"), atRest (*this, homeModal), 4000);
     addStep ([this, shared] {
@@ -341,7 +342,8 @@ void UiSelfTest::addOverlayFoldedSidebarSteps (std::shared_ptr<Overlay> shared)
         overlayStep5 (*shared, utf8 ("접힌 사이드바: 닫기"));
         if (auto* r = root(); r != nullptr && r->sidebar().isCompact())
             r->sidebar().setCollapsed (false);
-    }, 600);
+    }, 0);
+    addRestWait (utf8 ("사이드바 펼침"));
 }
 
 /** Outside a room, add friend, notifications and join by code open over the public rooms and

@@ -41,6 +41,7 @@ void UiSelfTest::addSidebarWidthSteps (bool collapse, const juce::String& name)
         auto* r = root();
         return r != nullptr && r->sidebar().currentWidth() == (collapse ? 56 : 240);
     }, 4000);
+    addRestWait (name);
 }
 
 int UiSelfTest::countDarkPixels (const juce::Image& image, float x, float y, float scale)

@@ -172,7 +172,8 @@ void UiSelfTest::addShortcutEnterChatSteps (std::shared_ptr<Shortcuts> shared)
         chatInputOf (*this)->setText ({}, true);
         if (j->isChatOpen())
             j->togglePanel ("chat");
-    }, 600);
+    }, 0);
+    addRestWait (utf8 ("채팅 접힘"));
     addShortcutKeyStep (shared, juce::KeyPress (juce::KeyPress::returnKey));
     addWaitOr (utf8 ("Enter → 채팅 입력 칸"), [this] { return chatFocused (*this); }, 2000, [] {});
     addStep ([this] {

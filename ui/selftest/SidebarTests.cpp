@@ -172,6 +172,7 @@ void UiSelfTest::addSidebarChromeLayoutSteps()
     }, 60);
     addStep ([this] { sidebarStep7(); }, 60);
     addWait (utf8 ("접힘 (56)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 56; }, 4000);
+    addRestWait (utf8 ("접힘 (56)"));
     addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -184,6 +185,7 @@ void UiSelfTest::addSidebarChromeLayoutSteps()
     }, 60);
     addStep ([this] { sidebarStep6(); }, 60);
     addWait (utf8 ("펼침 (240)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 240; }, 4000);
+    addRestWait (utf8 ("펼침 (240)"));
     addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -215,6 +217,7 @@ void UiSelfTest::addSidebarSectionFoldSteps()
         const auto s = r->sidebar().sectionBounds ("friends");
         return s.shown == 0 && std::abs (s.angle + halfPi) < 0.001f;
     }, 4000, [] {});
+    addRestWait (utf8 ("접힘 끝"));
     addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -224,7 +227,8 @@ void UiSelfTest::addSidebarSectionFoldSteps()
         check (s.shown == 0 && std::abs (s.angle + halfPi) < 0.001f, utf8 ("접힘: 높이 0, 화살표 -90°"));
         if (const auto b = side.labelBounds (utf8 ("친구")); hasArea (b))
             click (side, { b.getX() + 12, b.getY() + 14 });
-    }, 400);
+    }, 0);
+    addRestWait (utf8 ("다시 펼침"));
     addStep ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))

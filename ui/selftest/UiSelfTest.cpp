@@ -1,6 +1,7 @@
 #include "ui/selftest/UiSelfTest.h"
 
 #include "ui/toolkit/MeterBox.h"
+#include "ui/toolkit/ModalBase.h"
 #include "ui/window/WindowProbes.h"
 
 #include <cxxabi.h>
@@ -142,6 +143,35 @@ void UiSelfTest::addWaitOr (const juce::String& name, std::function<bool()> unti
 {
     addWait (name, std::move (until), timeoutMs);
     steps.back().onTimeout = std::move (onTimeout);
+}
+
+void UiSelfTest::addRestWait (const juce::String& what)
+{
+    addWait (what + utf8 (": 애니메이션 끝"), [this] { return windowAtRest(); }, 4000);
+}
+
+namespace
+{
+bool dialogMoving (juce::Component& c)
+{
+    if (auto* m = dynamic_cast<ModalBase*> (&c); (m != nullptr && m->isAnimating()) || c.getComponentID() == ModalBase::ghostId)
+        return true;
+    for (auto* child : c.getChildren())
+        if (dialogMoving (*child))
+            return true;
+    return false;
+}
+} // namespace
+
+bool UiSelfTest::windowAtRest() const
+{
+    auto* r = root();
+    if (r == nullptr)
+        return true;
+    auto* j = jam();
+    auto* d = r->audioDock();
+    return ! r->sidebar().isFolding() && (j == nullptr || ! j->isChatFolding()) && (d == nullptr || ! d->isFolding())
+           && ! dialogMoving (*editor());
 }
 
 void UiSelfTest::addSection (const juce::String& title)

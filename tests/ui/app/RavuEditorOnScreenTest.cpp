@@ -22,6 +22,18 @@ namespace
 
 using Step = core::AuthController::Step;
 
+/** Whether a closed dialog's close animation still plays in the component: its snapshot goes
+    when the animation ends. */
+bool holdsCloseGhost (juce::Component& c)
+{
+    if (c.getComponentID() == ui::ModalBase::ghostId)
+        return true;
+    for (auto* child : c.getChildren())
+        if (holdsCloseGhost (*child))
+            return true;
+    return false;
+}
+
 /** The editor of a processor on the fake service, nobody signed in (or a fresh account when
     asked), in a window of its own under openbox; developer options as given. */
 class EditorOnScreen
@@ -237,16 +249,7 @@ TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
     host.editor->closeSettings();
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return dialog.getComponent() == nullptr; }));
     EXPECT_EQ (host.editor->settingsDialog(), nullptr);
-    // Its close animation plays on a snapshot of its own, which goes when the animation ends.
-    const std::function<bool (juce::Component&)> holdsGhost = [&] (juce::Component& c) {
-        if (c.getComponentID() == ui::ModalBase::ghostId)
-            return true;
-        for (auto* child : c.getChildren())
-            if (holdsGhost (*child))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! holdsGhost (*host.editor); }));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! holdsCloseGhost (*host.editor); }));
 }
 
 /** Ctrl+, opens the settings and closes them again; the closed dialog leaves the window at once
@@ -263,7 +266,7 @@ TEST (RavuEditorOnScreen, AClosedSettingsDialogLeavesTheWindow)
     ASSERT_TRUE (host.editor->keyPressed (ctrlComma));
     EXPECT_EQ (host.editor->settingsDialog(), nullptr);
     EXPECT_TRUE (host.all<ui::ModalBase>().empty()) << "no dialog stays in the window";
-    test::pumpMessagesUntil ([] { return false; }, 600);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! holdsCloseGhost (*host.editor); }));
     EXPECT_TRUE (host.all<ui::ModalBase>().empty());
     auto* root = host.editor->appRootView();
     const auto centre = root->getScreenBounds().getCentre();

@@ -24,6 +24,7 @@ UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
     config.server = core::ServerPreset::fake();
     config.settingsFolder = settings;
     config.isPlugin = options.plugin;
+    config.wallClock = options.wallClock;
     core::DevOptions dev { { "fake-login", "" }, { "fake-seed", juce::String (seed) }, { "fake-script", "0" },
                            { "fake-latency", "1" } };
     if (options.corvel && ! options.ownJamServer)

@@ -35,6 +35,7 @@ public:
         bool corvel = false; // the real engine host on the test jam server instead of the scripted one
         bool ownJamServer = false; // with corvel: on the fake's own jam server instead of the test one
         int jamServerPort = 0; // with corvel, above 0: the jam server at this loopback port instead of the test one
+        std::function<int64_t()> wallClock; // the core's and so the fake's; empty: the system's
     };
 
     UiHost() : UiHost (Options {}) {}

@@ -1,6 +1,7 @@
 #include "ui/app/UiHost.h"
 
 #include "core/fake/FakeRavuServer.h"
+#include "support/SteppedWallClock.h"
 #include "ui/modals/account/AccountPage.h"
 #include "ui/modals/ReviewWidgets.h"
 #include "ui/modals/SettingsModal.h"
@@ -25,7 +26,7 @@ juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
 using Step = core::AuthController::Step;
 
 /** The settings dialog on the UI test host, with the account and profile pages' controls found
-    by their texts, as a user finds them. */
+    by their texts, as a user finds them. The core's clock starts on 2026-03-14 at 09:00 UTC. */
 struct AccountHost : ::testing::Test
 {
     ~AccountHost() override
@@ -150,16 +151,16 @@ struct AccountHost : ::testing::Test
         return -1;
     }
 
-    void picture (const char* name, juce::Rectangle<int> leftOut = {})
+    void picture (const char* name)
     {
         ASSERT_TRUE (host.settle());
         const auto reference = juce::String ("ui/modals/references/") + name;
-        const test::PictureComparison::Bounds bounds { .leftOut = leftOut };
-        test::expectMatchesPicture (host.pictureLike (reference, bounds), reference, bounds);
+        test::expectMatchesPicture (host.pictureLike (reference), reference);
     }
 
     const juce::String password = "Known-pass1";
-    test::UiHost host;
+    test::SteppedWallClock clock { 1773478800000 };
+    test::UiHost host { { .wallClock = clock.reader() } };
     LookAndFeel look;
     std::unique_ptr<SettingsModal> dialog;
 };
@@ -334,24 +335,18 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
 {
     ASSERT_TRUE (host.ready());
     host.fake().seedReviewFixtureRoom();
-    const auto dayOf = [] (juce::Time t) { return juce::String (t.getYear()) + ". " + juce::String (t.getMonth() + 1) + ". " + juce::String (t.getDayOfMonth()) + "."; };
-    const auto issuedOn = dayOf (juce::Time::getCurrentTime());
-    // The service lists newest first; the fake stamps with the wall clock, so each sanction
-    // gets its own millisecond or the order would rest on a tie.
+    // The service lists newest first: a minute apart, the order rests on no tie.
     host.fake().issueWarning ("noise");
-    juce::Thread::sleep (3);
+    clock.step (60000);
     host.fake().issueSuspension (60, "abuse");
     host.fake().liftSuspension();
-    juce::Thread::sleep (3);
+    clock.step (60000);
     host.fake().issueWarning ("spam");
     host.fake().voidLatestSanction();
     ASSERT_TRUE (open (0));
     ASSERT_TRUE (host.settle ([&] { return dialog->describeSanctions().size() == 2; }));
-    // Both were given today, unless the test ran over midnight.
-    const auto listed = dialog->describeSanctions();
-    const auto day = listed[0].upToFirstOccurrenceOf ("|", false, false);
-    EXPECT_TRUE (day == issuedOn || day == dayOf (juce::Time::getCurrentTime())) << day;
-    EXPECT_EQ (listed.joinIntoString (", "), day + u ("|정지|욕설·괴롭힘 · 일찍 해제됨, ") + day + u ("|경고|고의 소음"))
+    EXPECT_EQ (dialog->describeSanctions().joinIntoString (", "),
+               u ("2026. 3. 14.|정지|욕설·괴롭힘 · 일찍 해제됨, 2026. 3. 14.|경고|고의 소음"))
         << "in the service's order, without the voided one";
     auto members = dialog->describeRecentMembers();
     members.sort (false);
@@ -362,8 +357,7 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
     times.sort (false);
     EXPECT_EQ (times.joinIntoString (","), u ("1시간 전,2시간 전,5시간 전"));
     juce::Desktop::setMousePosition ({ 0, 0 });
-    // The dates were checked above by their text; the picture leaves them out so it keeps from day to day.
-    picture ("settings-account-members", dialog->getLocalArea (dialog->getPage(), account::sanctionDatesArea (*dialog->getPage())));
+    picture ("settings-account-members");
 
     const auto rows = dialog->describeRecentRows();
     juce::String rated;

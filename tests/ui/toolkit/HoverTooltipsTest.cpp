@@ -32,7 +32,9 @@ struct Tipped : juce::Component, juce::SettableTooltipClient
 };
 
 /** A window on the test's display with two components that have tips, watched by HoverTooltips
-    with short times; the pointer is moved through the display. */
+    with a short delay; the pointer is moved through the display. Its rest time is longer than
+    any test, so the pointer rests only when the test says, never before the framework's tip came
+    up, however late a busy machine lets the tooltip window look at the pointer. */
 struct HoverFixture : ::testing::Test
 {
     HoverFixture()
@@ -69,28 +71,33 @@ struct HoverFixture : ::testing::Test
 
     bool tipUp() const { return tips.window() != nullptr && tips.window()->isVisible(); }
 
-    /** Brings the first component's tip up under a pointer that then rests. On a starved message
-        thread the rest can come before the tip did, and the tooltip window goes: the pointer then
-        moves a step and tries again. */
-    bool restOnFirst()
+    /** Whether the tooltip window shows this tip: up where the look and feel puts that text for
+        the pointer. */
+    bool showing (const juce::String& tip) const
     {
-        for (int attempt = 0, step = 0; attempt < 10; ++attempt, step = 2 - step)
-        {
-            pointTo (first, step);
-            if (! pumpMessagesUntil ([this] { return tips.window() != nullptr; }, 10000))
-                return false;
-            pumpMessagesUntil ([this] { return tips.isResting() || tips.window() == nullptr; }, 10000);
-            if (tips.isResting())
-                return tipUp();
-        }
-        return false;
+        auto* w = tips.window();
+        return tipUp() && w->getBounds() == w->getLookAndFeel().getTooltipBounds (tip, parent.getLocalPoint (nullptr, juce::Desktop::getMousePosition()),
+                                                                                  parent.getLocalBounds());
+    }
+
+    /** The pointer has rested for the rest time: what the rest timer does when it fires. */
+    void rest() { ((juce::Timer&) tips).timerCallback(); }
+
+    /** Brings the component's tip up under the pointer, which then rests. */
+    bool restOn (Tipped& c)
+    {
+        pointTo (c);
+        if (! pumpMessagesUntil ([&] { return showing (c.getTooltip()); }, 10000))
+            return false;
+        rest();
+        return tips.isResting();
     }
 
     juce::Component parent;
     Tipped first, second;
     int offStep = 0;
     winframe::QueuedEventWake queueWake { parent };   // as the program's window has
-    HoverTooltips tips { parent, 100, 1000 };
+    HoverTooltips tips { parent, 100, 24 * 3600 * 1000 };
 };
 
 // The tooltip window, and the pointer polling it brings with it, lives from pointer movement over
@@ -101,14 +108,16 @@ TEST_F (HoverFixture, TheTooltipWindowLivesOnlyWhileThePointerMoves)
     pointOff();
     ASSERT_TRUE (pumpMessagesUntil ([this] { return tips.window() != nullptr; }, 10000));
     EXPECT_EQ (&parent, tips.window()->getParentComponent());
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return tips.window() == nullptr; }, 10000)) << "no tip is up";
+    rest();
+    ASSERT_EQ (nullptr, tips.window()) << "no tip is up";
 
     const auto where = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
     tips.mouseMove (pointerAt (parent, where));
     EXPECT_EQ (nullptr, tips.window()) << "a move to where the pointer is";
     tips.mouseMove (pointerAt (parent, where + juce::Point<float> (3.0f, 0.0f)));
     EXPECT_NE (nullptr, tips.window());
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return tips.window() == nullptr; }, 10000));
+    rest();
+    EXPECT_EQ (nullptr, tips.window());
     EXPECT_EQ (2, parent.getNumChildComponents());
 }
 
@@ -133,17 +142,21 @@ TEST_F (HoverFixture, ATipUnderARestingPointerStaysWithoutPolling)
         SCOPED_TRACE (c.what);
         first.setVisible (true);
         first.setTooltip ("first");
-        ASSERT_TRUE (restOnFirst());
+        ASSERT_TRUE (restOn (first));
         EXPECT_FALSE (polling (*tips.window()));
         EXPECT_FALSE (polling (juce::Desktop::getInstance())) << "nor the desktop's pointer poll";
 
         c.act (*this);
         if (c.tipStays)
-            EXPECT_TRUE (pumpMessagesUntil ([this] { return tips.isResting() && tipUp(); }, 10000));
+        {
+            EXPECT_TRUE (pumpMessagesUntil ([this] { return showing (second.getTooltip()); }, 10000));
+            rest();
+            EXPECT_TRUE (tips.isResting() && showing (second.getTooltip()));
+        }
         else
             EXPECT_TRUE (pumpMessagesUntil ([this] { return ! tipUp(); }, 10000));
         pointOff();
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return tips.window() == nullptr; }, 10000));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! tipUp(); }, 10000));
     }
 }
 

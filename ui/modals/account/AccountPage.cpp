@@ -95,16 +95,8 @@ juce::StringArray describeSanctions (SettingsModal::Page& page)
     return onAccountPage (page, juce::StringArray(), [] (AccountPage& a) {
         juce::StringArray out;
         for (const auto& item : a.sanctions.list.items)
-            out.add (sanctionDate (item) + "|" + sanctionKindLabel (item) + "|" + sanctionLine (item, juce::Time::getCurrentTime()).getText());
+            out.add (sanctionDate (item) + "|" + sanctionKindLabel (item) + "|" + sanctionLine (item, a.sanctions.list.now()).getText());
         return out;
-    });
-}
-
-juce::Rectangle<int> sanctionDatesArea (SettingsModal::Page& page)
-{
-    return onAccountPage (page, juce::Rectangle<int>(), [&page] (AccountPage& a) {
-        using List = SanctionsSection::List;
-        return page.getLocalArea (&a.sanctions.list, juce::Rectangle<int> (List::dateX, 0, List::dateWidth, a.sanctions.list.getHeight()));
     });
 }
 

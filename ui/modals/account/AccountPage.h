@@ -46,8 +46,6 @@ ReviewPickPopover* recentReviewPopover (SettingsModal::Page& page);
 juce::String describeAccountErrors (SettingsModal::Page& page);
 /** Each listed sanction as "date|kind|reason line". */
 juce::StringArray describeSanctions (SettingsModal::Page& page);
-/** The column of the sanction list's dates, in the page's coordinates. */
-juce::Rectangle<int> sanctionDatesArea (SettingsModal::Page& page);
 /** The account page's flows as shown: e-mail stage, its error line, the code box's error line,
     the password error line, deletion stage and its error line, joined with "|". */
 juce::String describeAccountState (SettingsModal::Page& page);

@@ -53,7 +53,7 @@ juce::String idText (core::RavuCore& core)
     return "@" + (me != nullptr ? me->username : juce::String());
 }
 
-int64_t nowMs() { return juce::Time::currentTimeMillis(); }
+int64_t nowMs (core::RavuCore& core) { return core.getScheduler().now(); }
 
 void layoutButtonRow (const std::vector<juce::Component*>& items, juce::Rectangle<int> area, int gap)
 {

@@ -36,7 +36,8 @@ const core::Me* signedIn (core::RavuCore& core);
 /** "@" and the signed-in user's name. */
 juce::String idText (core::RavuCore& core);
 
-int64_t nowMs();
+/** The core's wall clock, the one the service's times are given in: ms since 1970. */
+int64_t nowMs (core::RavuCore& core);
 
 /** Places the visible components right-aligned in the area, the last one rightmost, each in its
     preferred width (a toolkit button) or its current width, centred vertically. */

@@ -185,7 +185,7 @@ void EmailSection::changeDone (core::Result<core::Done> r)
     {
         stage = 2;
         error = {};
-        codeSentAt = nowMs();
+        codeSentAt = nowMs (core);
         code.clear();
         wrongCode = false;
         resendError = {};
@@ -233,7 +233,7 @@ void EmailSection::resendCode()
 {
     if (remainingWait() > 0 || account() == nullptr)
         return;
-    codeSentAt = nowMs();
+    codeSentAt = nowMs (core);
     resendError = {};
     // A refused resend says so in the box and may be tried again at once: otherwise the user
     // would wait for a code that never comes.

@@ -44,7 +44,7 @@ public:
 
 private:
     core::AccountService* account() { return core.accountService(); }
-    int remainingWait() const { return 30 - (int) ((nowMs() - codeSentAt) / 1000); }
+    int remainingWait() const { return 30 - (int) ((nowMs (core) - codeSentAt) / 1000); }
 
     void layoutBox();
     void paintBox (juce::Graphics& g);

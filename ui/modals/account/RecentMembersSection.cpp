@@ -58,7 +58,7 @@ void RecentMembersSection::load()
 
 void RecentMembersSection::loaded (core::Result<std::vector<core::RecentMember>> r)
 {
-    list.loadedAt = nowMs();
+    list.loadedAt = nowMs (core);
     list.state = r.ok ? 2 : 1;
     list.items = r.ok ? std::move (*r.value) : std::vector<core::RecentMember>();
     list.syncRows();
@@ -85,7 +85,7 @@ void RecentMembersSection::togglePopover (int index)
     closePopover();
     if (! item.myReview.has_value())
         return;
-    const auto state = core::review::buttonState (*item.myReview, nowMs());
+    const auto state = core::review::buttonState (*item.myReview, nowMs (core));
     if (state != core::review::ButtonState::review && state != core::review::ButtonState::edit)
         return;
 
@@ -201,7 +201,7 @@ void RecentMembersSection::List::syncRows()
         rateButtons.push_back (std::move (button));
     }
     buttonStates.assign (items.size(), 0);
-    const auto now = nowMs();
+    const auto now = nowMs (section.core);
     bool waiting = false;
     for (size_t j = 0; j < rateButtons.size(); ++j)
     {
@@ -327,7 +327,7 @@ void RecentMembersSection::List::mouseUp (const juce::MouseEvent& e)
 
 void RecentMembersSection::List::timerCallback()
 {
-    const auto now = nowMs();
+    const auto now = nowMs (section.core);
     for (size_t i = 0; i < items.size() && i < buttonStates.size(); ++i)
         if (items[i].myReview.has_value() && (int) core::review::buttonState (*items[i].myReview, now) != buttonStates[i])
             return syncRows();

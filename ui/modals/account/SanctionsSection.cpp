@@ -12,7 +12,7 @@ namespace ravu::ui::account
 using namespace theme;
 using core::text::utf8;
 
-SanctionsSection::SanctionsSection (SettingsModal::Page& page, core::RavuCore& c) : owner (page.owner), core (c)
+SanctionsSection::SanctionsSection (SettingsModal::Page& page, core::RavuCore& c) : list (c), owner (page.owner), core (c)
 {
     attachRow (page, row, nullptr, 0, 19);
     row.setSub (list, [this] (int w) { return list.heightFor (w); });
@@ -38,7 +38,7 @@ void SanctionsSection::load()
 int SanctionsSection::List::rowHeight (const core::SanctionItem& item, int w) const
 {
     juce::TextLayout layout;
-    layout.createLayout (sanctionLine (item, juce::Time::getCurrentTime()), (float) juce::jmax (1, w - sanctionTagWidth (item) - 132));
+    layout.createLayout (sanctionLine (item, now()), (float) juce::jmax (1, w - sanctionTagWidth (item) - 132));
     return juce::jmax (19, (int) std::ceil (layout.getHeight())) + 18;
 }
 
@@ -63,7 +63,7 @@ void SanctionsSection::List::paint (juce::Graphics& g)
     }
     g.setColour (palette::line);
     drawRoundedRectSnapped (g, *this, getLocalBounds().toFloat(), 6.0f);
-    const auto now = juce::Time::getCurrentTime();
+    const auto time = now();
     int t = 0;
     for (size_t i = 0; i < items.size(); ++i)
     {
@@ -94,7 +94,7 @@ void SanctionsSection::List::paint (juce::Graphics& g)
 
         const int lw = juce::jmax (1, w - tag - 132);
         juce::TextLayout layout;
-        layout.createLayout (sanctionLine (item, now), (float) lw);
+        layout.createLayout (sanctionLine (item, time), (float) lw);
         layout.draw (g, juce::Rectangle<int> (tag + 120, t + 9, lw, rh - 18).toFloat());
         t += rh;
     }

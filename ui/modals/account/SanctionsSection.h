@@ -25,12 +25,19 @@ public:
     public:
         static constexpr int dateX = 12, dateWidth = 84;
 
+        explicit List (core::RavuCore& c) : core (c) {}
+
         std::vector<core::SanctionItem> items;
         bool loaded = false;
 
         int rowHeight (const core::SanctionItem& item, int w) const;
         int heightFor (int w) const;
         void paint (juce::Graphics& g) override;
+        /** The moment the lines are told for, on the core's clock. */
+        juce::Time now() const { return juce::Time (nowMs (core)); }
+
+    private:
+        core::RavuCore& core;
     };
 
     SettingsModal::Row row { core::text::utf8 ("제재 기록"), core::text::utf8 ("최근 1년 동안 받은 경고·정지·사진 지움이에요") };
