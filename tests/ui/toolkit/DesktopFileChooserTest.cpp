@@ -23,7 +23,8 @@ const char* const folderKey = "testChooserFolder";
 const ravu::ui::DesktopFileChooser::Request request { "Pick a sound", { "*.wav", "*.mp3" }, folderKey };
 
 /** A portal on the test's bus that answers each OpenFile at once with a Response: the file it is
-    told to give, or a cancel when told none. It records the folder and filters each call asked for. */
+    told to give, or a cancel when told none. It records the folder and filters each call asked for.
+    Without a chooser it owns the portal's name and serves nothing. */
 class FakePortal
 {
 public:
@@ -32,10 +33,10 @@ public:
         juce::String folder, filters;
     };
 
-    explicit FakePortal (const juce::String& address)
+    explicit FakePortal (const juce::String& address, bool withChooser = true)
     {
         std::promise<void> ready;
-        thread = std::thread ([this, address, &ready] { run (address.toStdString(), ready); });
+        thread = std::thread ([this, address, withChooser, &ready] { run (address.toStdString(), withChooser, ready); });
         ready.get_future().wait();
     }
 
@@ -60,12 +61,14 @@ public:
     }
 
 private:
-    void run (const std::string& address, std::promise<void>& ready)
+    void run (const std::string& address, bool withChooser, std::promise<void>& ready)
     {
-        g_main_context_push_thread_default (context);
         auto* bus = g_dbus_connection_new_for_address_sync (address.c_str(),
                                                             GDBusConnectionFlags (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                                                             nullptr, nullptr, nullptr);
+        if (bus == nullptr)
+            return ready.set_value();
+        g_main_context_push_thread_default (context);
         if (auto* owned = g_dbus_connection_call_sync (bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
                                                        g_variant_new ("(su)", "org.freedesktop.portal.Desktop", 4u), nullptr,
                                                        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr))
@@ -75,7 +78,8 @@ private:
             "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='a{sv}' direction='in'/>"
             "<arg type='o' direction='out'/></method></interface></node>", nullptr);
         static const GDBusInterfaceVTable vtable { &FakePortal::called, nullptr, nullptr, {} };
-        g_dbus_connection_register_object (bus, "/org/freedesktop/portal/desktop", node->interfaces[0], &vtable, this, nullptr, nullptr);
+        if (withChooser)
+            g_dbus_connection_register_object (bus, "/org/freedesktop/portal/desktop", node->interfaces[0], &vtable, this, nullptr, nullptr);
         ready.set_value();
         g_main_loop_run (loop);
         g_dbus_node_info_unref (node);
@@ -141,9 +145,12 @@ public:
         config.replaceWithText ("<busconfig><type>session</type><listen>unix:path=" + socket.getFullPathName() + "</listen>"
                                 "<auth>EXTERNAL</auth><policy context='default'><allow send_destination='*' eavesdrop='true'/>"
                                 "<allow eavesdrop='true'/><allow own='*'/></policy></busconfig>");
-        started = daemon.start (juce::StringArray { "/usr/bin/dbus-daemon", "--nofork", "--config-file=" + config.getFullPathName() }, 0);
+        started = daemon.start (juce::StringArray { "/usr/bin/dbus-daemon", "--nofork", "--print-address", "--config-file=" + config.getFullPathName() },
+                                juce::ChildProcess::wantStdOut);
+        // The daemon prints its address once it takes connections.
+        char c = 0;
+        while (started && daemon.readProcessOutput (&c, 1) == 1 && c != '\n') {}
         address = "unix:path=" + socket.getFullPathName();
-        ravu::test::pumpMessagesUntil ([&] { return socket.exists(); });
         ::setenv ("DBUS_SESSION_BUS_ADDRESS", address.toRawUTF8(), 1);
     }
 
@@ -353,6 +360,17 @@ TEST_F (ChooserFixture, CancelOpensNothingAndKeepsTheLastFolder)
     EXPECT_EQ (open(), juce::File());
     EXPECT_EQ (chooser.lastKind(), Kind::portal);
     EXPECT_EQ (remembered(), kept);
+}
+
+TEST_F (ChooserFixture, PortalWithoutAChooserLeavesItToTheProgram)
+{
+    fakeProgram ("zenity", song.getFullPathName(), 0);
+    PrivateBus bus (root);
+    ASSERT_TRUE (bus.started);
+    FakePortal portal (bus.address, false);
+
+    EXPECT_EQ (open(), song);
+    EXPECT_EQ (chooser.lastKind(), Kind::zenity);
 }
 
 } // namespace
