@@ -108,8 +108,6 @@ struct DesktopFileChooser::Platform
         Then then;
     };
 
-    Platform() { cancellable = g_cancellable_new(); }
-
     ~Platform()
     {
         cancel();
@@ -286,6 +284,7 @@ struct DesktopFileChooser::Platform
         cancellable = g_cancellable_new();
         if (process != nullptr)
             g_subprocess_force_exit (process);
+        g_clear_object (&process);
         if (subscription != 0)
         {
             g_dbus_connection_call (bus, portalName, handle.c_str(), "org.freedesktop.portal.Request", "Close", nullptr, nullptr,
@@ -296,7 +295,7 @@ struct DesktopFileChooser::Platform
     }
 
     GMainContext* context = g_main_context_new();
-    GCancellable* cancellable = nullptr;
+    GCancellable* cancellable = g_cancellable_new();
     GDBusConnection* bus = nullptr;
     GSubprocess* process = nullptr;
     std::string handle;

@@ -3,6 +3,7 @@
 #include "core/model/UserPrefs.h"
 #include "engine/MessagePump.h"
 #include "support/TempFolder.h"
+#include "ui/toolkit/UiTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,26 @@ TEST_F (ChooserFixture, PortalWithoutAChooserLeavesItToTheProgram)
 
     EXPECT_EQ (open(), song);
     EXPECT_EQ (chooser.lastKind(), Kind::zenity);
+}
+
+TEST_F (ChooserFixture, DeletingTheChooserEndsTheProgramItStarted)
+{
+    const auto pidFile = root.getChildFile ("zenity.pid");
+    const auto program = bin.getChildFile ("zenity");
+    ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\necho $$ > '" + pidFile.getFullPathName() + "'\nexec /bin/sleep 600\n", false, false, "\n"));
+    ASSERT_TRUE (program.setExecutePermission (true));
+
+    auto running = std::make_unique<ravu::ui::DesktopFileChooser>();
+    bool answered = false;
+    running->open (request, [&] (const juce::File&) { answered = true; });
+    ASSERT_TRUE (ravu::test::pumpMessagesUntil ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); }));
+    const auto stat = juce::File ("/proc/" + pidFile.loadFileAsString().trim() + "/stat");
+    running.reset();
+
+    const auto ended = [&] { return ! stat.exists() || stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z"); };
+    EXPECT_TRUE (ravu::test::pumpMessagesUntil (ended));
+    ravu::test::drainMessages();
+    EXPECT_FALSE (answered);
 }
 
 } // namespace
