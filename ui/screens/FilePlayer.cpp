@@ -101,17 +101,16 @@ int FilePlayer::hintHeight (int width) const
 
 void FilePlayer::openFile()
 {
-    chooser = std::make_unique<juce::FileChooser> (utf8 ("재생할 파일"), juce::File(), "*.wav;*.aif;*.aiff;*.mp3;*.flac;*.ogg", true);
+    const DesktopFileChooser::Request request { utf8 ("재생할 파일"), { "*.wav", "*.aif", "*.aiff", "*.mp3", "*.flac", "*.ogg" },
+                                                "filePlayerFolder" };
     juce::Component::SafePointer<FilePlayer> self (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [self] (const juce::FileChooser& fc) {
-                              if (self == nullptr)
-                                  return;
-                              const auto file = fc.getResult();
-                              auto* jam = self->core.jamSession();
-                              if (file.existsAsFile() && jam != nullptr && jam->prefs().filePlayerShown)
-                                  self->load (file);
-                          });
+    chooser.open (request, [self] (const juce::File& file) {
+        if (self == nullptr)
+            return;
+        auto* jam = self->core.jamSession();
+        if (file.existsAsFile() && jam != nullptr && jam->prefs().filePlayerShown)
+            self->load (file);
+    });
 }
 
 bool FilePlayer::load (const juce::File& file)

@@ -3,9 +3,8 @@
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/DbSlider.h"
+#include "ui/toolkit/DesktopFileChooser.h"
 #include "ui/toolkit/IconButton.h"
-
-#include <memory>
 
 namespace ravu::ui
 {
@@ -51,7 +50,7 @@ private:
     void timerCallback() override { refresh(); }
 
     core::RavuCore& core;
-    std::unique_ptr<juce::FileChooser> chooser;
+    DesktopFileChooser chooser;
     juce::String failure;
 
     JUCE_DECLARE_NON_COPYABLE (FilePlayer)
