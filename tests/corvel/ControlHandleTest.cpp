@@ -265,6 +265,10 @@ TEST_F (ControlHandleTest, PeerInfoOfAnOpenSlot)
     EXPECT_FLOAT_EQ (info.jitter_buffer_ms, 10.0f);
     const float blockMs = 256.0f * 1000.0f / 48000.0f;
     EXPECT_FLOAT_EQ (info.round_trip_ms, 2.0f * 10.0f + 20.0f + blockMs);
+    relaxedStore (rig.mix().largestBlock, 0u); // as after a new device setup, before its first block
+    ASSERT_TRUE (rig.control->peerInfo (slot, 1400000, info));
+    EXPECT_FLOAT_EQ (info.round_trip_ms, 2.0f * 10.0f + 20.0f) << "a device that has played no block holds nothing back";
+    rig.process (256);
 
     relaxedStore (net.peerInputLatency, 3000u);
     relaxedStore (net.peerOutputLatency, 4000u);

@@ -76,6 +76,7 @@ juce::Rectangle<int> RavuEditor::initialSize (juce::Rectangle<int> stored, bool 
 RavuEditor::RavuEditor (RavuProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     isPlugin = ! RavuUpdater::isAvailable();
+    updates = updatesItself (RavuUpdater::isAvailable(), RavuUpdater::buildNumber());
     core = processor.getOrCreateCore();
     // Empty in a release build and in the plug-in: the processor fills them only for a development program.
     ui::devOptions() = ui::makeDevOptions (core->configuration().editorOptions);
@@ -108,7 +109,7 @@ RavuEditor::RavuEditor (RavuProcessor& p) : juce::AudioProcessorEditor (p), proc
         devWorld = devWorldMaker() (*this);
     showScreenForStep();
 
-    if (! isPlugin)
+    if (updates)
     {
         delayedCalls.after (3000, [this] { startUpdateCheck(); });
         startTimer (updatePollMs);
@@ -214,7 +215,7 @@ bool RavuEditor::showDevScreen (const juce::String& name)
 ui::HomeScreen::UpdateHooks RavuEditor::makeHomeHooks()
 {
     ui::HomeScreen::UpdateHooks h;
-    if (isPlugin || ! RavuUpdater::isAvailable())
+    if (! updates)
         return h;
     h.state = [this] {
         return homeUpdateState (updater->state(), updater->downloadAttempted.load(), updater->blockReason.load(), updateDeferred);
@@ -241,10 +242,15 @@ ui::HomeScreen::UpdateHooks::State RavuEditor::homeUpdateState (RavuUpdater::Sta
     }
 }
 
+bool RavuEditor::updatesItself (bool desktopApplication, int32_t build)
+{
+    return desktopApplication && build > 0;
+}
+
 ui::SettingsUpdateHooks RavuEditor::makeUpdateHooks()
 {
     ui::SettingsUpdateHooks h;
-    if (isPlugin || ! RavuUpdater::isAvailable())
+    if (! updates)
         return h;
     using SH = ui::SettingsUpdateHooks;
     h.state = [this] {
@@ -388,7 +394,7 @@ void RavuEditor::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 void RavuEditor::startUpdateCheck()
 {
-    if (! RavuUpdater::isAvailable() || isPlugin)
+    if (! updates)
         return;
     const auto s = updater->state();
     if (s == RavuUpdater::State::checking || s == RavuUpdater::State::downloading || s == RavuUpdater::State::ready)

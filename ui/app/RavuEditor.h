@@ -89,6 +89,9 @@ public:
         it runs shows its failure at once, with the download page and no update to press. */
     static ui::HomeScreen::UpdateHooks::State homeUpdateState (RavuUpdater::State state, bool downloadAttempted,
                                                                int blockReason, bool installHeldBack);
+    /** Whether the program checks for and offers new builds: only the desktop application of a
+        numbered build; a development build (build 0) has no manifest of its own to follow. */
+    static bool updatesItself (bool desktopApplication, int32_t build);
     /** The editor's first size from the stored bounds (empty: none yet). */
     static juce::Rectangle<int> initialSize (juce::Rectangle<int> stored, bool isPlugin);
     static constexpr int captionStrip = 52;
@@ -172,6 +175,7 @@ private:
     std::unique_ptr<core::UserPrefs> prefs;
     std::unique_ptr<RavuUpdater> updater;
     bool isPlugin = false;
+    bool updates = false;
     std::unique_ptr<ui::WindowChromeView> chromeView;
     RevealTimer revealTimer;
     bool frameSetUp = false, winFrameInstalled = false, simulateMacChrome = false, forceWindowsChrome = false;

@@ -11,6 +11,7 @@ namespace
 {
 
 constexpr juce::uint32 imeReturnGuardMs = 60;
+constexpr int caretWidth = 2; // the framework caret's width
 
 int utf8Length (juce::juce_wchar c)
 {
@@ -344,8 +345,9 @@ void TextInput::paint (juce::Graphics& g)
     }
     if (! editor.isEmpty() || placeholder.isEmpty())
         return;
-    // The caret of an empty editor stands at its left edge, 2 px wide: the placeholder starts after it.
-    const auto area = e.withTrimmedLeft (2);
+    // The caret of an empty editor stands at its left edge, 2 px wide: the placeholder starts a
+    // caret's width after it, so the two never touch.
+    const auto area = e.withTrimmedLeft (2 * caretWidth);
     g.setColour (palette::inkTertiary);
     g.setFont (plain);
     if (multiLine && lineHeight > 0.0f)

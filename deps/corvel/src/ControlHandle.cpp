@@ -291,10 +291,7 @@ bool ControlHandle::peerInfo (std::uint32_t slot, std::uint64_t nowUs, CorvelPee
     out.queue_ms = float (relaxedLoad (m.queuedMilliFrames)) / 1000.0f * kFrameMs;
     out.buffer_floor_ms = float (relaxedLoad (m.effectiveFloor)) * kFrameMs;
 
-    const std::uint32_t rate = relaxedLoad (w.mix->deviceRate);
-    const std::uint32_t largest = relaxedLoad (w.mix->largestBlock);
-    const std::uint32_t block = largest != 0 ? largest : relaxedLoad (w.mix->maxBlock);
-    const float blockMs = rate != 0 ? float (block) * 1000.0f / float (rate) : 0.0f;
+    const float blockMs = float (w.mix->deviceBlockMs());
     const bool peerOpus = out.peer_channels != 0 ? relaxedLoad (m.format) == 1 : relaxedLoad (n.peerFormat) == CORVEL_FORMAT_OPUS;
     if (report)
         out.round_trip_ms = std::max (out.jitter_buffer_ms, blockMs) + out.peer_input_latency_ms + (peerOpus ? kFrameMs : 0.0f)

@@ -41,7 +41,7 @@ struct SenderRig
         commands = c.producer;
         frames = f.producer;
         mix->deviceRate = 48000;
-        mix->maxBlock = 256;
+        mix->largestBlock = 256;
         sender = std::make_unique<Sender> (key, kRoom, kOwn, std::make_unique<ChaCha12Rng> (seed.bytes),
                                            Sender::Format { false, 1 }, Sender::Rings { c.consumer, f.consumer }, mix, net);
     }
@@ -281,6 +281,29 @@ TEST (SenderUrgent, HelloAndPongReplies)
     EXPECT_EQ (state.delayUs, 5333u); // 256 samples at 48 kHz outweigh no target depth
     EXPECT_EQ (state.flags, kStateSending | kStateWantsAudio);
     EXPECT_EQ (n.pongRequestMark.load(), 0u);
+}
+
+TEST (SenderUrgent, TheStatedDelayIsTheDepthOrTheBlockTheDevicePlayed)
+{
+    const struct { std::uint32_t largestBlock; std::uint32_t depth; std::uint32_t delayUs; const char* what; } cases[] = {
+        { 256, 0, 5333, "256 samples at 48 kHz outweigh no target depth" },
+        { 256, 4, 10000, "four frames outweigh the block" },
+        { 0, 0, 0, "a device that has played no block holds nothing back" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SenderRig rig;
+        rig.mix->largestBlock = c.largestBlock;
+        rig.mix->slots[0].targetDepth = c.depth;
+        rig.open (0);
+        while (rig.poll (t0) > 0) {}
+        setMark (rig.net->slots[0].peerHelloMark, 1);
+        setMark (rig.net->slots[0].helloRequestMark, 1);
+        ControlRecordList list;
+        ASSERT_EQ (rig.records (rig.poll (t0 + 4000), list), (Types { RecordType::hello, RecordType::state }));
+        EXPECT_EQ (list.items[1].state().delayUs, c.delayUs);
+    }
 }
 
 TEST (SenderControl, RequestedPingWaitsAtLeastATenthOfASecond)

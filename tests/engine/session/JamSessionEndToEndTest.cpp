@@ -20,11 +20,11 @@ using test::pumpMessagesUntil;
 namespace
 {
 /** One musician: an engine host whose blocks (a 440 Hz tone in, 120 samples at 48 kHz) come
-    from a test thread at the device's pace, with a store, a scheduler and a jam session on the
-    message thread. */
+    from a test thread at the device's pace, unless it plays none (no device running), with a
+    store, a scheduler and a jam session on the message thread. */
 struct Musician
 {
-    explicit Musician (const char* id)
+    explicit Musician (const char* id, bool playsBlocks = true) : playing (playsBlocks)
     {
         core::Me me;
         me.id = id;
@@ -35,6 +35,7 @@ struct Musician
         config.dataFolder = folder;
         session = std::make_unique<JamSession> (host, store, scheduler, std::move (config));
 
+        if (playsBlocks)
         audio = std::thread ([this]
         {
             test::BlockSource source (0.4f);
@@ -52,7 +53,8 @@ struct Musician
     {
         session.reset();
         playing = false;
-        audio.join();
+        if (audio.joinable())
+            audio.join();
         folder.deleteRecursively();
     }
 
@@ -71,6 +73,14 @@ struct Musician
         return r;
     }
 
+    std::optional<core::LatencySplit> latency (const char* peer)
+    {
+        for (const auto& m : session->members())
+            if (m.userId == peer)
+                return m.latency;
+        return std::nullopt;
+    }
+
     int peerState (const char* peer)
     {
         for (const auto& m : session->members())
@@ -84,7 +94,7 @@ struct Musician
     core::AppStore store;
     core::RealScheduler scheduler;
     std::unique_ptr<JamSession> session;
-    std::atomic<bool> playing { true };
+    std::atomic<bool> playing;
     std::thread audio;
 };
 
@@ -174,6 +184,30 @@ TEST (JamSessionEndToEnd, TheSecondMemberToldOfEachPeerOnceAfterTheJoinInEitherO
         EXPECT_EQ (events.indexOf ("joined band"), 0) << events.joinIntoString (", ");
         EXPECT_EQ (std::count (events.begin(), events.end(), juce::String ("peerJoined alice")), 1) << events.joinIntoString (", ");
         bob.host.removeListener (&notices);
+    }
+}
+
+// Over loopback the sound's way is the ping plus what each side holds back: the internet part never
+// takes in a block of a device that plays none, so the figure stays within the good range.
+TEST (JamSessionEndToEnd, AMemberOnLoopbackShowsAboutThePingWithOrWithoutADevice)
+{
+    jamnet::test::JamServerProcess server;
+    ASSERT_TRUE (server.isRunning());
+    Musician alice ("alice"), bob ("bob", false);
+    alice.store.setCurrentRoom (Musician::room (server.port(), "alice"));
+    bob.store.setCurrentRoom (Musician::room (server.port(), "bob"));
+
+    for (auto [listener, peer] : { std::pair (&alice, "bob"), std::pair (&bob, "alice") })
+    {
+        SCOPED_TRACE (juce::String (peer) + " as heard");
+        const auto good = [&] {
+            const auto l = listener->latency (peer);
+            return l.has_value() && l->detailed && l->netMs <= l->pingMs + 1 && l->netMs + l->bufferMs + l->endsMs <= 24;
+        };
+        const bool shown = pumpMessagesUntil (good, 20000);
+        const auto l = listener->latency (peer).value_or (core::LatencySplit {});
+        EXPECT_TRUE (shown) << "ping " << l.pingMs << ", internet " << l.netMs << ", buffer " << l.bufferMs << ", device " << l.endsMs
+                            << (l.detailed ? "" : " (no split)");
     }
 }
 

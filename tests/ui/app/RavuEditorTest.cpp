@@ -50,6 +50,18 @@ TEST (RavuEditor, KeyRouting)
         EXPECT_EQ (RavuEditor::routeKey (c.key), c.route) << c.what;
 }
 
+TEST (RavuEditor, OnlyTheDesktopApplicationOfANumberedBuildUpdatesItself)
+{
+    const struct { bool desktopApplication; int32_t build; bool updates; const char* what; } cases[] = {
+        { true, 10154, true, "a release of the desktop application" },
+        { true, 0, false, "a development build has no manifest of its own" },
+        { true, -1, false, "nor has any build below 1" },
+        { false, 10154, false, "the plug-in leaves updates to the application" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (RavuEditor::updatesItself (c.desktopApplication, c.build), c.updates) << c.what;
+}
+
 TEST (RavuEditor, HomeUpdateState)
 {
     using U = RavuUpdater::State;

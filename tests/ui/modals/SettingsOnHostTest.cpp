@@ -318,6 +318,10 @@ TEST_F (SettingsHost, NotificationAndShortcutPages)
 TEST_F (SettingsHost, TheAboutPageFollowsTheUpdater)
 {
     ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (open (7)); // a program that does not update itself hands the page no hooks
+    EXPECT_EQ (dialog->describeRow (u ("버전")), u ("Ravu 1.0.0 (build 0) · 독립 앱|grey"));
+    EXPECT_EQ (dialog->rowControl (u ("버전")), nullptr) << "nothing to check, retry or fetch";
+
     auto state = std::make_shared<SettingsUpdateHooks::State> (SettingsUpdateHooks::downloading);
     auto problem = std::make_shared<SettingsUpdateHooks::Problem> (SettingsUpdateHooks::none);
     SettingsUpdateHooks hooks;

@@ -217,7 +217,7 @@ TEST (TextInputChatTest, ShiftReturnInsertsALineBreakOnlyWithoutCtrlOrAlt)
     EXPECT_EQ (chat.getText(), "a\n") << "with Ctrl held the editor gets the key and inserts nothing";
 }
 
-TEST (TextInputPlaceholderTest, TheCaretStandsBeforeThePlaceholder)
+TEST (TextInputPlaceholderTest, TheCaretStandsAGapBeforeThePlaceholder)
 {
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
     for (const bool multiLine : { false, true })
@@ -235,7 +235,7 @@ TEST (TextInputPlaceholderTest, TheCaretStandsBeforeThePlaceholder)
         auto& editor = input.getEditor();
         const int caretRight = editor.getX() + editor.getCaretRectangle().getX() + 2; // the framework's caret is 2 px wide
         EXPECT_LT (left, withPlaceholder.getWidth()) << multiLine;
-        EXPECT_GE (left, caretRight) << multiLine;
+        EXPECT_GE (left, caretRight + 2) << multiLine << ": a gap of at least a caret's width before the first glyph";
     }
 }
 

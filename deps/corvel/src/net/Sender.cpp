@@ -66,10 +66,7 @@ std::int32_t Sender::poll (std::uint64_t now, std::uint8_t* buffer, std::size_t 
 
 Sender::Report Sender::currentReport (std::uint32_t index) const
 {
-    const auto rate = relaxedLoad (mix->deviceRate);
-    const auto largest = relaxedLoad (mix->largestBlock);
-    const auto block = largest != 0 ? largest : relaxedLoad (mix->maxBlock);
-    const double blockMs = rate == 0 ? 0.0 : block * 1000.0 / rate;
+    const double blockMs = mix->deviceBlockMs();
     const double depthMs = relaxedLoad (mix->slots[index].targetDepth) * 2.5;
     const double delayMs = std::isnan (blockMs) ? depthMs : std::max (depthMs, blockMs);
 

@@ -133,7 +133,6 @@ SetupStatus AudioState::configure (std::uint32_t newRate, std::uint32_t block)
     periodSamples = 0;
     periodLength = std::uint64_t (std::llround (double (newRate) * 10.0));
     relaxedStore (mix->deviceRate, newRate);
-    relaxedStore (mix->maxBlock, block);
     relaxedStore (mix->largestBlock, 0u);
     return std::nullopt;
 }

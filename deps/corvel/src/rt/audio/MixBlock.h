@@ -68,12 +68,19 @@ struct MixBlock
     std::atomic<float> masterGain { 1.0f };
 
     std::atomic<std::uint32_t> deviceRate { 0 };
-    std::atomic<std::uint32_t> maxBlock { 0 };
     std::atomic<std::uint32_t> largestBlock { 0 }; // largest recent device block, 0 while none seen
 
     std::atomic<std::uint8_t> sendMuted { 0 };
     std::atomic<std::uint8_t> selfMonitor { 0 };
     std::atomic<std::uint8_t> monitorMuted { 0 };
+
+    // The device block the delay figures wait for, in ms: the largest recent block, none while the
+    // device has played no block (an engine without a running device holds no sound back).
+    double deviceBlockMs() const
+    {
+        const auto rate = relaxedLoad (deviceRate);
+        return rate == 0 ? 0.0 : relaxedLoad (largestBlock) * 1000.0 / rate;
+    }
 
     Counter& counter (MixCounter c) { return counters[static_cast<int> (c)]; }
     std::uint64_t counterValue (MixCounter c) const { return read (counters[static_cast<int> (c)]); }
