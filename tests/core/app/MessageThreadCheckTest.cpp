@@ -20,6 +20,8 @@ struct EntryCase
     std::function<void (ServiceRig&, core::Liveness&)> call;
 };
 
+void PrintTo (const EntryCase& c, std::ostream* os) { *os << c.name; }
+
 const EntryCase entryCases[] = {
     { "AppStore::setMyRtt", [] (ServiceRig& rig, core::Liveness&) { rig.store.setMyRtt (40); } },
     { "AppStore::state", [] (ServiceRig& rig, core::Liveness&) { (void) rig.store.state(); } },
