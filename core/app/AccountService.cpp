@@ -3,6 +3,7 @@
 #include "core/base/Liveness.h"
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
@@ -25,6 +26,7 @@ juce::String AccountService::signedInId() const
 //==============================================================================
 void AccountService::loadProfile (const juce::String& userId, Callback<UserProfile> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.getUser (userId, whileAlive<UserProfile> (alive, [this, userId, callback = std::move (callback)] (Result<UserProfile> r)
     {
         if (r.ok)
@@ -47,6 +49,7 @@ void AccountService::patchMe (const MePatch& patch, Callback<Me> callback)
 
 void AccountService::setNickname (const juce::String& nickname, Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     MePatch patch;
     patch.nickname = text::trim (nickname);
     patchMe (patch, std::move (callback));
@@ -54,6 +57,7 @@ void AccountService::setNickname (const juce::String& nickname, Callback<Me> cal
 
 void AccountService::setPart (const juce::String& part, Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     MePatch patch;
     patch.part = part;
     patchMe (patch, std::move (callback));
@@ -61,6 +65,7 @@ void AccountService::setPart (const juce::String& part, Callback<Me> callback)
 
 void AccountService::setFriendRequestPolicy (const juce::String& policy, Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     MePatch patch;
     patch.friendRequests = policy;
     patchMe (patch, std::move (callback));
@@ -68,6 +73,7 @@ void AccountService::setFriendRequestPolicy (const juce::String& policy, Callbac
 
 void AccountService::setRoomInvitePolicy (const juce::String& policy, Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     MePatch patch;
     patch.roomInvites = policy;
     patchMe (patch, std::move (callback));
@@ -75,6 +81,7 @@ void AccountService::setRoomInvitePolicy (const juce::String& policy, Callback<M
 
 void AccountService::refreshMe (Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.getMe (whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
         if (r.ok)
@@ -86,6 +93,7 @@ void AccountService::refreshMe (Callback<Me> callback)
 //==============================================================================
 void AccountService::saveSocialLinks (std::vector<SocialLink> links, Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     SocialSaveRequest request { std::move (links), std::move (callback), signedInId() };
     if (socialSaveInFlight)
         pendingSocialSave = std::move (request); // an earlier waiting save is dropped unanswered
@@ -119,6 +127,7 @@ void AccountService::sendSocialSave (SocialSaveRequest request)
 //==============================================================================
 void AccountService::changePassword (const juce::String& currentPassword, const juce::String& newPassword, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.changePassword (currentPassword, newPassword, whileAlive<Done> (alive, [callback = std::move (callback)] (Result<Done> r)
     {
         callIfSet (callback, std::move (r));
@@ -127,6 +136,7 @@ void AccountService::changePassword (const juce::String& currentPassword, const 
 
 void AccountService::changeEmail (const juce::String& newEmail, const juce::String& password, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     pendingEmail = text::trim (newEmail);
     pendingEmailPassword = password;
     api.changeEmail (pendingEmail, password, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
@@ -139,18 +149,21 @@ void AccountService::changeEmail (const juce::String& newEmail, const juce::Stri
 
 void AccountService::resendEmailChange (Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (pendingEmail.isNotEmpty())
         changeEmail (pendingEmail, pendingEmailPassword, std::move (callback));
 }
 
 void AccountService::forgetEmailChange()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     pendingEmail.clear();
     pendingEmailPassword.clear();
 }
 
 void AccountService::verifyNewEmail (const juce::String& code, Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.verifyEmailChange (code, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
         if (r.ok)
@@ -165,6 +178,7 @@ void AccountService::verifyNewEmail (const juce::String& code, Callback<Me> call
 //==============================================================================
 void AccountService::unfriend (const juce::String& userId, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.removeFriend (userId, whileAlive<Done> (alive, [this, userId, callback = std::move (callback)] (Result<Done> r)
     {
         if (r.ok)
@@ -180,16 +194,19 @@ void AccountService::unfriend (const juce::String& userId, Callback<Done> callba
 
 void AccountService::block (const juce::String& userId, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.blockUser (userId, whileAlive<Done> (alive, [callback = std::move (callback)] (Result<Done> r) { callIfSet (callback, std::move (r)); }));
 }
 
 void AccountService::unblock (const juce::String& userId, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.unblockUser (userId, whileAlive<Done> (alive, [callback = std::move (callback)] (Result<Done> r) { callIfSet (callback, std::move (r)); }));
 }
 
 void AccountService::loadBlocks (Callback<std::vector<Block>> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.listBlocks (whileAlive<std::vector<Block>> (alive, [callback = std::move (callback)] (Result<std::vector<Block>> r)
     {
         callIfSet (callback, std::move (r));
@@ -199,6 +216,7 @@ void AccountService::loadBlocks (Callback<std::vector<Block>> callback)
 void AccountService::report (const juce::String& targetId, const juce::String& roomId, const juce::String& reason,
                              const juce::String& description, const juce::String& photoVersion, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.report (targetId, roomId, reason, description, photoVersion,
                 whileAlive<Done> (alive, [callback = std::move (callback)] (Result<Done> r) { callIfSet (callback, std::move (r)); }));
 }
@@ -206,6 +224,7 @@ void AccountService::report (const juce::String& targetId, const juce::String& r
 //==============================================================================
 void AccountService::uploadPhoto (const juce::MemoryBlock& jpeg, Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.uploadPhoto (jpeg, whileAlive<Me> (alive, [this, jpeg, callback = std::move (callback)] (Result<Me> r)
     {
         if (r.ok)
@@ -221,6 +240,7 @@ void AccountService::uploadPhoto (const juce::MemoryBlock& jpeg, Callback<Me> ca
 
 void AccountService::deletePhoto (Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.deletePhoto (whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
         if (r.ok)
@@ -231,6 +251,7 @@ void AccountService::deletePhoto (Callback<Done> callback)
 
 void AccountService::loadRecentMembers (Callback<std::vector<RecentMember>> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.listRecentMembers (whileAlive<std::vector<RecentMember>> (alive, [this, callback = std::move (callback)] (Result<std::vector<RecentMember>> r)
     {
         if (r.ok)
@@ -242,6 +263,7 @@ void AccountService::loadRecentMembers (Callback<std::vector<RecentMember>> call
 
 void AccountService::loadSanctions (Callback<std::vector<SanctionItem>> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.listSanctions (whileAlive<std::vector<SanctionItem>> (alive, [callback = std::move (callback)] (Result<std::vector<SanctionItem>> r)
     {
         callIfSet (callback, std::move (r));
@@ -251,6 +273,7 @@ void AccountService::loadSanctions (Callback<std::vector<SanctionItem>> callback
 void AccountService::review (const juce::String& userId, const juce::String& rating, const juce::StringArray& items,
                              Callback<ReviewState> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.putReview (userId, rating, items, whileAlive<ReviewState> (alive, [this, userId, callback = std::move (callback)] (Result<ReviewState> r)
     {
         if (r.ok || r.error.code == ErrorCode::reviewExpired || r.error.code == ErrorCode::reviewNotTogether)
@@ -262,11 +285,13 @@ void AccountService::review (const juce::String& userId, const juce::String& rat
 //==============================================================================
 void AccountService::logout()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auth.logout();
 }
 
 void AccountService::deleteAccount (Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.deleteAccount (whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
         const bool deleted = r.ok;

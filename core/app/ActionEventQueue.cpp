@@ -1,5 +1,6 @@
 #include "core/app/ActionEventQueue.h"
 #include "core/base/Liveness.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
@@ -17,6 +18,7 @@ ActionEventQueue::~ActionEventQueue()
 
 void ActionEventQueue::record (const juce::String& type, const juce::String& roomId, const juce::var& props)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto* event = new juce::DynamicObject();
     event->setProperty ("type", type);
     event->setProperty ("at", juce::Time (scheduler.now()).toISO8601 (true));
@@ -42,6 +44,7 @@ void ActionEventQueue::record (const juce::String& type, const juce::String& roo
 
 void ActionEventQueue::flush()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     scheduler.cancel (std::exchange (flushTask, 0));
     while (! pending.empty())
     {
@@ -53,6 +56,7 @@ void ActionEventQueue::flush()
 
 juce::Array<juce::var> ActionEventQueue::takeBatch()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     juce::Array<juce::var> batch;
     while (! pending.empty() && batch.size() < batchSize)
     {

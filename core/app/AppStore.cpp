@@ -1,6 +1,7 @@
 #include "core/app/AppStore.h"
 
 #include "core/base/IsoTime.h"
+#include "core/base/ThreadCheck.h"
 #include "core/model/RecordLists.h"
 #include "core/model/ReviewItems.h"
 
@@ -32,6 +33,7 @@ bool containsId (const std::vector<Record>& records, const juce::String& id)
 //==============================================================================
 const Room* AppStore::findPublicRoom (const juce::String& roomId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& room : current.publicRooms)
         if (room.id == roomId)
             return &room;
@@ -40,6 +42,7 @@ const Room* AppStore::findPublicRoom (const juce::String& roomId) const
 
 const Friend* AppStore::findFriend (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& f : current.friends)
         if (f.user.id == userId)
             return &f;
@@ -48,12 +51,14 @@ const Friend* AppStore::findFriend (const juce::String& userId) const
 
 int AppStore::unseenSanctionCount() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return static_cast<int> (std::count_if (current.sanctionNotices.begin(), current.sanctionNotices.end(),
                                             [this] (const SanctionItem& s) { return ! current.seenSanctionIds.contains (s.id); }));
 }
 
 bool AppStore::isSuspendedAt (int64_t nowMs) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! current.me.has_value() || ! current.me->suspension.has_value())
         return false;
 
@@ -64,16 +69,19 @@ bool AppStore::isSuspendedAt (int64_t nowMs) const
 //==============================================================================
 void AppStore::notifyChanged (Change what)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     listeners.call ([what] (Listener& l) { l.storeChanged (what); });
 }
 
 void AppStore::notifyNotice (const Notice& notice)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     listeners.call ([&notice] (Listener& l) { l.noticeReceived (notice); });
 }
 
 void AppStore::setMe (const Me& user)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     current.me = user;
     notifyChanged (me);
 }
@@ -90,12 +98,14 @@ void AppStore::applyConfig (const Config& c)
 
 void AppStore::setConfig (const Config& c)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     applyConfig (c);
     notifyChanged (config);
 }
 
 void AppStore::setPublicRooms (std::vector<Room> rooms)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     removeEmptyRooms (rooms);
     current.publicRooms = std::move (rooms);
     current.publicRoomsLoaded = true;
@@ -115,6 +125,7 @@ void AppStore::insertPublicRoom (const Room& room)
 
 void AppStore::upsertPublicRoom (const Room& room)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (room.memberCount <= 0)
     {
         removePublicRoom (room.id);
@@ -126,12 +137,14 @@ void AppStore::upsertPublicRoom (const Room& room)
 
 void AppStore::removePublicRoom (const juce::String& roomId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (eraseById (current.publicRooms, roomId))
         notifyChanged (publicRooms);
 }
 
 void AppStore::setMyJoinRequest (const juce::String& roomId, const juce::String& until)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (auto& room : current.publicRooms)
         if (room.id == roomId)
         {
@@ -143,6 +156,7 @@ void AppStore::setMyJoinRequest (const juce::String& roomId, const juce::String&
 
 void AppStore::setFriends (std::vector<Friend> list)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     sortFriends (list);
     current.friends = std::move (list);
     notifyChanged (friends);
@@ -150,6 +164,7 @@ void AppStore::setFriends (std::vector<Friend> list)
 
 void AppStore::upsertFriend (const Friend& entry)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto& list = current.friends;
     const auto found = std::find_if (list.begin(), list.end(), [&] (const Friend& f) { return f.user.id == entry.user.id; });
     if (found != list.end())
@@ -162,18 +177,21 @@ void AppStore::upsertFriend (const Friend& entry)
 
 void AppStore::setFriendRequests (std::vector<FriendRequest> requests)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     current.friendRequests = std::move (requests);
     notifyChanged (friendRequests);
 }
 
 void AppStore::removeFriendRequest (const juce::String& requestId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     eraseById (current.friendRequests, requestId);
     notifyChanged (friendRequests);
 }
 
 void AppStore::addFriendRequest (const FriendRequest& request, size_t position)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto& list = current.friendRequests;
     if (containsId (list, request.id))
         return;
@@ -183,6 +201,7 @@ void AppStore::addFriendRequest (const FriendRequest& request, size_t position)
 
 void AppStore::setUnreadNotifications (bool unread)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (current.hasUnreadNotifications == unread)
         return;
     current.hasUnreadNotifications = unread;
@@ -191,6 +210,7 @@ void AppStore::setUnreadNotifications (bool unread)
 
 void AppStore::setNotifications (std::vector<ServerNotification> list)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     list.erase (std::remove_if (list.begin(), list.end(), [] (const ServerNotification& n) { return ! review::isShownNotification (n); }),
                 list.end());
     current.notifications = std::move (list);
@@ -199,6 +219,7 @@ void AppStore::setNotifications (std::vector<ServerNotification> list)
 
 void AppStore::setPendingReviews (std::optional<PendingReviews> prompt)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (prompt.has_value() && prompt->userIds.isEmpty())
         prompt.reset();
     if (! prompt.has_value() && ! current.pendingReviews.has_value())
@@ -209,6 +230,7 @@ void AppStore::setPendingReviews (std::optional<PendingReviews> prompt)
 
 void AppStore::removePendingReview (const juce::String& userId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto& prompt = current.pendingReviews;
     if (! prompt.has_value() || ! prompt->userIds.contains (userId))
         return;
@@ -220,12 +242,14 @@ void AppStore::removePendingReview (const juce::String& userId)
 
 void AppStore::removeInvite (const juce::String& inviteId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (eraseById (current.invites, inviteId))
         notifyChanged (invites);
 }
 
 void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! room.has_value())
     {
         leaveCurrentRoom();
@@ -250,6 +274,7 @@ void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
 
 void AppStore::leaveCurrentRoom()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! current.currentRoom.has_value() && current.joinRequests.empty())
         return;
     current.currentRoom.reset();
@@ -260,18 +285,21 @@ void AppStore::leaveCurrentRoom()
 
 void AppStore::setJoinRequests (std::vector<JoinRequest> requests)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     current.joinRequests = std::move (requests);
     notifyChanged (joinRequests);
 }
 
 void AppStore::removeJoinRequest (const juce::String& requestId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (eraseById (current.joinRequests, requestId))
         notifyChanged (joinRequests);
 }
 
 void AppStore::markSanctionsSeen (const juce::StringArray& ids)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     bool added = false;
     for (const auto& id : ids)
         if (! current.seenSanctionIds.contains (id))
@@ -285,6 +313,7 @@ void AppStore::markSanctionsSeen (const juce::StringArray& ids)
 
 void AppStore::setMyPhotoVersion (std::optional<juce::String> version)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! current.me.has_value() || current.me->photoVersion == version)
         return;
     current.me->photoVersion = std::move (version);
@@ -293,6 +322,7 @@ void AppStore::setMyPhotoVersion (std::optional<juce::String> version)
 
 void AppStore::setSuspension (std::optional<Suspension> suspension)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! current.me.has_value())
         return;
     current.me->suspension = std::move (suspension);
@@ -301,6 +331,7 @@ void AppStore::setSuspension (std::optional<Suspension> suspension)
 
 void AppStore::setMyRtt (int ms)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (current.myRttMs == ms)
         return;
     current.myRttMs = ms;
@@ -309,6 +340,7 @@ void AppStore::setMyRtt (int ms)
 
 void AppStore::setVstMode (bool active, const juce::String& host)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (current.vstMode == active && current.vstHost == host)
         return;
     current.vstMode = active;
@@ -318,6 +350,7 @@ void AppStore::setVstMode (bool active, const juce::String& host)
 
 void AppStore::setMicPermission (int status)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (current.micPermission == status)
         return;
     current.micPermission = status;
@@ -326,6 +359,7 @@ void AppStore::setMicPermission (int status)
 
 void AppStore::setNetQuality (const net::Quality& quality)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (current.netQuality == quality)
         return;
     current.netQuality = quality;
@@ -334,6 +368,7 @@ void AppStore::setNetQuality (const net::Quality& quality)
 
 void AppStore::reset()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     State fresh;
     fresh.vstMode = current.vstMode;
     fresh.vstHost = current.vstHost;

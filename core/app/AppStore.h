@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/net/Quality.h"
+#include "core/base/ThreadCheck.h"
 #include "core/service/Realtime.h"
 
 #include <juce_events/juce_events.h>
@@ -117,10 +118,10 @@ public:
     AppStore() = default;
     ~AppStore() override = default;
 
-    void addListener (Listener* l) { listeners.add (l); }
-    void removeListener (Listener* l) { listeners.remove (l); }
+    void addListener (Listener* l) { RAVU_ASSERT_MESSAGE_THREAD; listeners.add (l); }
+    void removeListener (Listener* l) { RAVU_ASSERT_MESSAGE_THREAD; listeners.remove (l); }
 
-    const State& state() const { return current; }
+    const State& state() const { RAVU_ASSERT_MESSAGE_THREAD; return current; }
 
     // Queries
     const Room* findPublicRoom (const juce::String& roomId) const;

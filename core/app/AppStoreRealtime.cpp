@@ -3,6 +3,7 @@
 
 #include "core/app/AppStore.h"
 
+#include "core/base/ThreadCheck.h"
 #include "core/model/RecordLists.h"
 #include "core/model/ReviewItems.h"
 
@@ -43,6 +44,7 @@ void AppStore::dropCurrentRoomWithNotice (const juce::String& roomId, NoticeKind
 
 void AppStore::realtimeStateChanged (Realtime::State s)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (current.realtimeState == s)
         return;
     reconnected = current.realtimeState == Realtime::Reconnecting && s == Realtime::Connected;
@@ -72,6 +74,7 @@ void AppStore::mergeHelloSanctions (const std::vector<SanctionItem>& fromHello)
 
 void AppStore::helloReceived (const HomeSnapshot& hello)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto prevRoomId = current.currentRoom.has_value() ? current.currentRoom->id : juce::String();
     const auto prevRoomTitle = current.currentRoom.has_value() ? current.currentRoom->title : juce::String();
 
@@ -114,6 +117,7 @@ void AppStore::helloReceived (const HomeSnapshot& hello)
 
 void AppStore::eventReceived (const Realtime::Event& e)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     switch (e.type)
     {
         case Realtime::EventType::roomsAdded:

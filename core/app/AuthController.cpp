@@ -4,6 +4,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/IsoTime.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
@@ -86,6 +87,7 @@ void AuthController::notifyAgain()
 //==============================================================================
 void AuthController::start()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     offline = false;
     setStep (Step::loading);
     api.getConfig (whileAlive<Config> (alive, [this] (Result<Config> r) { resumeStoredLogin (std::move (r)); }));
@@ -182,6 +184,7 @@ void AuthController::onStartRefresh (Result<Tokens> refreshed)
 //==============================================================================
 void AuthController::login (const juce::String& email, const juce::String& password, DoneCallback callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.login (text::trim (email), password, whileAlive<AuthResult> (alive, [this, callback = std::move (callback)] (Result<AuthResult> r)
     {
         if (! r.ok)
@@ -194,6 +197,7 @@ void AuthController::login (const juce::String& email, const juce::String& passw
 
 void AuthController::checkUsername (const juce::String& username, std::function<void (Result<bool>)> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! callback)
         callback = [] (Result<bool>) {};
     api.checkUsername (username, std::move (callback));
@@ -202,6 +206,7 @@ void AuthController::checkUsername (const juce::String& username, std::function<
 void AuthController::signup (const juce::String& email, const juce::String& username, const juce::String& password,
                              bool agreedTerms, DoneCallback callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.signup (text::trim (email), username, password, agreedTerms, true,
                 whileAlive<AuthResult> (alive, [this, callback = std::move (callback)] (Result<AuthResult> r)
     {
@@ -216,6 +221,7 @@ void AuthController::signup (const juce::String& email, const juce::String& user
 
 void AuthController::verifyEmail (const juce::String& code, DoneCallback callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.verifyEmail (code, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
         if (! r.ok)
@@ -228,6 +234,7 @@ void AuthController::verifyEmail (const juce::String& code, DoneCallback callbac
 
 void AuthController::resendVerification (DoneCallback callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.resendVerification (whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
         if (r.ok)
@@ -238,6 +245,7 @@ void AuthController::resendVerification (DoneCallback callback)
 
 void AuthController::changeSignupEmail (const juce::String& newEmail, DoneCallback callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.changeEmail (text::trim (newEmail), {}, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
         if (! r.ok)
@@ -255,6 +263,7 @@ void AuthController::changeSignupEmail (const juce::String& newEmail, DoneCallba
 
 void AuthController::saveNickname (const juce::String& nickname, DoneCallback callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     MePatch patch;
     patch.nickname = nickname;
     api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
@@ -270,6 +279,7 @@ void AuthController::saveNickname (const juce::String& nickname, DoneCallback ca
 
 void AuthController::savePart (const juce::String& part, DoneCallback callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     MePatch patch;
     patch.part = part;
     api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
@@ -285,6 +295,7 @@ void AuthController::savePart (const juce::String& part, DoneCallback callback)
 
 void AuthController::acceptTerms (DoneCallback callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.acceptTerms (store.state().termsVersion, true, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
         if (r.ok)
@@ -311,6 +322,7 @@ void AuthController::acceptTerms (DoneCallback callback)
 
 void AuthController::reconnectHere()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (step != Step::replaced)
         return;
 
@@ -323,6 +335,7 @@ void AuthController::reconnectHere()
 
 void AuthController::logout()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     log (utf8 ("로그아웃 (사용자가 누름)"));
     scheduler.cancel (std::exchange (suspensionTimer, 0));
     api.logout ([] (Result<Done>) {});
@@ -508,12 +521,14 @@ void AuthController::syncTokenStore (const Tokens& tokens)
 //==============================================================================
 void AuthController::realtimeStateChanged (Realtime::State state)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (state == Realtime::Replaced && step != Step::forcedUpdate)
         setStep (Step::replaced);
 }
 
 void AuthController::serverErrorReceived (const juce::String& code)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     log (utf8 ("실시간 연결이 거절됨: ") + code);
     if (code == "client_outdated")
         forceUpdate (utf8 ("실시간 연결이 client_outdated 로 거절됨"));
@@ -534,11 +549,13 @@ void AuthController::serverErrorReceived (const juce::String& code)
 
 void AuthController::sessionRevokedByServer()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     sessionRevoked (utf8 ("서버가 세션을 폐기함 (닫는 코드 4001)"));
 }
 
 void AuthController::storeChanged (AppStore::Change what)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto& state = store.state();
     if (what == AppStore::config)
     {

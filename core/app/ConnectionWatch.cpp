@@ -1,5 +1,7 @@
 #include "core/app/ConnectionWatch.h"
 
+#include "core/base/ThreadCheck.h"
+
 namespace ravu::core
 {
 
@@ -24,6 +26,7 @@ ConnectionWatch::~ConnectionWatch()
 
 void ConnectionWatch::update (int kind)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (kind == trouble)
     {
         if (troubleSeen)

@@ -3,6 +3,7 @@
 
 #include "core/base/IsoTime.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
@@ -34,6 +35,7 @@ HomeController::~HomeController()
 //==============================================================================
 void HomeController::setActive (bool on)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (on == active)
         return;
 
@@ -50,6 +52,7 @@ void HomeController::setActive (bool on)
 
 void HomeController::refreshRooms()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (leavesInFlight > 0)
         return;
 
@@ -63,6 +66,7 @@ void HomeController::refreshRooms()
 
 void HomeController::joinRoom (const juce::String& roomId, Callback<JoinResult> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.joinRoom (roomId, whileAlive<JoinResult> (alive, [this, roomId, callback = std::move (callback)] (Result<JoinResult> r)
     {
         applyJoinResult (roomId, std::move (r), callback);
@@ -71,6 +75,7 @@ void HomeController::joinRoom (const juce::String& roomId, Callback<JoinResult> 
 
 void HomeController::joinByCode (const juce::String& code, Callback<JoinResult> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.joinByCode (text::toUpperAscii (text::trim (code)),
                     whileAlive<JoinResult> (alive, [this, callback = std::move (callback)] (Result<JoinResult> r)
     {
@@ -80,6 +85,7 @@ void HomeController::joinByCode (const juce::String& code, Callback<JoinResult> 
 
 void HomeController::joinFriendRoom (const Friend& friendEntry, Callback<JoinResult> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! friendEntry.room.has_value())
     {
         callIfSet<JoinResult> (callback, ApiError (ErrorCode::roomNotFound));
@@ -92,12 +98,14 @@ void HomeController::joinFriendRoom (const Friend& friendEntry, Callback<JoinRes
 
 void HomeController::joinRoomOf (const RoomRef& room, Callback<JoinResult> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (entryModeOf (room) != EntryMode::pending)
         joinRoom (room.id, std::move (callback));
 }
 
 void HomeController::acceptInvite (const juce::String& inviteId, Callback<JoinResult> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     juce::String roomId;
     for (const auto& invite : store.state().invites)
         if (invite.id == inviteId)
@@ -112,6 +120,7 @@ void HomeController::acceptInvite (const juce::String& inviteId, Callback<JoinRe
 
 void HomeController::createRoom (const RoomCreate& room, Callback<RoomDetail> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.createRoom (room, whileAlive<RoomDetail> (alive, [this, callback = std::move (callback)] (Result<RoomDetail> r)
     {
         if (r.ok)
@@ -163,6 +172,7 @@ void HomeController::leaveSupersededRoom (const RoomDetail& joined)
 
 void HomeController::leaveRoom()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto& held = store.state().currentRoom;
     if (! held.has_value())
         return;
@@ -175,6 +185,7 @@ void HomeController::leaveRoom()
 
 void HomeController::leaveRoomThen (Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto& held = store.state().currentRoom;
     if (! held.has_value())
     {
@@ -203,6 +214,7 @@ void HomeController::leaveRoomThen (Callback<Done> callback)
 
 HomeController::QuitLeave HomeController::leaveOnQuit (int timeoutMs)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto& held = store.state().currentRoom;
     if (! held.has_value())
         return QuitLeave::noRoom;
@@ -247,6 +259,7 @@ bool HomeController::pendingTest (const juce::String& roomId, const Room* listed
 
 HomeController::EntryMode HomeController::entryModeOf (const RoomRef& room) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! room.joinable)
         return EntryMode::none;
 
@@ -261,6 +274,7 @@ HomeController::EntryMode HomeController::entryModeOf (const RoomRef& room) cons
 
 HomeController::EntryMode HomeController::entryModeOfFriend (const Friend& friendEntry) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (friendEntry.status != "in_room" || ! friendEntry.room.has_value())
         return EntryMode::none;
 
@@ -269,11 +283,13 @@ HomeController::EntryMode HomeController::entryModeOfFriend (const Friend& frien
 
 bool HomeController::hasPendingJoinRequest (const Room& room) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return pendingTest (room.id, &room);
 }
 
 bool HomeController::isJoinPending (const juce::String& roomId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return pendingTest (roomId, store.findPublicRoom (roomId));
 }
 
@@ -303,6 +319,7 @@ HomeController::JoinFailureKind HomeController::joinFailureKind (const ApiError&
 //==============================================================================
 void HomeController::storeChanged (AppStore::Change what)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto& state = store.state();
     if (what == AppStore::realtimeState)
     {

@@ -3,6 +3,7 @@
 #include "core/base/Liveness.h"
 
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 #include "core/model/ReviewItems.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ std::vector<FriendRequest> withChangesInFlight (std::vector<FriendRequest> answe
 //==============================================================================
 void HomeController::refreshFriends()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const int generation = ++friendsGeneration;
     api.listFriends (whileAlive<std::vector<Friend>> (alive, [this, generation] (Result<std::vector<Friend>> r)
     {
@@ -57,6 +59,7 @@ void HomeController::refreshFriends()
 
 void HomeController::refreshFriendRequests()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     // A request pushed while the list is on its way is newer than the list and must not vanish.
     juce::StringArray sentWith;
     for (const auto& r : store.state().friendRequests)
@@ -72,6 +75,7 @@ void HomeController::refreshFriendRequests()
 
 void HomeController::sendFriendRequest (const juce::String& username, Callback<juce::String> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto name = normalisedUsername (username);
     api.sendFriendRequest (name, [this, token = alive.token(), name, callback = std::move (callback)] (Result<juce::String> r)
     {
@@ -88,11 +92,13 @@ void HomeController::sendFriendRequest (const juce::String& username, Callback<j
 
 void HomeController::acceptFriendRequest (const juce::String& requestId, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     respondFriendRequest (requestId, true, std::move (callback));
 }
 
 void HomeController::declineFriendRequest (const juce::String& requestId, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     respondFriendRequest (requestId, false, std::move (callback));
 }
 
@@ -135,6 +141,7 @@ void HomeController::respondFriendRequest (const juce::String& requestId, bool a
 //==============================================================================
 HomeController::InviteState HomeController::inviteStateOf (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto it = inviteStates.find (userId);
     if (it == inviteStates.end())
         return {};
@@ -148,6 +155,7 @@ HomeController::InviteState HomeController::inviteStateOf (const juce::String& u
 
 void HomeController::inviteUser (const juce::String& userId, Callback<InviteSent> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (inviteStateOf (userId).state != InviteState::none)
         return;
 
@@ -178,6 +186,7 @@ void HomeController::inviteUser (const juce::String& userId, Callback<InviteSent
 
 void HomeController::cancelInvite (const juce::String& userId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (inviteStateOf (userId).state != InviteState::pending)
         return;
 
@@ -198,6 +207,7 @@ void HomeController::cancelInvite (const juce::String& userId)
 
 void HomeController::dismissInvite (const juce::String& inviteId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     store.removeInvite (inviteId);
     api.dismissInvite (inviteId, [] (Result<Done>) {});
 }
@@ -205,6 +215,7 @@ void HomeController::dismissInvite (const juce::String& inviteId)
 //==============================================================================
 void HomeController::loadNotifications()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     api.listNotifications (whileAlive<std::vector<ServerNotification>> (alive, [this] (Result<std::vector<ServerNotification>> r)
     {
         if (r.ok)
@@ -214,6 +225,7 @@ void HomeController::loadNotifications()
 
 void HomeController::refreshNotificationState()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const int generation = unreadGeneration;
     api.getNotificationState (whileAlive<bool> (alive, [this, generation] (Result<bool> r)
     {
@@ -224,6 +236,7 @@ void HomeController::refreshNotificationState()
 
 void HomeController::markNotificationsRead()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     juce::StringArray unseen;
     for (const auto& sanction : store.state().sanctionNotices)
         if (! store.state().seenSanctionIds.contains (sanction.id))
@@ -252,6 +265,7 @@ void HomeController::markNotificationsRead()
 //==============================================================================
 void HomeController::noticeReceived (const AppStore::Notice& notice)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (notice.kind != AppStore::roomLeft)
         return;
 

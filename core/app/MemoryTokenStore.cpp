@@ -1,10 +1,13 @@
 #include "core/app/MemoryTokenStore.h"
 
+#include "core/base/ThreadCheck.h"
+
 namespace ravu::core
 {
 
 void MemoryTokenStore::save (const juce::String& value, Saved done)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     ++saveCount;
     saved.add (value);
     if (! denySaves)
@@ -15,6 +18,7 @@ void MemoryTokenStore::save (const juce::String& value, Saved done)
 
 void MemoryTokenStore::clear()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     ++clearCount;
     if (! keepOnClear)
         token = {};

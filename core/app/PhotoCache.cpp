@@ -5,6 +5,7 @@
 #include "core/app/PhotoDecoder.h"
 #include "core/base/AppLog.h"
 #include "core/base/PrivateFolder.h"
+#include "core/base/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -48,17 +49,20 @@ juce::String PhotoCache::safeForm (const juce::String& text)
 
 juce::File PhotoCache::fileNameFor (const juce::String& userId, const juce::String& version) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return folder.getChildFile (safeForm (userId) + "-" + safeForm (version) + ".jpg");
 }
 
 const PhotoCache::Entry* PhotoCache::entryFor (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto it = entries.find (userId);
     return it != entries.end() ? &it->second : nullptr;
 }
 
 std::optional<juce::String> PhotoCache::knownVersion (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* entry = entryFor (userId);
     return entry != nullptr ? entry->version : std::nullopt;
 }
@@ -66,6 +70,7 @@ std::optional<juce::String> PhotoCache::knownVersion (const juce::String& userId
 //==============================================================================
 juce::Image PhotoCache::getImage (const juce::String& userId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto it = entries.find (userId);
     if (it == entries.end() || ! it->second.version.has_value())
         return {};
@@ -82,6 +87,7 @@ juce::Image PhotoCache::getImage (const juce::String& userId)
 
 void PhotoCache::noteUser (const UserPublic& user)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (setKnownVersion (user.id, user.photoVersion))
         changes.sendChangeMessage();
 
@@ -91,6 +97,7 @@ void PhotoCache::noteUser (const UserPublic& user)
 
 void PhotoCache::putPhoto (const juce::String& userId, const juce::String& version, const juce::MemoryBlock& bytes)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     setKnownVersion (userId, version);
     auto& entry = entries[userId];
     entry.image = {};
@@ -114,6 +121,7 @@ void PhotoCache::putPhoto (const juce::String& userId, const juce::String& versi
 
 void PhotoCache::forgetUser (const juce::String& userId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (userId.isEmpty())
         return;
 
@@ -220,6 +228,7 @@ void PhotoCache::syncFromStore()
 
 void PhotoCache::storeChanged (AppStore::Change what)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     switch (what)
     {
         case AppStore::me: case AppStore::publicRooms: case AppStore::friends: case AppStore::friendRequests:
@@ -249,6 +258,7 @@ void PhotoCache::storeChanged (AppStore::Change what)
 
 void PhotoCache::chatMessageReceived (const ChatMessage& message)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     noteUser (message.sender);
 }
 
@@ -451,6 +461,7 @@ juce::Array<juce::File> PhotoCache::cacheFiles() const
 
 int PhotoCache::pruneOld()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto cutOff = juce::Time (juce::Time::currentTimeMillis() - pruneAgeMs);
     int deleted = 0;
     for (const auto& file : cacheFiles())

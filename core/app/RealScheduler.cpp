@@ -1,5 +1,7 @@
 #include "core/app/RealScheduler.h"
 
+#include "core/base/ThreadCheck.h"
+
 #include <chrono>
 
 namespace ravu::core
@@ -39,6 +41,7 @@ int64_t RealScheduler::now() { return clocks.wall(); }
 
 int RealScheduler::schedule (int delayMs, std::function<void()> task)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const int id = ++lastId;
     tasks.emplace (std::make_pair (clocks.monotonic() + std::max (0, delayMs), id), std::move (task));
     rearm();
@@ -47,6 +50,7 @@ int RealScheduler::schedule (int delayMs, std::function<void()> task)
 
 void RealScheduler::cancel (int taskId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (auto it = tasks.begin(); it != tasks.end(); ++it)
         if (it->first.second == taskId)
         {
@@ -57,6 +61,7 @@ void RealScheduler::cancel (int taskId)
 
 void RealScheduler::timerCallback()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto t = clocks.monotonic();
 
     while (! tasks.empty() && tasks.begin()->first.first <= t)

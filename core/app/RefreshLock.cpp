@@ -1,5 +1,7 @@
 #include "core/app/RefreshLock.h"
 
+#include "core/base/ThreadCheck.h"
+
 #include <utility>
 
 namespace ravu::core
@@ -23,6 +25,7 @@ RefreshLock::~RefreshLock()
 
 bool RefreshLock::tryAcquire()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! held)
         held = lock.tryEnter();
     return held;
@@ -30,6 +33,7 @@ bool RefreshLock::tryAcquire()
 
 void RefreshLock::release()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! std::exchange (held, false))
         return;
 
@@ -43,11 +47,13 @@ void RefreshLock::release()
 
 void RefreshLock::storedToken (std::function<void (const juce::String&)> done)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     store.load ([done = std::move (done)] (const juce::String& token, const juce::String&) { done (token); });
 }
 
 void RefreshLock::later (int delayMs, std::function<void()> fn)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     scheduler.schedule (delayMs, [token = alive.token(), fn = std::move (fn)]
     {
         if (token.alive() && fn)

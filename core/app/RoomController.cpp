@@ -1,5 +1,6 @@
 #include "core/app/RoomController.h"
 #include "core/base/Liveness.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
@@ -31,6 +32,7 @@ void RoomController::reportFailure (ErrorCode code)
 //==============================================================================
 void RoomController::updateRoom (const RoomPatch& patch, Callback<RoomDetail> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto roomId = currentRoomId();
     if (roomId.isEmpty())
         return;
@@ -45,6 +47,7 @@ void RoomController::updateRoom (const RoomPatch& patch, Callback<RoomDetail> ca
 
 void RoomController::transferHost (const juce::String& userId, Callback<RoomDetail> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto roomId = currentRoomId();
     if (roomId.isEmpty())
         return;
@@ -61,6 +64,7 @@ void RoomController::transferHost (const juce::String& userId, Callback<RoomDeta
 
 void RoomController::kick (const juce::String& userId, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto roomId = currentRoomId();
     if (roomId.isEmpty())
         return;
@@ -75,6 +79,7 @@ void RoomController::kick (const juce::String& userId, Callback<Done> callback)
 
 void RoomController::closeRoom (Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto roomId = currentRoomId();
     if (roomId.isEmpty())
         return;
@@ -92,6 +97,7 @@ void RoomController::closeRoom (Callback<Done> callback)
 
 void RoomController::acceptJoinRequest (const juce::String& requestId, Callback<RoomDetail> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto roomId = currentRoomId();
     if (roomId.isEmpty())
         return;
@@ -115,6 +121,7 @@ void RoomController::acceptJoinRequest (const juce::String& requestId, Callback<
 
 void RoomController::declineJoinRequest (const juce::String& requestId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto roomId = currentRoomId();
     if (roomId.isEmpty())
         return;
@@ -125,6 +132,7 @@ void RoomController::declineJoinRequest (const juce::String& requestId)
 
 void RoomController::refreshJoinRequests()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto& room = store.state().currentRoom;
     if (! room.has_value() || room->id.isEmpty() || room->type != "public" || room->entryMode != juce::String ("approval"))
         return;
@@ -140,6 +148,7 @@ void RoomController::refreshJoinRequests()
 //==============================================================================
 void RoomController::storeChanged (AppStore::Change what)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (what != AppStore::currentRoom && what != AppStore::me)
         return;
 

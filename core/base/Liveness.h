@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Result.h"
+#include "core/base/ThreadCheck.h"
 
 #include <functional>
 #include <memory>
@@ -41,11 +42,19 @@ public:
     Liveness& operator= (const Liveness&) = delete;
 
     /** From now on every token reads not alive. */
-    void end() noexcept { *flag = false; }
+    void end() noexcept
+    {
+        RAVU_ASSERT_MESSAGE_THREAD;
+        *flag = false;
+    }
 
     /** Alive again for tokens taken from now on, for an owner that restarts; tokens taken
         before stay ended. */
-    void renew() { flag = std::make_shared<bool> (true); }
+    void renew()
+    {
+        RAVU_ASSERT_MESSAGE_THREAD;
+        flag = std::make_shared<bool> (true);
+    }
 
     Token token() const { return Token (flag); }
 

@@ -3,6 +3,7 @@
 #include "core/base/IsoTime.h"
 #include "core/base/Json.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -42,6 +43,7 @@ int FakeRavuServer::later (int delayMs, std::function<void()> task)
 
 void FakeRavuServer::send (const HttpRequest& request, std::function<void (HttpResponse)> onDone)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const int hold = holdRequest ? holdRequest (request) : 0;
     if (hold > 0)
     {
@@ -73,6 +75,7 @@ void FakeRavuServer::processRequest (const HttpRequest& request, std::function<v
 
 HttpResponse FakeRavuServer::sendBlocking (const HttpRequest& request, int)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return respond (request);
 }
 
@@ -265,6 +268,7 @@ FakeRavuServer::RoomRecord* FakeRavuServer::room (const juce::String& id)
 
 const FakeRavuServer::RoomRecord* FakeRavuServer::roomById (const juce::String& id) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return const_cast<FakeRavuServer*> (this)->room (id);
 }
 
@@ -309,6 +313,7 @@ juce::StringArray FakeRavuServer::friendIdsOf (const juce::String& userId) const
 
 bool FakeRavuServer::areFriends (const juce::String& a, const juce::String& b) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return friendPairs.count (pairKey (a, b)) > 0;
 }
 
@@ -356,6 +361,7 @@ bool FakeRavuServer::recentlyClosed (const juce::String& key) const
 
 juce::String FakeRavuServer::signedInUserId() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (socketUser.isNotEmpty())
         return socketUser;
 

@@ -1,4 +1,5 @@
 #include "core/fake/FakeRavuServer.h"
+#include "core/base/ThreadCheck.h"
 #include "core/fake/FakeRequestCall.h"
 
 #include "core/base/IsoTime.h"
@@ -53,6 +54,7 @@ bool FakeRavuServer::isValidClientId (const juce::String& t)
 ChatMessage FakeRavuServer::postChatMessage (const juce::String& roomId, const juce::String& senderId, const juce::String& text,
                                              const juce::String& clientId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const ChatMessage message { newId ("m_"), roomId, userPublic (senderId), text, wholeSecondTime (scheduler.now()), clientId };
     chatByRoom[roomId].push_back (message);
 
@@ -222,6 +224,7 @@ HttpResponse FakeRavuServer::postMessage (Call& call, const juce::String& roomId
 
 void FakeRavuServer::addSeedChat (const juce::String& roomId, int count)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* r = room (roomId);
     const auto senders = r != nullptr ? otherMembers (*r, socketUser) : juce::StringArray();
     if (count < 1 || senders.isEmpty())
@@ -243,12 +246,14 @@ void FakeRavuServer::addSeedChat (const juce::String& roomId, int count)
 
 std::vector<ChatMessage> FakeRavuServer::chatHistoryOf (const juce::String& roomId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto it = chatByRoom.find (roomId);
     return it != chatByRoom.end() ? it->second : std::vector<ChatMessage> {};
 }
 
 void FakeRavuServer::simulateIncomingChat (int count)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* r = roomOf (socketUser);
     const auto senders = r != nullptr ? otherMembers (*r, socketUser) : juce::StringArray();
     if (senders.isEmpty())
@@ -261,6 +266,7 @@ void FakeRavuServer::simulateIncomingChat (int count)
 
 void FakeRavuServer::simulateChatFrom (const juce::String& senderId, const juce::String& input, const juce::String& clientId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* r = roomOf (socketUser);
     juce::String normalized;
     if (r == nullptr || senderId == socketUser || ! isMember (*r, senderId) || ! normalizeChatText (input, normalized)

@@ -2,12 +2,14 @@
 
 #include "core/base/Json.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
 
 void FakeRavuServer::simulateRealtimeOutage (int seconds)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     outageUntil = scheduler.now() + static_cast<int64_t> (seconds) * 1000;
     if (socketOpen && sink != nullptr)
     {
@@ -20,6 +22,7 @@ void FakeRavuServer::simulateRealtimeOutage (int seconds)
 
 void FakeRavuServer::closeRealtime (int closeCode)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! socketOpen || sink == nullptr)
         return;
 
@@ -34,6 +37,7 @@ void FakeRavuServer::closeRealtime (int closeCode)
 
 void FakeRavuServer::simulateKick()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto* r = roomOf (socketUser);
     if (r == nullptr || r->host == socketUser)
         return;
@@ -46,12 +50,14 @@ void FakeRavuServer::simulateKick()
 
 void FakeRavuServer::simulateHostClosesRoom()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (const auto* r = roomOf (socketUser); r != nullptr && r->host != socketUser)
         closeRoom (r->id, true);
 }
 
 void FakeRavuServer::setCurrentRoomCapacity (int capacity)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (auto* r = roomOf (socketUser))
     {
         r->capacity = capacity;
@@ -61,6 +67,7 @@ void FakeRavuServer::setCurrentRoomCapacity (int capacity)
 
 void FakeRavuServer::setBuildNumbers (int minBuild, int latestBuild)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     config.minBuild = minBuild;
     config.latestBuild = latestBuild;
     publish (socketUser, "config.updated", toJson (config));
@@ -69,6 +76,7 @@ void FakeRavuServer::setBuildNumbers (int minBuild, int latestBuild)
 void FakeRavuServer::addRoomPeer (const juce::String& userId, const juce::String& nickname, const juce::String& part,
                                   bool takeOverPlaceholderHost)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto* r = roomOf (socketUser);
     if (r == nullptr || userId == socketUser)
         return;
@@ -103,6 +111,7 @@ void FakeRavuServer::addRoomPeer (const juce::String& userId, const juce::String
 
 void FakeRavuServer::removeRoomPeer (const juce::String& userId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto* r = roomOf (userId);
     if (r == nullptr)
         return;
@@ -119,12 +128,14 @@ void FakeRavuServer::removeRoomPeer (const juce::String& userId)
 
 bool FakeRavuServer::isSeeded (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* a = account (userId);
     return a != nullptr && a->seeded;
 }
 
 void FakeRavuServer::setSocialLinks (const juce::String& userId, const std::vector<SocialLink>& links)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (auto* a = account (userId))
     {
         a->socialLinks = links;
@@ -135,6 +146,7 @@ void FakeRavuServer::setSocialLinks (const juce::String& userId, const std::vect
 
 std::vector<SocialLink> FakeRavuServer::socialLinksOf (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* a = account (userId);
     return a != nullptr ? a->socialLinks : std::vector<SocialLink> {};
 }
@@ -142,6 +154,7 @@ std::vector<SocialLink> FakeRavuServer::socialLinksOf (const juce::String& userI
 juce::String FakeRavuServer::signUpTestAccount (const juce::String& username, juce::String& failure,
                                                const juce::String& givenPassword)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     // Letters, digits and a symbol from the system's generator: never the seeded one, whose
     // draws a logged seed would repeat.
     auto& random = juce::Random::getSystemRandom();

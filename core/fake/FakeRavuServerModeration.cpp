@@ -1,4 +1,5 @@
 #include "core/fake/FakeRavuServer.h"
+#include "core/base/ThreadCheck.h"
 #include "core/fake/FakeRequestCall.h"
 
 #include "core/base/ApiError.h"
@@ -59,6 +60,7 @@ SanctionItem FakeRavuServer::sanctionItemOf (const SanctionRecord& s, bool voide
 
 std::optional<Suspension> FakeRavuServer::activeSuspensionOf (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto now = scheduler.now();
     const SanctionRecord* pick = nullptr;
     const SanctionRecord* lastPermanent = nullptr;
@@ -204,6 +206,7 @@ void FakeRavuServer::suspensionChanged (const juce::String& userId, bool enforce
 
 void FakeRavuServer::issueWarning (const juce::String& reason)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return;
@@ -232,6 +235,7 @@ void FakeRavuServer::issueWarning (const juce::String& reason)
 
 void FakeRavuServer::issueSuspension (int minutes, const juce::String& reason)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return;
@@ -242,6 +246,7 @@ void FakeRavuServer::issueSuspension (int minutes, const juce::String& reason)
 
 void FakeRavuServer::voidLatestSanction()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     for (auto it = sanctions.rbegin(); it != sanctions.rend(); ++it)
         if (it->user == me && it->status != "voided")
@@ -258,6 +263,7 @@ void FakeRavuServer::voidLatestSanction()
 
 void FakeRavuServer::liftSuspension()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     const auto now = scheduler.now();
     bool lifted = false;
@@ -278,6 +284,7 @@ void FakeRavuServer::liftSuspension()
 
 void FakeRavuServer::clearAgeConfirmation()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (auto* a = account (signedInUserId()))
         a->ageConfirmed = false;
     persist();
@@ -285,6 +292,7 @@ void FakeRavuServer::clearAgeConfirmation()
 
 void FakeRavuServer::setTermsVersion (int version)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     config.termsVersion = std::max (1, version);
     publish (socketUser, "config.updated", toJson (config));
     persist();
@@ -294,6 +302,7 @@ void FakeRavuServer::setTermsVersion (int version)
 
 int FakeRavuServer::actionReportsAgainst (const juce::String& targetId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (account (targetId) == nullptr)
         return 0;
 
@@ -325,6 +334,7 @@ int FakeRavuServer::actionReportsAgainst (const juce::String& targetId)
 
 juce::String FakeRavuServer::addMyReport()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return {};

@@ -1,4 +1,5 @@
 #include "core/fake/FakeRavuServer.h"
+#include "core/base/ThreadCheck.h"
 #include "core/fake/FakeRequestCall.h"
 
 #include "core/base/ImageReader.h"
@@ -63,6 +64,7 @@ std::optional<FakeRavuServer::Meeting> FakeRavuServer::latestTogether (const juc
 
 std::vector<RecentMember> FakeRavuServer::recentMembersOf (const juce::String& me) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     struct Entry
     {
         RecentMember member;
@@ -127,6 +129,7 @@ std::vector<RecentMember> FakeRavuServer::recentMembersOf (const juce::String& m
 
 ReportState FakeRavuServer::reportStateFor (const juce::String& viewerId, const juce::String& targetId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     ReportState state;
     if (const auto meeting = latestTogether (viewerId, targetId))
         state.roomId = meeting->roomId;
@@ -329,6 +332,7 @@ void FakeRavuServer::seedSamplePhotos()
 
 void FakeRavuServer::setUserPhoto (const juce::String& userId, const juce::MemoryBlock& jpeg)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto* a = account (userId);
     if (a == nullptr)
         return;
@@ -346,6 +350,7 @@ void FakeRavuServer::setUserPhoto (const juce::String& userId, const juce::Memor
 
 void FakeRavuServer::removePhotoByModeration()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     auto* a = account (me);
     if (a == nullptr)
@@ -362,6 +367,7 @@ void FakeRavuServer::removePhotoByModeration()
 
 void FakeRavuServer::ageArchivedPhotos (const juce::String& userId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (auto* a = account (userId))
         for (auto& p : a->archivedPhotos)
             p.removedAt = std::min (p.removedAt, scheduler.now() - 86401000);
@@ -369,6 +375,7 @@ void FakeRavuServer::ageArchivedPhotos (const juce::String& userId)
 
 void FakeRavuServer::addReport (const juce::String& targetId, const juce::String& roomId, const juce::String& reason)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* target = account (targetId);
     if (target == nullptr)
         return;
@@ -379,6 +386,7 @@ void FakeRavuServer::addReport (const juce::String& targetId, const juce::String
 
 std::optional<FakeRavuServer::ReportSnapshot> FakeRavuServer::lastReport() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (reports.empty())
         return std::nullopt;
 
@@ -388,6 +396,7 @@ std::optional<FakeRavuServer::ReportSnapshot> FakeRavuServer::lastReport() const
 
 void FakeRavuServer::seedRecentMembersFixture()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return;

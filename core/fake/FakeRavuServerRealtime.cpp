@@ -1,6 +1,7 @@
 #include "core/fake/FakeRavuServer.h"
 
 #include "core/base/Json.h"
+#include "core/base/ThreadCheck.h"
 #include "core/service/Realtime.h"
 
 namespace ravu::core
@@ -8,6 +9,7 @@ namespace ravu::core
 
 void FakeRavuServer::connect (Sink* newSink)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (socketOpen)
         disconnect();
 
@@ -35,6 +37,7 @@ void FakeRavuServer::connect (Sink* newSink)
 
 void FakeRavuServer::disconnect()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (socketOpen)
     {
         ++connectionGeneration;
@@ -53,6 +56,7 @@ void FakeRavuServer::disconnect()
 
 void FakeRavuServer::sendMessage (const juce::var& message)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! socketOpen)
         return;
 

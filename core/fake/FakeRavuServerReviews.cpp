@@ -1,4 +1,5 @@
 #include "core/fake/FakeRavuServer.h"
+#include "core/base/ThreadCheck.h"
 #include "core/fake/FakeRequestCall.h"
 
 #include "core/base/IsoTime.h"
@@ -25,6 +26,7 @@ juce::StringArray sortedCopy (juce::StringArray items)
 
 bool FakeRavuServer::isNewcomer (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     int counted = 0;
     for (const auto& [key, review] : publishedReviews)
         if (key.second == userId && account (key.first) != nullptr)
@@ -34,6 +36,7 @@ bool FakeRavuServer::isNewcomer (const juce::String& userId) const
 
 ReviewState FakeRavuServer::reviewStateFor (const juce::String& viewer, const juce::String& target) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     struct Entry
     {
         int64_t total = 0, last = 0;
@@ -108,6 +111,7 @@ ReviewState FakeRavuServer::reviewStateFor (const juce::String& viewer, const ju
 
 ReviewSummary FakeRavuServer::reviewSummaryFor (const juce::String& viewer, const juce::String& target) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     int n = 0;
     std::map<juce::String, int> counts;
     for (const auto& [key, r] : publishedReviews)
@@ -290,6 +294,7 @@ void FakeRavuServer::announceNewcomerChanges (const std::map<juce::String, std::
 
 FakeRavuServer::PublishResult FakeRavuServer::publishPendingReviews()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto before = newcomerMarks();
     std::set<juce::String> targets;
     for (const auto& [key, r] : reviews)
@@ -354,6 +359,7 @@ ServerNotification FakeRavuServer::toServerNotification (const NotificationRecor
 
 std::vector<ServerNotification> FakeRavuServer::notificationsOf (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto readAt = notificationsReadAt.count (userId) > 0 ? notificationsReadAt.at (userId) : 0;
     std::vector<ServerNotification> list;
     for (auto it = notifications.rbegin(); it != notifications.rend() && list.size() < 50; ++it)
@@ -364,6 +370,7 @@ std::vector<ServerNotification> FakeRavuServer::notificationsOf (const juce::Str
 
 bool FakeRavuServer::hasUnreadServerNotifications (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto readAt = notificationsReadAt.count (userId) > 0 ? notificationsReadAt.at (userId) : 0;
     return std::any_of (notifications.begin(), notifications.end(), [&] (const NotificationRecord& n)
                         { return n.userId == userId && n.createdAt > readAt; });
@@ -382,6 +389,7 @@ juce::StringArray FakeRavuServer::fixtureReviewers() const
 
 void FakeRavuServer::seedReviewFixtureFriends()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     struct Plan
     {
         juce::String target;
@@ -444,6 +452,7 @@ void FakeRavuServer::seedReviewFixtureFriends()
 
 void FakeRavuServer::seedReviewFixtureRoom()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return;
@@ -484,6 +493,7 @@ void FakeRavuServer::seedReviewFixtureRoom()
 
 void FakeRavuServer::setTogetherMinutes (int secondsShort)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     const auto* r = roomOf (me);
     if (r == nullptr)
@@ -503,6 +513,7 @@ void FakeRavuServer::setTogetherMinutes (int secondsShort)
 
 void FakeRavuServer::simulatePraiseMilestone()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return;
@@ -515,6 +526,7 @@ void FakeRavuServer::simulatePraiseMilestone()
 
 void FakeRavuServer::trimReviewsOfMe()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return;
@@ -542,6 +554,7 @@ void FakeRavuServer::trimReviewsOfMe()
 
 void FakeRavuServer::graduateNewcomer (const juce::String& userId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (account (userId) == nullptr)
         return;
 
@@ -567,6 +580,7 @@ void FakeRavuServer::graduateNewcomer (const juce::String& userId)
 
 void FakeRavuServer::clearMyReviews()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     const auto before = newcomerMarks();
     std::erase_if (reviews, [&] (const auto& e) { return e.first.first == me; });
@@ -578,6 +592,7 @@ void FakeRavuServer::clearMyReviews()
 
 void FakeRavuServer::addReview (const juce::String& reviewer, const juce::String& target, const juce::String& rating, const juce::StringArray& items)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     reviews[{ reviewer, target }] = { rating, items, scheduler.now() };
 }
 

@@ -1,4 +1,5 @@
 #include "core/fake/FakeRavuServer.h"
+#include "core/base/ThreadCheck.h"
 #include "core/fake/FakeRequestCall.h"
 
 #include "core/base/Json.h"
@@ -29,6 +30,7 @@ bool isExemptFromGates (const juce::String& method, const juce::String& path)
 
 HttpResponse FakeRavuServer::handle (const HttpRequest& request)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     Call call (request);
 
     if (call.method == "GET" && call.path == "config")

@@ -1,12 +1,14 @@
 #include "core/fake/FakeRavuServer.h"
 
 #include "core/base/IsoTime.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
 
 void FakeRavuServer::setScriptEnabled (bool on)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     options.script = on;
     if (on)
         scheduleScriptTick();
@@ -176,6 +178,7 @@ void FakeRavuServer::sendSimulatedInvite (const juce::String& inviterId, const R
 
 void FakeRavuServer::simulateFriendRequest()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& j : joiners)
     {
         const bool related = std::any_of (friendRequests.begin(), friendRequests.end(), [&] (const FriendRequestRecord& r)
@@ -192,6 +195,7 @@ void FakeRavuServer::simulateFriendRequest()
 
 void FakeRavuServer::simulateFriendInvite()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (socketUser.isEmpty() || roomOf (socketUser) != nullptr)
         return;
 
@@ -244,6 +248,7 @@ void FakeRavuServer::simulateFriendInvite()
 
 juce::String FakeRavuServer::bringFriendOnline (const juce::StringArray& exclude)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return {};
@@ -290,6 +295,7 @@ juce::String FakeRavuServer::bringFriendOnline (const juce::StringArray& exclude
 std::optional<FakeRavuServer::JoinableRoom> FakeRavuServer::findJoinableRoom (bool needOtherMember, const juce::StringArray& exclude,
                                                                               int protectMs)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto me = signedInUserId();
     if (me.isEmpty())
         return std::nullopt;
@@ -312,6 +318,7 @@ std::optional<FakeRavuServer::JoinableRoom> FakeRavuServer::findJoinableRoom (bo
 
 void FakeRavuServer::simulateJoinRequest()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* r = roomOf (socketUser);
     if (r == nullptr || r->host != socketUser || r->type != "public" || r->entryMode != juce::String ("approval"))
         return;

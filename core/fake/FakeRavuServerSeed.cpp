@@ -1,5 +1,6 @@
 #include "core/fake/FakeRavuServer.h"
 
+#include "core/base/ThreadCheck.h"
 #include "core/model/Config.h"
 
 namespace ravu::core
@@ -31,6 +32,7 @@ int intOr (const juce::var& object, const char* key, int fallback)
 
 void FakeRavuServer::loadSeed (const juce::var& value)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto now = scheduler.now();
     seed = value;
 

@@ -2,6 +2,7 @@
 
 #include "core/base/IsoTime.h"
 #include "core/base/Json.h"
+#include "core/base/ThreadCheck.h"
 #include "core/model/Social.h"
 
 namespace ravu::core
@@ -46,6 +47,7 @@ juce::var optionalValue (const std::optional<int>& v) { return v.has_value() ? j
 
 juce::var FakeRavuServer::saveState() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     juce::Array<juce::var> accountList;
     for (const auto& [id, a] : accounts)
     {
@@ -102,6 +104,7 @@ juce::var FakeRavuServer::saveState() const
 
 void FakeRavuServer::loadState (const juce::var& state)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& item : arrayOf (state, "accounts"))
     {
         Account a;

@@ -4,6 +4,7 @@
 #include "core/base/LogFiles.h"
 #include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
@@ -27,6 +28,7 @@ juce::Time ChatLog::now() const
 
 void ChatLog::begin (const juce::String& base, const juce::String& title, const juce::String& code)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     end();
     startTime = now();
     baseName = base.isNotEmpty() ? base : logfiles::sessionBaseName (startTime);
@@ -39,6 +41,7 @@ void ChatLog::begin (const juce::String& base, const juce::String& title, const 
 
 void ChatLog::append (int kind, const juce::String& senderName, const juce::String& text)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! active || ! ensureFile())
         return;
 
@@ -49,6 +52,7 @@ void ChatLog::append (int kind, const juce::String& senderName, const juce::Stri
 
 void ChatLog::end()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! active)
         return;
 

@@ -3,6 +3,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/DamagedFile.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 #include "core/model/SettingsFile.h"
 
 namespace ravu::core
@@ -54,12 +55,14 @@ juce::String UserPrefs::part() const { return getValue ("part"); }
 
 bool UserPrefs::setNickname (const juce::String& nickname)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     setValue ("nickname", text::trim (nickname));
     return save();
 }
 
 bool UserPrefs::setPart (const juce::String& part)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     setValue ("part", part);
     return save();
 }
@@ -68,6 +71,7 @@ bool UserPrefs::onboardingDone (bool isPlugin) const { return getBoolValue (onbo
 
 bool UserPrefs::setOnboardingDone (bool isPlugin, bool done)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     setValue (onboardingKey (isPlugin), done);
     return save();
 }
@@ -77,6 +81,7 @@ int UserPrefs::inputChannelCount() const { return juce::jlimit (1, 2, getIntValu
 
 bool UserPrefs::setInputChannels (int start, int count)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     setValue ("inputChannelStart", start < 1 ? 0 : start);
     setValue ("inputChannelCount", juce::jlimit (1, 2, count));
     return save();
@@ -86,6 +91,7 @@ int UserPrefs::earGuardMode() const { return juce::jlimit (0, 2, getIntValue ("e
 
 bool UserPrefs::setEarGuardMode (int mode)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     setValue ("earGuard", mode);
     return save();
 }
@@ -97,6 +103,7 @@ void UserPrefs::setWindowMaximised (bool maximised) { setValue ("windowMaximised
 
 bool UserPrefs::save()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     stopTimer();
     const juce::ScopedLock sl (getLock());
 

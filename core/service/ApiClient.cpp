@@ -3,6 +3,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/Json.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
@@ -62,6 +63,7 @@ ApiClient::~ApiClient()
 
 void ApiClient::setTokens (const Tokens& pair)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     accessToken = pair.accessToken;
     refreshToken = pair.refreshToken;
     if (onTokensChanged)
@@ -77,6 +79,7 @@ void ApiClient::clearTokens()
 void ApiClient::sendRaw (const juce::String& method, const juce::String& path, const juce::var& body,
                          bool auth, bool retryOn401, AnswerHandler handler)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     HttpRequest request { method, path, body, auth ? accessToken : juce::String(), build };
     const auto token = alive.token();
 
@@ -145,6 +148,7 @@ void ApiClient::sendAfterRefresh (const Request& request, AnswerHandler handler,
 void ApiClient::sendJson (const juce::String& method, const juce::String& path, const juce::var& body,
                           bool auth, AnswerHandler handler)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (auth && refreshInFlight)
     {
         refreshWaiters.push_back ([this, request = Request { method, path, body }, handler = std::move (handler)] (Result<Tokens> outcome)
@@ -160,23 +164,27 @@ void ApiClient::sendJson (const juce::String& method, const juce::String& path, 
 void ApiClient::sendDone (const juce::String& method, const juce::String& path, const juce::var& body,
                           bool auth, Callback<Done> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     sendJson (method, path, body, auth, answerHandler<Done> (std::move (callback), readDone));
 }
 
 void ApiClient::sendJoin (const juce::String& path, const juce::var& body, Callback<JoinResult> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     sendJson ("POST", path, body, true, answerHandler<JoinResult> (std::move (callback), readJoin));
 }
 
 void ApiClient::sendMe (const juce::String& method, const juce::String& path, const juce::var& body,
                         bool auth, Callback<Me> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     sendJson (method, path, body, auth, answerHandler<Me> (std::move (callback), readWholeBody<Me>));
 }
 
 void ApiClient::sendRoomDetail (const juce::String& method, const juce::String& path, const juce::var& body,
                                 bool auth, Callback<RoomDetail> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     sendJson (method, path, body, auth, answerHandler<RoomDetail> (std::move (callback), readWholeBody<RoomDetail>));
 }
 
@@ -210,6 +218,7 @@ void ApiClient::readAuthAnswer (const HttpResponse& response, const Callback<Aut
 //==============================================================================
 void ApiClient::refreshThen (std::function<void (bool)> continuation, const juce::String& reason)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     requestJoinedRefresh = true;
     refreshAndRetry ([continuation = std::move (continuation)] (Result<Tokens> outcome) { continuation (outcome.ok); },
                      reason);
@@ -217,6 +226,7 @@ void ApiClient::refreshThen (std::function<void (bool)> continuation, const juce
 
 void ApiClient::refreshAndRetry (RefreshWaiter waiter, const juce::String& reason)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto label = reason.isEmpty() ? text::utf8 ("요청") : reason;
     refreshWaiters.push_back (std::move (waiter));
 

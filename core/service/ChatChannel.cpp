@@ -2,6 +2,7 @@
 
 #include "core/base/IsoTime.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core
 {
@@ -79,6 +80,7 @@ ChatChannel::ChatChannel (Scheduler& s, PostFunction p, ListFunction l)
 
 void ChatChannel::open (const juce::String& room, const juce::String& ownUser)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     ++generation;
     roomId = room;
     ownUserId = ownUser;
@@ -92,6 +94,7 @@ void ChatChannel::open (const juce::String& room, const juce::String& ownUser)
 
 void ChatChannel::close()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     ++generation;
     roomId = {};
     entries.clear();
@@ -103,6 +106,7 @@ void ChatChannel::close()
 
 ChatChannel::SendVerdict ChatChannel::send (const juce::String& raw)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto text = normaliseText (raw);
     if (text.isEmpty())
         return Empty;
@@ -128,6 +132,7 @@ ChatChannel::SendVerdict ChatChannel::send (const juce::String& raw)
 
 void ChatChannel::retry (const juce::String& clientId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto* entry = pendingEntry (clientId);
     if (entry == nullptr || entry->state != Failed)
         return;
@@ -183,6 +188,7 @@ void ChatChannel::postAnswered (const juce::String& clientId, Result<ChatMessage
 
 void ChatChannel::messageReceived (const ChatMessage& message)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (roomId.isEmpty() || message.roomId != roomId || indexOfId (message.id) >= 0)
         return;
 
@@ -202,6 +208,7 @@ void ChatChannel::messageReceived (const ChatMessage& message)
 
 void ChatChannel::addNotice (const juce::String& text, const juce::String& userId)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     Entry entry;
     entry.kind = Notice;
     entry.userId = userId;
@@ -214,6 +221,7 @@ void ChatChannel::addNotice (const juce::String& text, const juce::String& userI
 
 void ChatChannel::refresh()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (roomId.isEmpty())
         return;
 
@@ -232,6 +240,7 @@ void ChatChannel::refresh()
 
 void ChatChannel::fetchHistory (bool fromStart)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! list || roomId.isEmpty())
         return;
 

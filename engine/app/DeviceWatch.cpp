@@ -1,6 +1,7 @@
 #include "engine/app/DeviceWatch.h"
 
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 namespace ravu::core::audiosetup
 {
@@ -28,6 +29,7 @@ DeviceWatch::~DeviceWatch()
 
 void DeviceWatch::start()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     stop();
     for (auto* type : deviceManager.getAvailableDeviceTypes())
     {
@@ -54,6 +56,7 @@ void DeviceWatch::start()
 
 void DeviceWatch::stop()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     hotplug.reset();
     cancelPendingUpdate();
     stopTimer();
@@ -344,6 +347,7 @@ void DeviceWatch::onSubstituteBufferChanged (const Setup& current)
 
 std::unique_ptr<juce::XmlElement> DeviceWatch::stateToSave()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (listening)
     {
         if (! busy)
@@ -357,6 +361,7 @@ std::unique_ptr<juce::XmlElement> DeviceWatch::stateToSave()
 
 void DeviceWatch::armStallCheck()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device != nullptr && ! device->isPlaying() && ! isBridgeActive())
     {

@@ -7,6 +7,7 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/ErrorCode.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WsTransport.h"
 
@@ -217,6 +218,7 @@ void RavuCore::writeEnvironmentLines()
 
 void RavuCore::start()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (std::exchange (started, true))
         return;
     auth->start();
@@ -224,6 +226,7 @@ void RavuCore::start()
 
 void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Config jamConfig)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (jam != nullptr)
     {
         jam->removeListener (this);
@@ -286,6 +289,7 @@ void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Conf
 
 void RavuCore::setVstMode (bool active, const juce::String& host)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (jam != nullptr)
         jam->setDeviceMode (active);
     store.setVstMode (active, active ? host : juce::String());
@@ -293,6 +297,7 @@ void RavuCore::setVstMode (bool active, const juce::String& host)
 
 int RavuCore::jamLinkState() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (jam == nullptr || realtime->getState() == Realtime::Reconnecting)
         return 0;
     return jam->linkProblem();
@@ -300,6 +305,7 @@ int RavuCore::jamLinkState() const
 
 std::pair<juce::String, int> RavuCore::jamServerAddress() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (config.server.kind == ServerPreset::Kind::fake)
         return { config.fakeAooHost, config.fakeAooPort };
     return { config.server.aooHost, config.server.aooPort };
@@ -390,6 +396,7 @@ void RavuCore::updateConnectionWatch()
 
 void RavuCore::checkServerReachable (const juce::String& host, int port, std::function<void (bool)> callback)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     reapReachabilityWorkers();
     auto& worker = reachabilityWorkers.emplace_back();
     worker.thread = std::thread ([&worker, host, port, callback = std::move (callback), flag = alive]

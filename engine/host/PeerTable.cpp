@@ -1,5 +1,6 @@
 #include "engine/host/PeerTable.h"
 
+#include "core/base/ThreadCheck.h"
 #include "engine/host/MonotonicClock.h"
 
 #include "core/base/AppLog.h"
@@ -35,6 +36,7 @@ PeerTable::PeerTable (SlotAddresses& a)
 
 bool PeerTable::join (const juce::String& name, jamnet::Endpoint address)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (name.isEmpty() || ! address.isValid())
         return false;
 
@@ -55,6 +57,7 @@ bool PeerTable::join (const juce::String& name, jamnet::Endpoint address)
 
 bool PeerTable::leave (const juce::String& name)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto found = std::find_if (endpoints.begin(), endpoints.end(), [&] (const PeerEndpoint& e) { return e.name == name; });
 
     if (found == endpoints.end())
@@ -68,6 +71,7 @@ bool PeerTable::leave (const juce::String& name)
 
 void PeerTable::close (const juce::String& name)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (auto& endpoint : endpoints)
         if (endpoint.name == name)
         {
@@ -80,6 +84,7 @@ void PeerTable::close (const juce::String& name)
 
 void PeerTable::setAllowed (const juce::StringArray& names, bool restrict)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     allowedNames = names;
     restricting = restrict;
     syncPeerSlots();
@@ -87,6 +92,7 @@ void PeerTable::setAllowed (const juce::StringArray& names, bool restrict)
 
 void PeerTable::clear()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (auto& endpoint : endpoints)
         closeEndpointSlot (endpoint);
 
@@ -95,6 +101,7 @@ void PeerTable::clear()
 
 void PeerTable::attach (CorvelControl* newControl, SlotOpener newOpener)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     control = newControl;
     opener = std::move (newOpener);
     syncPeerSlots();
@@ -102,6 +109,7 @@ void PeerTable::attach (CorvelControl* newControl, SlotOpener newOpener)
 
 void PeerTable::detach()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (auto& endpoint : endpoints)
         closeEndpointSlot (endpoint);
 
@@ -112,6 +120,7 @@ void PeerTable::detach()
 
 void PeerTable::retry()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! deferred.empty())
         retryDeferredCloses (0);
 
@@ -123,6 +132,7 @@ void PeerTable::retry()
 
 std::vector<PeerTable::Snapshot> PeerTable::snapshots() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     std::vector<Snapshot> result;
 
     for (const auto& e : endpoints)
@@ -134,6 +144,7 @@ std::vector<PeerTable::Snapshot> PeerTable::snapshots() const
 
 int PeerTable::slotOf (const juce::String& name) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& endpoint : endpoints)
         if (endpoint.name == name)
             return endpoint.slot;
@@ -143,6 +154,7 @@ int PeerTable::slotOf (const juce::String& name) const
 
 std::vector<PeerTable::SlotChange> PeerTable::takeChanges()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return std::exchange (changes, {});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 #include <algorithm>
 #include <utility>
@@ -411,6 +412,7 @@ void JamSession::leaveJam (const juce::String& reason)
 //==============================================================================
 int JamSession::linkProblem() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! (serverLost || serverUnreachable || connectProblem))
         return none;
     return problemKind != none ? problemKind : serverFailed;

@@ -1,6 +1,7 @@
 #include "engine/session/JamSession.h"
 
 #include "core/base/IsoTime.h"
+#include "core/base/ThreadCheck.h"
 #include "core/model/DisplayName.h"
 
 namespace ravu::core
@@ -87,6 +88,7 @@ void JamSession::sendFailed (const ChatChannel::Entry& entry, const ApiError& er
 
 void JamSession::postMemberNotice (const juce::String& userId, const juce::String& textIn)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     ChatMessage message;
     message.id = "m_preview_" + juce::Uuid().toString().substring (0, 12);
     message.roomId = chatChannel->roomId;

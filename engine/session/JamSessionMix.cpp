@@ -1,5 +1,7 @@
 #include "engine/session/JamSession.h"
 
+#include "core/base/ThreadCheck.h"
+
 #include <cmath>
 
 namespace ravu::core
@@ -33,6 +35,7 @@ void JamSession::save()
 
 void JamSession::savePrefs()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     save();
 }
 
@@ -55,6 +58,7 @@ void JamSession::applyInputChannels()
 
 void JamSession::setPeerMuted (const juce::String& peer, bool muted)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     mixFor (peer).muted = muted;
     engine.setPeerAudible (peer, ! muted);
     notify ([] (Listener& l) { l.audioStateChanged(); });
@@ -62,6 +66,7 @@ void JamSession::setPeerMuted (const juce::String& peer, bool muted)
 
 void JamSession::setPeerGainDb (const juce::String& peer, float dB)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto& mix = mixFor (peer);
     mix.gainDb = juce::jlimit (-60.0f, 6.0f, dB);
     engine.setPeerGainDb (peer, mix.gainDb);
@@ -69,6 +74,7 @@ void JamSession::setPeerGainDb (const juce::String& peer, float dB)
 
 void JamSession::setPeerPan (const juce::String& peer, int pan)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto& mix = mixFor (peer);
     mix.pan = juce::jlimit (-100, 100, pan);
     engine.setPeerPan (peer, mix.pan);
@@ -76,6 +82,7 @@ void JamSession::setPeerPan (const juce::String& peer, int pan)
 
 void JamSession::resetPeerMix (const juce::String& peer)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto& mix = mixFor (peer);
     mix.gainDb = 0.0f;
     mix.pan = 0;
@@ -85,6 +92,7 @@ void JamSession::resetPeerMix (const juce::String& peer)
 
 float JamSession::peerLevel (const juce::String& peer, int channel)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (const auto it = peerMix.find (peer); it != peerMix.end() && it->second.muted)
         return 0.0f;
     return engine.peerLevel (peer, channel);
@@ -92,6 +100,7 @@ float JamSession::peerLevel (const juce::String& peer, int channel)
 
 void JamSession::setSendMuted (bool muted)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     engine.setSendMuted (muted);
     mutedForOtherDevice = false;
     jamPrefs.sendMuted = muted;
@@ -118,6 +127,7 @@ void JamSession::setSendMuted (bool muted)
 
 void JamSession::setSendGainDb (float dB)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     jamPrefs.sendGainDb = juce::jlimit (-30.0f, 10.0f, dB);
     engine.setSendGainDb (jamPrefs.sendGainDb);
     save();
@@ -125,12 +135,14 @@ void JamSession::setSendGainDb (float dB)
 
 bool JamSession::selfMonitorState()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const bool on = vstMode ? jamPrefs.selfMonitorPlugin : jamPrefs.selfMonitor;
     return currentRoomId.isNotEmpty() && on && ! engine.isSendMuted();
 }
 
 void JamSession::setSelfMonitor (bool on)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     (vstMode ? jamPrefs.selfMonitorPlugin : jamPrefs.selfMonitor) = on;
     applyMix();
     save();
@@ -138,6 +150,7 @@ void JamSession::setSelfMonitor (bool on)
 
 void JamSession::setSelfMonitorGainDb (float dB)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     jamPrefs.selfMonitorDb = juce::jlimit (-60.0f, 6.0f, dB);
     applyMix();
     save();
@@ -145,6 +158,7 @@ void JamSession::setSelfMonitorGainDb (float dB)
 
 void JamSession::setSelfMonitorPan (int pan)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     jamPrefs.selfMonitorPan = juce::jlimit (-100, 100, pan);
     applyMix();
     save();
@@ -152,6 +166,7 @@ void JamSession::setSelfMonitorPan (int pan)
 
 void JamSession::setMasterVolumeDb (float dB)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     masterVolume = juce::jlimit (-30.0f, 6.0f, dB);
     applyMix();
     if (jamPrefs.keepMasterVolume)
@@ -163,6 +178,7 @@ void JamSession::setMasterVolumeDb (float dB)
 
 void JamSession::setMonitorMuted (bool muted)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     monitorMuted = muted;
     applyMix();
     addReportEvent (muted ? "monitorMuted" : "monitorUnmuted", {});
@@ -170,6 +186,7 @@ void JamSession::setMonitorMuted (bool muted)
 
 void JamSession::setEarGuardMode (int mode)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     jamPrefs.earGuard = juce::jlimit (0, 2, mode);
     engine.setEarGuardMode (jamPrefs.earGuard);
     save();
@@ -178,6 +195,7 @@ void JamSession::setEarGuardMode (int mode)
 
 void JamSession::setInputChannels (int first, int count)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     jamPrefs.inputChannelStart = std::max (first, 0);
     jamPrefs.inputChannelCount = juce::jlimit (1, 2, count);
     if (! vstMode)
@@ -188,6 +206,7 @@ void JamSession::setInputChannels (int first, int count)
 
 void JamSession::setPluginSendChannels (int count)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     jamPrefs.pluginSendChannels = juce::jlimit (1, 2, count);
     if (vstMode || (config.plugin && jamState != idle))
         engine.setInputChannels (0, jamPrefs.pluginSendChannels);
@@ -196,6 +215,7 @@ void JamSession::setPluginSendChannels (int count)
 
 void JamSession::setDeviceMode (bool vst)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (vst == vstMode)
         return;
     vstMode = vst;
@@ -206,6 +226,7 @@ void JamSession::setDeviceMode (bool vst)
 
 bool JamSession::loadFile (const juce::File& file)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! engine.loadFile (file))
         return false;
     addReportEvent ("fileLoaded", file.getFileName() + " (" + seconds (engine.fileLengthSeconds()) + ")");
@@ -215,6 +236,7 @@ bool JamSession::loadFile (const juce::File& file)
 
 void JamSession::closeFile()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! engine.isFileLoaded())
         return;
     engine.closeFile();
@@ -224,6 +246,7 @@ void JamSession::closeFile()
 
 void JamSession::setFilePlaying (bool play)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! engine.isFileLoaded() || play == engine.isFilePlaying())
         return;
     engine.setFilePlaying (play);
@@ -233,12 +256,14 @@ void JamSession::setFilePlaying (bool play)
 
 void JamSession::setKeepMasterVolume (bool keep)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     jamPrefs.keepMasterVolume = keep;
     savePrefs();
 }
 
 void JamSession::setFilePlayerShown (bool shown)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (shown == jamPrefs.filePlayerShown)
         return;
     jamPrefs.filePlayerShown = shown;
@@ -267,6 +292,7 @@ void JamSession::earGuardFired()
 
 float JamSession::inputLevel (int channel)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const int n = engine.inputChannelCount();
     const float a = engine.inputLevel (0);
     const float b = n >= 2 ? engine.inputLevel (1) : a;
@@ -293,6 +319,7 @@ float JamSession::inputLevel (int channel)
 
 std::vector<JamSession::Member> JamSession::members()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     std::vector<Member> rows;
     const auto& room = store.state().currentRoom;
     if (! room)

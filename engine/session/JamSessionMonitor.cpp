@@ -3,6 +3,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/Json.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 #include <cmath>
 
@@ -64,6 +65,7 @@ void JamSession::scheduleMonitor()
 
 void JamSession::monitorTick()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto now = scheduler.now();
 
     if (const auto skipped = engine.skippedMixBlocks(); skipped != lastSkippedLogged && now - skippedLoggedAtMs >= 10000)
@@ -403,6 +405,7 @@ void JamSession::recordStatsSample (int64_t now, const std::vector<Engine::PeerS
 //==============================================================================
 float JamSession::localLatencyMs()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const float ms = (config.plugin || vstMode) ? engine.blockDurationMs() : engine.outputLatencyMs();
     return std::isfinite (ms) ? std::max (ms, 0.0f) : 0.0f;
 }
@@ -442,6 +445,7 @@ void JamSession::updateLatency (int64_t now, const std::vector<Engine::PeerStatu
 
 std::optional<LatencySplit> JamSession::latencySplit (const juce::String& peer, int index) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (delaySimulation.isNotEmpty())
         if (auto simulated = parseDelaySimulation (delaySimulation, index))
             return simulated;
@@ -468,6 +472,7 @@ std::optional<LatencySplit> JamSession::latencySplit (const juce::String& peer, 
 
 void JamSession::setPreviewLatency (const juce::String& peer, int pingMs, int totalMs)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (const auto split = splitLatency (pingMs, totalMs))
         previewLatency[peer] = *split;
     notify ([] (Listener& l) { l.audioStateChanged(); });
@@ -475,6 +480,7 @@ void JamSession::setPreviewLatency (const juce::String& peer, int pingMs, int to
 
 void JamSession::setDelaySimulation (const juce::String& textIn)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto t = text::toLowerAscii (text::trim (textIn));
     delaySimulation = (t == "off" || ! parseDelaySimulation (t, 0)) ? juce::String() : t;
     AppLog::write ("jam", text::utf8 ("개발용 지연 흉내: ") + (delaySimulation.isEmpty() ? juce::String ("off") : delaySimulation));

@@ -1,5 +1,6 @@
 #include "ui/app/AppRoot.h"
 
+#include "core/base/ThreadCheck.h"
 #include "ui/app/NotificationList.h"
 
 #include "core/base/Text.h"
@@ -253,6 +254,7 @@ void AppRoot::wireJam()
 
 int AppRoot::chromeKind() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (chromeForced)
         return forcedChromeKind;
     return 1; // the native left-hand window buttons exist only on macOS
@@ -260,11 +262,13 @@ int AppRoot::chromeKind() const
 
 int AppRoot::sidebarTopInset() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return chromeForced ? 91 : 84;
 }
 
 void AppRoot::forceChrome (int kind)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     chromeForced = true;
     forcedChromeKind = kind;
     resized();
@@ -272,12 +276,14 @@ void AppRoot::forceChrome (int kind)
 
 void AppRoot::unforceChrome()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     chromeForced = false;
     resized();
 }
 
 void AppRoot::setHeaderRightInset (int inset)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     headerRightInset = std::max (30, inset);
     resized();
 }
@@ -289,6 +295,7 @@ void AppRoot::paint (juce::Graphics& g)
 
 void AppRoot::resized()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (tearingDown || side == nullptr || home == nullptr)
         return;
     const int W = getWidth(), H = getHeight();
@@ -368,6 +375,7 @@ void AppRoot::syncSidebarSelection()
 
 void AppRoot::showHomeSection (int s)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     section = s;
     if (inRoom() && ! jamMinimised)
         setJamMinimised (true);
@@ -376,6 +384,7 @@ void AppRoot::showHomeSection (int s)
 
 void AppRoot::setJamMinimised (bool minimise)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const bool wanted = inRoom() && minimise;
     if (wanted == jamMinimised)
         return;
@@ -397,6 +406,7 @@ void AppRoot::restoreRoomScreen()
 
 void AppRoot::showProfile (const core::UserPublic& user)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (jam != nullptr && jam->isVisible())
     {
         home->closeModals();
@@ -640,6 +650,7 @@ void AppRoot::vstModeChanged()
 
 bool AppRoot::isCaptionPoint (juce::Point<int> p)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto* hit = getComponentAt (p);
     if (hit == nullptr)
         return false;
@@ -662,6 +673,7 @@ bool AppRoot::isCaptionPoint (juce::Point<int> p)
 
 bool AppRoot::handleKey (const juce::KeyPress& key)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (key == juce::KeyPress::escapeKey)
     {
         if (menu != nullptr)
@@ -684,6 +696,7 @@ bool AppRoot::handleKey (const juce::KeyPress& key)
 
 void AppRoot::addPopup (juce::Component& component, bool modal)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     popups.erase (std::remove_if (popups.begin(), popups.end(),
                                   [&] (const Popup& p) { return p.component == nullptr || p.component == &component; }),
                   popups.end());
@@ -698,12 +711,14 @@ void AppRoot::addPopup (juce::Component& component, bool modal)
 
 bool AppRoot::hasOpenPopup() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return std::any_of (popups.begin(), popups.end(),
                         [] (const Popup& p) { return p.modal && p.component != nullptr && p.component->isVisible(); });
 }
 
 void AppRoot::childrenChanged()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (tearingDown)
         return;
     popups.erase (std::remove_if (popups.begin(), popups.end(),
@@ -714,6 +729,7 @@ void AppRoot::childrenChanged()
 
 void AppRoot::openProfileMenu()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto& s = core.appStore().state();
     menu = std::make_unique<ProfileMenu> ((int) s.invites.size() + core.appStore().unseenSanctionCount() + (int) s.friendRequests.size());
     menu->onProfile = [this] {
@@ -746,6 +762,7 @@ void AppRoot::openProfileMenu()
 
 void AppRoot::closeProfileMenu()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     // The menu's own click handler may be running: delete it after the call returns.
     if (menu != nullptr)
     {
@@ -759,6 +776,7 @@ void AppRoot::closeProfileMenu()
 
 void AppRoot::focusCurrentScreen()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (jam != nullptr && jam->isShowing())
         jam->grabKeyboardFocus();
     else if (home->isShowing())
@@ -767,6 +785,7 @@ void AppRoot::focusCurrentScreen()
 
 void AppRoot::storeChanged (core::AppStore::Change change)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     using C = core::AppStore;
     const auto& s = core.appStore().state();
     switch (change)

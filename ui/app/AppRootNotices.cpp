@@ -1,6 +1,7 @@
 #include "ui/app/AppRoot.h"
 
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 #include "core/model/DisplayName.h"
 #include "core/model/ReviewItems.h"
 #include "core/model/UserPrefs.h"
@@ -127,6 +128,7 @@ Toast& AppRoot::addToast (std::unique_ptr<Toast> toast, bool atBottom)
 
 Toast* AppRoot::showToast (const juce::String& title, const juce::String& body, int style, int durationMs)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto& toast = addToast (std::make_unique<Toast> (title, body, juce::String()), true);
     toast.style = style;
     toast.resized();
@@ -173,6 +175,7 @@ void AppRoot::closeDueToasts()
 
 void AppRoot::closeToast (Toast* toast)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     juce::Component::SafePointer<AppRoot> weak (this);
     juce::Component::SafePointer<Toast> weakToast (toast);
     juce::MessageManager::callAsync ([weak, weakToast] {
@@ -192,6 +195,7 @@ void AppRoot::removeToast (Toast* toast)
 
 void AppRoot::layoutToasts()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     int bottom = home != nullptr && home->isVisible() && home->isRoomBarShown() ? getHeight() - 69 : getHeight() - 12;
     const int m = SurfaceShadow::margin();
     for (auto& toast : toastList)
@@ -205,11 +209,13 @@ void AppRoot::layoutToasts()
 
 void AppRoot::showJoinError (const core::ApiError& error)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     showJoinFailure ((int) core::HomeController::joinFailureKind (error));
 }
 
 void AppRoot::showJoinFailure (int kind)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     using K = core::HomeController::JoinFailureKind;
     // An outdated build gets the card too: it carries the update action.
     if (kind == (int) K::roomGone)
@@ -430,6 +436,7 @@ void AppRoot::dawToasts (bool turnedOn)
 
 void AppRoot::noticeReceived (const core::AppStore::Notice& notice)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& row : noticeTexts)
         if (row.kind == notice.kind)
         {
@@ -440,6 +447,7 @@ void AppRoot::noticeReceived (const core::AppStore::Notice& notice)
 
 void AppRoot::connectionStateChanged (core::ConnectionWatch::State state)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (state == 0)
     {
         if (connectionToast != nullptr)

@@ -1,6 +1,7 @@
 #include "ui/app/NotificationList.h"
 
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 #include "core/model/DisplayName.h"
 #include "core/model/NotificationFeed.h"
 #include "core/model/ReviewItems.h"
@@ -38,6 +39,7 @@ NotificationList::~NotificationList()
 
 void NotificationList::post (std::function<void()> action)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<NotificationList> (this), action = std::move (action)]
     {
         if (safe != nullptr && action)
@@ -116,6 +118,7 @@ int NotificationList::rowHeight (const juce::Component& row, int width) const
 
 int NotificationList::contentHeight() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (rows.empty())
         return 53;
     const int width = getWidth() > 0 ? getWidth() : fallbackWidth;
@@ -127,6 +130,7 @@ int NotificationList::contentHeight() const
 
 void NotificationList::resized()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     int y = 6;
     for (const auto& row : rows)
     {
@@ -145,6 +149,7 @@ void NotificationList::paint (juce::Graphics& g)
 
 int NotificationList::sanctionRowCount() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     int n = 0;
     for (const auto& row : rows)
         n += dynamic_cast<const SanctionRow*> (row.get()) != nullptr ? 1 : 0;
@@ -153,6 +158,7 @@ int NotificationList::sanctionRowCount() const
 
 juce::StringArray NotificationList::describeRows() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     juce::StringArray out;
     for (const auto& row : rows)
         if (const auto* plain = dynamic_cast<const Row*> (row.get()))
@@ -164,6 +170,7 @@ juce::StringArray NotificationList::describeRows() const
 
 bool NotificationList::pressRowAction (int n)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& row : rows)
         if (const auto* plain = dynamic_cast<const Row*> (row.get()); plain != nullptr && plain->kind == Row::Kind::praise)
             if (n-- == 0)
@@ -176,6 +183,7 @@ bool NotificationList::pressRowAction (int n)
 
 std::vector<NotificationList::RowInfo> NotificationList::rowInfos() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     std::vector<RowInfo> out;
     for (const auto& row : rows)
         if (const auto* plain = dynamic_cast<const Row*> (row.get()); plain != nullptr && plain->kind == Row::Kind::report)

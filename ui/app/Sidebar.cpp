@@ -1,6 +1,7 @@
 #include "ui/app/Sidebar.h"
 
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 #include "core/model/DisplayName.h"
 #include "engine/app/RavuCore.h"
 #include "ui/app/SidebarBody.h"
@@ -45,16 +46,19 @@ Sidebar::~Sidebar()
 
 float Sidebar::progress() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return fold.progress (sidebarPanel);
 }
 
 bool Sidebar::isFolding() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return fold.isAnimating();
 }
 
 int Sidebar::currentWidth() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return compactWidth + juce::roundToInt ((float) (openWidth - compactWidth) * progress());
 }
 
@@ -67,6 +71,7 @@ void Sidebar::applyCompact()
 
 void Sidebar::setCollapsed (bool c)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (collapsed == c)
         return;
     collapsed = c;
@@ -75,6 +80,7 @@ void Sidebar::setCollapsed (bool c)
 
 void Sidebar::setForcedCollapsed (bool forced)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (forcedCollapsed == forced)
         return;
     forcedCollapsed = forced;
@@ -93,6 +99,7 @@ void Sidebar::syncSectionTracks()
 
 void Sidebar::setFoldPreview (bool open, double value)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     collapsed = ! open;
     fold.pin (sidebarPanel, open, value);
     if (body->roomsExpanded)
@@ -116,6 +123,7 @@ void Sidebar::setFoldPreview (bool open, double value)
 
 void Sidebar::setActiveSection (int section)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (activeSection == section)
         return;
     activeSection = section;
@@ -125,6 +133,7 @@ void Sidebar::setActiveSection (int section)
 
 void Sidebar::setChromeKind (int kind)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (chromeKind == kind)
         return;
     chromeKind = kind;
@@ -134,6 +143,7 @@ void Sidebar::setChromeKind (int kind)
 
 void Sidebar::setTrafficLightsInset (int inset)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (trafficLightsInset == inset)
         return;
     trafficLightsInset = inset;
@@ -143,12 +153,14 @@ void Sidebar::setTrafficLightsInset (int inset)
 
 void Sidebar::setProfileMenuOpen (bool open)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     profileMenuOpen = open;
     repaint (profileButtonBounds().expanded (2));
 }
 
 void Sidebar::toggleSection (const juce::String& name)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (name == "rooms")
         body->roomsExpanded = ! body->roomsExpanded;
     else if (name == "friends")
@@ -165,6 +177,7 @@ void Sidebar::toggleSection (const juce::String& name)
 
 juce::Rectangle<int> Sidebar::toggleBounds() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (chromeKind == 0)
         return { trafficLightsInset, 10, 32, 32 };
     if (chromeKind == 1)
@@ -174,6 +187,7 @@ juce::Rectangle<int> Sidebar::toggleBounds() const
 
 int Sidebar::headerOffset() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (chromeKind != 0)
         return 18;
     return 18 + juce::roundToInt ((1.0f - progress()) * (float) (trafficLightsInset - 30));
@@ -181,16 +195,19 @@ int Sidebar::headerOffset() const
 
 int Sidebar::chromeInset() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return chromeKind == 0 ? juce::roundToInt (32.0f * progress()) : 0;
 }
 
 int Sidebar::topBarHeight() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return chromeKind == 1 ? captionHeight - juce::roundToInt (10.0f * progress()) : captionHeight;
 }
 
 juce::Rectangle<int> Sidebar::profileButtonBounds() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return { 9, getHeight() - 49, getWidth() - 19, 40 };
 }
 
@@ -237,6 +254,7 @@ void Sidebar::timerCallback()
 
 void Sidebar::resized()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const int w = getWidth(), h = getHeight();
     const float p = progress();
     int top = captionHeight;
@@ -360,6 +378,7 @@ void Sidebar::mouseUp (const juce::MouseEvent& e)
 
 juce::Rectangle<int> Sidebar::itemBounds (const juce::String& title) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& row : body->getRows())
     {
         const bool item = row.kind == SidebarRowKind::nav || row.kind == SidebarRowKind::currentRoom
@@ -377,6 +396,7 @@ juce::Rectangle<int> Sidebar::itemBounds (const juce::String& title) const
 
 juce::Rectangle<int> Sidebar::labelBounds (const juce::String& title) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     for (const auto& row : body->getRows())
         if ((row.kind == SidebarRowKind::sectionHeader || row.kind == SidebarRowKind::offlineHeader) && row.title == title)
         {
@@ -389,17 +409,20 @@ juce::Rectangle<int> Sidebar::labelBounds (const juce::String& title) const
 
 Sidebar::SectionState Sidebar::sectionBounds (const juce::String& name) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto& section = name == "rooms" ? body->rooms : name == "friends" ? body->friends : body->offline;
     return { section.visible, section.full, section.rotation, getLocalArea (body.get(), section.band) };
 }
 
 float Sidebar::sectionProgress (const juce::String& name) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return fold.progress (name == "rooms" ? roomsPanel : name == "friends" ? friendsPanel : offlinePanel);
 }
 
 juce::Component* Sidebar::itemComponent (const juce::String& userId) const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     return body->inviteButtonFor (userId);
 }
 

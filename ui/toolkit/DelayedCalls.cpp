@@ -1,5 +1,7 @@
 #include "ui/toolkit/DelayedCalls.h"
 
+#include "core/base/ThreadCheck.h"
+
 #include <algorithm>
 
 namespace ravu::ui
@@ -28,6 +30,7 @@ DelayedCalls::~DelayedCalls() = default;
 
 void DelayedCalls::after (int ms, std::function<void()> fn)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     calls.push_back (std::make_unique<Call> (*this, std::move (fn)));
     calls.back()->startTimer (std::max (1, ms));
 }

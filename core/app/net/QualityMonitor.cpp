@@ -4,6 +4,7 @@
 #include "core/base/AppLog.h"
 #include "core/base/Json.h"
 #include "core/base/Text.h"
+#include "core/base/ThreadCheck.h"
 
 #include <cmath>
 
@@ -90,6 +91,7 @@ QualityMonitor::~QualityMonitor()
 
 void QualityMonitor::startProbe (const juce::String& host, int port)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (probe == nullptr)
         probe = std::make_unique<NetProbe> ([this] (Link l) { linkChanged (l); },
                                             [this] (const Burst& b) { burstMeasured (b); },
@@ -100,11 +102,13 @@ void QualityMonitor::startProbe (const juce::String& host, int port)
 
 void QualityMonitor::stopProbe()
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     probe.reset();
 }
 
 void QualityMonitor::setInRoom (bool nowInRoom)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     inRoom = nowInRoom;
     if (probe != nullptr)
         probe->setPaused (nowInRoom);
@@ -112,6 +116,7 @@ void QualityMonitor::setInRoom (bool nowInRoom)
 
 void QualityMonitor::linkChanged (Link newLink)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     if (! linkKnown || newLink != link)
         log (utf8 ("연결 종류: ") + linkLabel (newLink) + (linkKnown ? utf8 (" (바뀜)") : juce::String()));
     link = newLink;
@@ -121,6 +126,7 @@ void QualityMonitor::linkChanged (Link newLink)
 
 void QualityMonitor::burstMeasured (const Burst& burst)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     lastBurst = burst;
     if (burst.sent > 0 && ! burst.rttMs.empty())
     {
@@ -151,6 +157,7 @@ juce::var QualityMonitor::headJson() const
 
 juce::var QualityMonitor::assessInRoom (const std::vector<PeerWindow>& windows)
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     const auto snapshot = makeRoomSnapshot (windows, link, store.state().myRttMs,
                                             lastBurstSummary ? &*lastBurstSummary : nullptr);
     const auto verdict = applySnapshot (snapshot);
@@ -168,6 +175,7 @@ juce::var QualityMonitor::assessInRoom (const std::vector<PeerWindow>& windows)
 
 juce::var QualityMonitor::lastBurstJson() const
 {
+    RAVU_ASSERT_MESSAGE_THREAD;
     auto result = headJson();
     result.getDynamicObject()->setProperty ("lastBurst", lastBurst ? burstJson (*lastBurst, history) : juce::var());
     return result;
