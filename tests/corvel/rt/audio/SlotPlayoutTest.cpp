@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace corvel {
@@ -30,6 +32,13 @@ protected:
     }
 
     void open (int latency, BufferMode mode) { slot.open (1, latency, mode, record); }
+
+    // Opens the slot at the least depth, its floor raised for device blocks of `block` samples.
+    void openForBlock (std::size_t block, BufferMode mode = BufferMode::adaptive)
+    {
+        open (2, mode);
+        slot.raiseFloor (int ((block + kChunk - 1) / kChunk));
+    }
 
     void offer (std::uint64_t sequence, float value = 0.5f, unsigned channels = 2)
     {
@@ -277,8 +286,7 @@ TEST_F (SlotPlayoutTest, PeerOnTheDeviceClockPassesThroughAtAConstantDelay)
         {
             SCOPED_TRACE (testing::Message() << "block " << block << " mode " << int (mode));
             std::vector<float> out (2 * block), work (2 * block);
-            open (2, mode);
-            slot.raiseFloor (int ((block + 119) / 120));
+            openForBlock (block, mode);
             sent = 0;
             std::size_t filled = kChunk, played = 0, lastChange = 0, changes = 0;
             float previous = -1.0f;
@@ -330,6 +338,114 @@ TEST_F (SlotPlayoutTest, SurplusLeftByABurstIsDroppedWithinASecond)
         EXPECT_GT (slot.counters().skips, skips) << int (mode);
         EXPECT_LT (slot.queuedFrames(), slot.buffer().target + 1.0) << int (mode);
         EXPECT_EQ (slot.counters().concealed, 0u) << int (mode);
+    }
+}
+
+// A peer on the device's clock with blocks of the device's size, at some phase to them: before
+// each block come the frames its own blocks completed, each delayed on the way by up to
+// `maxDelay` samples (in order). run returns, over `seconds`, the least queue at the start of a
+// block that brought a frame (less that frame, how long it waits to play).
+class DeviceClockFeed
+{
+public:
+    DeviceClockFeed (SlotPlayout& s, MixSlot& r, std::size_t blockSize, std::size_t phase, std::uint32_t maxDelay = 0)
+        : slot (s), record (r), block (blockSize), offset (std::int64_t (phase + blockSize)), delay (maxDelay),
+          out (2 * blockSize), work (2 * blockSize)
+    {
+        schedule();
+    }
+
+    double run (double seconds)
+    {
+        double least = 1.0e9;
+        for (const auto end = now + std::int64_t (seconds * 48000); now < end; now += std::int64_t (block))
+        {
+            bool arrived = false;
+            for (; nextArrival <= now; arrived = true)
+                offerNext();
+            if (arrived)
+                least = std::min (least, slot.queuedFrames());
+            slot.playInto (out.data(), work.data(), block, false, record);
+        }
+        return least;
+    }
+
+    // A burst: the next frame comes at once and every later one a frame sooner.
+    void burst()
+    {
+        ++lead;
+        offerNext();
+    }
+
+private:
+    void offerNext()
+    {
+        const auto p = pcmPayload (0.5f, 2);
+        ASSERT_EQ (slot.offer (sent++, false, 2, p.data(), p.size(), false), SlotPlayout::Offer::taken);
+        schedule();
+    }
+
+    void schedule()
+    {
+        const auto due = (std::int64_t (sent) + 1 - lead) * std::int64_t (kChunk) - offset;
+        nextArrival = std::max (nextArrival, due + (delay == 0 ? 0 : std::int64_t (random() % delay)));
+    }
+
+    SlotPlayout& slot;
+    MixSlot& record;
+    std::size_t block;
+    std::int64_t offset, now = 0, nextArrival = INT64_MIN, lead = 0;
+    std::uint32_t delay;
+    std::uint64_t sent = 0;
+    std::mt19937 random { 7 };
+    std::vector<float> out, work;
+};
+
+// Frames that a burst leaves a whole frame above the depth (or above where a start below the
+// depth stood) go within three seconds, whatever the device's block and its phase to the peer's,
+// and the playout never falls below the depth (or below where such a start stood) for it.
+TEST_F (SlotPlayoutTest, SurplusOverTheDepthGoesAtEveryBlockSize)
+{
+    for (const std::size_t block : { 64, 96, 128, 256, 480 })
+        for (std::size_t phase = 0; phase < block; phase += block / 4)
+            for (const int extra : { 1, 2 })
+            {
+                SCOPED_TRACE (testing::Message() << "block " << block << " phase " << phase << " extra " << extra);
+                openForBlock (block);
+                DeviceClockFeed feed (slot, record, block, phase);
+                feed.run (0.2);
+                const double depth = slot.buffer().target;
+                const double lowest = std::min (feed.run (0.7), depth) - 0.01; // before any second ends
+                const auto concealed = slot.counters().concealed;
+                const double before = feed.run (2.1);
+                for (int i = 0; i < extra; ++i)
+                    feed.burst();
+                const double during = feed.run (3.0);
+                const double after = feed.run (1.0);
+                EXPECT_LT (after, std::max (before, depth) + 0.99) << "before " << before;
+                EXPECT_GE (std::min (before, during), lowest);
+                EXPECT_EQ (slot.counters().concealed, concealed);
+            }
+}
+
+// With a feed whose frames come up to two or four frames late, dropping what stands above the
+// depth conceals no more frames in a minute than the playout did when it kept that surplus.
+TEST_F (SlotPlayoutTest, DroppingTheSurplusConcealsNoMoreOfAJitteryFeed)
+{
+    const struct { std::size_t block; std::uint32_t maxDelay; std::uint64_t concealedBefore; } cases[] = {
+        { 64, 240, 100 }, { 64, 480, 337 }, { 128, 240, 132 }, { 128, 480, 319 }, { 256, 240, 42 }, { 256, 480, 322 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "block " << c.block << " delay " << c.maxDelay);
+        std::uint64_t concealed = 0;
+        for (std::size_t phase = 0; phase < c.block; phase += c.block / 4)
+        {
+            openForBlock (c.block);
+            DeviceClockFeed (slot, record, c.block, phase, c.maxDelay).run (60.0);
+            concealed += slot.counters().concealed;
+        }
+        EXPECT_LE (concealed, c.concealedBefore);
     }
 }
 

@@ -348,6 +348,13 @@ void SlotPlayout::noteSpare()
     }
 }
 
+void SlotPlayout::noteStanding()
+{
+    if (jitter.playing && jitter.toInsert == 0 && jitter.highest != standingHighest)
+        standingLeast = std::min (standingLeast, queuedFrames() - double (jitter.target));
+    standingHighest = jitter.highest;
+}
+
 void SlotPlayout::pullFrame()
 {
     ++consumed;
@@ -408,7 +415,6 @@ void SlotPlayout::skipSurplus()
 {
     const double q = queuedFrames();
     const double target = jitter.target;
-    standingLeast = std::min (standingLeast, q - target);
     if (++standingRun >= kStandingRun)
     {
         // The whole frames by which the queue stood above the depth all second are dropped (a
@@ -473,6 +479,7 @@ void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, bool late
         clock.observe (jitter.highest, deviceFrames);
     deviceFrames += double (n) * nominalStep / double (kFramePairs);
     drift = 1.0 + clock.drift();
+    noteStanding();
     const bool unit = nominalStep == 1.0 && drift == 1.0;
     const double fastest = unit ? 1.0 + kSteerNudge : currentStep();
     for (std::size_t pulled = 0; pulled < pullLimit && resampler.producible (fastest) < n

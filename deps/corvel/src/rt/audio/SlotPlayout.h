@@ -98,6 +98,9 @@ private:
     // Skips up to k frames of the jitter buffer with a fade; false when nothing was skipped.
     bool skipFrames (double k);
     void noteSpare();
+    // Notes the queue over the depth at the start of a block that brought a new frame: less that
+    // frame, the queue is how long the frame waits to play, at the same point for every block size.
+    void noteStanding();
     double currentStep() const { return nominalStep * drift; }
 
     Status state = Status::free;
@@ -131,12 +134,13 @@ private:
     double smoothedSurplus = 0.0;
     double runSum = 0.0;
     std::uint32_t runLength = 0;
-    // The least surplus over the frames of the current second, and the fewest frames a take of
-    // the second found beyond its own.
+    // The least surplus at the starts of the second's blocks that brought a frame, and the fewest
+    // frames a take of the second found beyond its own.
     static constexpr double kNoSurplusYet = 1.0e9;
     double standingLeast = kNoSurplusYet;
     double standingSpare = kNoSpareYet;
     std::uint32_t standingRun = 0;
+    std::uint64_t standingHighest = 0; // the highest sequence stored when the last block began
 
     Ramp gain, pan, fade;
     PeakMeter meter;
