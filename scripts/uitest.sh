@@ -179,7 +179,7 @@ runKeyword() {
     stopPid "$wm"; stopPid "$xvfb"; rm -rf "$run"; verdict 0 0 "no JACK server (see jackd.log)"; return
   fi
   mkfifo "$run/jam.in"
-  python3 "$here/tests/jamnet/jam_server.py" < "$run/jam.in" > "$log/jam.log" 2>&1 &
+  python3 "$here/tests/jamnet/jam_server.py" < "$run/jam.in" > "$log/jam.log" 2>&1 5>&- &
   jam=$!
   exec 4> "$run/jam.in"
   local port=""

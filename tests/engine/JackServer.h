@@ -3,12 +3,24 @@
 #include "engine/host/AudioDeviceSetup.h"
 #include "engine/MessagePump.h"
 
+#include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include "support/TimeFactor.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -38,7 +50,8 @@ inline std::string uniqueJackServerName()
 /** A JACK server on the dummy backend (48 kHz, 256 frames) under a name of this test alone,
     made the default server of this process; stopped with the object, or stopped and started
     again by the test. Test programs run one such server at a time: servers that start and stop
-    side by side disturb each other's clients through the user's shared JACK memory registry. */
+    side by side disturb each other's clients through the user's shared JACK memory registry.
+    Every wait is bounded, and what jackd printed goes to a log the failures quote. */
 class JackServer
 {
 public:
@@ -46,16 +59,34 @@ public:
     {
         const auto path = "/tmp/ravu-test-jackd-" + std::to_string (getuid()) + ".lock";
         lock = open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const auto deadline = deadlineIn (std::chrono::milliseconds (lockPatienceMs));
 
-        if (lock >= 0)
-            flock (lock, LOCK_EX);
+        while (lock >= 0 && flock (lock, LOCK_EX | LOCK_NB) != 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                problem = "the JACK lock " + path + " stayed taken";
+                return;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
 
         start();
+        watchdog = std::thread ([this] { watch(); });
     }
 
     ~JackServer()
     {
+        {
+            const std::lock_guard<std::mutex> guard (watchLock);
+            ended = true;
+        }
+
+        watchEnd.notify_one();
+        watchdog.join();
         stop();
+        unlink (logPath.c_str());
 
         if (lock >= 0)
             close (lock);   // releases the lock
@@ -63,24 +94,44 @@ public:
 
     void start()
     {
-        const char* argv[] = { "jackd", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
+        if (! problem.empty())
+            return;
 
-        if (posix_spawnp (&pid, "jackd", nullptr, nullptr, const_cast<char**> (argv), environ) != 0)
-            pid = -1;
+        // Out of real time: a test server's threads must never starve a loaded machine's others.
+        const char* argv[] = { "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init (&output);
+        posix_spawn_file_actions_addopen (&output, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2 (&output, STDOUT_FILENO, STDERR_FILENO);
+
+        pid_t started = -1;
+
+        if (posix_spawnp (&started, "jackd", &output, nullptr, const_cast<char**> (argv), environ) != 0)
+            started = -1;
+
+        posix_spawn_file_actions_destroy (&output);
+        pid = started;
     }
 
+    /** Stops the server, killing it when it does not end in its own time. */
     void stop()
     {
         if (pid > 0)
         {
             kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
+
+            if (! reaped (stopPatienceMs))
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
         }
 
         pid = -1;
     }
 
-    /** Waits for the server to take clients; the client it opened is the caller's. */
+    /** Waits for the server to take clients; the client it opened is the caller's. Without one,
+        `whatWentWrong()` says why. */
     jack_client_t* connect (const char* clientName)
     {
         jack_client_t* client = nullptr;
@@ -88,15 +139,89 @@ public:
         {
             jack_status_t status {};
             client = jack_client_open (clientName, JackNoStartServer, &status);
-            return client != nullptr || pid <= 0;
-        });
+            return client != nullptr || pid <= 0 || reaped (0);
+        }, connectPatienceMs);
+
+        if (client == nullptr && problem.empty())
+            problem = pid > 0 ? "jackd took no client" : "jackd ended";
+
         return client;
     }
 
+    /** Why the server could not be used, and what jackd printed. */
+    std::string whatWentWrong() const { return problem + "\n" + printed(); }
+
 private:
+    static constexpr int lockPatienceMs = 120000;
+    static constexpr int connectPatienceMs = 30000;
+    static constexpr int stopPatienceMs = 10000;
+    static constexpr int hangPatienceMs = 120000;
+
     std::string name = uniqueJackServerName();
-    pid_t pid = -1;
+    std::string logPath = "/tmp/" + name + ".log";
+    std::string problem;
+    std::atomic<pid_t> pid { -1 };
     int lock = -1;
+    std::thread watchdog;
+    std::mutex watchLock;
+    std::condition_variable watchEnd;
+    bool ended = false;
+
+    /** A test still holding its server long after any test needs prints every thread's stack and
+        what jackd printed, then kills jackd, so that a call stuck in libjack fails the test in
+        time and says where instead of waiting for the test runner's limit. */
+    void watch()
+    {
+        std::unique_lock<std::mutex> guard (watchLock);
+
+        if (watchEnd.wait_for (guard, std::chrono::milliseconds (scaledMs (hangPatienceMs)), [this] { return ended; }))
+            return;
+
+        ADD_FAILURE() << "the test still holds its JACK server after " << scaledMs (hangPatienceMs) / 1000 << " s";
+        std::fprintf (stderr, "its threads:\n");
+        std::fflush (stderr);
+        const auto self = std::to_string (getpid());
+        const char* argv[] = { "gdb", "-batch", "-p", self.c_str(), "-ex", "thread apply all bt", nullptr };
+        prctl (PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+        pid_t debugger = -1;
+
+        if (posix_spawnp (&debugger, "gdb", nullptr, nullptr, const_cast<char**> (argv), environ) == 0)
+            waitpid (debugger, nullptr, 0);
+
+        std::fprintf (stderr, "%s\n", printed().c_str());
+        std::fflush (stderr);
+
+        if (const pid_t server = pid; server > 0)
+            kill (server, SIGKILL);
+    }
+
+    std::string printed() const
+    {
+        std::ifstream file (logPath);
+        std::stringstream text;
+        text << file.rdbuf();
+        return "jackd printed:\n" + text.str();
+    }
+
+    /** Whether jackd has ended (and been reaped) within the time; forgets its pid when it has. */
+    bool reaped (int patienceMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (patienceMs);
+
+        for (;;)
+        {
+            if (pid <= 0 || waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;
+                return true;
+            }
+
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
 };
 
 /** Opens the program's driver types' default device as the program does at start. */

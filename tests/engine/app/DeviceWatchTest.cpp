@@ -137,7 +137,7 @@ TEST (DeviceWatch, AJackServerThatStopsAndStartsAgainIsFoundAgain)
     RAVU_SKIP_WITH_JACK_UNDER_THREAD_SANITIZER();
     test::JackServer server;
     auto* observer = server.connect ("ravu-observer");
-    ASSERT_NE (observer, nullptr) << "jackd did not start";
+    ASSERT_NE (observer, nullptr) << server.whatWentWrong();
     jack_client_close (observer);
 
     juce::AudioDeviceManager manager;
@@ -160,7 +160,7 @@ TEST (DeviceWatch, AJackServerThatStopsAndStartsAgainIsFoundAgain)
     {
         auto* device = manager.getCurrentAudioDevice();
         return device != nullptr && device->isPlaying() && counter.blocks.load() > before + 10;
-    }, 20000)) << lines.joinIntoString ("\n");
+    }, 20000)) << lines.joinIntoString ("\n") << server.whatWentWrong();
     EXPECT_FALSE (watch.isWaiting());
     EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "system");
 

@@ -130,7 +130,7 @@ TEST (JackSmokeTest, TheEngineHostIsHeardThroughARealJackServer)
     RAVU_SKIP_WITH_JACK_UNDER_THREAD_SANITIZER();
     JackServer server;
     auto* earClient = server.connect ("ravu-ear");
-    ASSERT_NE (earClient, nullptr) << "jackd did not start";
+    ASSERT_NE (earClient, nullptr) << server.whatWentWrong();
     Ear ear (earClient);
 
     const auto folder = test::uniqueTempFolder ("ravu-jack");
@@ -183,7 +183,7 @@ TEST (JackSmokeTest, OtherClientsSeeTheProgramAsRavu)
     RAVU_SKIP_WITH_JACK_UNDER_THREAD_SANITIZER();
     JackServer server;
     auto* observer = server.connect ("ravu-observer");
-    ASSERT_NE (observer, nullptr) << "jackd did not start";
+    ASSERT_NE (observer, nullptr) << server.whatWentWrong();
 
     juce::AudioDeviceManager manager;
     ASSERT_EQ (openDefaultDevice (manager), "");
