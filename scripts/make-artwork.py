@@ -121,27 +121,61 @@ def mark_svg():
 
 
 # --- instrument parts ---------------------------------------------------------------------------
+def number(v):
+    text = f"{v:.2f}".rstrip("0").rstrip(".")
+    return text.replace("0.", ".", 1) if text.startswith(("0.", "-0.")) else text
+
+
+def two_bouts(x, lower_y, lower_r, upper_y, upper_r):
+    """The outline of two overlapping circles centred on the line x: the lower and the upper bout."""
+    d = lower_y - upper_y
+    down = (d * d + upper_r * upper_r - lower_r * lower_r) / (2 * d)
+    half = (upper_r * upper_r - down * down) ** 0.5
+    left, right, waist = number(x - half), number(x + half), number(upper_y + down)
+    return (f"M{left} {waist}A{number(upper_r)} {number(upper_r)} 0 1 1 {right} {waist}"
+            f"A{number(lower_r)} {number(lower_r)} 0 1 1 {left} {waist}z")
+
+
+def closed_curve(points):
+    """A smooth closed outline through the points (Catmull-Rom, as cubic segments)."""
+    n = len(points)
+    text = f"M{number(points[0][0])} {number(points[0][1])}"
+    for i in range(n):
+        (ax, ay), (bx, by), (cx, cy), (dx, dy) = (points[(i + k) % n] for k in (-1, 0, 1, 2))
+        text += (f"C{number(bx + (cx - ax) / 6)} {number(by + (cy - ay) / 6)} "
+                 f"{number(cx - (dx - bx) / 6)} {number(cy - (dy - by) / 6)} {number(cx)} {number(cy)}")
+    return text + "z"
+
+
 def parts(lucide):
     def lucide_elements(name):
         lines = (lucide / "icons" / f"{name}.svg").read_text().splitlines()
         return [l.strip() for l in lines if l.strip().startswith(("<path", "<circle", "<ellipse", "<rect", "<line"))]
 
-    # Guitar and bass are drawn upright and turned 45 degrees, neck to the top right, and are told
-    # apart by their outlines at 18 px: the guitar a round body of two bouts with a sound hole on a
-    # short neck, the bass a smaller body with two horns on a long neck.
+    # Guitar and bass are drawn upright and turned 45 degrees, neck to the top right, both from
+    # corner to corner so that they take the same box. At 16 px they are told apart by where their
+    # lines fall: the guitar a full body of two bouts round a sound hole, on a short neck under a
+    # head with three pegs a side; the bass a slim body with two horns that sits inside the
+    # guitar's outline, on a long neck under a head with four pegs on one side.
     turned = '<g transform="rotate(45 12 12)">'
     guitar = [turned,
-              '<path d="M9.2 15.4A5 5 0 1 0 14.8 15.4A3.8 3.8 0 1 0 9.2 15.4z"/>',
-              '<circle cx="12" cy="14" r="1.4"/>',
-              '<path d="M10.5 21.3h3"/>',
-              '<path d="M12 9V3.5"/>',
-              '<rect x="10.7" y="-.2" width="2.6" height="3.7" rx=".9"/>',
+              f'<path d="{two_bouts(12, 19, 5.7, 12.5, 4.5)}"/>',
+              '<circle cx="12" cy="14.4" r="1"/>',
+              '<path d="M10.5 22h3"/>',
+              '<path d="M12 8V2.6"/>',
+              '<rect x="10.7" y="-1.6" width="2.6" height="4.2" rx=".9"/>',
+              '<path d="M10.7 -.6h-1M10.7 .8h-1M10.7 2.2h-1M13.3 -.6h1M13.3 .8h1M13.3 2.2h1"/>',
               '</g>']
+    # The bass's head reaches past its first peg as far as the pegs stand out, so that its box is
+    # as square as the guitar's.
+    bass_body = [(12, 17.7), (11, 17), (10.4, 15.3), (9.6, 13.9), (8.7, 14.5), (8.5, 16.6), (9.1, 18.9),
+                 (8.6, 21.6), (9, 23.9), (10.4, 25.3), (12, 25.8), (13.6, 25.3), (15, 23.9), (15.4, 21.6),
+                 (14.9, 19.1), (15.4, 17.2), (15.4, 15.6), (14.8, 15), (13.8, 15.9), (13, 17)]
     bass = [turned,
-            '<path d="M11 15.6C10.6 13.6 9.2 11.6 8 12c-1.2.4.6 3.6.4 5.5-.2 1.5-1.6 2.3-1.6 4 0 2.8 2.4 4 5.2 4s5.2-1.2 5.2-4c0-1.7-1.4-2.5-1.4-4.2 0-1.7 1.4-3.3.5-3.8-.9-.5-2.9.5-3.3 2.1"/>',
-            '<path d="M10.3 20h3.4"/>',
-            '<path d="M12 15.6V-2.6"/>',
-            '<path d="M12 -.6h-1.3M12 -2.2h-1.3"/>',
+            f'<path d="{closed_curve(bass_body)}"/>',
+            '<path d="M10.8 20.4h2.4"/>',
+            '<path d="M12 17.7V-2.9"/>',
+            '<path d="M12 -1.2h1.7M12 .1h1.7M12 1.4h1.7M12 2.7h1.7"/>',
             '</g>']
     drums = lucide_elements("drum")
     # The black keys straddle the lines between the white keys and carry no outline, so that at

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -123,13 +124,14 @@ double apart (const juce::Image& a, const juce::Image& b)
 
 TEST (PartsTest, IconsReadApartAtTheirSmallestSize)
 {
-    // At 18 px the part picker, the filter chips and the member rows show them; every pair of
-    // parts must differ in nearly half of their ink or more there, regular and thin.
-    for (const bool thin : { false, true })
-        for (int i = 0; i < parts::count; ++i)
-            for (int j = i + 1; j < parts::count; ++j)
-                EXPECT_GT (apart (partIcon (i, 18.0f, thin), partIcon (j, 18.0f, thin)), 0.45)
-                    << parts::idAt (i) << " / " << parts::idAt (j) << (thin ? " thin" : "");
+    // The filter chips show them at 16 px, the part picker and the member rows at 18; every pair
+    // of parts must differ in nearly half of their ink or more there, regular and thin.
+    for (const float size : { 16.0f, 18.0f })
+        for (const bool thin : { false, true })
+            for (int i = 0; i < parts::count; ++i)
+                for (int j = i + 1; j < parts::count; ++j)
+                    EXPECT_GT (apart (partIcon (i, size, thin), partIcon (j, size, thin)), 0.45)
+                        << parts::idAt (i) << " / " << parts::idAt (j) << " at " << size << (thin ? " thin" : "");
 
     // The six at 18, 20 and 24 px, regular over thin, for the eye.
     const float sizes[] = { 18.0f, 20.0f, 24.0f };
@@ -142,6 +144,32 @@ TEST (PartsTest, IconsReadApartAtTheirSmallestSize)
                                      sizes[s], i, juce::Colours::black, thin);
     });
     ravu::test::expectMatchesPicture (sheet, "ui/toolkit/references/part-icons");
+}
+
+TEST (PartsTest, GuitarAndBassTakeOneSizeAndReadApartInTheChips)
+{
+    const int guitar = parts::indexOf ("guitar"), bass = parts::indexOf ("bass");
+    for (const bool thin : { false, true })
+    {
+        // One must not look smaller than the other at any size they are drawn at: 16 px in the
+        // chips, 20 in the gallery, 24 in the selector, 28 in the onboarding cells, 48 for a
+        // cell on a screen scaled 1.75.
+        for (const float size : { 16.0f, 20.0f, 24.0f, 28.0f, 48.0f })
+        {
+            const auto a = inkOf (partIcon (guitar, size, thin)).bounds, b = inkOf (partIcon (bass, size, thin)).bounds;
+            EXPECT_LE (std::abs (a.getWidth() - b.getWidth()), 1) << size << (thin ? " thin" : "");
+            EXPECT_LE (std::abs (a.getHeight() - b.getHeight()), 1) << size << (thin ? " thin" : "");
+        }
+
+        // The two instruments are the pair most alike by nature; in the chips they must still
+        // read further apart than any two other parts.
+        double closestOthers = 1.0;
+        for (int i = 0; i < parts::count; ++i)
+            for (int j = i + 1; j < parts::count; ++j)
+                if (i != guitar || j != bass)
+                    closestOthers = std::min (closestOthers, apart (partIcon (i, 16.0f, thin), partIcon (j, 16.0f, thin)));
+        EXPECT_GT (apart (partIcon (guitar, 16.0f, thin), partIcon (bass, 16.0f, thin)), closestOthers) << (thin ? "thin" : "");
+    }
 }
 
 TEST (PartsTest, SelectorCellsAndChoice)
