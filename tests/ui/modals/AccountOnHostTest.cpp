@@ -237,7 +237,8 @@ TEST_F (AccountHost, TheEmailChangeTakesTheCodeAndShowsAFailedResend)
     // Someone else takes the address meanwhile: the resend is refused and says so.
     juce::String failure;
     ASSERT_TRUE (host.fake().signUpTestAccount ("moved", failure).isNotEmpty()) << failure;
-    ASSERT_TRUE (host.settle ([&] { return button ("코드 다시 받기") != nullptr; }, 35000));
+    clock.step (30000);
+    ASSERT_TRUE (host.settle ([&] { return button ("코드 다시 받기") != nullptr; }));
     ASSERT_TRUE (press ("코드 다시 받기"));
     ASSERT_TRUE (host.settle ([&] { return state()[2].isNotEmpty() && state()[2] != u ("코드가 맞지 않아요. 다시 확인해 주세요"); }))
         << state().joinIntoString ("|");
