@@ -113,7 +113,8 @@ public:
         pid = started;
     }
 
-    /** Stops the server, killing it when it does not end in its own time. */
+    /** Stops the server, killing it when it does not end in its own time (a killed server keeps
+        its place in JACK's registry of eight servers, so the wait is long). */
     void stop()
     {
         if (pid > 0)
@@ -154,7 +155,7 @@ public:
 private:
     static constexpr int lockPatienceMs = 120000;
     static constexpr int connectPatienceMs = 30000;
-    static constexpr int stopPatienceMs = 10000;
+    static constexpr int stopPatienceMs = 30000;
     static constexpr int hangPatienceMs = 120000;
 
     std::string name = uniqueJackServerName();
