@@ -38,21 +38,33 @@ int LoadScript::workers()
     return set > 0 ? set : std::max (1, int (std::lround (workersPerCore * std::thread::hardware_concurrency())));
 }
 
-FloorRecovery floorRecovery (const std::vector<double>& addedMs, const std::vector<double>& xrunSeconds, double designMs,
-                             double toleranceMs, double chirpSeconds)
+FloorRecovery floorRecovery (const std::vector<double>& addedMs, std::vector<double> xrunSeconds, double designMs, double toleranceMs,
+                             double chirpSeconds, double quietSeconds)
 {
     FloorRecovery r;
     const double end = double (addedMs.size()) * chirpSeconds;
+    xrunSeconds.erase (std::remove_if (xrunSeconds.begin(), xrunSeconds.end(), [end] (double t) { return t < 0.0 || t > end; }),
+                       xrunSeconds.end());
+    std::sort (xrunSeconds.begin(), xrunSeconds.end());
+    r.xruns = int (xrunSeconds.size());
 
-    for (const auto t : xrunSeconds)
-        if (t >= 0.0 && t <= end)
+    for (size_t i = xrunSeconds.size(); i-- > 0 && ! r.stallSeconds;)
+    {
+        const double next = i + 1 < xrunSeconds.size() ? xrunSeconds[i + 1] : end;
+        if (next - xrunSeconds[i] >= quietSeconds)
         {
-            r.lastXrunSeconds = r.xruns == 0 ? t : std::max (r.lastXrunSeconds, t);
-            ++r.xruns;
+            r.stallSeconds = xrunSeconds[i];
+            r.quietSeconds = next - xrunSeconds[i];
+            r.lastOfRun = i + 1 == xrunSeconds.size();
         }
+    }
+
+    if (! r.stallSeconds)
+        return r;
 
     const auto perSecond = size_t (std::lround (1.0 / chirpSeconds));
-    const auto first = size_t (std::ceil (r.lastXrunSeconds / chirpSeconds));
+    const auto first = size_t (std::ceil (*r.stallSeconds / chirpSeconds));
+    const auto stretchEnd = std::min (addedMs.size(), size_t ((*r.stallSeconds + r.quietSeconds) / chirpSeconds));
     const auto nearFloor = [&] (size_t start)
     {
         int near = 0;
@@ -61,16 +73,13 @@ FloorRecovery floorRecovery (const std::vector<double>& addedMs, const std::vect
         return 2 * size_t (near) > perSecond;
     };
 
-    if (r.xruns == 0)
-        return r;
-
     auto back = first;
-    for (size_t start = first; start + perSecond <= addedMs.size(); ++start)
+    for (size_t start = first; start + perSecond <= stretchEnd; ++start)
         if (! nearFloor (start))
             back = start + 1;
 
-    if (back + perSecond <= addedMs.size())
-        r.backSeconds = std::max (0.0, double (back) * chirpSeconds - r.lastXrunSeconds);
+    if (back + perSecond <= stretchEnd)
+        r.backSeconds = std::max (0.0, double (back) * chirpSeconds - *r.stallSeconds);
 
     return r;
 }

@@ -26,20 +26,24 @@ private:
     std::optional<Spawned> stress;
 };
 
-/** How a room came back to its floor after the run's last xrun: the xruns in the run, the last
-    one's time from the first chirp, and the seconds from it to the start of the stretch, lasting
-    to the run's end, in which most chirps of every second lie within `toleranceMs` of the design
-    floor (none when the run ends away from it). */
+/** How a room came back to its floor after a stall: the xruns in the run and the last of them that
+    the next one (or the run's end) followed by `quietSeconds` or more, its time from the first chirp
+    and the seconds from it to the start of the stretch, lasting to that next xrun or end, in which
+    most chirps of every second lie within `toleranceMs` of the design floor (none when the room
+    did not get there). On a machine quiet after a load that stall is the run's last xrun; on one
+    that other work keeps stalling, the last one the room had time to recover from. */
 struct FloorRecovery
 {
     int xruns = 0;
-    double lastXrunSeconds = 0.0;
+    std::optional<double> stallSeconds; // none when every xrun came within quietSeconds of the next
+    double quietSeconds = 0.0;          // from it to the next xrun or the run's end
+    bool lastOfRun = false;
     std::optional<double> backSeconds;
 };
 
 /** `addedMs` holds each chirp's added round trip, sent every `chirpSeconds` from the first at 0
     (negative for a lost one); `xrunSeconds`, the xruns' times on the same scale. */
-FloorRecovery floorRecovery (const std::vector<double>& addedMs, const std::vector<double>& xrunSeconds, double designMs,
-                             double toleranceMs, double chirpSeconds);
+FloorRecovery floorRecovery (const std::vector<double>& addedMs, std::vector<double> xrunSeconds, double designMs, double toleranceMs,
+                             double chirpSeconds, double quietSeconds);
 
 } // namespace ravu::bench

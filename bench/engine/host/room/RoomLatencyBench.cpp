@@ -18,7 +18,9 @@
 // makes the exit status 1. A slot opened deeper than its floor shows with ROOM_MODE=1 or 2: the
 // adaptive mode takes such a start back within half a second.
 // It also prints the share of consecutive chirps whose delay moved at all, the frames both
-// hosts concealed and, when the run had xruns, the time from the last one back to the floor.
+// hosts concealed and, when the run had xruns, the time from the last one back to the floor (on a
+// machine that other work keeps stalling, from the last one followed by 12 s without another).
+// With ROOM_LOG set, "-chirps.txt" holds each chirp's added round trip and the xruns' times.
 #include "LoadScript.h"
 #include "RoomHost.h"
 #include "RoomJack.h"
@@ -303,7 +305,7 @@ namespace
             near += ! window.empty() && std::abs (median (window) - designMs) <= frameMs ? 1 : 0;
         }
         r.atFloorPercent = r.windows > 0 ? 100.0 * near / r.windows : 0.0;
-        r.recovery = floorRecovery (f.added, f.xrunSeconds, designMs, frameMs, chirpSeconds);
+        r.recovery = floorRecovery (f.added, f.xrunSeconds, designMs, frameMs, chirpSeconds, backToFloorGoalSeconds + 2.0);
         return r;
     }
 
@@ -355,6 +357,17 @@ namespace
         {
             std::ofstream (log + "-alice.out") << outputA;
             std::ofstream (log + "-bob.out") << outputB;
+            if (f)
+            {
+                std::ofstream chirps (log + "-chirps.txt");
+                for (const auto& [word, values] : { std::pair { "addedMs", &f->added }, std::pair { "xrunSeconds", &f->xrunSeconds } })
+                {
+                    chirps << word;
+                    for (const auto v : *values)
+                        chirps << ' ' << v;
+                    chirps << '\n';
+                }
+            }
         }
         return f;
     }
@@ -426,8 +439,8 @@ namespace
         return all;
     }
 
-    /** The load the run had, its xruns and the time from the last one back to the floor, against
-        its goal when the run went on long enough after it. */
+    /** The load the run had, its xruns and the time from the last one the room had time to
+        recover from back to the floor, against its goal. */
     template <typename Mark>
     void printRecovery (const RoomSummary& r, Mark& mark)
     {
@@ -438,15 +451,20 @@ namespace
 
         if (back.xruns == 0)
             std::printf ("  no xrun in the run: no time back to the floor (no goal)\n");
-        else if (back.backSeconds)
-            std::printf ("  %d xruns, the last at %.1f s; back within a frame of the floor %.1f s after it (goal <= %.0f s)%s\n", back.xruns,
-                         back.lastXrunSeconds, *back.backSeconds, backToFloorGoalSeconds, mark (*back.backSeconds <= backToFloorGoalSeconds));
-        else if (double (r.room->added.size()) * chirpSeconds - back.lastXrunSeconds >= backToFloorGoalSeconds)
-            std::printf ("  %d xruns, the last at %.1f s; not back within a frame of the floor by the run's end (goal <= %.0f s)%s\n",
-                         back.xruns, back.lastXrunSeconds, backToFloorGoalSeconds, mark (false));
+        else if (! back.stallSeconds)
+            std::printf ("  %d xruns, none followed by %.0f s without another: no time back to the floor (no goal)\n", back.xruns,
+                         backToFloorGoalSeconds + 2.0);
         else
-            std::printf ("  %d xruns, the last at %.1f s, too near the run's end to time the way back to the floor (no goal)\n", back.xruns,
-                         back.lastXrunSeconds);
+        {
+            std::printf ("  %d xruns; %s at %.1f s, %.1f s before %s\n", back.xruns, back.lastOfRun ? "the last" : "the last with time to recover after it",
+                         *back.stallSeconds, back.quietSeconds, back.lastOfRun ? "the run's end" : "the next");
+            if (back.backSeconds)
+                std::printf ("  back within a frame of the floor %.1f s after it (goal <= %.0f s)%s\n", *back.backSeconds,
+                             backToFloorGoalSeconds, mark (*back.backSeconds <= backToFloorGoalSeconds));
+            else
+                std::printf ("  not back within a frame of the floor before %s (goal <= %.0f s)%s\n", back.lastOfRun ? "the run's end" : "the next xrun",
+                             backToFloorGoalSeconds, mark (false));
+        }
     }
 
     /** Prints every room's figures against their goals and the references; the goals missed. */
