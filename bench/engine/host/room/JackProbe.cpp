@@ -127,8 +127,22 @@ int JackProbe::process (jack_nframes_t frames, void* self)
 
 int JackProbe::xrun (void* self)
 {
-    ++static_cast<JackProbe*> (self)->xrunCount;
+    // Called on JACK's notification thread, which alone writes the times.
+    auto& p = *static_cast<JackProbe*> (self);
+    const auto at = steadySeconds();
+    const auto n = p.xrunCount.load();
+
+    if (n < keptXruns)
+        p.xrunAt[size_t (n)] = at;
+
+    p.xrunCount.store (n + 1);
     return 0;
+}
+
+std::vector<double> JackProbe::xrunTimes (int skipped) const
+{
+    const auto kept = std::min (xrunCount.load(), keptXruns);
+    return skipped < kept ? std::vector<double> (xrunAt.begin() + skipped, xrunAt.begin() + kept) : std::vector<double>();
 }
 
 std::vector<int> JackProbe::delays() const

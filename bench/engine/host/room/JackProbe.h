@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,14 @@
 namespace ravu::bench
 {
 
-/** A JACK client of the benchmark on one named server. It counts the server's xruns, makes the
+/** Seconds on the steady clock, which every process of the machine reads alike. */
+inline double steadySeconds()
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/** A JACK client of the benchmark on one named server. It counts the server's xruns (and keeps
+    the steady-clock time of the first few thousand), makes the
     connections the run needs and, once started, sends a 10 ms chirp every 250 ms from its
     output while it records its input; delays() then finds each chirp in the recording.
     The JACK callbacks are real-time: they only write into storage sized at construction. */
@@ -36,6 +44,9 @@ public:
     void start() noexcept { emitting.store (true); }
     int xruns() const noexcept { return xrunCount.load(); }
 
+    /** Steady-clock seconds of the xruns after the first `skipped` (as many as were kept). */
+    std::vector<double> xrunTimes (int skipped) const;
+
     /** Delay of each chirp sent, in samples; -1 for a chirp that did not come back. */
     std::vector<int> delays() const;
 
@@ -48,6 +59,8 @@ private:
     std::atomic<bool> emitting { false };
     std::atomic<size_t> recorded { 0 };
     std::atomic<int> xrunCount { 0 };
+    static constexpr int keptXruns = 4096;
+    std::vector<double> xrunAt = std::vector<double> (keptXruns);
     bool started = false;
     uint64_t position = 0;
 

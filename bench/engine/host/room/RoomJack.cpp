@@ -64,8 +64,8 @@ int runRoomJack (int argc, char** argv)
 
     if (probing)
     {
+        std::printf ("start at=%.4f\n", steadySeconds());
         jack->start();
-        std::printf ("start\n");
         std::fflush (stdout);
 
         for (double slept = 0.0; slept < seconds + 0.5 && ! ending.load(); slept += 0.1)
@@ -83,6 +83,10 @@ int runRoomJack (int argc, char** argv)
     }
 
     std::printf ("xruns %d\n", jack->xruns() - xruns);
+    std::printf ("xrunTimes");
+    for (const auto t : jack->xrunTimes (xruns))
+        std::printf (" %.4f", t);
+    std::printf ("\n");
     std::fflush (stdout);
     return 0;
 }

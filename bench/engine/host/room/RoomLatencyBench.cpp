@@ -5,8 +5,10 @@
 // loop on the same kind of servers in the same run as references. Settings from the environment:
 // ROOM_SECONDS, the length of a run (50 s unless set); ROOM_MODE, the hosts' buffer mode (0
 // adaptive, 1 grow-only, 2 fixed); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
-// prefix for each host's run log and its once-a-second jitter figures. ROOM_SECONDS=300 is the
-// five-minute run.
+// prefix for each host's run log and its once-a-second jitter figures; ROOM_LOAD, seconds of
+// stress-ng at the start of each run (LoadScript.h). ROOM_SECONDS=300 is the five-minute run;
+// ROOM_SECONDS=120 ROOM_LOAD=60 a loaded minute, then a quiet one. Run one period with
+// --benchmark_filter=RoomRoundTrip/128 (64, 128 or 256).
 // Besides the median of the last 10 s the room is held against its design floor: the added
 // round trip with both slots at the depth they may least have (the buffer floor each engine
 // reported when its slot opened, or the fixed mode's least depth) and two periods. It prints the
@@ -15,8 +17,11 @@
 // floor, whatever a loaded machine adds on top), each beside its goal; a missed goal is marked and
 // makes the exit status 1. A slot opened deeper than its floor shows with ROOM_MODE=1 or 2: the
 // adaptive mode takes such a start back within half a second.
-// It also prints the share of consecutive chirps whose delay moved at all and the frames both
-// hosts concealed.
+// It also prints the share of consecutive chirps whose delay moved at all, the frames both
+// hosts concealed and, when the run had xruns, the time from the last one back to the floor (on a
+// machine that other work keeps stalling, from the last one followed by 12 s without another).
+// With ROOM_LOG set, "-chirps.txt" holds each chirp's added round trip and the xruns' times.
+#include "LoadScript.h"
 #include "RoomHost.h"
 #include "RoomJack.h"
 #include "Spawned.h"
@@ -54,6 +59,7 @@ namespace
     constexpr int leastLatencyFrames = 2;
     constexpr double floorGoalFrames = 1.0;
     constexpr double atFloorGoalPercent = 80.0;
+    constexpr double backToFloorGoalSeconds = 10.0;
 
     double runSeconds()
     {
@@ -160,6 +166,7 @@ namespace
         double cpuA = 0, cpuB = 0, cpuRelay = 0;
         double movedPercent = 0;
         std::vector<double> added; // per chirp in ms, negative for one that did not come back
+        std::vector<double> xrunSeconds; // either server's, from the first chirp
 
         double cpu() const { return cpuA + cpuB + cpuRelay; }
     };
@@ -179,6 +186,20 @@ namespace
         return v[v.size() / 2];
     }
 
+    /** The numbers after `word` on the last line of `output` that begins with it. */
+    std::vector<double> numbersOnLine (const std::string& output, const std::string& word)
+    {
+        std::vector<double> numbers;
+        const auto at = output.rfind (word);
+        if (at == std::string::npos)
+            return numbers;
+
+        std::istringstream list (output.substr (at + word.size(), output.find ('\n', at) - at - word.size()));
+        for (double x; list >> x;)
+            numbers.push_back (x);
+        return numbers;
+    }
+
     int countAfter (const std::string& line, const char* word)
     {
         return line.rfind (word, 0) == 0 ? std::atoi (line.c_str() + std::string (word).size()) : 0;
@@ -192,10 +213,14 @@ namespace
         auto& probe = *a.helper;
         Figures f;
 
-        if (probe.waitForLine ("connected", startPatienceMs).empty() || b.helper->waitForLine ("connected", startPatienceMs).empty()
-            || probe.waitForLine ("start", startPatienceMs).empty())
+        if (probe.waitForLine ("connected", startPatienceMs).empty() || b.helper->waitForLine ("connected", startPatienceMs).empty())
             return std::nullopt;
 
+        const auto startLine = probe.waitForLine ("start", startPatienceMs);
+        if (startLine.empty())
+            return std::nullopt;
+
+        const LoadScript load;
         const auto cpuA = atA.cpuSeconds(), cpuB = atB.cpuSeconds(), cpuRelay = relay != nullptr ? relay->cpuSeconds() : 0.0;
         const auto delays = probe.waitForLine ("delays", int (seconds * 1000.0) + 60000);
 
@@ -203,9 +228,13 @@ namespace
         f.cpuB = (atB.cpuSeconds() - cpuB) / seconds * 100.0;
         f.cpuRelay = relay != nullptr ? (relay->cpuSeconds() - cpuRelay) / seconds * 100.0 : 0.0;
         f.xruns = countAfter (probe.waitForLine ("xruns", startPatienceMs), "xruns ");
+        const auto probeTimes = probe.waitForLine ("xrunTimes", startPatienceMs);
         const auto loopOutput = b.helper->stop();
         if (const auto at = loopOutput.rfind ("xruns "); at != std::string::npos)
             f.xruns += countAfter (loopOutput.substr (at), "xruns ");
+        for (const auto& output : { probeTimes, loopOutput })
+            for (const auto t : numbersOnLine (output, "xrunTimes"))
+                f.xrunSeconds.push_back (t - fieldAfter (startLine, "at"));
 
         std::vector<double> added;
         std::istringstream list (delays.substr (std::min (delays.size(), size_t (6))));
@@ -254,6 +283,7 @@ namespace
     {
         double designMs = 0, distanceFrames = 0, leastFrames = 0, atFloorPercent = 0, concealed = 0;
         int windows = 0;
+        FloorRecovery recovery;
     };
 
     FloorFigures againstFloor (const Figures& f, double designMs)
@@ -275,6 +305,7 @@ namespace
             near += ! window.empty() && std::abs (median (window) - designMs) <= frameMs ? 1 : 0;
         }
         r.atFloorPercent = r.windows > 0 ? 100.0 * near / r.windows : 0.0;
+        r.recovery = floorRecovery (f.added, f.xrunSeconds, designMs, frameMs, chirpSeconds, backToFloorGoalSeconds + 2.0);
         return r;
     }
 
@@ -326,6 +357,17 @@ namespace
         {
             std::ofstream (log + "-alice.out") << outputA;
             std::ofstream (log + "-bob.out") << outputB;
+            if (f)
+            {
+                std::ofstream chirps (log + "-chirps.txt");
+                for (const auto& [word, values] : { std::pair { "addedMs", &f->added }, std::pair { "xrunSeconds", &f->xrunSeconds } })
+                {
+                    chirps << word;
+                    for (const auto v : *values)
+                        chirps << ' ' << v;
+                    chirps << '\n';
+                }
+            }
         }
         return f;
     }
@@ -397,6 +439,34 @@ namespace
         return all;
     }
 
+    /** The load the run had, its xruns and the time from the last one the room had time to
+        recover from back to the floor, against its goal. */
+    template <typename Mark>
+    void printRecovery (const RoomSummary& r, Mark& mark)
+    {
+        const auto& back = r.floor.recovery;
+        if (LoadScript::seconds() > 0.0)
+            std::printf ("  load: %d stress-ng workers for the first %.0f s of the run\n", LoadScript::workers(), LoadScript::seconds());
+        std::printf ("  frames concealed by both hosts %.0f (no goal)\n", r.floor.concealed);
+
+        if (back.xruns == 0)
+            std::printf ("  no xrun in the run: no time back to the floor (no goal)\n");
+        else if (! back.stallSeconds)
+            std::printf ("  %d xruns, none followed by %.0f s without another: no time back to the floor (no goal)\n", back.xruns,
+                         backToFloorGoalSeconds + 2.0);
+        else
+        {
+            std::printf ("  %d xruns; %s at %.1f s, %.1f s before %s\n", back.xruns, back.lastOfRun ? "the last" : "the last with time to recover after it",
+                         *back.stallSeconds, back.quietSeconds, back.lastOfRun ? "the run's end" : "the next");
+            if (back.backSeconds)
+                std::printf ("  back within a frame of the floor %.1f s after it (goal <= %.0f s)%s\n", *back.backSeconds,
+                             backToFloorGoalSeconds, mark (*back.backSeconds <= backToFloorGoalSeconds));
+            else
+                std::printf ("  not back within a frame of the floor before %s (goal <= %.0f s)%s\n", back.lastOfRun ? "the run's end" : "the next xrun",
+                             backToFloorGoalSeconds, mark (false));
+        }
+    }
+
     /** Prints every room's figures against their goals and the references; the goals missed. */
     int printSummaries()
     {
@@ -420,6 +490,7 @@ namespace
                          atFloorGoalPercent, mark (r.floor.atFloorPercent >= atFloorGoalPercent));
             std::printf ("  least chirp %.2f ms, above the floor %5.2f frames (goal <= %.0f frame)%s\n", r.room->minMs, r.floor.leastFrames,
                          floorGoalFrames, mark (r.floor.leastFrames <= floorGoalFrames));
+            printRecovery (r, mark);
 
             for (const auto& [name, reference] : { std::pair { "JackTrip", &r.jacktrip }, std::pair { "Jamulus", &r.jamulus } })
             {
@@ -488,6 +559,8 @@ namespace
             state.counters["atFloor%"] = floor.atFloorPercent;
             state.counters["windows"] = floor.windows;
             state.counters["concealed"] = floor.concealed;
+            if (floor.recovery.backSeconds)
+                state.counters["backToFloorS"] = *floor.recovery.backSeconds;
             state.counters["load"] = loadAverage();
 
             for (const auto& [prefix, figures] : { std::pair { "jt_", &jacktrip }, std::pair { "jm_", &jamulus } })

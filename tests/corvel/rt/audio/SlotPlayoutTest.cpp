@@ -377,6 +377,9 @@ public:
         offerNext();
     }
 
+    // A stall of the peer: nothing comes for `samples`, then every frame it held back at once.
+    void stall (std::int64_t samples) { nextArrival = std::max (nextArrival, now + samples); }
+
 private:
     void offerNext()
     {
@@ -446,6 +449,43 @@ TEST_F (SlotPlayoutTest, DroppingTheSurplusConcealsNoMoreOfAJitteryFeed)
             concealed += slot.counters().concealed;
         }
         EXPECT_LE (concealed, c.concealedBefore);
+    }
+}
+
+// A minute of a peer that stalls for 10 to 40 ms now and then, as on a loaded machine, deepens the
+// playout; once the stalls end, the depth and the queue are back within a frame of the block floor
+// within ten seconds. While the stalls last the playout conceals no more than it did when a raised
+// depth came down only a frame every two seconds (the counts that rule gave in the same feeds).
+TEST_F (SlotPlayoutTest, DepthRaisedByStallsIsBackAtTheFloorWithinTenSecondsOfTheLast)
+{
+    const struct { const char* stalls; double leastGap, mostGap; unsigned seed; std::uint64_t concealedBefore; } cases[] = {
+        { "about every second", 0.5, 1.5, 11, 106 },
+        { "about every second", 0.5, 1.5, 13, 125 },
+        { "in clusters up to three seconds apart", 0.3, 3.0, 11, 116 },
+        { "in clusters up to three seconds apart", 0.3, 3.0, 13, 186 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.stalls << ", seed " << c.seed);
+        openForBlock (128);
+        DeviceClockFeed feed (slot, record, 128, 0, 120);
+        std::mt19937 random { c.seed };
+        feed.run (2.0);
+        int deepest = 0;
+        for (double t = 0.0, gap = 0.0; t < 60.0; t += gap)
+        {
+            gap = c.leastGap + (c.mostGap - c.leastGap) * double (random() % 1000) / 1000.0;
+            feed.run (gap);
+            deepest = std::max (deepest, slot.depth());
+            feed.stall (480 + std::int64_t (random() % 1441));
+        }
+        const int floor = slot.blockFloor();
+        EXPECT_GT (deepest, floor + 3) << "the stalls did not deepen the playout";
+        feed.run (9.0);
+        const double least = feed.run (1.0);
+        EXPECT_LE (slot.depth(), floor + 1) << "ten seconds after the last stall began";
+        EXPECT_LT (least, floor + 2.0) << "ten seconds after the last stall began";
+        EXPECT_LE (slot.counters().concealed, c.concealedBefore);
     }
 }
 

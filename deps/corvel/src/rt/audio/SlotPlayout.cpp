@@ -24,6 +24,8 @@ constexpr std::uint64_t kCalmFrames = 4000;
 constexpr std::uint64_t kCalmStep = kReactionHold;
 // A depth whose last frame no take needed for two seconds is not kept for the calm.
 constexpr std::uint64_t kUnneededFrames = 800;
+// Four seconds after the last lateness, the depth is what the takes of the last seconds needed.
+constexpr std::uint64_t kLatenessPast = 2 * kUnneededFrames;
 constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
@@ -122,6 +124,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     armed = lateRunOpen = false;
     lastReaction = lateRunStart = consumed = lastDepthChange = 0;
     leastSpare = kNoSpareYet;
+    recentNeed = earlierNeed = earliestNeed = kNoNeedYet;
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
@@ -314,6 +317,12 @@ void SlotPlayout::latenessReaction()
 void SlotPlayout::reduceDepth()
 {
     const std::uint64_t t = consumed;
+    if (t % kUnneededFrames == 0)
+    {
+        earliestNeed = earlierNeed;
+        earlierNeed = recentNeed;
+        recentNeed = kNoNeedYet;
+    }
     // A floor raised by lateness after a reduction is learnt, not fixed: it falls back toward the
     // block floor through the same calm as the depth, so a burst of lateness is not kept forever.
     const bool learntFloor = effFloor > floor;
@@ -326,12 +335,18 @@ void SlotPlayout::reduceDepth()
     // Every take since the last change or reaction found a frame more than it needed: the
     // lateness that raised the depth has passed.
     const bool unneeded = leastSpare >= 1.0 && t - lastDepthChange > kUnneededFrames && (! armed || t - lastReaction > kUnneededFrames);
-    if (calm || unneeded)
+    // Lateness past: the depth (a learnt floor too) goes at once to the most that a take of the
+    // last four to six seconds needed, not a frame every two seconds, so it is back at the floor
+    // within seconds of the last stall.
+    const double needed = std::max ({ recentNeed, earlierNeed, earliestNeed });
+    const bool past = (! armed || t - lastReaction > kLatenessPast) && t - lastDepthChange > kUnneededFrames
+                      && earliestNeed > kNoNeedYet && needed < double (depthFrames);
+    if (calm || unneeded || past)
     {
-        if (depthFrames <= effFloor)
-            --effFloor;
+        const int lowered = past ? std::max (int (needed), floor) : depthFrames - 1;
+        effFloor = std::min (effFloor, lowered);
         savedDepth = depthFrames;
-        --depthFrames;
+        depthFrames = lowered;
         lastDepthChange = t;
         leastSpare = kNoSpareYet;
         ++count.reductions;
@@ -344,6 +359,7 @@ void SlotPlayout::noteSpare()
     if (jitter.playing && jitter.toInsert == 0)
     {
         leastSpare = std::min (leastSpare, jitter.waitingFrames() - 1.0);
+        recentNeed = std::max (recentNeed, double (jitter.target) + 1.0 - jitter.waitingFrames());
         standingSpare = std::min (standingSpare, jitter.waitingFrames() - 1.0);
     }
 }

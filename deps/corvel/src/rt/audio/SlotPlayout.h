@@ -130,6 +130,10 @@ private:
     std::uint64_t lastDepthChange = 0;
     // The fewest frames waiting beyond the one taken since the last depth change or reaction.
     double leastSpare = kNoSpareYet;
+    // The most frames of the depth a take needed (the depth less the frames it found to spare),
+    // in this stretch of two seconds and in the two before it.
+    static constexpr double kNoNeedYet = -1.0e9;
+    double recentNeed = kNoNeedYet, earlierNeed = kNoNeedYet, earliestNeed = kNoNeedYet;
 
     double smoothedSurplus = 0.0;
     double runSum = 0.0;

@@ -1,0 +1,87 @@
+#include "LoadScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace ravu::bench
+{
+namespace
+{
+    constexpr double workersPerCore = 2.5;
+
+    double environmentNumber (const char* name)
+    {
+        const char* text = std::getenv (name);
+        return text != nullptr ? std::atof (text) : 0.0;
+    }
+}
+
+LoadScript::LoadScript()
+{
+    if (seconds() > 0.0)
+        stress.emplace (std::vector<std::string> { "stress-ng", "--cpu", std::to_string (workers()), "--timeout",
+                                                   std::to_string (int (std::ceil (seconds()))) + "s", "--quiet" },
+                        std::vector<std::string>(), true);
+}
+
+double LoadScript::seconds()
+{
+    return std::max (0.0, environmentNumber ("ROOM_LOAD"));
+}
+
+int LoadScript::workers()
+{
+    const auto set = int (environmentNumber ("ROOM_LOAD_WORKERS"));
+    return set > 0 ? set : std::max (1, int (std::lround (workersPerCore * std::thread::hardware_concurrency())));
+}
+
+FloorRecovery floorRecovery (const std::vector<double>& addedMs, std::vector<double> xrunSeconds, double designMs, double toleranceMs,
+                             double chirpSeconds, double quietSeconds)
+{
+    FloorRecovery r;
+    const double end = double (addedMs.size()) * chirpSeconds;
+    xrunSeconds.erase (std::remove_if (xrunSeconds.begin(), xrunSeconds.end(), [end] (double t) { return t < 0.0 || t > end; }),
+                       xrunSeconds.end());
+    std::sort (xrunSeconds.begin(), xrunSeconds.end());
+    r.xruns = int (xrunSeconds.size());
+
+    for (size_t i = xrunSeconds.size(); i-- > 0 && ! r.stallSeconds;)
+    {
+        const double next = i + 1 < xrunSeconds.size() ? xrunSeconds[i + 1] : end;
+        if (next - xrunSeconds[i] >= quietSeconds)
+        {
+            r.stallSeconds = xrunSeconds[i];
+            r.quietSeconds = next - xrunSeconds[i];
+            r.lastOfRun = i + 1 == xrunSeconds.size();
+        }
+    }
+
+    if (! r.stallSeconds)
+        return r;
+
+    const auto perSecond = size_t (std::lround (1.0 / chirpSeconds));
+    const auto first = size_t (std::ceil (*r.stallSeconds / chirpSeconds));
+    const auto stretchEnd = std::min (addedMs.size(), size_t ((*r.stallSeconds + r.quietSeconds) / chirpSeconds));
+    const auto nearFloor = [&] (size_t start)
+    {
+        int near = 0;
+        for (size_t i = start; i < start + perSecond; ++i)
+            near += addedMs[i] >= 0.0 && std::abs (addedMs[i] - designMs) <= toleranceMs ? 1 : 0;
+        return 2 * size_t (near) > perSecond;
+    };
+
+    auto back = first;
+    for (size_t start = first; start + perSecond <= stretchEnd; ++start)
+        if (! nearFloor (start))
+            back = start + 1;
+
+    if (back + perSecond <= stretchEnd)
+        r.backSeconds = std::max (0.0, double (back) * chirpSeconds - *r.stallSeconds);
+
+    return r;
+}
+
+} // namespace ravu::bench
