@@ -1,5 +1,6 @@
 #include "ui/app/UiHost.h"
 
+#include "support/Utf8.h"
 #include "ui/app/AppRoot.h"
 #include "ui/modals/JoinRequestList.h"
 #include "ui/modals/ManageMemberModal.h"
@@ -26,7 +27,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** The program's look-and-feel on a shown part for as long as this lives (declare it after the part). */
 struct ProgramLook
