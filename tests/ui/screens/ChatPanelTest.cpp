@@ -154,6 +154,31 @@ TEST_F (ChatPanelFixture, ALinkClickOpensItsUrl)
     EXPECT_EQ (opened, juce::StringArray ("https://www.example.com/%ED%95%9C"));
 }
 
+TEST_F (ChatPanelFixture, AnotherMembersMessageIsHeadedByTheSendersDisplayNameElseMember)
+{
+    struct Case
+    {
+        std::optional<juce::String> nickname;
+        juce::String username;
+        juce::String shown;
+    };
+    const Case cases[] = {
+        { u ("민지"), "minji", u ("민지") },
+        { std::nullopt, "minji", "minji" },
+        { juce::String(), {}, u ("멤버") },
+    };
+    for (const auto& c : cases)
+    {
+        auto m = echo ("hi", {});
+        m.sender.id = "other";
+        m.sender.nickname = c.nickname;
+        m.sender.username = c.username;
+        channel.messageReceived (m);
+        panel.updateChatLayout();
+        EXPECT_EQ (panel.view.getItems().back().sender, c.shown) << c.username;
+    }
+}
+
 TEST_F (ChatPanelFixture, RelayoutReusesTheLayoutsOfUnchangedEntries)
 {
     for (int i = 0; i < 200; ++i)

@@ -288,6 +288,27 @@ TEST_F (HostedRoomWithPeer, AMemberWhoLeftKeepsTheirNameInTheRoom)
     }));
 }
 
+TEST_F (HostedRoomWithPeer, AMemberWithoutNicknameIsNamedByTheirUserName)
+{
+    auto& screen = room->screen();
+    const auto id = otherMemberId();
+    auto detail = *store().currentRoom;
+    juce::String username;
+    for (auto& m : detail.members)
+        if (m.user.id == id)
+        {
+            m.user.nickname.reset();
+            username = m.user.username;
+        }
+    ASSERT_TRUE (username.isNotEmpty());
+    host.core().appStore().setCurrentRoom (detail);
+    ASSERT_TRUE (host.settle ([&] {
+        const auto* row = screen.memberRowBounds (1).row;
+        return row != nullptr && row->getMember().displayName == username;
+    }));
+    EXPECT_EQ (screen.memberName (id), username);
+}
+
 TEST_F (HostedRoom, TheChatFoldsThroughItsInBetweenHeights)
 {
     ASSERT_TRUE (inRoom);
