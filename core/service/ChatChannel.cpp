@@ -3,6 +3,7 @@
 #include "core/base/IsoTime.h"
 #include "core/base/Text.h"
 #include "core/base/ThreadCheck.h"
+#include "core/model/DisplayName.h"
 
 namespace ravu::core
 {
@@ -369,7 +370,7 @@ ChatChannel::Entry ChatChannel::makeEntry (const ChatMessage& message, bool from
     entry.state = entry.kind == Own ? Sent : None;
     entry.fromHistory = fromHistory;
     entry.part = message.sender.part.value_or (juce::String());
-    entry.nickname = message.sender.nickname.value_or (juce::String());
+    entry.displayName = displayName (message.sender);
     return entry;
 }
 

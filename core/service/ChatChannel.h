@@ -41,7 +41,7 @@ public:
         int retryAfterSeconds = 0;
         bool fromHistory = false;
         juce::String part;
-        juce::String nickname;
+        juce::String displayName; // the sender's (core::displayName)
     };
 
     class Listener

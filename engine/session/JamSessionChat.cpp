@@ -6,6 +6,16 @@
 
 namespace ravu::core
 {
+namespace
+{
+
+/** The transcript names a sender by the name given, else by the user id. */
+juce::String transcriptName (const juce::String& name, const juce::String& userId)
+{
+    return name.isNotEmpty() ? name : userId;
+}
+
+} // namespace
 
 void JamSession::chatMessageReceived (const ChatMessage& message)
 {
@@ -21,12 +31,12 @@ void JamSession::storeResynced()
 
 juce::String JamSession::memberName (const juce::String& userId) const
 {
+    juce::String name;
     if (const auto& room = store.state().currentRoom)
         for (const auto& m : room->members)
-            if (m.user.id == userId)
-                if (const auto name = displayName (m.user); name.isNotEmpty())
-                    return name;
-    return userId;
+            if (m.user.id == userId && name.isEmpty())
+                name = displayName (m.user);
+    return transcriptName (name, userId);
 }
 
 void JamSession::messageAdded (const ChatChannel::Entry& entry)
@@ -46,14 +56,15 @@ void JamSession::messageAdded (const ChatChannel::Entry& entry)
         case ChatChannel::Own:
         case ChatChannel::Other:
         {
-            juce::String name;
-            if (entry.kind == ChatChannel::Other)
-                name = entry.nickname;
-            else if (const auto& me = store.state().me)
-                name = me->nickname.value_or (juce::String());
-            if (name.isEmpty())
-                name = entry.userId;
-            chatLog->append (entry.kind == ChatChannel::Own ? ChatLog::ownMessage : ChatLog::memberMessage, name, entry.text);
+            // The user's own lines go under their nickname, the others' under their display name.
+            auto name = entry.displayName;
+            if (entry.kind == ChatChannel::Own)
+            {
+                const auto& me = store.state().me;
+                name = me ? me->nickname.value_or (juce::String()) : juce::String();
+            }
+            chatLog->append (entry.kind == ChatChannel::Own ? ChatLog::ownMessage : ChatLog::memberMessage,
+                             transcriptName (name, entry.userId), entry.text);
             break;
         }
         default: break;

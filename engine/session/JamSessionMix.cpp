@@ -1,6 +1,7 @@
 #include "engine/session/JamSession.h"
 
 #include "core/base/ThreadCheck.h"
+#include "core/model/DisplayName.h"
 
 #include <cmath>
 
@@ -331,7 +332,7 @@ std::vector<JamSession::Member> JamSession::members()
     {
         Member row;
         row.userId = m.user.id;
-        row.displayName = m.user.nickname.value_or (juce::String());
+        row.displayName = displayName (m.user);
         row.part = m.user.part.value_or ("other");
         row.isHost = m.isHost;
         row.isNewcomer = m.newcomer.value_or (false);

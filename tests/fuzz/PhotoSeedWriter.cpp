@@ -4,9 +4,9 @@
 // grey (libjpeg), and the baseline one under a frame header claiming 7746 x 7746, more than its
 // bytes can carry; WebP lossy and lossless (libwebp).
 #include "fuzz/SeedFiles.h"
+#include "support/JpegWriter.h"
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <png.h>
 #include <webp/encode.h>
 
@@ -59,48 +59,8 @@ std::vector<uint8_t> png (png_uint_32 format, int channels)
 
 std::vector<uint8_t> jpeg (bool grey)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error (&errors);
-    jpeg_create_compress (&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults (&info);
-    jpeg_set_quality (&info, 85, TRUE);
-    if (grey)
-        jpeg_simple_progression (&info);
-    jpeg_start_compress (&info, TRUE);
-    auto pixels = gradient (info.input_components);
-    while (info.next_scanline < info.image_height)
-    {
-        JSAMPROW row = pixels.data() + (size_t) info.next_scanline * (size_t) (width * info.input_components);
-        jpeg_write_scanlines (&info, &row, 1);
-    }
-    jpeg_finish_compress (&info);
-    jpeg_destroy_compress (&info);
-    std::vector<uint8_t> out (buffer, buffer + size);
-    std::free (buffer);
-    return out;
-}
-
-/** The JPEG whose first frame header claims another size. */
-std::vector<uint8_t> claiming (std::vector<uint8_t> jpeg, int claimedWidth, int claimedHeight)
-{
-    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
-        {
-            jpeg[i + 5] = (uint8_t) (claimedHeight >> 8);
-            jpeg[i + 6] = (uint8_t) claimedHeight;
-            jpeg[i + 7] = (uint8_t) (claimedWidth >> 8);
-            jpeg[i + 8] = (uint8_t) claimedWidth;
-            return jpeg;
-        }
-    return {};
+    const int components = grey ? 1 : 3;
+    return ravu::test::encodeJpeg (gradient (components), width, height, components, grey, 85);
 }
 
 std::vector<uint8_t> webp (bool lossless)
@@ -133,7 +93,7 @@ int main (int argc, char** argv)
         { "palette.png", png (PNG_FORMAT_RGBA_COLORMAP, 4) },
         { "baseline.jpg", jpeg (false) },
         { "progressive-grey.jpg", jpeg (true) },
-        { "huge-claim.jpg", claiming (jpeg (false), 7746, 7746) },
+        { "huge-claim.jpg", ravu::test::claimingSize (jpeg (false), 7746, 7746) },
         { "lossy.webp", webp (false) },
         { "lossless.webp", webp (true) },
     };

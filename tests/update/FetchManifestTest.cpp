@@ -1,5 +1,6 @@
 #include "update/UpdateCheck.h"
 
+#include "support/Utf8.h"
 #include "update/SigningKeys.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace
 {
 const juce::String base = "https://dl.example.test/";
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** A download host of fixed answers per address. */
 struct FakeHost

@@ -1,6 +1,7 @@
 #include "update/Manifest.h"
 #include "core/base/Json.h"
 
+#include "support/Utf8.h"
 #include "update/SigningKeys.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ Expectation expected()
     return e;
 }
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** The envelope's "signed" text, for rows that edit it. */
 std::string signedText (const std::string& envelope)
@@ -215,7 +216,7 @@ TEST (Manifest, AddressRule)
         { "http://dl.example.test/a", false },
     };
     for (const auto& [url, allowed] : rows)
-        EXPECT_EQ (isAllowedUrl (juce::String::fromUTF8 (url), base), allowed) << url;
+        EXPECT_EQ (isAllowedUrl (u (url), base), allowed) << url;
 }
 
 TEST (Manifest, Versions)

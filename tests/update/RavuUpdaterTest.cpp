@@ -4,6 +4,7 @@
 #include "core/servers/LoopbackServer.h"
 #include "support/FileMode.h"
 #include "support/TempFolder.h"
+#include "support/Utf8.h"
 #include "update/SigningKeys.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using State = RavuUpdater::State;
 
 namespace
 {
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 constexpr int newBuild = 10200;
 

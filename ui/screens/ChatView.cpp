@@ -1,5 +1,6 @@
 #include "ui/screens/ChatView.h"
 
+#include "ui/screens/MemberName.h"
 #include "ui/toolkit/Avatar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OpenUrl.h"
@@ -32,7 +33,7 @@ juce::String keyOf (const Entry& e)
 
 bool sameLook (const Entry& a, const Entry& b)
 {
-    return a.text == b.text && a.state == b.state && a.failReason == b.failReason && a.nickname == b.nickname
+    return a.text == b.text && a.state == b.state && a.failReason == b.failReason && a.displayName == b.displayName
         && a.userId == b.userId;
 }
 
@@ -83,6 +84,7 @@ void ChatView::layoutItem (Item& item, const Entry& entry, const juce::String& s
     item.entry = entry;
     item.width = w;
     item.shown = shown;
+    item.sender = entry.kind == core::ChatChannel::Other ? shownMemberName (entry.displayName) : juce::String();
     switch (entry.kind)
     {
         case core::ChatChannel::JoinedMarker: break;
@@ -295,8 +297,7 @@ void ChatView::paintItem (juce::Graphics& g, const Item& item) const
         case core::ChatChannel::Other:
         {
             Avatar::drawFor (g, { (float) item.bounds.getX() - 39.0f, (float) item.bounds.getY(), 30.0f, 30.0f }, e.userId, 1.0f, false);
-            const auto name = e.nickname.isNotEmpty() ? e.nickname : juce::String::fromUTF8 ("멤버");
-            theme::drawTextEllipsized (g, name, theme::emojiFont (600, 13.0f), palette::inkSecondary,
+            theme::drawTextEllipsized (g, item.sender, theme::emojiFont (600, 13.0f), palette::inkSecondary,
                                        item.bounds.toFloat().withHeight (16.0f), juce::Justification::centredLeft);
             drawText();
             drawLinkUnderlines (g, item);

@@ -28,6 +28,7 @@ public:
         juce::Rectangle<float> textArea;
         juce::TextLayout layout;
         juce::String shown;
+        juce::String sender; // the name over another member's message
         juce::String wrapped;
         std::vector<ChatLink> links;
         int width = -1;

@@ -14,6 +14,7 @@
 #include "ui/modals/JoinRequestList.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/RoomSettingsModal.h"
+#include "ui/screens/MemberName.h"
 
 namespace ravu::ui
 {
@@ -204,7 +205,7 @@ juce::String JamScreen::memberName (const juce::String& userId)
         if (m.userId == userId && m.displayName.isNotEmpty())
             return nameCache[userId] = m.displayName;
     const auto cached = nameCache.find (userId);
-    return cached != nameCache.end() ? cached->second : utf8 ("멤버");
+    return shownMemberName (cached != nameCache.end() ? cached->second : juce::String());
 }
 
 void JamScreen::showMemberProfile (const juce::String& userId)

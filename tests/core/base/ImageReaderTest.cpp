@@ -1,11 +1,10 @@
 #include "core/base/ImageReader.h"
 
+#include "support/JpegWriter.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace ravu::core
 {
@@ -45,53 +44,25 @@ TEST (ImageReader, DecodesAJpegAtTheSmallestScaleThatStillCoversTheSideDrawn)
 /** A progressive JPEG of a gradient with a noise of its own, RGB, 4:2:0. */
 std::vector<uint8_t> progressiveJpeg (int width, int height)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error (&errors);
-    jpeg_create_compress (&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest (&info, &out, &size);
-    info.image_width = (JDIMENSION) width;
-    info.image_height = (JDIMENSION) height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults (&info);
-    jpeg_simple_progression (&info);
-    jpeg_start_compress (&info, TRUE);
-    std::vector<uint8_t> row ((size_t) width * 3);
+    std::vector<uint8_t> pixels ((size_t) width * (size_t) height * 3);
     uint32_t noise = 1;
-    while (info.next_scanline < info.image_height)
-    {
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
             noise = noise * 1664525u + 1013904223u;
-            row[(size_t) x * 3] = uint8_t (x * 255 / width);
-            row[(size_t) x * 3 + 1] = uint8_t (info.next_scanline * 255 / info.image_height);
-            row[(size_t) x * 3 + 2] = uint8_t (noise >> 24);
+            auto* p = pixels.data() + ((size_t) y * (size_t) width + (size_t) x) * 3;
+            p[0] = uint8_t (x * 255 / width);
+            p[1] = uint8_t (y * 255 / height);
+            p[2] = uint8_t (noise >> 24);
         }
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines (&info, rows, 1);
-    }
-    jpeg_finish_compress (&info);
-    jpeg_destroy_compress (&info);
-    std::vector<uint8_t> bytes (out, out + size);
-    std::free (out);
-    return bytes;
+    return test::encodeJpeg (pixels, width, height, 3, true);
 }
 
 /** The progressive JPEG claiming another size, with comments after its start that give it as
     many bytes as an honest JPEG of that size could have. */
 std::vector<uint8_t> claimingProgressive (int width, int height, int comments)
 {
-    auto bytes = progressiveJpeg (64, 48);
-    for (size_t i = 2; i + 9 < bytes.size(); ++i)
-        if (bytes[i] == 0xff && bytes[i + 1] == 0xc2)
-        {
-            bytes[i + 5] = uint8_t (height >> 8), bytes[i + 6] = uint8_t (height);
-            bytes[i + 7] = uint8_t (width >> 8), bytes[i + 8] = uint8_t (width);
-            break;
-        }
+    auto bytes = test::claimingSize (progressiveJpeg (64, 48), width, height);
     std::vector<uint8_t> comment { 0xff, 0xfe, 0xff, 0xff };
     comment.resize (65537, 'x');
     for (int c = 0; c < comments; ++c)

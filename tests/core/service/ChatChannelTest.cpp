@@ -206,6 +206,32 @@ TEST_F (ChatFixture, RealtimeMessagesAreFiltered)
     EXPECT_EQ (counter.added[0].kind, ChatChannel::Other);
 }
 
+TEST_F (ChatFixture, AnEntryCarriesTheDisplayNameOfItsSender)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<juce::String> nickname;
+        juce::String username, shown;
+    };
+    const Case cases[] = {
+        { "nickname", juce::String ("Nick"), "user", "Nick" },
+        { "empty nickname", juce::String(), "user", "user" },
+        { "no nickname", std::nullopt, "user", "user" },
+        { "no name at all", std::nullopt, {}, {} },
+    };
+    openWithHistory();
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        auto m = message ("m" + juce::String (++n), "u2", "hi");
+        m.sender.nickname = c.nickname;
+        m.sender.username = c.username;
+        chat.messageReceived (m);
+        EXPECT_EQ (chat.entries.back().displayName, c.shown) << c.what;
+    }
+}
+
 // A received text longer than a message may be sent is cut at a character, "…" at its end,
 // whether it comes through the realtime channel or the history.
 TEST_F (ChatFixture, ReceivedTextsLongerThanTheSendingLimitAreCutAtACharacter)

@@ -2,6 +2,7 @@
 
 #include "engine/FakeDeviceType.h"
 #include "support/LogCapture.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace
 {
     using test::FakeDeviceType;
 
-    juce::String text (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+    using ravu::test::u;
 
     FakeDeviceType::Script studio()
     {
@@ -112,7 +113,7 @@ TEST (AudioDeviceSetupTest, DriversComeInTheirOrderWithTheirLabels)
         EXPECT_EQ (defaultDriver (rig.manager), c.chosen) << c.what;
     }
 
-    EXPECT_EQ (driverLabel ("JACK"), text ("JACK (저지연)"));
+    EXPECT_EQ (driverLabel ("JACK"), u ("JACK (저지연)"));
     EXPECT_EQ (driverLabel ("ALSA"), "ALSA");
     EXPECT_EQ (driverLabel ("Other"), "Other");
 }
@@ -153,7 +154,7 @@ TEST (AudioDeviceSetupTest, EmptyPlacesAreFilledWithTheDefaults)
     EXPECT_TRUE (complete == before);
 
     audiosetup::Setup empty;
-    EXPECT_EQ (fillEmptySetup (rig.manager, empty), text ("비어 있던 곳을 채움: 입력 'Mic', 출력 'Speakers', 48000 Hz, 버퍼 256"));
+    EXPECT_EQ (fillEmptySetup (rig.manager, empty), u ("비어 있던 곳을 채움: 입력 'Mic', 출력 'Speakers', 48000 Hz, 버퍼 256"));
 }
 
 TEST (AudioDeviceSetupTest, OneDeviceForBothDirectionsTakesTheNewName)
@@ -211,13 +212,13 @@ TEST (AudioDeviceSetupTest, RestoreRefusesUnusableSavedSetups)
         SCOPED_TRACE (c.what);
         Rig rig { { "Fake", studio() }, { "RAVU Bridge", outputsOnly ({ "DAW" }) } };
         int defaultsChosen = 0;
-        const auto result = restoreDeviceSetup (rig.manager, 2, 2, c.element.get(), [&] { ++defaultsChosen; }, text ("켤 때"), "RAVU Bridge");
+        const auto result = restoreDeviceSetup (rig.manager, 2, 2, c.element.get(), [&] { ++defaultsChosen; }, u ("켤 때"), "RAVU Bridge");
 
         EXPECT_EQ (result.error, "");
         EXPECT_EQ (result.droppedSaved, c.dropped);
         EXPECT_EQ (defaultsChosen, c.defaults ? 1 : 0);
         ASSERT_EQ (result.lines.size(), c.dropped ? 2 : 1);
-        EXPECT_TRUE (result.lines[0].startsWith (text (c.firstLine))) << result.lines[0];
+        EXPECT_TRUE (result.lines[0].startsWith (u (c.firstLine))) << result.lines[0];
         EXPECT_EQ (rig.setup().outputDeviceName, c.output);
     }
 }
@@ -242,7 +243,7 @@ TEST (AudioDeviceSetupTest, StartOpensTheSavedSetupAndForgetsARefusedOne)
         EXPECT_EQ (settings.containsKey (savedSetupKey), c.kept);
         EXPECT_EQ (rig.setup().outputDeviceName, c.output) << "the fallback is the default driver, JACK";
         EXPECT_EQ (log.count ("audio", "켤 때: "), result.lines.size());
-        EXPECT_TRUE (result.lines.joinIntoString ("\n").contains (text (" · 입력 채널 0 · 출력 채널 2 → "))) << "input not allowed";
+        EXPECT_TRUE (result.lines.joinIntoString ("\n").contains (u (" · 입력 채널 0 · 출력 채널 2 → "))) << "input not allowed";
     }
 }
 
@@ -281,8 +282,8 @@ TEST (AudioDeviceSetupTest, BridgeDeviceIsEnteredAndLeftWithoutTouchingTheSavedS
     EXPECT_EQ (leaveBridgeDevice (rig.manager, "Fake", previous, lines), "");
     EXPECT_EQ (rig.setup().outputDeviceName, "Speakers");
     ASSERT_EQ (lines.size(), 2);
-    EXPECT_TRUE (lines[0].startsWith (text ("VST 모드 끝: 앞 드라이버로: Fake 의 마지막 장치 → Fake · "))) << lines[0];
-    EXPECT_TRUE (lines[1].startsWith (text ("VST 모드 끝: 기억한 앞 장치 설정으로: 입력 'Mic' · 출력 'Speakers' · 44100 Hz · 버퍼 128"))) << lines[1];
+    EXPECT_TRUE (lines[0].startsWith (u ("VST 모드 끝: 앞 드라이버로: Fake 의 마지막 장치 → Fake · "))) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith (u ("VST 모드 끝: 기억한 앞 장치 설정으로: 입력 'Mic' · 출력 'Speakers' · 44100 Hz · 버퍼 128"))) << lines[1];
 }
 
 TEST (AudioDeviceSetupTest, EnteringAndLeavingTheBridgeStartEachDeviceOnce)
@@ -331,7 +332,7 @@ TEST (AudioDeviceSetupTest, LeavingTheBridgeFallsBackToTheDefaultsOnce)
 
     EXPECT_NE (error, "");
     ASSERT_EQ (lines.size(), 3);
-    EXPECT_TRUE (lines[2].startsWith (text ("VST 모드 끝: 앞 장치를 열지 못해 기본 장치로 (돌아오면 앞 장치로): 입력 'Mic 2' · 출력 'Speakers'"))) << lines[2];
+    EXPECT_TRUE (lines[2].startsWith (u ("VST 모드 끝: 앞 장치를 열지 못해 기본 장치로 (돌아오면 앞 장치로): 입력 'Mic 2' · 출력 'Speakers'"))) << lines[2];
     EXPECT_EQ (rig.setup().outputDeviceName, "Speakers");
 }
 
@@ -341,19 +342,19 @@ TEST (AudioDeviceSetupTest, DescriptionTexts)
     rig.manager.setCurrentAudioDeviceType ("Fake", true);
     rig.manager.closeAudioDevice();
 
-    EXPECT_EQ (describeChange (rig.manager, "ctx", "target", "boom"), text ("ctx: target → 실패: boom → 열린 장치 없음 (Fake)"));
-    EXPECT_EQ (describeRate (0.0), text ("샘플레이트 장치 기본"));
+    EXPECT_EQ (describeChange (rig.manager, "ctx", "target", "boom"), u ("ctx: target → 실패: boom → 열린 장치 없음 (Fake)"));
+    EXPECT_EQ (describeRate (0.0), u ("샘플레이트 장치 기본"));
     EXPECT_EQ (describeRate (44100.0), "44100 Hz");
-    EXPECT_EQ (describeSavedSetup (nullptr), text ("없음"));
+    EXPECT_EQ (describeSavedSetup (nullptr), u ("없음"));
     EXPECT_EQ (describeDeviceList (rig.manager),
-               juce::StringArray (text ("장치 목록 · Fake: 입력 1개 'Mic' (기본 'Mic') · 출력 2개 'Speakers', 'Phones' (기본 'Speakers')")));
+               juce::StringArray (u ("장치 목록 · Fake: 입력 1개 'Mic' (기본 'Mic') · 출력 2개 'Speakers', 'Phones' (기본 'Speakers')")));
 
     audiosetup::Setup setup;
     setup.inputDeviceName = "Mic";
     setup.useDefaultInputChannels = false;
     setup.inputChannels.setRange (0, 3, true);
-    EXPECT_EQ (describeSetup (setup), text ("입력 'Mic' · 출력 '' · 샘플레이트 장치 기본 · 버퍼 장치 기본 · 입력 채널 3 (111) · 출력 채널 기본"));
-    EXPECT_EQ (describeSetupNames (setup), text ("입력 'Mic' · 출력 ''"));
+    EXPECT_EQ (describeSetup (setup), u ("입력 'Mic' · 출력 '' · 샘플레이트 장치 기본 · 버퍼 장치 기본 · 입력 채널 3 (111) · 출력 채널 기본"));
+    EXPECT_EQ (describeSetupNames (setup), u ("입력 'Mic' · 출력 ''"));
 
     const auto xml = makeDeviceSetupXml ("Fake", setup);
     EXPECT_EQ (describeSavedSetup (xml.get()),

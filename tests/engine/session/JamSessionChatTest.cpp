@@ -48,8 +48,30 @@ TEST (JamSessionChat, EntriesBeforeTheJoinAreWrittenRightAfterTheHeaderInOrder)
 
     const auto file = rig.folder.getChildFile ("chat").findChildFiles (juce::File::findFiles, false)[0];
     EXPECT_EQ (file.getFileNameWithoutExtension(), rig.session->report().file.getFileNameWithoutExtension());
-    EXPECT_THAT (transcriptLines (file), ElementsAre ("bob: first", "Mina: second", "bob: third"));
+    EXPECT_THAT (transcriptLines (file), ElementsAre ("bob-name: first", "Mina: second", "bob-name: third"));
     EXPECT_TRUE (file.loadFileAsString().contains ("Room A"));
+}
+
+// Another member's lines go under their display name, the user's own under the nickname; both
+// under the user id when there is no such name.
+TEST (JamSessionChat, TranscriptLinesGoUnderTheSendersNameElseTheUserId)
+{
+    ChatRig rig;
+    rig.startWithChat();
+    auto room = test::SessionRig::room ("A", { "u-me", "bob", "carol", "dan" });
+    room.members[1].user.nickname = juce::String ("Bobby");
+    room.members[3].user.username = {};
+    rig.joinRoom (room);
+    rig.session->postMemberNotice ("bob", "1");
+    rig.session->postMemberNotice ("carol", "2");
+    rig.session->postMemberNotice ("dan", "3");
+    auto me = *rig.store.state().me;
+    me.nickname.reset();
+    rig.store.setMe (me);
+    ASSERT_EQ (rig.session->chat().send ("4"), core::ChatChannel::Accepted);
+
+    const auto file = rig.folder.getChildFile ("chat").findChildFiles (juce::File::findFiles, false)[0];
+    EXPECT_THAT (transcriptLines (file), ElementsAre ("Bobby: 1", "carol-name: 2", "dan: 3", "u-me: 4"));
 }
 
 TEST (JamSessionChat, JoinNoticeOfAMemberWithoutNicknameNamesHimByHisUserName)

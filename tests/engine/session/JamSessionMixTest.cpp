@@ -125,6 +125,21 @@ TEST (JamSessionMix, OutsideARoomTheSelfMonitorIsOffAndTheOwnRowUsesTheInputCoun
     EXPECT_EQ (rows[1].part, "other");
 }
 
+TEST (JamSessionMix, EachRowCarriesTheMembersDisplayName)
+{
+    test::SessionRig rig;
+    auto& session = rig.start();
+    auto room = test::SessionRig::room ("A", { "u-me", "bob", "carol", "dan" });
+    room.members[1].user.nickname = juce::String ("Bobby");
+    room.members[2].user.nickname = juce::String();
+    rig.store.setCurrentRoom (room);
+
+    std::vector<juce::String> names;
+    for (const auto& row : session.members())
+        names.push_back (row.displayName);
+    EXPECT_THAT (names, ::testing::ElementsAre ("u-me-name", "Bobby", "carol-name", "dan-name"));
+}
+
 TEST (JamSessionMix, OwnRowLevelIsTheSelfMonitorThroughItsPan)
 {
     test::SessionRig rig;

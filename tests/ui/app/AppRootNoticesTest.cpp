@@ -1,6 +1,7 @@
 #include "UiHost.h"
 
 #include "engine/MessagePump.h"
+#include "support/Utf8.h"
 #include "ui/app/AppRoot.h"
 #include "ui/toolkit/PaintTrace.h"
 
@@ -11,10 +12,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 struct Root
 {

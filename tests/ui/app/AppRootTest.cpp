@@ -1,6 +1,7 @@
 #include "UiHost.h"
 
 #include "engine/MessagePump.h"
+#include "support/Utf8.h"
 #include "ui/app/AppRoot.h"
 #include "ui/app/NotificationList.h"
 #include "ui/toolkit/AlertSound.h"
@@ -18,10 +19,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 constexpr int windowWidth = 1280, windowHeight = 800;
 

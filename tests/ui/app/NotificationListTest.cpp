@@ -2,6 +2,7 @@
 
 #include "engine/MessagePump.h"
 #include "support/TempFolder.h"
+#include "support/Utf8.h"
 #include "ui/app/SanctionRow.h"
 #include "core/base/IsoTime.h"
 #include "ui/toolkit/Fonts.h"
@@ -19,10 +20,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 struct ListOnHost : ::testing::Test
 {

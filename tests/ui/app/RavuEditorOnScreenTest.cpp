@@ -1,6 +1,7 @@
 #include "engine/MessagePump.h"
 #include "support/FakeServiceMaker.h"
 #include "support/TempFolder.h"
+#include "support/Utf8.h"
 #include "ui/app/RavuEditor.h"
 #include "ui/toolkit/Checkbox.h"
 #include "ui/toolkit/ModalBase.h"
@@ -174,10 +175,7 @@ public:
     std::unique_ptr<juce::ResizableWindow> window;
 };
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 TEST (RavuEditorOnScreen, ASignUpTypedThroughTheDisplayReachesTheLobby)
 {

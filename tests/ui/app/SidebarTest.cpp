@@ -2,6 +2,7 @@
 
 #include "core/app/ServiceRig.h"
 #include "engine/MessagePump.h"
+#include "support/Utf8.h"
 #include "ui/app/SidebarBody.h"
 #include "ui/app/SidebarToggle.h"
 #include "ui/toolkit/PictureCheck.h"
@@ -14,10 +15,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 TEST (SidebarInvite, TheButtonCountsDownTheWindowToTakeTheInvitationBack)
 {

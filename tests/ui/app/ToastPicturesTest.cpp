@@ -1,5 +1,6 @@
 #include "UiHost.h"
 
+#include "support/Utf8.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/Toast.h"
 
@@ -10,10 +11,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 TEST (ToastsOnHost, BothStyles)
 {

@@ -2,6 +2,7 @@
 
 #include "core/fake/FakeRavuServer.h"
 #include "support/SteppedWallClock.h"
+#include "support/Utf8.h"
 #include "ui/modals/account/AccountPage.h"
 #include "ui/modals/ReviewWidgets.h"
 #include "ui/modals/SettingsModal.h"
@@ -21,7 +22,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 using Step = core::AuthController::Step;
 

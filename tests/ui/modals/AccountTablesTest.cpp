@@ -1,6 +1,7 @@
 #include "ui/modals/account/AccountPage.h"
 
 #include "core/base/IsoTime.h"
+#include "support/Utf8.h"
 #include "ui/toolkit/SanctionTexts.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 TEST (AccountTables, AgoTextsAtTheirBoundaries)
 {

@@ -6,6 +6,7 @@
 #include "ui/modals/AddFriendModal.h"
 #include "ui/screens/HomeScreen.h"
 
+#include "support/Utf8.h"
 #include "ui/toolkit/UiTesting.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 void type (TextInput& input, const juce::String& text)
 {

@@ -1,5 +1,6 @@
 #include "LobbyTesting.h"
 
+#include "support/Utf8.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/DialogTexts.h"
 #include "ui/modals/LeaveConfirmModal.h"
@@ -13,7 +14,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 TEST (CreateRoomModal, CapacityOptions)
 {

@@ -1,5 +1,6 @@
 #include "LobbyTesting.h"
 
+#include "support/Utf8.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/ManageMemberModal.h"
@@ -14,7 +15,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** A dialog made for a row and the button of it whose look the row reads. */
 struct Opened

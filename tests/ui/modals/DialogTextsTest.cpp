@@ -1,6 +1,7 @@
 #include "ui/modals/DialogTexts.h"
 #include "ui/modals/RoomSettingsModal.h"
 
+#include "support/Utf8.h"
 #include "ui/toolkit/Fonts.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ using namespace ravu::ui;
 namespace
 {
 
-juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 TEST (RelativeTime, CountsMinutesHoursAndDays)
 {
@@ -22,7 +23,7 @@ TEST (RelativeTime, CountsMinutesHoursAndDays)
         { 48 * hour, "2일 전" }, { -5 * minute, "방금" },
     };
     for (const auto& [ago, text] : cases)
-        EXPECT_EQ (relativeTimeText (now - ago, now), u8 (text)) << ago;
+        EXPECT_EQ (relativeTimeText (now - ago, now), u (text)) << ago;
     EXPECT_EQ (relativeTimeText (0, now), juce::String());
     EXPECT_EQ (relativeTimeText (-1, now), juce::String());
 }
@@ -35,7 +36,7 @@ TEST (FriendRequestResult, NamesTheUserWhereTheTextDoes)
         { "already_requested", "이미 친구 요청을 보냈어요" }, { "self", "내 아이디예요" }, { "other", "" },
     };
     for (const auto& [result, text] : cases)
-        EXPECT_EQ (friendRequestResultText (result, "kim"), u8 (text)) << result;
+        EXPECT_EQ (friendRequestResultText (result, "kim"), u (text)) << result;
 }
 
 TEST (ErrorTexts, SharedFormTexts)
@@ -48,14 +49,14 @@ TEST (ErrorTexts, SharedFormTexts)
         { ErrorCode::notHost, "문제가 생겼어요. 다시 시도해 주세요" },
     };
     for (const auto& [code, text] : cases)
-        EXPECT_EQ (errorText (code), u8 (text));
+        EXPECT_EQ (errorText (code), u (text));
 }
 
 TEST (HintText, EmptyTextIsOneLineHigh)
 {
     juce::SharedResourcePointer<theme::Fonts> fonts;
     EXPECT_EQ (hintTextHeight ({}, 424), 18);
-    EXPECT_GT (hintTextHeight (juce::String::repeatedString (u8 ("입장 "), 60), 424), 18);
+    EXPECT_GT (hintTextHeight (juce::String::repeatedString (u ("입장 "), 60), 424), 18);
 }
 
 TEST (CapacityOptions, TwoToSixAndARaisedCapacityDisabledLast)
@@ -73,7 +74,7 @@ TEST (CapacityOptions, TwoToSixAndARaisedCapacityDisabledLast)
         fillCapacityOptions (select, c.capacity);
         ASSERT_EQ (select.getNumItems(), (int) c.labels.size());
         for (int i = 0; i < select.getNumItems(); ++i)
-            EXPECT_EQ (select.getItemText (i), u8 (c.labels[(size_t) i]));
+            EXPECT_EQ (select.getItemText (i), u (c.labels[(size_t) i]));
         EXPECT_EQ (! select.isItemEnabled (select.getItemId (select.getNumItems() - 1)), c.lastDisabled) << c.capacity;
     }
 }

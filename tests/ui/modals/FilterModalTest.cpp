@@ -1,5 +1,6 @@
 #include "LobbyTesting.h"
 
+#include "support/Utf8.h"
 #include "ui/modals/FilterModal.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 core::Room room (const char* id, int capacity, int members, bool hostPresent, std::optional<int> hostRtt,
                  const juce::String& hostId, std::vector<const char*> memberParts = {})

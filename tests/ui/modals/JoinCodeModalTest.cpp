@@ -1,6 +1,7 @@
 #include "LobbyTesting.h"
 
 #include "core/fake/FakeRavuServer.h"
+#include "support/Utf8.h"
 #include "ui/modals/JoinCodeModal.h"
 #include "ui/modals/JoinFailDialog.h"
 #include "ui/modals/LeaveConfirmModal.h"
@@ -12,7 +13,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 void type (OtpInput& input, const juce::String& text)
 {

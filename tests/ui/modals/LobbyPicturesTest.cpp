@@ -1,5 +1,6 @@
 #include "LobbyTesting.h"
 
+#include "support/Utf8.h"
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/FilterModal.h"
 #include "ui/modals/JoinCodeModal.h"
@@ -15,7 +16,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** The program's look-and-feel on a shown part for as long as this lives. */
 struct ProgramLook

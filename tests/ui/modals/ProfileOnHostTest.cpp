@@ -2,6 +2,7 @@
 
 #include "core/model/ReviewItems.h"
 #include "core/model/Social.h"
+#include "support/Utf8.h"
 #include "ui/app/AppRoot.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/ProfileLauncher.h"
@@ -19,7 +20,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** A host with one dialog slot, as the screens keep it: a new dialog replaces the shown one. */
 struct ProfileHost : ::testing::Test

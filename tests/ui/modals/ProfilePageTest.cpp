@@ -2,6 +2,7 @@
 
 #include "core/fake/FakeRavuServer.h"
 #include "support/DamagedPictures.h"
+#include "support/Utf8.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/LookAndFeel.h"
 
@@ -14,7 +15,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** Holds the photo cache's thread in a job of its own until opened (at the latest when it goes). */
 struct PhotoThreadGate

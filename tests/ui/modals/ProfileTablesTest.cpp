@@ -8,6 +8,7 @@
 #include "ui/modals/SocialLinksEditor.h"
 
 #include "engine/MessagePump.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 TEST (ProfileFooter, OneActionByRelationAndPresence)
 {

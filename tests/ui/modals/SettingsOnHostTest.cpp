@@ -2,6 +2,7 @@
 
 #include "engine/FakeDeviceType.h"
 #include "engine/app/ProgramServices.h"
+#include "support/Utf8.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/screens/HomeScreen.h"
 #include "ui/toolkit/Choice.h"
@@ -17,7 +18,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 using test::FakeDeviceType;
 

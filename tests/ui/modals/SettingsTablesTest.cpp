@@ -1,5 +1,7 @@
 #include "ui/modals/settings/AudioPage.h"
 
+#include "support/Utf8.h"
+
 #include <gtest/gtest.h>
 
 namespace ravu::ui
@@ -7,7 +9,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 TEST (SettingsTables, InputChannelItemsFollowTheDeviceAndTheWidth)
 {

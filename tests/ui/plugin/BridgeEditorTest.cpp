@@ -1,6 +1,7 @@
 #include "ui/plugin/AppLauncher.h"
 #include "ui/plugin/BridgeEditor.h"
 
+#include "support/Utf8.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/UiTesting.h"
 
@@ -14,10 +15,7 @@ namespace
 namespace bridge = ravu::bridge;
 namespace ui = ravu::ui;
 
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 /** A processor with nothing but the editor's place. */
 struct SilentProcessor : juce::AudioProcessor
@@ -83,7 +81,7 @@ TEST (BridgeEditorTextTest, EachStatusHasItsSentence)
         { 9, "x", "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (bridge::BridgeEditor::statusText (c.status, utf8 (c.error)), utf8 (c.text)) << c.status;
+        EXPECT_EQ (bridge::BridgeEditor::statusText (c.status, u (c.error)), u (c.text)) << c.status;
 }
 
 TEST_F (EditorFixture, TheButtonShowsOnlyWhileTheProgramIsAbsentAndNarrowsTheText)
@@ -101,20 +99,20 @@ TEST_F (EditorFixture, TheButtonShowsOnlyWhileTheProgramIsAbsentAndNarrowsTheTex
     editor->timerCallback();
     EXPECT_FALSE (editor->getOpenButton().isVisible());
     EXPECT_EQ (editor->statusArea().getWidth(), 308);
-    EXPECT_EQ (editor->getStatusText(), utf8 ("Ravu 에 연결됐어요"));
+    EXPECT_EQ (editor->getStatusText(), u ("Ravu 에 연결됐어요"));
 }
 
 TEST_F (EditorFixture, LaunchFailureShowsTheNotFoundTextForAWhile)
 {
     ravu::test::click (editor->getOpenButton(), { 5, 15 });
     EXPECT_EQ (link.launchCalls, 1);
-    EXPECT_EQ (editor->getOpenButton().getButtonText(), utf8 ("Ravu 를 찾지 못했어요"));
+    EXPECT_EQ (editor->getOpenButton().getButtonText(), u ("Ravu 를 찾지 못했어요"));
     editor->getOpenButton().timerCallback();
-    EXPECT_EQ (editor->getOpenButton().getButtonText(), utf8 ("Ravu 열기"));
+    EXPECT_EQ (editor->getOpenButton().getButtonText(), u ("Ravu 열기"));
 
     link.launches = true;
     ravu::test::click (editor->getOpenButton(), { 5, 15 });
-    EXPECT_EQ (editor->getOpenButton().getButtonText(), utf8 ("Ravu 열기"));
+    EXPECT_EQ (editor->getOpenButton().getButtonText(), u ("Ravu 열기"));
 }
 
 TEST_F (EditorFixture, MetersFollowTheProgramsModeAndTheBuses)

@@ -1,6 +1,7 @@
 #include "ui/screens/ChatPanel.h"
 
 #include "support/ManualScheduler.h"
+#include "support/Utf8.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OpenUrl.h"
 
@@ -12,7 +13,7 @@ using core::ChatChannel;
 namespace
 {
 
-juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** A chat panel over a channel of room "r1" whose posts wait in a queue until answered. */
 struct ChatPanelFixture : ::testing::Test
@@ -56,7 +57,7 @@ TEST_F (ChatPanelFixture, SendsUpToTheByteLimitAndShowsTheCounterFrom900)
     for (const auto& c : cases)
     {
         // "가" is three bytes: fill with it and top up with ASCII.
-        const auto text = juce::String::repeatedString (u8 ("가"), c.bytes / 3) + juce::String::repeatedString ("a", c.bytes % 3);
+        const auto text = juce::String::repeatedString (u ("가"), c.bytes / 3) + juce::String::repeatedString ("a", c.bytes % 3);
         ASSERT_EQ ((int) text.getNumBytesAsUTF8(), c.bytes);
         panel.input.setText (text, true);
         panel.resized();
@@ -76,10 +77,10 @@ TEST_F (ChatPanelFixture, BlankInputStaysAndLineBreaksAreNormalisedAndTrimmed)
     EXPECT_TRUE (posts.empty());
     EXPECT_EQ (panel.input.getText(), " \n \n ");
 
-    panel.input.setText (u8 ("  안녕\r\n하세요\r "), true);
+    panel.input.setText (u ("  안녕\r\n하세요\r "), true);
     panel.sendChat();
     ASSERT_EQ (posts.size(), 1u);
-    EXPECT_EQ (posts[0].first, u8 ("안녕\n하세요"));
+    EXPECT_EQ (posts[0].first, u ("안녕\n하세요"));
     EXPECT_TRUE (panel.input.getText().isEmpty());
 }
 
@@ -132,7 +133,7 @@ TEST_F (ChatPanelFixture, ALinkClickOpensItsUrl)
     juce::StringArray opened;
     ui::urlOpenHook() = [&] (const juce::URL& url) { opened.add (url.toString (true)); };
     channel.messageReceived ([&] {
-        auto m = echo (u8 ("보세요 www.example.com/한"), {});
+        auto m = echo (u ("보세요 www.example.com/한"), {});
         m.sender.id = "other";
         return m;
     }());
@@ -145,12 +146,37 @@ TEST_F (ChatPanelFixture, ALinkClickOpensItsUrl)
             if (ui::linkTagOf (run->colour) == 0)
                 hit = { item.textArea.getX() + item.layout.getLine (li).lineOrigin.x + run->getRunBoundsX().getStart() + 2.0f,
                         item.textArea.getY() + item.layout.getLine (li).lineOrigin.y - 2.0f };
-    EXPECT_EQ (panel.view.linkAt (hit), u8 ("www.example.com/한"));
+    EXPECT_EQ (panel.view.linkAt (hit), u ("www.example.com/한"));
     panel.view.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), hit, {}, 1.0f, 0, 0, 0, 0,
                                           &panel.view, &panel.view, juce::Time::getCurrentTime(), hit,
                                           juce::Time::getCurrentTime(), 1, false));
     ui::urlOpenHook() = nullptr;
     EXPECT_EQ (opened, juce::StringArray ("https://www.example.com/%ED%95%9C"));
+}
+
+TEST_F (ChatPanelFixture, AnotherMembersMessageIsHeadedByTheSendersDisplayNameElseMember)
+{
+    struct Case
+    {
+        std::optional<juce::String> nickname;
+        juce::String username;
+        juce::String shown;
+    };
+    const Case cases[] = {
+        { u ("민지"), "minji", u ("민지") },
+        { std::nullopt, "minji", "minji" },
+        { juce::String(), {}, u ("멤버") },
+    };
+    for (const auto& c : cases)
+    {
+        auto m = echo ("hi", {});
+        m.sender.id = "other";
+        m.sender.nickname = c.nickname;
+        m.sender.username = c.username;
+        channel.messageReceived (m);
+        panel.updateChatLayout();
+        EXPECT_EQ (panel.view.getItems().back().sender, c.shown) << c.username;
+    }
 }
 
 TEST_F (ChatPanelFixture, RelayoutReusesTheLayoutsOfUnchangedEntries)
@@ -226,13 +252,13 @@ namespace
 
 TEST_F (ChatPanelFixture, AnInputMethodsEchoOfTheLastSyllableIsRemoved)
 {
-    panel.input.setText (u8 ("안녕하세요"), false);
+    panel.input.setText (u ("안녕하세요"), false);
     panel.sendChat();
     ASSERT_EQ (posts.size(), 1u);
-    panel.setChatDraft (u8 ("요"));
+    panel.setChatDraft (u ("요"));
     EXPECT_TRUE (panel.input.getText().isEmpty());
-    panel.setChatDraft (u8 ("요"));
-    EXPECT_EQ (panel.input.getText(), u8 ("요")) << "only the first echo after a send";
+    panel.setChatDraft (u ("요"));
+    EXPECT_EQ (panel.input.getText(), u ("요")) << "only the first echo after a send";
 }
 
 TEST_F (ChatPanelFixture, TheInputGrowsByALinePerLineUpToThree)

@@ -1,5 +1,6 @@
 #include "ui/screens/ChatText.h"
 
+#include "support/Utf8.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
@@ -10,7 +11,7 @@ using namespace ravu::ui;
 namespace
 {
 
-juce::String u8 (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 std::vector<juce::String> linkTexts (const juce::String& text)
 {
@@ -48,8 +49,8 @@ TEST (ChatLinks, FindsLinksByTheirEdgeRules)
     {
         std::vector<juce::String> expected;
         for (auto* l : c.links)
-            expected.push_back (u8 (l));
-        EXPECT_EQ (linkTexts (u8 (c.text)), expected) << c.text;
+            expected.push_back (u (l));
+        EXPECT_EQ (linkTexts (u (c.text)), expected) << c.text;
     }
 }
 
@@ -63,7 +64,7 @@ TEST (ChatLinks, UrlsGetOneSchemeAndEscapes)
         { "javascript:alert(1)", "https://javascript:alert(1)" },
     };
     for (const auto& [text, url] : cases)
-        EXPECT_EQ (linkUrl (u8 (text)), u8 (url)) << text;
+        EXPECT_EQ (linkUrl (u (text)), u (url)) << text;
 }
 
 TEST (ChatLinks, EmojiClustersEndWhereTheyShould)
@@ -80,7 +81,7 @@ TEST (ChatLinks, EmojiClustersEndWhereTheyShould)
         { "", 0, 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (emojiClusterEnd (u8 (c.text), c.index), c.end) << c.text;
+        EXPECT_EQ (emojiClusterEnd (u (c.text), c.index), c.end) << c.text;
 }
 
 /** Every code point is 10 px wide. */
@@ -100,9 +101,9 @@ TEST (ChatWrap, WrapsWordsAndNeverSplitsClusters)
     };
     for (const auto& c : cases)
     {
-        const auto r = chatWrap (u8 (c.text), tenEach, c.width, {});
-        EXPECT_EQ (r.text, u8 (c.wrapped)) << c.text;
-        EXPECT_EQ ((int) r.indexMap.size(), u8 (c.text).length() + 1);
+        const auto r = chatWrap (u (c.text), tenEach, c.width, {});
+        EXPECT_EQ (r.text, u (c.wrapped)) << c.text;
+        EXPECT_EQ ((int) r.indexMap.size(), u (c.text).length() + 1);
         EXPECT_EQ (r.indexMap.back(), r.text.length());
     }
 }
@@ -121,9 +122,9 @@ TEST (ChatWrap, ALongWordWrapsCharacterByCharacter)
 
 TEST (ChatWrap, LinkEdgesAreBreakPoints)
 {
-    const auto text = u8 ("abhttps://x.y");
+    const auto text = u ("abhttps://x.y");
     const auto r = chatWrap (text, tenEach, 121.0f, { 2, text.length() });
-    EXPECT_EQ (r.text, u8 ("ab\nhttps://x.y"));
+    EXPECT_EQ (r.text, u ("ab\nhttps://x.y"));
     EXPECT_EQ (r.indexMap[2], 3);
 }
 
@@ -160,7 +161,7 @@ TEST (ChatTime, TwelveHourClockWithMorningAndAfternoon)
     for (const auto& c : cases)
     {
         const juce::Time t (2026, 0, 2, c.hour, c.minute, 0, 0, true);
-        EXPECT_EQ (chatTimeText (t.toMilliseconds()), u8 (c.text));
+        EXPECT_EQ (chatTimeText (t.toMilliseconds()), u (c.text));
     }
 }
 

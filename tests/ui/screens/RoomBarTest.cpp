@@ -1,5 +1,6 @@
 #include "../modals/LobbyTesting.h"
 
+#include "support/Utf8.h"
 #include "ui/screens/RoomBar.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -12,7 +13,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** The host's own room minimised to the lobby: the bar, its counts, the host's leave hint, the leave. */
 TEST (RoomBar, MinimisedRoomShowsItsBarAndLeavesOnTheSecondPress)

@@ -1,5 +1,6 @@
 #include "ui/app/UiHost.h"
 
+#include "support/Utf8.h"
 #include "ui/app/AppRoot.h"
 #include "ui/modals/JoinRequestList.h"
 #include "ui/modals/ManageMemberModal.h"
@@ -26,7 +27,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 /** The program's look-and-feel on a shown part for as long as this lives (declare it after the part). */
 struct ProgramLook
@@ -285,6 +286,27 @@ TEST_F (HostedRoomWithPeer, AMemberWhoLeftKeepsTheirNameInTheRoom)
         const auto& items = screen.chatPanel().view.getItems();
         return ! items.empty() && items.back().shown.endsWith (member.displayName + u ("님이 입장했어요"));
     }));
+}
+
+TEST_F (HostedRoomWithPeer, AMemberWithoutNicknameIsNamedByTheirUserName)
+{
+    auto& screen = room->screen();
+    const auto id = otherMemberId();
+    auto detail = *store().currentRoom;
+    juce::String username;
+    for (auto& m : detail.members)
+        if (m.user.id == id)
+        {
+            m.user.nickname.reset();
+            username = m.user.username;
+        }
+    ASSERT_TRUE (username.isNotEmpty());
+    host.core().appStore().setCurrentRoom (detail);
+    ASSERT_TRUE (host.settle ([&] {
+        const auto* row = screen.memberRowBounds (1).row;
+        return row != nullptr && row->getMember().displayName == username;
+    }));
+    EXPECT_EQ (screen.memberName (id), username);
 }
 
 TEST_F (HostedRoom, TheChatFoldsThroughItsInBetweenHeights)

@@ -1,5 +1,6 @@
 #include "ui/app/UiHost.h"
 
+#include "support/Utf8.h"
 #include "ui/screens/UpdateNotice.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OpenUrl.h"
@@ -13,7 +14,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 using State = HomeScreen::UpdateHooks::State;
 

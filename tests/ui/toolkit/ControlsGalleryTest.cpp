@@ -27,6 +27,7 @@
 #include "ui/toolkit/Toggle.h"
 #include "ui/toolkit/TrackedDigits.h"
 
+#include "support/Utf8.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/UiTesting.h"
 
@@ -38,10 +39,7 @@ namespace
 namespace ui = ravu::ui;
 namespace palette = ravu::ui::palette;
 
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 /** A canvas-coloured board holding the controls of one gallery, with the look-and-feel set. */
 struct Board : juce::Component
@@ -62,9 +60,9 @@ struct Board : juce::Component
 TEST (ControlsGalleryTest, InputsAndSelections)
 {
     Board board (360, 330);
-    ui::TextInput name (utf8 ("닉네임"), false), filled ("", false), error ("", false), disabled (utf8 ("비활성"), false),
-        memo (utf8 ("소개를 적어 주세요"), true);
-    filled.setText (utf8 ("합주하는 사람 \U0001F3B8"), false);
+    ui::TextInput name (u ("닉네임"), false), filled ("", false), error ("", false), disabled (u ("비활성"), false),
+        memo (u ("소개를 적어 주세요"), true);
+    filled.setText (u ("합주하는 사람 \U0001F3B8"), false);
     filled.setPrefix ("@");
     error.setText ("bad@", false);
     error.setError (true);
@@ -91,10 +89,10 @@ TEST (ControlsGalleryTest, InputsAndSelections)
     board.place (toggleOff, { 186, 222, 30, 20 });
     board.place (toggleOn, { 222, 222, 30, 20 });
     ui::Choice rows (1, false), chips (0, true);
-    rows.setOptions ({ "a", "b", "c" }, { utf8 ("공개"), utf8 ("친구"), utf8 ("비공개") });
+    rows.setOptions ({ "a", "b", "c" }, { u ("공개"), u ("친구"), u ("비공개") });
     rows.setSelectedId ("b");
     chips.partIcons = true;
-    chips.setOptions ({ "guitar", "drums", "vocal" }, { utf8 ("기타"), utf8 ("드럼"), utf8 ("보컬") });
+    chips.setOptions ({ "guitar", "drums", "vocal" }, { u ("기타"), u ("드럼"), u ("보컬") });
     chips.setSelectedIds ({ "drums" });
     board.place (rows, { 12, 256, 200, 32 });
     board.place (chips, { 12, 298, 336, 19 });
@@ -109,12 +107,12 @@ TEST (ControlsGalleryTest, Buttons)
     const char* texts[] = { "확인", "취소", "고스트", "크게", "크게 보조", "삭제", "칩", "강조", "위험", "텍스트", "링크", "밑줄", "토글" };
     for (int v = 0; v <= 12; ++v)
     {
-        auto& b = *buttons.emplace_back (std::make_unique<ui::Button> ((ui::ButtonVariant) v, utf8 (texts[v])));
+        auto& b = *buttons.emplace_back (std::make_unique<ui::Button> ((ui::ButtonVariant) v, u (texts[v])));
         const int col = v % 4, row = v / 4;
         board.place (b, { 12 + col * 86, 12 + row * 44, juce::jmin (b.preferredWidth(), 80), 40 });
     }
-    ui::Button dimmed (ui::ButtonVariant::primary, utf8 ("비활성")), withIcon (ui::ButtonVariant::secondary, utf8 ("추가")),
-        onChip (ui::ButtonVariant::chip, utf8 ("켜짐")), armed (ui::ButtonVariant::secondary, utf8 ("나가기"));
+    ui::Button dimmed (ui::ButtonVariant::primary, u ("비활성")), withIcon (ui::ButtonVariant::secondary, u ("추가")),
+        onChip (ui::ButtonVariant::chip, u ("켜짐")), armed (ui::ButtonVariant::secondary, u ("나가기"));
     dimmed.setEnabled (false);
     withIcon.icon = (int) ui::Icon::plus;
     onChip.setOn (true);
@@ -122,7 +120,7 @@ TEST (ControlsGalleryTest, Buttons)
     board.place (withIcon, { 184, 144, withIcon.preferredWidth(), 32 });
     board.place (onChip, { 270, 150, onChip.preferredWidth(), 19 });
 
-    ui::DiscordButton discord (utf8 ("커뮤니티 참여"), 32);
+    ui::DiscordButton discord (u ("커뮤니티 참여"), 32);
     board.place (discord, { 12, 188, 160, 32 });
     ui::CollapseButton expanded (false), folded (false);
     folded.setExpanded (false);
@@ -149,11 +147,11 @@ struct DialogBoard : Board
         place (popover, { 0, 0, 180 + 68, 90 + 68 });
         popover.subtitle = "3";
         place (card, { 200, 12, 148, 120 });
-        card.setTitle (utf8 ("멤버"), true, false);
+        card.setTitle (u ("멤버"), true, false);
         place (modal, { 0, 140, 360, 160 });
         ok.fixedWidth = 60;
         footer.setButtons ({ &cancel, &ok });
-        footer.setMessage (utf8 ("저장하지 않은 변경이 있어요"), palette::danger);
+        footer.setMessage (u ("저장하지 않은 변경이 있어요"), palette::danger);
         modal.setContent (&footer, 58);
     }
     void paintOverChildren (juce::Graphics& g) override
@@ -161,11 +159,11 @@ struct DialogBoard : Board
         ui::contentcard::paintBackground (g, *this, { 12, 310, 336, 70 });
     }
 
-    ui::Popover popover { utf8 ("알림"), 180 };
+    ui::Popover popover { u ("알림"), 180 };
     ui::Card card;
-    ui::Modal modal { utf8 ("방 설정"), 300 };
+    ui::Modal modal { u ("방 설정"), 300 };
     ui::ModalFooter footer;
-    ui::Button cancel { ui::ButtonVariant::secondary, utf8 ("취소") }, ok { ui::ButtonVariant::primary, utf8 ("저장") };
+    ui::Button cancel { ui::ButtonVariant::secondary, u ("취소") }, ok { ui::ButtonVariant::primary, u ("저장") };
 };
 
 TEST (ControlsGalleryTest, Surfaces)
@@ -189,7 +187,7 @@ TEST (ControlsGalleryTest, LevelsMetersAndWidgets)
     board.place (left, { 224, 12, 24, 24 });
     board.place (right, { 256, 12, 24, 24 });
 
-    ui::MeterBox mono (utf8 ("레벨")), stereo (utf8 ("레벨")), clipped (utf8 ("레벨"));
+    ui::MeterBox mono (u ("레벨")), stereo (u ("레벨")), clipped (u ("레벨"));
     float amplitudes[] = { 0.2f, 0.6f };
     mono.meter.setSource (1, [&] (int) { return 0.05f; });
     stereo.meter.setSource (2, [&] (int c) { return amplitudes[c]; });
@@ -210,17 +208,17 @@ TEST (ControlsGalleryTest, LevelsMetersAndWidgets)
     board.place (fine, { 224, 64, 48, 19 });
     board.place (warn, { 224, 88, 48, 19 });
     board.place (bad, { 224, 112, 48, 19 });
-    ui::Tag tag (utf8 ("초보"));
+    ui::Tag tag (u ("초보"));
     board.place (tag, { 280, 64, tag.preferredWidth(), 17 });
-    ui::Text label (utf8 ("아주 긴 이름은 줄임표로 끝나요"), 500, 13.0f, palette::ink);
+    ui::Text label (u ("아주 긴 이름은 줄임표로 끝나요"), 500, 13.0f, palette::ink);
     board.place (label, { 12, 140, 150, 18 });
-    ui::Text wrapped (utf8 ("여러 줄로 감싸는 글 \U0001F3B9 입니다"), 400, 12.0f, palette::inkSecondary);
+    ui::Text wrapped (u ("여러 줄로 감싸는 글 \U0001F3B9 입니다"), 400, 12.0f, palette::inkSecondary);
     wrapped.lineHeight = 16.0f;
     board.place (wrapped, { 170, 140, 110, 40 });
     ui::Tip tip;
     juce::Component anchor;
     board.place (anchor, { 300, 100, 40, 10 });
-    tip.showTitled (board, anchor, utf8 ("지연"), "23 ms", 0, 0);
+    tip.showTitled (board, anchor, u ("지연"), "23 ms", 0, 0);
 
     struct Clock : juce::Component
     {

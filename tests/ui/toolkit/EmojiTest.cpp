@@ -4,6 +4,7 @@
 #include "ui/toolkit/Fonts.h"
 
 #include "support/TempFolder.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace
 
 namespace emoji = ravu::emoji;
 
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+using ravu::test::u;
 
 TEST (EmojiTest, ClusterRule)
 {
@@ -35,7 +36,7 @@ TEST (EmojiTest, ClusterRule)
         { "ab", 2, 2 },
     };
     for (const auto& row : rows)
-        EXPECT_EQ (emoji::clusterEnd (utf8 (row.text), row.start), row.end) << row.text << " @" << row.start;
+        EXPECT_EQ (emoji::clusterEnd (u (row.text), row.start), row.end) << row.text << " @" << row.start;
 }
 
 class EmojiLayoutTest : public ::testing::Test
@@ -61,20 +62,20 @@ protected:
 TEST_F (EmojiLayoutTest, KoreanWrapsAtSpacesAndBreaksAWordOnlyWhenItAloneIsTooWide)
 {
     // The file player's hint at a width where the last word once lost its last syllable.
-    const auto hint = utf8 ("파일을 열면 내 소리와 섞여 모두에게 들려요");
-    const float upToLastWord = font.getStringWidthFloat (utf8 ("파일을 열면 내 소리와 섞여 모두에게 들려")) + 0.5f;
+    const auto hint = u ("파일을 열면 내 소리와 섞여 모두에게 들려요");
+    const float upToLastWord = font.getStringWidthFloat (u ("파일을 열면 내 소리와 섞여 모두에게 들려")) + 0.5f;
     EXPECT_EQ (lineTexts (emoji::layoutText (hint, font, upToLastWord)),
-               (std::vector<juce::String> { utf8 ("파일을 열면 내 소리와 섞여 모두에게"), utf8 ("들려요") }));
+               (std::vector<juce::String> { u ("파일을 열면 내 소리와 섞여 모두에게"), u ("들려요") }));
 
-    const float twoSyllables = font.getStringWidthFloat (utf8 ("가나")) + 0.5f;
-    EXPECT_EQ (lineTexts (emoji::layoutText (utf8 ("가나다라마"), font, twoSyllables)),
-               (std::vector<juce::String> { utf8 ("가나"), utf8 ("다라"), utf8 ("마") }));
-    EXPECT_EQ (lineTexts (emoji::layoutText (utf8 ("ㅋㅋㅋ 웃겨"), font, font.getStringWidthFloat (utf8 ("ㅋㅋㅋ 웃")) + 0.5f)),
-               (std::vector<juce::String> { utf8 ("ㅋㅋㅋ"), utf8 ("웃겨") }));
+    const float twoSyllables = font.getStringWidthFloat (u ("가나")) + 0.5f;
+    EXPECT_EQ (lineTexts (emoji::layoutText (u ("가나다라마"), font, twoSyllables)),
+               (std::vector<juce::String> { u ("가나"), u ("다라"), u ("마") }));
+    EXPECT_EQ (lineTexts (emoji::layoutText (u ("ㅋㅋㅋ 웃겨"), font, font.getStringWidthFloat (u ("ㅋㅋㅋ 웃")) + 0.5f)),
+               (std::vector<juce::String> { u ("ㅋㅋㅋ"), u ("웃겨") }));
 
     // Ideographs still break between any two characters.
-    const float twoIdeographs = font.getStringWidthFloat (utf8 ("漢字")) + 0.5f;
-    EXPECT_EQ (lineTexts (emoji::layoutText (utf8 ("漢字漢字"), font, twoIdeographs)).size(), 2u);
+    const float twoIdeographs = font.getStringWidthFloat (u ("漢字")) + 0.5f;
+    EXPECT_EQ (lineTexts (emoji::layoutText (u ("漢字漢字"), font, twoIdeographs)).size(), 2u);
 }
 
 TEST_F (EmojiLayoutTest, LongWordsBreakAnywhereAndSpacesFollowTheRules)
@@ -96,7 +97,7 @@ TEST_F (EmojiLayoutTest, LongWordsBreakAnywhereAndSpacesFollowTheRules)
 
 TEST_F (EmojiLayoutTest, EmojiTakeTheirFixedAdvance)
 {
-    const auto layout = emoji::layoutText (utf8 ("hi \U0001F44D\U0001F3FD!"), font, 0.0f);
+    const auto layout = emoji::layoutText (u ("hi \U0001F44D\U0001F3FD!"), font, 0.0f);
     ASSERT_EQ (layout.lines.size(), 1u);
     const auto& runs = layout.lines[0].runs;
     ASSERT_EQ (runs.size(), 4u);
@@ -107,7 +108,7 @@ TEST_F (EmojiLayoutTest, EmojiTakeTheirFixedAdvance)
     auto face = emoji::makeEmojiAware (fonts->typefaceFor (400));
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
-    face->getGlyphPositions (utf8 ("a\U0001F44D\U0001F3FD"), glyphs, offsets);
+    face->getGlyphPositions (u ("a\U0001F44D\U0001F3FD"), glyphs, offsets);
     ASSERT_EQ (glyphs.size(), 3);
     EXPECT_EQ (glyphs[1], 0x7FFF0001);
     EXPECT_EQ (glyphs[2], 0x7FFF0002);
@@ -117,7 +118,7 @@ TEST_F (EmojiLayoutTest, EmojiTakeTheirFixedAdvance)
 
 TEST (EmojiRenderTest, ThumbWithSkinToneIsAColouredImage)
 {
-    const auto image = emoji::clusterImage (utf8 ("\U0001F44D\U0001F3FD"), 48);
+    const auto image = emoji::clusterImage (u ("\U0001F44D\U0001F3FD"), 48);
     ASSERT_TRUE (image.isValid());
     EXPECT_LE (image.getWidth(), 4 * 48);
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
@@ -127,7 +128,7 @@ TEST (EmojiRenderTest, ThumbWithSkinToneIsAColouredImage)
             if (const auto c = pixels.getPixelColour (x, y); c.getAlpha() > 128 && c.getSaturation() > 0.3f)
                 ++coloured;
     EXPECT_GT (coloured, 200);
-    EXPECT_FALSE (emoji::clusterImage (utf8 ("\U000F0000"), 48).isValid()); // no glyph: null, cached
+    EXPECT_FALSE (emoji::clusterImage (u ("\U000F0000"), 48).isValid()); // no glyph: null, cached
 }
 
 // A fontconfig that knows no fonts, in a fresh process so the renderer looks the font up anew.
@@ -142,7 +143,7 @@ TEST (EmojiRenderDeathTest, MissingEmojiFontGivesNullImages)
             config.replaceWithText ("<?xml version=\"1.0\"?><fontconfig><cachedir>" + folder.getFullPathName()
                                     + "</cachedir></fontconfig>");
             ::setenv ("FONTCONFIG_FILE", config.getFullPathName().toRawUTF8(), 1);
-            const bool blank = ! emoji::EmojiRenderer::render (utf8 ("\U0001F44D"), 32).isValid();
+            const bool blank = ! emoji::EmojiRenderer::render (u ("\U0001F44D"), 32).isValid();
             folder.deleteRecursively();
             std::exit (blank ? 0 : 1);
         },

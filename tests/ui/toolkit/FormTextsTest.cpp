@@ -3,6 +3,7 @@
 #include "ui/toolkit/OpenUrl.h"
 
 #include "support/TempFolder.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ namespace
 using core::ErrorCode;
 using core::rules::Verdict;
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 TEST (FormTexts, ErrorTextByCode)
 {
@@ -87,7 +85,7 @@ TEST (OpenUrl, OnlyWebAddressesAndTheOwnAppealMailOpen)
                   { "https://example.com:8080/x#top", true },
                   { "https://127.0.0.1/", true },
                   { "https://[::1]:8080/", true },
-                  { juce::String::fromUTF8 ("https://한국.kr/"), true },
+                  { u ("https://한국.kr/"), true },
                   { "https://example.com?q=1", true },
                   { "https://?x=1", false },
                   { "https://#frag", false },

@@ -2,6 +2,7 @@
 #include "ui/toolkit/SanctionTexts.h"
 
 #include "core/base/IsoTime.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 // Local noon, so the day is the same in every time zone's reading of it.
 juce::String isoAt (int year, int month, int day)

@@ -2,6 +2,7 @@
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/TextInput.h"
 
+#include "support/Utf8.h"
 #include "ui/toolkit/UiTesting.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@ namespace
 namespace ui = ravu::ui;
 using namespace ravu::test::keys;
 
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 TEST (TextInputLimitTest, LengthAndByteLimitsNeverSplitACharacter)
 {
@@ -38,8 +36,8 @@ TEST (TextInputLimitTest, LengthAndByteLimitsNeverSplitACharacter)
         { "", "", "hello", 0, 0, "hello" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ui::TextInput::limitInput (utf8 (c.current), utf8 (c.selected), utf8 (c.input), c.maxLength, c.maxBytes),
-                   utf8 (c.result))
+        EXPECT_EQ (ui::TextInput::limitInput (u (c.current), u (c.selected), u (c.input), c.maxLength, c.maxBytes),
+                   u (c.result))
             << c.current << " / " << c.input;
 }
 
@@ -130,14 +128,14 @@ TEST (TextInputKeyTableTest, KeysAndPastesEditTheTextAndMoveTheCaret)
             input.transform = [] (const juce::String& s) { return s.toUpperCase(); };
         }
         auto& editor = input.getEditor();
-        for (auto ch : utf8 (c.typedFirst))
+        for (auto ch : u (c.typedFirst))
             editor.keyPressed (typed (ch));
         for (const auto& k : c.keys)
             editor.keyPressed (k);
         if (*c.pasted != 0)
             editor.insertTextAtCaret (c.pasted); // what Ctrl+V does with the clipboard's text
         ravu::test::drainMessages();
-        EXPECT_EQ (input.getText(), utf8 (c.text)) << "row " << i;
+        EXPECT_EQ (input.getText(), u (c.text)) << "row " << i;
         EXPECT_EQ (editor.getCaretPosition(), c.caret) << "row " << i;
     }
 }
@@ -222,7 +220,7 @@ TEST (TextInputPlaceholderTest, TheCaretStandsAGapBeforeThePlaceholder)
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
     for (const bool multiLine : { false, true })
     {
-        ui::TextInput input (utf8 ("예: 준호"), multiLine);
+        ui::TextInput input (u ("예: 준호"), multiLine);
         input.setSize (200, multiLine ? 80 : 36);
         const auto withPlaceholder = ravu::test::snapshot (input);
         input.setPlaceholder ({});
@@ -244,7 +242,7 @@ TEST (TextInputEmojiTest, EmojiShowInColourAndPasswordsShowNone)
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
     ui::TextInput input ("", false);
     input.setSize (120, 36);
-    input.setText (utf8 ("a \xF0\x9F\x8E\xB8"), false);
+    input.setText (u ("a \xF0\x9F\x8E\xB8"), false);
     const auto colourful = [&]
     {
         const auto image = ravu::test::snapshot (input);
@@ -267,7 +265,7 @@ TEST (TextInputImeTest, ReturnGuardLastsLessThanSixtyMilliseconds)
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
     ui::TextInput input ("", false);
     auto& editor = input.getEditor();
-    editor.setText (juce::String::fromUTF8 ("한"), false);
+    editor.setText (u ("한"), false);
     editor.setTemporaryUnderlining ({ juce::Range<int> (0, 1) });
     EXPECT_TRUE (input.isImeComposing());
     editor.setTemporaryUnderlining ({});

@@ -1,4 +1,5 @@
 #include "PictureCheck.h"
+#include "support/Utf8.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Toast.h"
@@ -10,10 +11,7 @@ namespace ravu::ui
 namespace
 {
 
-juce::String u (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using ravu::test::u;
 
 struct ToastTest : ::testing::Test
 {
