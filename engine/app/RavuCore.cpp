@@ -33,12 +33,6 @@ bool isSignedInStep (AuthController::Step step)
 
 } // namespace
 
-RavuCore::InProcessServiceMaker& RavuCore::inProcessServiceMaker()
-{
-    static InProcessServiceMaker maker;
-    return maker;
-}
-
 RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> rest,
                     std::unique_ptr<RealtimeTransport> realtimeLink)
     : config (std::move (configuration)),
@@ -64,8 +58,8 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
     RealtimeTransport* realtimeLinkUsed = nullptr;
     if (config.server.kind == ServerPreset::Kind::fake)
     {
-        jassert (inProcessServiceMaker()); // only a program that links the fake selects its preset
-        inProcess = inProcessServiceMaker() (scheduler, config, config.settingsFolder);
+        jassert (config.inProcessServiceMaker); // only a program that links the fake selects its preset
+        inProcess = config.inProcessServiceMaker (scheduler, config, config.settingsFolder);
         if (const int port = inProcess->ownJamServerPort(); port > 0)
         {
             config.fakeAooHost = "127.0.0.1";

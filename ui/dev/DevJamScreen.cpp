@@ -3,7 +3,6 @@
 #include "core/base/ErrorCode.h"
 #include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
-#include "engine/app/ProgramServices.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/PixelSnap.h"
@@ -387,7 +386,7 @@ void DevJamScreen::leaveRoom()
 
 void DevJamScreen::openAudioDeviceDialog()
 {
-    auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
+    auto* manager = core.programServices().audioDeviceManager();
     if (manager == nullptr)
         return;
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (*manager, 0, 16, 0, 2, false, false, false, false);

@@ -3,7 +3,6 @@
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
-#include "engine/app/ProgramServices.h"
 #include "ui/modals/AddFriendModal.h"
 #include "ui/screens/RoomBar.h"
 #include "ui/screens/UpdateNotice.h"
@@ -589,7 +588,7 @@ juce::String HomeScreen::ownInputText() const
 {
     if (core.configuration().isPlugin || core.appStore().state().vstMode)
         return utf8 ("DAW 입력");
-    auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
+    auto* manager = core.programServices().audioDeviceManager();
     auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
     if (device == nullptr)
         return {};

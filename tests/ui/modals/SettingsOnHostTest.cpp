@@ -1,7 +1,6 @@
 #include "ui/app/UiHost.h"
 
 #include "engine/FakeDeviceType.h"
-#include "engine/app/ProgramServices.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/screens/HomeScreen.h"
 #include "ui/toolkit/Choice.h"
@@ -38,7 +37,7 @@ struct SettingsHost : ::testing::Test
         manager.addAudioDeviceType (std::move (fake));
         manager.initialise (2, 2, nullptr, false);
         manager.setCurrentAudioDeviceType ("Fake", true);
-        engine::ProgramServices::deviceManager = [this] { return &manager; };
+        lent = &manager;
     }
 
     ~SettingsHost() override
@@ -46,7 +45,7 @@ struct SettingsHost : ::testing::Test
         if (dialog != nullptr)
             dialog->setLookAndFeel (nullptr);
         dialog.reset();
-        engine::ProgramServices::deviceManager = nullptr;
+        lent = nullptr;
     }
 
     bool open (int page, SettingsModal::UpdateHooks hooks = {})
@@ -81,7 +80,8 @@ struct SettingsHost : ::testing::Test
         test::expectMatchesPicture (host.picture(), juce::String ("ui/modals/references/") + name);
     }
 
-    test::UiHost host;
+    juce::AudioDeviceManager* lent = nullptr; // what the host's program lends as its device manager
+    test::UiHost host { test::UiHost::lending (lent) };
     LookAndFeel look;
     juce::AudioDeviceManager manager;
     FakeDeviceType* type = nullptr;
@@ -204,7 +204,7 @@ TEST_F (SettingsHost, TheOwnInputIsNamedByTheDeviceOrTheDaw)
     EXPECT_EQ (home.ownInputText(), u ("DAW 입력"));
     host.core().setVstMode (false, {});
 
-    engine::ProgramServices::deviceManager = nullptr;
+    lent = nullptr;
     EXPECT_EQ (home.ownInputText(), juce::String()) << "no device, no name";
 }
 
