@@ -17,7 +17,7 @@ struct Done
     value to the call's callback on the message thread. On success `error` is the default
     error, which callers never read as a failure: test `ok`. */
 template <typename T>
-struct Result
+struct [[nodiscard]] Result
 {
     std::optional<T> value;
     bool ok = false;

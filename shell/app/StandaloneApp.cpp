@@ -85,8 +85,11 @@ void recordInstallPath()
     const auto self = startedFile();
     const auto record = core::userFolder().getChildFile ("install-path");
 
-    if (record.loadFileAsString().trim() != self.getFullPathName() && core::makePrivateFolder (record.getParentDirectory()) == 0)
-        core::atomicfile::replace (record, self.getFullPathName() + "\n");
+    if (record.loadFileAsString().trim() == self.getFullPathName() || core::makePrivateFolder (record.getParentDirectory()) != 0)
+        return;
+    // Said in the run log once it opens.
+    if (const int err = core::atomicfile::replace (record, self.getFullPathName() + "\n"); err != 0)
+        core::AppLog::write ("app", utf8 ("설치 경로를 기록하지 못함 (") + core::atomicfile::errorText (err) + utf8 ("): 플러그인이 앱을 찾지 못할 수 있음"));
 }
 
 /** Said once when the per-user folder takes no files: the program runs on with its defaults. */
