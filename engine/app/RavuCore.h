@@ -96,8 +96,8 @@ public:
     /** What the program lends, as the configuration brought it. */
     const engine::ProgramServices& programServices() const { return config.programServices; }
     AppStore& appStore() { return store; }
-    Scheduler& getScheduler() { return scheduler; }
-    ConnectionWatch& getConnectionWatch() { return connectionWatch; }
+    Scheduler& scheduler() { return realScheduler; }
+    ConnectionWatch& connectionWatch() { return connectionWatcher; }
     ApiClient& apiClient() { return *api; }
     Realtime& realtimeClient() { return *realtime; }
     AuthController* authController() { return auth.get(); }
@@ -159,8 +159,8 @@ private:
     };
 
     CoreConfig config;
-    RealScheduler scheduler;
-    ConnectionWatch connectionWatch { scheduler };
+    RealScheduler realScheduler;
+    ConnectionWatch connectionWatcher { realScheduler };
     bool realtimeWasLost = false, jamLinkWasLost = false;   // during the watch's present trouble
     std::unique_ptr<InProcessService> inProcess;
     std::unique_ptr<RestTransport> restTransport;

@@ -112,7 +112,7 @@ ProfileModal::~ProfileModal()
     reviewLayer.reset();
 }
 
-int64_t ProfileModal::now() const { return core->getScheduler().now(); }
+int64_t ProfileModal::now() const { return core->scheduler().now(); }
 
 bool ProfileModal::isMe() const
 {

@@ -63,7 +63,7 @@ public:
     void tick() override
     {
         auto& core = screen.getCore();
-        const auto left = auth (core).getVerificationSentAtMs() + 30000 - core.getScheduler().now();
+        const auto left = auth (core).getVerificationSentAtMs() + 30000 - core.scheduler().now();
         const int remaining = juce::jmax (0, (int) std::ceil ((double) left / 1000.0));
         const bool was = resend.isVisible();
         resend.setVisible (remaining == 0);
