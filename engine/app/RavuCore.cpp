@@ -240,7 +240,7 @@ void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Conf
     {
         api->reportLatency (r.roomId, r.estimatedMs, r.myRttMs, r.hostRttMs, r.actualMs, [] (Result<Done> result)
         {
-            if (! result.ok)
+            if (! result.ok())
                 AppLog::write ("api", utf8 ("지연 보정 자료 보내기 실패: ") + errorName (result.error));
         });
     };
@@ -263,7 +263,7 @@ void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Conf
     {
         api->listChatMessages (roomId, afterId, [this, callback = std::move (callback)] (Result<std::vector<ChatMessage>> result)
         {
-            if (result.ok && photos != nullptr)
+            if (result.ok() && photos != nullptr)
                 for (const auto& message : *result.value)
                     photos->noteUser (message.sender);
             callback (std::move (result));
@@ -422,7 +422,7 @@ void RavuCore::sendEvents (const juce::Array<juce::var>& batch)
     const int count = batch.size();
     api->postEvents (batch, [count] (Result<Done> result)
     {
-        if (! result.ok)
+        if (! result.ok())
             AppLog::write ("api", utf8 ("행동 기록 보내기 실패 (") + juce::String (count) + utf8 ("개, 다시 보내지 않음): ")
                                       + errorName (result.error));
     });

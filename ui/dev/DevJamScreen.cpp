@@ -340,7 +340,7 @@ void DevJamScreen::createPrivateRoom()
     core.apiClient().createRoom (r, [weak = std::weak_ptr<bool> (alive), this] (core::Result<core::RoomDetail> result) {
         if (weak.expired())
             return;
-        if (! result.ok)
+        if (! result.ok())
         {
             actionLine.setText (roomError (result.error));
             return;
@@ -363,7 +363,7 @@ void DevJamScreen::joinByCode()
     core.apiClient().joinByCode (codeInput.getCode(), [weak = std::weak_ptr<bool> (alive), this] (core::Result<core::JoinResult> result) {
         if (weak.expired())
             return;
-        if (! result.ok)
+        if (! result.ok())
         {
             actionLine.setText (utf8 ("들어가지 못했어요: ") + core::errorCodeName (result.error.code));
             return;

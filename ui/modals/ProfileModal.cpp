@@ -143,7 +143,7 @@ void ProfileModal::reload()
     const auto token = liveness.token();
     account->loadProfile (user.id, [this, token] (core::Result<core::UserProfile> result)
     {
-        if (! token.alive() || ! result.ok)
+        if (! token.alive() || ! result.ok())
             return;
         profile = std::move (*result.value);
         user = profile->user;

@@ -362,7 +362,7 @@ void HomeScreen::joinFromCard (const core::Room& room)
         if (weak == nullptr || weak->core.homeController() == nullptr)
             return;
         weak->core.homeController()->joinRoom (roomId, [weak] (core::Result<core::JoinResult> result) {
-            if (! result.ok && weak != nullptr && weak->onJoinError)
+            if (! result.ok() && weak != nullptr && weak->onJoinError)
                 weak->onJoinError (result.error);
         });
     });
@@ -401,7 +401,7 @@ void HomeScreen::confirmLeaveThen (bool creating, const juce::String& roomId, st
     // Without the confirmation dialog linked in, the leave happens at once and the action follows it.
     if (auto* home = core.homeController())
         home->leaveRoomThen ([weak, then = std::move (then)] (core::Result<core::Done> done) {
-            if (weak != nullptr && done.ok)
+            if (weak != nullptr && done.ok())
                 then();
         });
 }

@@ -253,7 +253,7 @@ TEST_F (SettingsHost, ABlockedUserIsListedAndUnblocked)
 {
     ASSERT_TRUE (host.ready());
     bool blocked = false;
-    host.core().accountService()->block ("u_seed_06", [&] (core::Result<core::Done> r) { blocked = r.ok; });
+    host.core().accountService()->block ("u_seed_06", [&] (core::Result<core::Done> r) { blocked = r.ok(); });
     ASSERT_TRUE (host.settle ([&] { return blocked; }));
     ASSERT_TRUE (open (4));
     ASSERT_TRUE (host.settle ([&] { return dialog->describeRows().joinIntoString (";").contains (u ("차단 목록")); }));
