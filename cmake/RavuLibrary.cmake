@@ -3,6 +3,11 @@
 # of the libraries it links and no others, so an include against the arrows fails to compile.
 set(RAVU_INCLUDE_TREES ${CMAKE_BINARY_DIR}/include)
 
+# What our own code is compiled with beyond the warnings: a call whose result says whether it
+# worked is [[nodiscard]], and ignoring one is an error. The framework's and the dependencies'
+# sources keep their own settings.
+set(RAVU_OWN_CODE_OPTIONS -Werror=unused-result)
+
 # ravu_library(<target> [DEPENDS <targets>...]): one static library made of every source file
 # in the calling folder, with its headers reachable by their path from the repository root
 # ("core/base/Json.h") for the library itself and whoever links it.
@@ -16,7 +21,7 @@ function(ravu_library target)
   target_include_directories(${target} PUBLIC ${RAVU_INCLUDE_TREES}/${target})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
   # -Wno-dangling-pointer: g++ 12 misreads the framework's listener-list iterator.
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${RAVU_OWN_CODE_OPTIONS} $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 endfunction()
 
 # ravu_public_headers(<target> ROOT <folder> HEADERS <paths>...): the target's include tree holds
@@ -78,6 +83,7 @@ function(ravu_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${RAVU_OWN_CODE_OPTIONS})
   if(skipped)
     return()
   endif()

@@ -24,10 +24,12 @@ class Program : public ravu::shell::StandaloneApp
 {
 public:
     Program()
+#if RAVU_SELFTEST
+        : StandaloneApp (ravu::core::FakeServiceBoot::make)
+#endif
     {
         RavuProcessor::editorFactory = [] (RavuProcessor& processor) { return new ravu::RavuEditor (processor); };
 #if RAVU_SELFTEST
-        ravu::core::RavuCore::inProcessServiceMaker() = ravu::core::FakeServiceBoot::make;
         ravu::RavuEditor::selfTestMaker() = ravu::ui::UiSelfTest::maker();
         ravu::RavuEditor::showcaseMaker() = ravu::ui::dev::Showcase::maker();
         ravu::RavuEditor::devScreenMaker() = ravu::ui::dev::devScreenMaker();

@@ -56,14 +56,14 @@ constexpr int64_t maxPackageBytes = 1073741824;
 Expectation expectationFor (const juce::String& platform, const juce::String& channel);
 
 /** Checks the envelope and its payload; reason tells why it failed (empty on success). */
-bool verifyEnvelope (const void* body, size_t size, const Expectation& expected, const std::vector<TrustedKey>& keys,
-                     const juce::StringArray& revoked, Manifest& out, juce::String& reason);
+[[nodiscard]] bool verifyEnvelope (const void* body, size_t size, const Expectation& expected, const std::vector<TrustedKey>& keys,
+                                   const juce::StringArray& revoked, Manifest& out, juce::String& reason);
 
 /** The payload rules; the failure reason, empty when valid. */
-juce::String parsePayload (const juce::var& payload, const Expectation& expected, Manifest& out);
+[[nodiscard]] juce::String parsePayload (const juce::var& payload, const Expectation& expected, Manifest& out);
 
 /** One package entry; the failure reason, empty when valid. */
-juce::String parsePackage (const juce::var& entry, const juce::String& downloadBase, Package& out);
+[[nodiscard]] juce::String parsePackage (const juce::var& entry, const juce::String& downloadBase, Package& out);
 
 /** The url lies under the base: a non-empty rest of ASCII letters, digits, "-", ".", "/", "_"
     and "~" whose "/"-separated segments are all non-empty and none "." or "..". */

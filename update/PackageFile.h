@@ -16,14 +16,14 @@ namespace ravu::update
     Stops with a reason, deleting the partial file, on a status other than 200 ("HTTP " and
     the status), when shouldStop answers true, when the body grows past expectedSize (when
     above 0), on a broken transfer and on a failed write. onProgress gets the running total. */
-juce::String downloadTo (const juce::String& url, const juce::File& file, juce::int64 expectedSize, int connectTimeoutMs,
-                         const std::function<bool()>& shouldStop, const std::function<void (juce::int64)>& onProgress);
+[[nodiscard]] juce::String downloadTo (const juce::String& url, const juce::File& file, juce::int64 expectedSize, int connectTimeoutMs,
+                                       const std::function<bool()>& shouldStop, const std::function<void (juce::int64)>& onProgress);
 
 /** The downloaded file against the package's size and SHA-256. */
-juce::String verifyDownloaded (const juce::File& file, const Package& package);
+[[nodiscard]] juce::String verifyDownloaded (const juce::File& file, const Package& package);
 
 /** The held-open file against the package's size, the ELF header and the SHA-256. */
-juce::String verifyBeforeLaunch (LockedFile& file, const Package& package);
+[[nodiscard]] juce::String verifyBeforeLaunch (LockedFile& file, const Package& package);
 
 /** 64 lower-case hex digits of the file's SHA-256; empty when the file does not exist. */
 juce::String sha256OfFile (const juce::File& file);

@@ -177,7 +177,8 @@ juce::String RavuUpdater::readInstallId()
     {
         id = juce::Uuid().toString();
         core::makePrivateFolder (setup.userFolder);
-        core::atomicfile::replace (file, id, 0644);
+        if (const int err = core::atomicfile::replace (file, id, 0644); err != 0)
+            updateLog (utf8 ("확인: 설치 ID를 저장하지 못함 (") + core::atomicfile::errorText (err) + ")");
     }
     return id;
 }
@@ -215,7 +216,8 @@ bool RavuUpdater::check()
         for (const auto& id : result.toRemember)
             text << id << "\r\n";
         core::makePrivateFolder (setup.userFolder);
-        core::atomicfile::replace (setup.userFolder.getChildFile ("app-update-revoked-keys.txt"), text, 0644);
+        if (const int err = core::atomicfile::replace (setup.userFolder.getChildFile ("app-update-revoked-keys.txt"), text, 0644); err != 0)
+            updateLog (utf8 ("확인: 폐기된 키를 기억하지 못함 (") + core::atomicfile::errorText (err) + ")");
     }
 
     const bool blocked = result.available && ! canInstall();

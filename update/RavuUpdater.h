@@ -70,7 +70,7 @@ public:
 
     /** Checks the ready file once more from the open file, installs and starts it; true when
         it was started, after which the program should quit. */
-    bool launchInstaller();
+    [[nodiscard]] bool launchInstaller();
 
     void prepareForExit() {}
 

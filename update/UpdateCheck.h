@@ -64,6 +64,6 @@ bool inRollout (const juce::String& installId, int32_t build, int rolloutPercent
 /** Fetches "ravu/v1/<channel>/<platform>.json" for "beta" then "stable" (beta channel) or
     "stable" alone, keeps the verified manifests, applies the revocations they carry, takes the
     highest build and decides whether it may be offered. */
-FetchResult fetchManifest (const UpdateRequest& request, const std::vector<TrustedKey>& keys, const HttpGetter& get);
+[[nodiscard]] FetchResult fetchManifest (const UpdateRequest& request, const std::vector<TrustedKey>& keys, const HttpGetter& get);
 
 } // namespace ravu::update

@@ -52,7 +52,7 @@ private:
 
     void run() override;
     void handleAsyncUpdate() override;
-    bool install (const juce::String& kind, const juce::String& bundle);
+    [[nodiscard]] bool install (const juce::String& kind, const juce::String& bundle);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginInstaller)
 };

@@ -29,7 +29,7 @@ void AccountService::loadProfile (const juce::String& userId, Callback<UserProfi
     RAVU_ASSERT_MESSAGE_THREAD;
     api.getUser (userId, whileAlive<UserProfile> (alive, [this, userId, callback = std::move (callback)] (Result<UserProfile> r)
     {
-        if (r.ok)
+        if (r.ok())
             photos.noteUser (r.value->user);
         else if (r.error.code == ErrorCode::notFound)
             photos.forgetUser (userId);
@@ -41,7 +41,7 @@ void AccountService::patchMe (const MePatch& patch, Callback<Me> callback)
 {
     api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
-        if (r.ok)
+        if (r.ok())
             store.setMe (*r.value);
         callIfSet (callback, std::move (r));
     }));
@@ -84,7 +84,7 @@ void AccountService::refreshMe (Callback<Me> callback)
     RAVU_ASSERT_MESSAGE_THREAD;
     api.getMe (whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
-        if (r.ok)
+        if (r.ok())
             store.setMe (*r.value);
         callIfSet (callback, std::move (r));
     }));
@@ -109,7 +109,7 @@ void AccountService::sendSocialSave (SocialSaveRequest request)
     api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (request.callback), userId = request.userId] (Result<Me> r)
     {
         const bool sameUser = userId.isNotEmpty() && userId == signedInId();
-        if (r.ok)
+        if (r.ok())
             store.setMe (*r.value);
         socialSaveInFlight = false;
 
@@ -141,7 +141,7 @@ void AccountService::changeEmail (const juce::String& newEmail, const juce::Stri
     pendingEmailPassword = password;
     api.changeEmail (pendingEmail, password, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
-        if (! r.ok)
+        if (! r.ok())
             pendingEmailPassword.clear();
         callIfSet (callback, std::move (r));
     }));
@@ -166,7 +166,7 @@ void AccountService::verifyNewEmail (const juce::String& code, Callback<Me> call
     RAVU_ASSERT_MESSAGE_THREAD;
     api.verifyEmailChange (code, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
-        if (r.ok)
+        if (r.ok())
         {
             store.setMe (*r.value);
             forgetEmailChange();
@@ -181,7 +181,7 @@ void AccountService::unfriend (const juce::String& userId, Callback<Done> callba
     RAVU_ASSERT_MESSAGE_THREAD;
     api.removeFriend (userId, whileAlive<Done> (alive, [this, userId, callback = std::move (callback)] (Result<Done> r)
     {
-        if (r.ok)
+        if (r.ok())
         {
             auto friends = store.state().friends;
             friends.erase (std::remove_if (friends.begin(), friends.end(), [&] (const Friend& f) { return f.user.id == userId; }),
@@ -227,7 +227,7 @@ void AccountService::uploadPhoto (const juce::MemoryBlock& jpeg, Callback<Me> ca
     RAVU_ASSERT_MESSAGE_THREAD;
     api.uploadPhoto (jpeg, whileAlive<Me> (alive, [this, jpeg, callback = std::move (callback)] (Result<Me> r)
     {
-        if (r.ok)
+        if (r.ok())
         {
             // The cache learns the new version first, so the store change starts no download.
             if (r.value->photoVersion.has_value())
@@ -243,7 +243,7 @@ void AccountService::deletePhoto (Callback<Done> callback)
     RAVU_ASSERT_MESSAGE_THREAD;
     api.deletePhoto (whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
-        if (r.ok)
+        if (r.ok())
             store.setMyPhotoVersion (std::nullopt);
         callIfSet (callback, std::move (r));
     }));
@@ -254,7 +254,7 @@ void AccountService::loadRecentMembers (Callback<std::vector<RecentMember>> call
     RAVU_ASSERT_MESSAGE_THREAD;
     api.listRecentMembers (whileAlive<std::vector<RecentMember>> (alive, [this, callback = std::move (callback)] (Result<std::vector<RecentMember>> r)
     {
-        if (r.ok)
+        if (r.ok())
             for (const auto& member : *r.value)
                 photos.noteUser (member.user);
         callIfSet (callback, std::move (r));
@@ -276,7 +276,7 @@ void AccountService::review (const juce::String& userId, const juce::String& rat
     RAVU_ASSERT_MESSAGE_THREAD;
     api.putReview (userId, rating, items, whileAlive<ReviewState> (alive, [this, userId, callback = std::move (callback)] (Result<ReviewState> r)
     {
-        if (r.ok || r.error.code == ErrorCode::reviewExpired || r.error.code == ErrorCode::reviewNotTogether)
+        if (r.ok() || r.error.code == ErrorCode::reviewExpired || r.error.code == ErrorCode::reviewNotTogether)
             store.removePendingReview (userId);
         callIfSet (callback, std::move (r));
     }));
@@ -294,7 +294,7 @@ void AccountService::deleteAccount (Callback<Done> callback)
     RAVU_ASSERT_MESSAGE_THREAD;
     api.deleteAccount (whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
-        const bool deleted = r.ok;
+        const bool deleted = r.ok();
         callIfSet (callback, std::move (r));
         if (deleted)
         {

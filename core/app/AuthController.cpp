@@ -95,7 +95,7 @@ void AuthController::start()
 
 void AuthController::resumeStoredLogin (Result<Config> config)
 {
-    if (! config.ok)
+    if (! config.ok())
     {
         log (utf8 ("시작: 설정 받기 실패 (") + nameOf (config.error) + utf8 (") → 오프라인 표시"));
         offline = true;
@@ -152,7 +152,7 @@ void AuthController::resumeWithToken (const juce::String& token, const juce::Str
 
 void AuthController::onStartRefresh (Result<Tokens> refreshed)
 {
-    if (! refreshed.ok)
+    if (! refreshed.ok())
     {
         const auto code = refreshed.error.code;
         if (keepsStoredLogin (refreshed.error))
@@ -171,7 +171,7 @@ void AuthController::onStartRefresh (Result<Tokens> refreshed)
 
     api.getMe (whileAlive<Me> (alive, [this] (Result<Me> me)
     {
-        if (me.ok)
+        if (me.ok())
             enterWithMe (*me.value, false);
         else if (me.error.code != ErrorCode::clientOutdated)
         {
@@ -187,7 +187,7 @@ void AuthController::login (const juce::String& email, const juce::String& passw
     RAVU_ASSERT_MESSAGE_THREAD;
     api.login (text::trim (email), password, whileAlive<AuthResult> (alive, [this, callback = std::move (callback)] (Result<AuthResult> r)
     {
-        if (! r.ok)
+        if (! r.ok())
             return callIfSet<Done> (callback, r.error);
 
         callIfSet (callback, success);
@@ -210,7 +210,7 @@ void AuthController::signup (const juce::String& email, const juce::String& user
     api.signup (text::trim (email), username, password, agreedTerms, true,
                 whileAlive<AuthResult> (alive, [this, callback = std::move (callback)] (Result<AuthResult> r)
     {
-        if (! r.ok)
+        if (! r.ok())
             return callIfSet<Done> (callback, r.error);
 
         verificationSentAtMs = scheduler.now();
@@ -224,7 +224,7 @@ void AuthController::verifyEmail (const juce::String& code, DoneCallback callbac
     RAVU_ASSERT_MESSAGE_THREAD;
     api.verifyEmail (code, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
-        if (! r.ok)
+        if (! r.ok())
             return callIfSet<Done> (callback, r.error);
 
         callIfSet (callback, success);
@@ -237,7 +237,7 @@ void AuthController::resendVerification (DoneCallback callback)
     RAVU_ASSERT_MESSAGE_THREAD;
     api.resendVerification (whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
-        if (r.ok)
+        if (r.ok())
             verificationSentAtMs = scheduler.now();
         callIfSet (callback, std::move (r));
     }));
@@ -248,13 +248,13 @@ void AuthController::changeSignupEmail (const juce::String& newEmail, DoneCallba
     RAVU_ASSERT_MESSAGE_THREAD;
     api.changeEmail (text::trim (newEmail), {}, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
-        if (! r.ok)
+        if (! r.ok())
             return callIfSet (callback, std::move (r));
 
         verificationSentAtMs = scheduler.now();
         api.getMe (whileAlive<Me> (alive, [this, callback] (Result<Me> me)
         {
-            if (me.ok)
+            if (me.ok())
                 store.setMe (*me.value);
             callIfSet (callback, success);
         }));
@@ -268,7 +268,7 @@ void AuthController::saveNickname (const juce::String& nickname, DoneCallback ca
     patch.nickname = nickname;
     api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
-        if (! r.ok)
+        if (! r.ok())
             return callIfSet<Done> (callback, r.error);
 
         store.setMe (*r.value);
@@ -284,7 +284,7 @@ void AuthController::savePart (const juce::String& part, DoneCallback callback)
     patch.part = part;
     api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
-        if (! r.ok)
+        if (! r.ok())
             return callIfSet<Done> (callback, r.error);
 
         store.setMe (*r.value);
@@ -298,7 +298,7 @@ void AuthController::acceptTerms (DoneCallback callback)
     RAVU_ASSERT_MESSAGE_THREAD;
     api.acceptTerms (store.state().termsVersion, true, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
-        if (r.ok)
+        if (r.ok())
         {
             log (utf8 ("약관에 다시 동의함"));
             callIfSet (callback, success);
@@ -308,7 +308,7 @@ void AuthController::acceptTerms (DoneCallback callback)
         {
             api.getConfig (whileAlive<Config> (alive, [this, callback, error = r.error] (Result<Config> config)
             {
-                if (config.ok)
+                if (config.ok())
                     store.setConfig (*config.value);
                 callIfSet<Done> (callback, error);
             }));
@@ -459,7 +459,7 @@ void AuthController::scheduleSuspensionEnd()
         suspensionTimer = 0;
         api.getMe (whileAlive<Me> (alive, [this] (Result<Me> r)
         {
-            if (r.ok)
+            if (r.ok())
                 store.setMe (*r.value);
             else
                 checkTermsAndSuspension();
@@ -539,7 +539,7 @@ void AuthController::serverErrorReceived (const juce::String& code)
                              {
                                  if (! token.alive())
                                      return;
-                                 if (r.ok)
+                                 if (r.ok())
                                      connectRealtime();
                                  else if (! isNetworkFailure (r.error.code))
                                      sessionRevoked (utf8 ("실시간 연결 거절 뒤 토큰 갱신 실패 (") + nameOf (r.error) + ")");

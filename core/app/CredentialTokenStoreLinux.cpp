@@ -248,7 +248,11 @@ private:
             g_object_unref (result);
             if (stored)
             {
-                atomicfile::remove (file); // the keyring holds the newer one now
+                // The keyring holds the newer one now; a file that stays wins at the next load,
+                // so it must then hold the newer one too.
+                if (atomicfile::remove (file) != 0)
+                    if (const int code = replaceFile (file, token); code != 0)
+                        return { false, {}, saveError (code) };
                 return { true, {}, {} };
             }
             if (! err.unreachable())
@@ -266,7 +270,9 @@ private:
     {
         const bool marked = replaceFile (file, signedOutMark) == 0;
         if (! marked)
-            atomicfile::remove (file);
+            if (const int err = atomicfile::remove (file); err != 0)
+                AppLog::write ("auth", juce::String::fromUTF8 ("로그아웃을 토큰 파일에 남기지 못함 (") + atomicfile::errorText (err)
+                                           + juce::String::fromUTF8 ("): 다음 실행 때 다시 로그인될 수 있습니다"));
         forgetKeyringLogin();
     }
 
@@ -285,8 +291,9 @@ private:
         Error err;
         secret_password_clear_finish (result, &err.e);
         g_object_unref (result);
+        // A mark that cannot go only makes the next load clear the keyring's copy once more.
         if (err.e == nullptr)
-            atomicfile::remove (file);
+            (void) atomicfile::remove (file);
     }
 
     /** Runs one asynchronous libsecret call on the worker's main context until it answers. One

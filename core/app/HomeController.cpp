@@ -59,7 +59,7 @@ void HomeController::refreshRooms()
     const int generation = ++roomsGeneration;
     api.listRooms (whileAlive<std::vector<Room>> (alive, [this, generation] (Result<std::vector<Room>> r)
     {
-        if (generation == roomsGeneration && r.ok)
+        if (generation == roomsGeneration && r.ok())
             store.setPublicRooms (std::move (*r.value));
     }));
 }
@@ -123,7 +123,7 @@ void HomeController::createRoom (const RoomCreate& room, Callback<RoomDetail> ca
     RAVU_ASSERT_MESSAGE_THREAD;
     api.createRoom (room, whileAlive<RoomDetail> (alive, [this, callback = std::move (callback)] (Result<RoomDetail> r)
     {
-        if (r.ok)
+        if (r.ok())
         {
             leaveSupersededRoom (*r.value);
             store.setCurrentRoom (*r.value);
@@ -135,7 +135,7 @@ void HomeController::createRoom (const RoomCreate& room, Callback<RoomDetail> ca
 void HomeController::applyJoinResult (const juce::String& roomId, Result<JoinResult> result,
                                       const Callback<JoinResult>& callback)
 {
-    if (! result.ok)
+    if (! result.ok())
     {
         if (isRoomGone (result.error.code) && roomId.isNotEmpty())
         {
@@ -197,7 +197,7 @@ void HomeController::leaveRoomThen (Callback<Done> callback)
     beginLeave (*held);
     api.leaveRoom (roomId, whileAlive<Done> (alive, [this, roomId, callback = std::move (callback)] (Result<Done> r)
     {
-        if (! r.ok && r.error.code != ErrorCode::notInRoom)
+        if (! r.ok() && r.error.code != ErrorCode::notInRoom)
         {
             endLeave();
             callIfSet (callback, std::move (r));

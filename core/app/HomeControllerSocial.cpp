@@ -52,7 +52,7 @@ void HomeController::refreshFriends()
     const int generation = ++friendsGeneration;
     api.listFriends (whileAlive<std::vector<Friend>> (alive, [this, generation] (Result<std::vector<Friend>> r)
     {
-        if (r.ok && generation == friendsGeneration)
+        if (r.ok() && generation == friendsGeneration)
             store.setFriends (std::move (*r.value));
     }));
 }
@@ -66,7 +66,7 @@ void HomeController::refreshFriendRequests()
         sentWith.add (r.id);
     api.listFriendRequests (whileAlive<std::vector<FriendRequest>> (alive, [this, sentWith] (Result<std::vector<FriendRequest>> r)
     {
-        if (! r.ok)
+        if (! r.ok())
             return;
         friendRequestsLoaded = true;
         store.setFriendRequests (withChangesInFlight (std::move (*r.value), sentWith, store.state().friendRequests));
@@ -79,7 +79,7 @@ void HomeController::sendFriendRequest (const juce::String& username, Callback<j
     const auto name = normalisedUsername (username);
     api.sendFriendRequest (name, [this, token = alive.token(), name, callback = std::move (callback)] (Result<juce::String> r)
     {
-        if (token.alive() && r.ok && *r.value == "accepted")
+        if (token.alive() && r.ok() && *r.value == "accepted")
         {
             const auto requests = store.state().friendRequests;
             for (const auto& request : requests)
@@ -118,7 +118,7 @@ void HomeController::respondFriendRequest (const juce::String& requestId, bool a
     store.removeFriendRequest (requestId);
     auto onAnswer = whileAlive<Done> (alive, [this, accept, copy, position, callback = std::move (callback)] (Result<Done> r)
     {
-        if (! r.ok && r.error.code != ErrorCode::notFound)
+        if (! r.ok() && r.error.code != ErrorCode::notFound)
         {
             if (copy.has_value())
                 store.addFriendRequest (*copy, position);
@@ -164,12 +164,12 @@ void HomeController::inviteUser (const juce::String& userId, Callback<InviteSent
     {
         if (cancelWhenAnswered.erase (userId) > 0)
         {
-            if (r.ok)
+            if (r.ok())
                 api.cancelInvite (r.value->id, [] (Result<Done>) {});
         }
         else if (const auto it = inviteStates.find (userId); it != inviteStates.end())
         {
-            if (r.ok)
+            if (r.ok())
                 it->second.inviteId = r.value->id;
             else if (r.error.code == ErrorCode::alreadyInvited)
                 it->second = { InviteState::sent, 0, {} };
@@ -200,7 +200,7 @@ void HomeController::cancelInvite (const juce::String& userId)
 
     api.cancelInvite (inviteId, whileAlive<Done> (alive, [this, userId] (Result<Done> r)
     {
-        if (! r.ok && r.error.code == ErrorCode::alreadyDelivered)
+        if (! r.ok() && r.error.code == ErrorCode::alreadyDelivered)
             inviteStates[userId] = { InviteState::sent, 0, {} };
     }));
 }
@@ -218,7 +218,7 @@ void HomeController::loadNotifications()
     RAVU_ASSERT_MESSAGE_THREAD;
     api.listNotifications (whileAlive<std::vector<ServerNotification>> (alive, [this] (Result<std::vector<ServerNotification>> r)
     {
-        if (r.ok)
+        if (r.ok())
             store.setNotifications (std::move (*r.value));
     }));
 }
@@ -229,7 +229,7 @@ void HomeController::refreshNotificationState()
     const int generation = unreadGeneration;
     api.getNotificationState (whileAlive<bool> (alive, [this, generation] (Result<bool> r)
     {
-        if (r.ok && generation == unreadGeneration)
+        if (r.ok() && generation == unreadGeneration)
             store.setUnreadNotifications (*r.value);
     }));
 }
@@ -284,7 +284,7 @@ void HomeController::loadReviewPrompt()
     const int generation = ++reviewGeneration;
     api.listRecentMembers (whileAlive<std::vector<RecentMember>> (alive, [this, candidate, generation] (Result<std::vector<RecentMember>> r)
     {
-        if (generation != reviewGeneration || ! r.ok || ! signedInAndNotSuspended())
+        if (generation != reviewGeneration || ! r.ok() || ! signedInAndNotSuspended())
             return;
 
         const auto userIds = review::reviewableUserIds (*r.value, candidate.roomId);

@@ -22,7 +22,7 @@ public:
     const juce::File& path() const { return file; }
 
     /** Replaces the record; false when it could not be written. */
-    bool write (const juce::String& server, const juce::String& roomId, int64_t atMs) const;
+    [[nodiscard]] bool write (const juce::String& server, const juce::String& roomId, int64_t atMs) const;
 
     /** Reads and deletes the record; the room id when it is for this server and fresh at nowMs,
         else empty (also for a missing, unreadable or empty-room record). */

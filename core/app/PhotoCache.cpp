@@ -352,7 +352,7 @@ void PhotoCache::onPhotoFetched (const juce::String& userId, const juce::String&
             e.state = failed;
             e.retryAt = scheduler.now() + retryDelayMs;
         };
-        if (result.ok && PhotoDecoder::accepts (*result.value))
+        if (result.ok() && PhotoDecoder::accepts (*result.value))
         {
             const auto bytes = *result.value;
             decodeFor (userId, {}, &bytes, [this, userId, version, bytes, markFailed] (Entry& e, const juce::Image& image)
@@ -367,7 +367,7 @@ void PhotoCache::onPhotoFetched (const juce::String& userId, const juce::String&
                 changes.sendChangeMessage();
             });
         }
-        else if (! result.ok && result.error.code == ErrorCode::notFound)
+        else if (! result.ok() && result.error.code == ErrorCode::notFound)
         {
             entry.state = absent;
             removeCachedFiles (userId, std::nullopt);

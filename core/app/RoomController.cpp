@@ -39,7 +39,7 @@ void RoomController::updateRoom (const RoomPatch& patch, Callback<RoomDetail> ca
 
     api.updateRoom (roomId, patch, whileAlive<RoomDetail> (alive, [this, roomId, callback = std::move (callback)] (Result<RoomDetail> r)
     {
-        if (r.ok && isCurrent (roomId))
+        if (r.ok() && isCurrent (roomId))
             store.setCurrentRoom (*r.value);
         callIfSet (callback, std::move (r));
     }));
@@ -54,9 +54,9 @@ void RoomController::transferHost (const juce::String& userId, Callback<RoomDeta
 
     api.transferHost (roomId, userId, whileAlive<RoomDetail> (alive, [this, roomId, callback = std::move (callback)] (Result<RoomDetail> r)
     {
-        if (r.ok && isCurrent (roomId))
+        if (r.ok() && isCurrent (roomId))
             store.setCurrentRoom (*r.value);
-        else if (! r.ok && r.error.code == ErrorCode::targetNotInRoom)
+        else if (! r.ok() && r.error.code == ErrorCode::targetNotInRoom)
             reportFailure (r.error.code);
         callIfSet (callback, std::move (r));
     }));
@@ -71,7 +71,7 @@ void RoomController::kick (const juce::String& userId, Callback<Done> callback)
 
     api.kickMember (roomId, userId, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
-        if (! r.ok && r.error.code == ErrorCode::targetNotInRoom)
+        if (! r.ok() && r.error.code == ErrorCode::targetNotInRoom)
             reportFailure (r.error.code);
         callIfSet (callback, std::move (r));
     }));
@@ -86,7 +86,7 @@ void RoomController::closeRoom (Callback<Done> callback)
 
     api.closeRoom (roomId, whileAlive<Done> (alive, [this, roomId, callback = std::move (callback)] (Result<Done> r)
     {
-        if (r.ok && isCurrent (roomId))
+        if (r.ok() && isCurrent (roomId))
         {
             closedByMe = true;
             store.setCurrentRoom (std::nullopt);
@@ -105,15 +105,15 @@ void RoomController::acceptJoinRequest (const juce::String& requestId, Callback<
     api.acceptJoinRequest (roomId, requestId,
                            whileAlive<RoomDetail> (alive, [this, roomId, requestId, callback = std::move (callback)] (Result<RoomDetail> r)
     {
-        if (r.ok && isCurrent (roomId))
+        if (r.ok() && isCurrent (roomId))
         {
             store.removeJoinRequest (requestId);
             store.setCurrentRoom (*r.value);
         }
         const auto code = r.error.code;
-        if (! r.ok && (code == ErrorCode::requestUnavailable || code == ErrorCode::notFound))
+        if (! r.ok() && (code == ErrorCode::requestUnavailable || code == ErrorCode::notFound))
             store.removeJoinRequest (requestId);
-        if (! r.ok && (code == ErrorCode::requestUnavailable || code == ErrorCode::roomFull))
+        if (! r.ok() && (code == ErrorCode::requestUnavailable || code == ErrorCode::roomFull))
             reportFailure (code);
         callIfSet (callback, std::move (r));
     }));
@@ -140,7 +140,7 @@ void RoomController::refreshJoinRequests()
     const auto roomId = room->id;
     api.listJoinRequests (roomId, whileAlive<std::vector<JoinRequest>> (alive, [this, roomId] (Result<std::vector<JoinRequest>> r)
     {
-        if (r.ok && isCurrent (roomId))
+        if (r.ok() && isCurrent (roomId))
             store.setJoinRequests (std::move (*r.value));
     }));
 }

@@ -91,7 +91,7 @@ void AppLog::open (const juce::File& logFile)
     s.previousRunUnfinished = s.markerFile.existsAsFile();
     const auto previousRun = s.previousRunUnfinished ? s.markerFile.loadFileAsString().trim() : juce::String();
 
-    atomicfile::replace (s.markerFile, "PID " + juce::String ((int) ::getpid()) + text::utf8 (", 시작 ") + timestamp());
+    const int markerError = atomicfile::replace (s.markerFile, "PID " + juce::String ((int) ::getpid()) + text::utf8 (", 시작 ") + timestamp());
 
     s.fd.store (::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     s.startTick = juce::Time::getMillisecondCounter();
@@ -105,6 +105,10 @@ void AppLog::open (const juce::File& logFile)
     if (s.previousRunUnfinished)
         writeLine (timestamp() + text::utf8 (" +0.0s [app] 지난 실행(") + previousRun
                    + text::utf8 (")이 종료 기록 없이 끝났습니다. 앱이 죽었거나 강제로 꺼졌을 수 있습니다"));
+
+    if (markerError != 0)
+        writeLine (timestamp() + text::utf8 (" +0.0s [app] 실행 표시 파일을 쓰지 못함 (") + atomicfile::errorText (markerError)
+                   + text::utf8 ("): 이 실행이 갑자기 끝나도 다음 실행이 알리지 못합니다"));
 
     for (const auto& line : early)
         writeLine (line);
@@ -120,10 +124,14 @@ void AppLog::close()
 
     writeLine (timestamp() + text::utf8 (" ==== 정상 종료 ===="));
 
+    // Taken away while the log can still say that it stays.
+    if (const int err = atomicfile::remove (s.markerFile); err != 0)
+        writeLine (timestamp() + " +" + elapsedSeconds (s.startTick, juce::Time::getMillisecondCounter())
+                   + text::utf8 ("s [app] 실행 표시 파일을 지우지 못함 (") + atomicfile::errorText (err)
+                   + text::utf8 ("): 다음 실행이 이 실행을 갑자기 끝난 것으로 알릴 수 있습니다"));
+
     if (const int fd = s.fd.exchange (-1); fd >= 0)
         ::close (fd);
-
-    atomicfile::remove (s.markerFile);
 }
 
 void AppLog::write (const juce::String& tag, const juce::String& text)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,6 +93,11 @@ int remove (const juce::File& file)
     if (::unlink (file.getFullPathName().toRawUTF8()) != 0)
         return errno == ENOENT ? 0 : errno;
     return syncFolder (file.getParentDirectory());
+}
+
+juce::String errorText (int err)
+{
+    return juce::String::fromUTF8 (std::strerror (err));
 }
 
 bool canWriteIn (const juce::File& folder)

@@ -18,15 +18,18 @@ namespace atomicfile
 
 /** Replaces the file's contents with the text's UTF-8 bytes; 0 or the errno of the step that
     failed (nothing then changed). */
-int replace (const juce::File& file, const juce::String& text, mode_t mode = 0600);
+[[nodiscard]] int replace (const juce::File& file, const juce::String& text, mode_t mode = 0600);
 
 /** Removes the file and flushes its folder, so the removal outlasts a crash; 0 when the file is
     gone (also when there was none), else errno. */
-int remove (const juce::File& file);
+[[nodiscard]] int remove (const juce::File& file);
+
+/** The system's text for an errno that replace() or remove() returned. */
+juce::String errorText (int err);
 
 /** Whether files can be written into the folder (created with its parents when missing): a
     probe file is written and removed. */
-bool canWriteIn (const juce::File& folder);
+[[nodiscard]] bool canWriteIn (const juce::File& folder);
 
 /** Removes the temporary files in the folder whose writing process is gone; how many. */
 int removeInterruptedWrites (const juce::File& folder);

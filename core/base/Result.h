@@ -15,15 +15,16 @@ struct Done
 
 /** The outcome of a service call: the value when it succeeded, the error otherwise. Handed by
     value to the call's callback on the message thread. On success `error` is the default
-    error, which callers never read as a failure: test `ok`. */
+    error, which callers never read as a failure: test `ok()`. */
 template <typename T>
-struct Result
+struct [[nodiscard]] Result
 {
     std::optional<T> value;
-    bool ok = false;
     ApiError error;
 
-    Result (T v) : value (std::move (v)), ok (true) {}
+    bool ok() const { return value.has_value(); }
+
+    Result (T v) : value (std::move (v)) {}
     Result (ApiError e) : error (std::move (e)) {}
 };
 

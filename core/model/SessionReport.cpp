@@ -1,5 +1,6 @@
 #include "core/model/SessionReport.h"
 
+#include "core/base/AppLog.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Json.h"
 #include "core/base/LogFiles.h"
@@ -110,7 +111,13 @@ void SessionReport::save()
     if (file == juce::File())
         return;
 
-    atomicfile::replace (file, juce::JSON::toString (root, false, 15));
+    // Said once until a save works again: each later save tries anew, and the last whole
+    // report stays meanwhile.
+    const int err = atomicfile::replace (file, juce::JSON::toString (root, false, 15));
+    if (err != 0 && ! saveFailed)
+        AppLog::write ("jam", juce::String::fromUTF8 ("세션 기록을 저장하지 못함 (") + atomicfile::errorText (err) + "): "
+                                  + file.getFullPathName());
+    saveFailed = err != 0;
 }
 
 } // namespace ravu::core

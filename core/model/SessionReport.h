@@ -48,6 +48,8 @@ public:
     std::function<juce::Time()> clock;
 
 private:
+    bool saveFailed = false;
+
     juce::String now() const;
     void end (const juce::String& reason);
 };

@@ -72,7 +72,7 @@ Result<JoinResult> readJoin (const HttpResponse& response)
     }
 
     auto detail = readWholeBody<RoomDetail> (response);
-    if (! detail.ok)
+    if (! detail.ok())
         return badResponse();
 
     join.room = std::move (*detail.value);
@@ -118,7 +118,7 @@ Result<std::vector<ServerNotification>> readNotifications (const HttpResponse& r
 Result<std::vector<SanctionItem>> readSanctions (const HttpResponse& response)
 {
     auto sanctions = readStrictList<SanctionItem> (response, "sanctions");
-    if (sanctions.ok)
+    if (sanctions.ok())
         removeUnknownSanctionKinds (*sanctions.value);
 
     return sanctions;

@@ -153,7 +153,7 @@ void ApiClient::sendJson (const juce::String& method, const juce::String& path, 
     {
         refreshWaiters.push_back ([this, request = Request { method, path, body }, handler = std::move (handler)] (Result<Tokens> outcome)
         {
-            sendAfterRefresh (request, handler, outcome.ok);
+            sendAfterRefresh (request, handler, outcome.ok());
         });
         return;
     }
@@ -209,7 +209,7 @@ void ApiClient::readAuthAnswer (const HttpResponse& response, const Callback<Aut
         return auth;
     });
 
-    if (result.ok)
+    if (result.ok())
         setTokens (result.value->tokens);
 
     deliver (callback, std::move (result));
@@ -220,7 +220,7 @@ void ApiClient::refreshThen (std::function<void (bool)> continuation, const juce
 {
     RAVU_ASSERT_MESSAGE_THREAD;
     requestJoinedRefresh = true;
-    refreshAndRetry ([continuation = std::move (continuation)] (Result<Tokens> outcome) { continuation (outcome.ok); },
+    refreshAndRetry ([continuation = std::move (continuation)] (Result<Tokens> outcome) { continuation (outcome.ok()); },
                      reason);
 }
 
@@ -349,7 +349,7 @@ void ApiClient::onRefreshAnswer (const HttpResponse& response)
     const bool joined = std::exchange (requestJoinedRefresh, false);
     auto waiters = std::exchange (refreshWaiters, {});
 
-    if (outcome.ok)
+    if (outcome.ok())
     {
         AppLog::write ("auth", text::utf8 ("토큰 갱신 성공"));
     }

@@ -128,7 +128,7 @@ void ApiClient::deleteAccount (Callback<Done> callback)
     RAVU_ASSERT_MESSAGE_THREAD;
     sendDone ("DELETE", "/me", none, true, [this, callback = std::move (callback)] (Result<Done> result)
     {
-        if (result.ok)
+        if (result.ok())
             clearTokens();
 
         deliver (callback, std::move (result));

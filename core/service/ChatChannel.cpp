@@ -163,7 +163,7 @@ void ChatChannel::postAnswered (const juce::String& clientId, Result<ChatMessage
         return;
 
     auto& entry = *found;
-    if (result.ok)
+    if (result.ok())
     {
         // An echo that arrived first already gave the entry its id.
         const bool takeId = entry.id.isEmpty() && indexOfId (result.value->id) < 0;
@@ -265,7 +265,7 @@ void ChatChannel::listAnswered (bool fromStart, const juce::String& afterId, Res
     if (fromStart)
     {
         historyLoading = false;
-        if (! result.ok)
+        if (! result.ok())
         {
             changed();
             return;
@@ -299,7 +299,7 @@ void ChatChannel::listAnswered (bool fromStart, const juce::String& afterId, Res
     }
 
     catchUpLoading = false;
-    if (result.ok)
+    if (result.ok())
     {
         merge (*result.value, afterId, false);
         changed();

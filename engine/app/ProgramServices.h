@@ -7,17 +7,21 @@
 namespace ravu::engine
 {
 
-/** What the desktop program lends the audio processor and the settings dialog, set once when
-    the program starts and cleared when it ends; empty in the plug-in and in tests that set
-    none. Message thread. */
+/** What the desktop program lends the audio processor and the settings dialog: a field of the
+    core's configuration, filled by the program when it creates the processor and empty in the
+    plug-in and in tests that lend none. Each call may be made for as long as the core lives.
+    Message thread. */
 struct ProgramServices
 {
     /** The program's device manager. */
-    static std::function<juce::AudioDeviceManager*()> deviceManager;
+    std::function<juce::AudioDeviceManager*()> deviceManager;
     /** The DAW bridge host's status object. */
-    static std::function<juce::var()> bridgeStatus;
+    std::function<juce::var()> bridgeStatus;
     /** Opens the system's microphone settings. */
-    static std::function<void()> openMicSettings;
+    std::function<void()> openMicSettings;
+
+    /** The lent device manager, or null when none is lent. */
+    juce::AudioDeviceManager* audioDeviceManager() const { return deviceManager ? deviceManager() : nullptr; }
 };
 
 } // namespace ravu::engine

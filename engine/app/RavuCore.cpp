@@ -33,16 +33,10 @@ bool isSignedInStep (AuthController::Step step)
 
 } // namespace
 
-RavuCore::InProcessServiceMaker& RavuCore::inProcessServiceMaker()
-{
-    static InProcessServiceMaker maker;
-    return maker;
-}
-
 RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> rest,
                     std::unique_ptr<RealtimeTransport> realtimeLink)
     : config (std::move (configuration)),
-      scheduler (RealScheduler::Clocks { config.wallClock, {} })
+      realScheduler (RealScheduler::Clocks { config.wallClock, {} })
 {
     if (config.logFile != juce::File())
     {
@@ -64,8 +58,8 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
     RealtimeTransport* realtimeLinkUsed = nullptr;
     if (config.server.kind == ServerPreset::Kind::fake)
     {
-        jassert (inProcessServiceMaker()); // only a program that links the fake selects its preset
-        inProcess = inProcessServiceMaker() (scheduler, config, config.settingsFolder);
+        jassert (config.inProcessServiceMaker); // only a program that links the fake selects its preset
+        inProcess = config.inProcessServiceMaker (realScheduler, config, config.settingsFolder);
         if (const int port = inProcess->ownJamServerPort(); port > 0)
         {
             config.fakeAooHost = "127.0.0.1";
@@ -85,9 +79,9 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
     }
 
     api = std::make_unique<ApiClient> (*restLink, config.build);
-    events = std::make_unique<ActionEventQueue> (scheduler, [this] (const juce::Array<juce::var>& batch) { sendEvents (batch); });
+    events = std::make_unique<ActionEventQueue> (realScheduler, [this] (const juce::Array<juce::var>& batch) { sendEvents (batch); });
 
-    realtime = std::make_unique<Realtime> (*realtimeLinkUsed, scheduler, config.build);
+    realtime = std::make_unique<Realtime> (*realtimeLinkUsed, realScheduler, config.build);
     realtime->mode = config.isPlugin ? "plugin" : "app";
     realtime->os = "linux";
     realtime->addListener (&store);
@@ -104,18 +98,18 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
 
     if (config.server.kind != ServerPreset::Kind::fake)
     {
-        refreshLock = std::make_unique<RefreshLock> (config.server.credentialName, *tokenStore, scheduler);
+        refreshLock = std::make_unique<RefreshLock> (config.server.credentialName, *tokenStore, realScheduler);
         api->setRefreshCoordinator (refreshLock.get());
     }
 
-    auth = std::make_unique<AuthController> (*api, *realtime, store, *tokenStore, scheduler, config.build);
-    home = std::make_unique<HomeController> (*api, *realtime, store, scheduler);
+    auth = std::make_unique<AuthController> (*api, *realtime, store, *tokenStore, realScheduler, config.build);
+    home = std::make_unique<HomeController> (*api, *realtime, store, realScheduler);
     room = std::make_unique<RoomController> (*api, store);
 
     const auto photoFolder = config.settingsFolder != juce::File() ? config.settingsFolder.getChildFile ("photos") : juce::File();
-    photos = std::make_unique<PhotoCache> (*api, store, scheduler, photoFolder);
+    photos = std::make_unique<PhotoCache> (*api, store, realScheduler, photoFolder);
     account = std::make_unique<AccountService> (*api, store, *auth, *photos);
-    quality = std::make_unique<net::QualityMonitor> (store, scheduler);
+    quality = std::make_unique<net::QualityMonitor> (store, realScheduler);
 
     auth->addListener (this);
     store.addListener (this);
@@ -246,7 +240,7 @@ void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Conf
     {
         api->reportLatency (r.roomId, r.estimatedMs, r.myRttMs, r.hostRttMs, r.actualMs, [] (Result<Done> result)
         {
-            if (! result.ok)
+            if (! result.ok())
                 AppLog::write ("api", utf8 ("지연 보정 자료 보내기 실패: ") + errorName (result.error));
         });
     };
@@ -269,7 +263,7 @@ void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Conf
     {
         api->listChatMessages (roomId, afterId, [this, callback = std::move (callback)] (Result<std::vector<ChatMessage>> result)
         {
-            if (result.ok && photos != nullptr)
+            if (result.ok() && photos != nullptr)
                 for (const auto& message : *result.value)
                     photos->noteUser (message.sender);
             callback (std::move (result));
@@ -281,7 +275,7 @@ void RavuCore::attachEngine (std::unique_ptr<Engine> newEngine, JamSession::Conf
     };
     jamConfig.netInfo = [this] { return quality != nullptr ? quality->lastBurstJson() : juce::var(); };
 
-    jam = std::make_unique<JamSession> (*engineHost, store, scheduler, std::move (jamConfig));
+    jam = std::make_unique<JamSession> (*engineHost, store, realScheduler, std::move (jamConfig));
     jam->addListener (this);
     if (store.state().vstMode)
         jam->setDeviceMode (true);
@@ -362,13 +356,13 @@ void RavuCore::storeChanged (AppStore::Change change)
 void RavuCore::noticeReceived (const AppStore::Notice& notice)
 {
     if (notice.kind == AppStore::roomLostWhileAway)
-        connectionWatch.setRoomLostNoticed();
+        connectionWatcher.setRoomLostNoticed();
 }
 
 void RavuCore::linkProblemChanged()
 {
     updateConnectionWatch();
-    connectionWatch.repeatLost();
+    connectionWatcher.repeatLost();
 }
 
 void RavuCore::updateConnectionWatch()
@@ -381,7 +375,7 @@ void RavuCore::updateConnectionWatch()
     {
         realtimeWasLost = realtimeWasLost || realtimeDown;
         jamLinkWasLost = jamLinkWasLost || (jamDown && jam->linkWasLost());
-        connectionWatch.update (ConnectionWatch::trouble);
+        connectionWatcher.update (ConnectionWatch::trouble);
         return;
     }
 
@@ -391,7 +385,7 @@ void RavuCore::updateConnectionWatch()
     const bool back = ! channelEnded && ((realtimeWasLost && state == Realtime::Connected)
                                          || (jamLinkWasLost && jam != nullptr && engineHost->isServerConnected()));
     realtimeWasLost = jamLinkWasLost = false;
-    connectionWatch.update (back ? ConnectionWatch::fine : ConnectionWatch::quietEnd);
+    connectionWatcher.update (back ? ConnectionWatch::fine : ConnectionWatch::quietEnd);
 }
 
 void RavuCore::checkServerReachable (const juce::String& host, int port, std::function<void (bool)> callback)
@@ -428,7 +422,7 @@ void RavuCore::sendEvents (const juce::Array<juce::var>& batch)
     const int count = batch.size();
     api->postEvents (batch, [count] (Result<Done> result)
     {
-        if (! result.ok)
+        if (! result.ok())
             AppLog::write ("api", utf8 ("행동 기록 보내기 실패 (") + juce::String (count) + utf8 ("개, 다시 보내지 않음): ")
                                       + errorName (result.error));
     });

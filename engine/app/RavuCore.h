@@ -23,6 +23,7 @@
 #include "core/service/Realtime.h"
 #include "core/service/RealtimeTransport.h"
 #include "core/service/RestTransport.h"
+#include "engine/app/ProgramServices.h"
 #include "engine/session/JamSession.h"
 
 #include <list>
@@ -33,6 +34,11 @@ namespace ravu::core
 {
 
 class MemoryTokenStore;
+
+/** Makes the in-process service of the fake preset from the core's scheduler, the fake's
+    settings and the user's folder. */
+using InProcessServiceMaker = std::function<std::unique_ptr<InProcessService> (Scheduler&, const FakeServiceConfig&,
+                                                                               const juce::File& settingsFolder)>;
 
 /** What the audio processor tells the core at its creation; the fake-service fields (used
     only with the fake preset) and the showcase scene come from the base. */
@@ -47,6 +53,11 @@ struct CoreConfig : FakeServiceConfig
     /** The wall clock of the scheduler's now(), in ms since 1970, by which the fake stamps its
         records and the pages that show them count; empty: the system's. Tests set a fixed one. */
     std::function<int64_t()> wallClock;
+    /** The fake's boot in the development program and in tests; empty in a release program,
+        which links no fake and never selects its preset. */
+    InProcessServiceMaker inProcessServiceMaker;
+    /** What the desktop program lends; empty in the plug-in. */
+    engine::ProgramServices programServices;
 };
 
 /** The root of the desktop program's core: owns the scheduler, the connection watch, the
@@ -63,12 +74,6 @@ class RavuCore : private AuthController::Listener,
                  private JamSession::Listener
 {
 public:
-    /** Makes the in-process service of the fake preset. Set by the development program (and
-        by tests) to the fake's boot; a release program leaves it empty and links no fake. */
-    using InProcessServiceMaker = std::function<std::unique_ptr<InProcessService> (Scheduler&, const FakeServiceConfig&,
-                                                                                   const juce::File& settingsFolder)>;
-    static InProcessServiceMaker& inProcessServiceMaker();
-
     /** The fake preset boots the in-process service as both transports; otherwise tests may
         hand in transports, or HTTP and WebSocket ones over the preset's URLs are made. */
     explicit RavuCore (CoreConfig config, std::unique_ptr<RestTransport> rest = {},
@@ -88,9 +93,11 @@ public:
 
 
     const CoreConfig& configuration() const { return config; }
+    /** What the program lends, as the configuration brought it. */
+    const engine::ProgramServices& programServices() const { return config.programServices; }
     AppStore& appStore() { return store; }
-    Scheduler& getScheduler() { return scheduler; }
-    ConnectionWatch& getConnectionWatch() { return connectionWatch; }
+    Scheduler& scheduler() { return realScheduler; }
+    ConnectionWatch& connectionWatch() { return connectionWatcher; }
     ApiClient& apiClient() { return *api; }
     Realtime& realtimeClient() { return *realtime; }
     AuthController* authController() { return auth.get(); }
@@ -152,8 +159,8 @@ private:
     };
 
     CoreConfig config;
-    RealScheduler scheduler;
-    ConnectionWatch connectionWatch { scheduler };
+    RealScheduler realScheduler;
+    ConnectionWatch connectionWatcher { realScheduler };
     bool realtimeWasLost = false, jamLinkWasLost = false;   // during the watch's present trouble
     std::unique_ptr<InProcessService> inProcess;
     std::unique_ptr<RestTransport> restTransport;

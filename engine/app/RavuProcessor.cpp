@@ -3,7 +3,6 @@
 #include "core/app/JamPrefs.h"
 #include "core/base/AppLog.h"
 #include "core/model/UserPrefs.h"
-#include "engine/app/ProgramServices.h"
 
 #include <thread>
 
@@ -157,7 +156,7 @@ ravu::core::JamSession::Config RavuProcessor::makeJamConfig (bool isPlugin, cons
         remembered = modified;
         return ravu::core::UserPrefs().earGuardMode();
     };
-    jamConfig.bridgeStats = [] { return ravu::engine::ProgramServices::bridgeStatus ? ravu::engine::ProgramServices::bridgeStatus() : juce::var(); };
+    jamConfig.bridgeStats = [bridgeStatus = core->programServices().bridgeStatus] { return bridgeStatus ? bridgeStatus() : juce::var(); };
     return jamConfig;
 }
 
@@ -176,7 +175,7 @@ ravu::core::RavuCore* RavuProcessor::getOrCreateCore()
     {
         ravu::engine::CorvelEngine::Options options;
         options.plugin = config.isPlugin;
-        options.deviceManager = [] { return ravu::engine::ProgramServices::deviceManager ? ravu::engine::ProgramServices::deviceManager() : nullptr; };
+        options.deviceManager = [services = core->programServices()] { return services.audioDeviceManager(); };
         options.udpPort = 0;
         host = std::make_unique<ravu::engine::CorvelEngine> (std::move (options));
         if (! config.isPlugin)

@@ -73,7 +73,7 @@ public:
         installSession keys a new running session to the three texts (false when it could not be
         built), and sessionHandles gives the running session's handles (null without one; valid
         until the session changes). Message thread. */
-    bool installSession (const juce::String& room, const juce::String& secret, const juce::String& peer);
+    [[nodiscard]] bool installSession (const juce::String& room, const juce::String& secret, const juce::String& peer);
     const CorvelHandles* sessionHandles() const noexcept;
     bool isSessionOnline() const noexcept;
     int localPort() const noexcept { return transport.localPort(); }
@@ -140,7 +140,7 @@ public:
     void setFileGainDb (float) override;
 
     /** Turns the device inputs up to the chosen channels on; false when nothing was changed. */
-    bool reconfigure();
+    [[nodiscard]] bool reconfigure();
 
 private:
     struct Session;

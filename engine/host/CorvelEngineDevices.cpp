@@ -69,7 +69,8 @@ void CorvelEngine::setInputChannels (int first, int count)
     if (auto* c = control())
         (void) corvel_control_set_send_format (c, CORVEL_FORMAT_PCM16, uint32_t (count));
 
-    reconfigure();
+    // A device it could not turn up is logged there; the choice stands for the next device.
+    (void) reconfigure();
 }
 
 bool CorvelEngine::reconfigure()
@@ -128,7 +129,8 @@ bool CorvelEngine::reconfigure()
 
 void CorvelEngine::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    reconfigure();
+    // As in setInputChannels: a failure is logged there, and the next device change tries again.
+    (void) reconfigure();
 }
 
 int CorvelEngine::activeInputChannelCount()

@@ -6,7 +6,6 @@
 #include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
 #include "engine/app/DesktopEditor.h"
-#include "engine/app/ProgramServices.h"
 #include "engine/host/AudioDeviceSetup.h"
 #include "shell/app/CrashHandler.h"
 #include "shell/app/DeviceSettings.h"
@@ -86,8 +85,11 @@ void recordInstallPath()
     const auto self = startedFile();
     const auto record = core::userFolder().getChildFile ("install-path");
 
-    if (record.loadFileAsString().trim() != self.getFullPathName() && core::makePrivateFolder (record.getParentDirectory()) == 0)
-        core::atomicfile::replace (record, self.getFullPathName() + "\n");
+    if (record.loadFileAsString().trim() == self.getFullPathName() || core::makePrivateFolder (record.getParentDirectory()) != 0)
+        return;
+    // Said in the run log once it opens.
+    if (const int err = core::atomicfile::replace (record, self.getFullPathName() + "\n"); err != 0)
+        core::AppLog::write ("app", utf8 ("설치 경로를 기록하지 못함 (") + core::atomicfile::errorText (err) + utf8 ("): 플러그인이 앱을 찾지 못할 수 있음"));
 }
 
 /** Said once when the per-user folder takes no files: the program runs on with its defaults. */
@@ -99,8 +101,9 @@ juce::String unwritableFolderText()
 
 } // namespace
 
-StandaloneApp::StandaloneApp()
-    : deviceEvents ([this] (const juce::String& line) { logOrQueue (line); }),
+StandaloneApp::StandaloneApp (core::InProcessServiceMaker fakeService)
+    : fakeServiceMaker (std::move (fakeService)),
+      deviceEvents ([this] (const juce::String& line) { logOrQueue (line); }),
       splitter (player, deviceEvents),
       deviceWatch (deviceManager, [this] (const juce::String& line) { logOrQueue (line); }, audiosetup::bridgeTypeName)
 {
@@ -140,12 +143,13 @@ void StandaloneApp::initialise (const juce::String&)
     const auto recoveryText = marker.exists() ? devicesettings::recover (*settings) : juce::String();
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    processor = std::make_unique<RavuProcessor>();
+    RavuProcessor::Setup setup;
+    setup.makeConfig = [this] { return coreConfig(); };
+    processor = std::make_unique<RavuProcessor> (std::move (setup));
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails (48000.0, 256);
 
-    engine::ProgramServices::deviceManager = [this] { return &deviceManager; };
     deviceEvents.startReporting (deviceManager, 500);
 
     core::makePrivateFolder (marker.getParentDirectory());
@@ -236,7 +240,6 @@ void StandaloneApp::initialise (const juce::String&)
         return jam != nullptr ? jam->pluginSendChannels() : 0;
     };
     bridgeHost->start();
-    engine::ProgramServices::bridgeStatus = [this] { return bridgeHost != nullptr ? bridgeHost->statusVar() : juce::var(); };
 
     if (auto* hooks = dynamic_cast<engine::DesktopEditor*> (editor.get()))
         hooks->isBridgeConnected = [this] {
@@ -299,9 +302,7 @@ void StandaloneApp::shutdown()
 
     processor.reset();
     deviceManager.closeAudioDevice();
-    engine::ProgramServices::bridgeStatus = nullptr;
     bridgeHost.reset();
-    engine::ProgramServices::deviceManager = nullptr;
     settings.reset();
 }
 
@@ -321,6 +322,26 @@ void StandaloneApp::systemRequestedQuit()
         return;
 
     quit();
+}
+
+core::CoreConfig StandaloneApp::coreConfig()
+{
+    auto config = RavuProcessor::programConfig (false);
+    config.inProcessServiceMaker = fakeServiceMaker;
+    // The processor goes before the bridge host and the device manager, so these stay valid.
+    // A showcase's capture owns the picture: nothing may open or reopen a sound device meanwhile.
+    if (! config.editorOptions.containsKey ("showcase"))
+        config.programServices.deviceManager = [this] { return &deviceManager; };
+    config.programServices.bridgeStatus = [this] { return bridgeHost != nullptr ? bridgeHost->statusVar() : juce::var(); };
+    config.programServices.openMicSettings = [this] { openMicSettings(); };
+    return config;
+}
+
+void StandaloneApp::openMicSettings()
+{
+    core::AppLog::write ("audio", utf8 ("마이크 권한: 시스템 설정을 엶"));
+    if (micFakeEvents.systemSettingsOpened)
+        micFakeEvents.systemSettingsOpened();
 }
 
 void StandaloneApp::logOrQueue (const juce::String& line)
@@ -370,11 +391,6 @@ void StandaloneApp::MicListener::storeChanged (core::AppStore::Change change)
 
 void StandaloneApp::attachMicListener()
 {
-    engine::ProgramServices::openMicSettings = [this] {
-        core::AppLog::write ("audio", utf8 ("마이크 권한: 시스템 설정을 엶"));
-        if (micFakeEvents.systemSettingsOpened)
-            micFakeEvents.systemSettingsOpened();
-    };
     micListener = std::make_unique<MicListener> (*this);
     processor->getOrCreateCore()->appStore().addListener (micListener.get());
     checkMicPermission (utf8 ("켤 때"));
@@ -392,7 +408,6 @@ void StandaloneApp::detachMicListener()
         processor->getOrCreateCore()->appStore().removeListener (micListener.get());
 
     micListener.reset();
-    engine::ProgramServices::openMicSettings = nullptr;
 }
 
 void StandaloneApp::checkMicPermission (const juce::String& reason)

@@ -27,7 +27,8 @@ class MainWindow;
 class StandaloneApp : public juce::JUCEApplication
 {
 public:
-    StandaloneApp();
+    /** The development program hands in the fake service's boot; a release program none. */
+    explicit StandaloneApp (core::InProcessServiceMaker fakeService = {});
     ~StandaloneApp() override;
 
     const juce::String getApplicationName() override { return "Ravu"; }
@@ -64,6 +65,9 @@ private:
         StandaloneApp& app;
     };
 
+    /** The program's record for the core: the fake's boot and what the program lends. */
+    core::CoreConfig coreConfig();
+    void openMicSettings();
     void logOrQueue (const juce::String& line);
     void hideWindow();
     void recordShutdownStep (const juce::String& text);
@@ -76,6 +80,7 @@ private:
     void saveDeviceSettings();
     void restoreWindowState();
 
+    const core::InProcessServiceMaker fakeServiceMaker;
     juce::StringArray shutdownSteps;
     int lastMicStatus = 0;
     MicPermissionFlow micFlow;

@@ -77,8 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         static const auto expected = ravu::update::expectationFor ("linux", "stable");
         ravu::update::Manifest manifest;
         juce::String reason;
-        ravu::update::parsePayload (exact, expected, manifest);
-        ravu::update::verifyEnvelope (data, size, expected, {}, {}, manifest, reason);
+        // A payload that passes says what was asked for; with no trusted key no envelope passes.
+        if (ravu::update::parsePayload (exact, expected, manifest).isEmpty()
+            && (manifest.product != expected.product || manifest.channel != expected.channel
+                || manifest.platform != expected.platform || manifest.build < 1))
+            std::abort();
+        if (ravu::update::verifyEnvelope (data, size, expected, {}, {}, manifest, reason) || reason.isEmpty())
+            std::abort();
     }
     if (! read)
         return 0;

@@ -90,7 +90,7 @@ AppRoot::AppRoot (core::RavuCore& c, HomeScreen::UpdateHooks&& hooks)
     lastVstMode = core.appStore().state().vstMode;
     theme::setLogoBlend (lastVstMode ? 1.0f : 0.0f);
 
-    core.getConnectionWatch().addListener (this);
+    core.connectionWatch().addListener (this);
     fillErrorHooks();
     syncRoomScreen();
     syncInviteToasts();
@@ -104,7 +104,7 @@ AppRoot::~AppRoot()
     if (jam != nullptr)
         jam->onChildrenChanged = nullptr;
     core.appStore().removeListener (this);
-    core.getConnectionWatch().removeListener (this);
+    core.connectionWatch().removeListener (this);
     clearErrorHooks();
     if (auto* controller = core.homeController())
         controller->setActive (false);

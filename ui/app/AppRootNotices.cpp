@@ -308,7 +308,7 @@ void AppRoot::acceptInviteLater (const juce::String& inviteId)
             return;
         juce::Component::SafePointer<AppRoot> weak (&root);
         controller->acceptInvite (inviteId, [weak] (core::Result<core::JoinResult> result) {
-            if (weak == nullptr || result.ok)
+            if (weak == nullptr || result.ok())
                 return;
             if (result.error.code == core::ErrorCode::roomClosed)
                 weak->showToast (utf8 ("방이 닫혀서 들어갈 수 없어요"), {}, 0, toastMs);

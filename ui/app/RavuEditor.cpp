@@ -2,7 +2,6 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
-#include "engine/app/ProgramServices.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Avatars.h"
 #include "ui/toolkit/ModalBase.h"
@@ -46,10 +45,7 @@ RavuEditor::SettingsMaker& RavuEditor::settingsMaker()
     static SettingsMaker maker = [] (core::RavuCore& c, ui::SettingsUpdateHooks&& hooks, int page, std::function<void()> close) {
         auto modal = std::make_unique<ui::SettingsModal> (c, std::move (hooks), page);
         modal->onClose = std::move (close);
-        modal->openMicSettings = [] {
-            if (auto& hook = engine::ProgramServices::openMicSettings)
-                hook();
-        };
+        modal->openMicSettings = c.programServices().openMicSettings;
         return std::unique_ptr<juce::Component> (std::move (modal));
     };
     return maker;

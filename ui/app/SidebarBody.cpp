@@ -338,7 +338,7 @@ void Sidebar::Body::updateInviteButton (const core::Friend& f, SidebarRow& row, 
         addChildComponent (*button);
     }
 
-    const auto look = inviteButtonLook (owner.core.homeController()->inviteStateOf (f.user.id), owner.core.getScheduler().now());
+    const auto look = inviteButtonLook (owner.core.homeController()->inviteStateOf (f.user.id), owner.core.scheduler().now());
     button->setPending (look.pending);
     button->setInert (look.inert);
     button->setButtonText (look.text);

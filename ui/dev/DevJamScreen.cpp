@@ -3,7 +3,6 @@
 #include "core/base/ErrorCode.h"
 #include "core/base/PrivateFolder.h"
 #include "core/base/Text.h"
-#include "engine/app/ProgramServices.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/PixelSnap.h"
@@ -341,7 +340,7 @@ void DevJamScreen::createPrivateRoom()
     core.apiClient().createRoom (r, [weak = std::weak_ptr<bool> (alive), this] (core::Result<core::RoomDetail> result) {
         if (weak.expired())
             return;
-        if (! result.ok)
+        if (! result.ok())
         {
             actionLine.setText (roomError (result.error));
             return;
@@ -364,7 +363,7 @@ void DevJamScreen::joinByCode()
     core.apiClient().joinByCode (codeInput.getCode(), [weak = std::weak_ptr<bool> (alive), this] (core::Result<core::JoinResult> result) {
         if (weak.expired())
             return;
-        if (! result.ok)
+        if (! result.ok())
         {
             actionLine.setText (utf8 ("들어가지 못했어요: ") + core::errorCodeName (result.error.code));
             return;
@@ -387,7 +386,7 @@ void DevJamScreen::leaveRoom()
 
 void DevJamScreen::openAudioDeviceDialog()
 {
-    auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
+    auto* manager = core.programServices().audioDeviceManager();
     if (manager == nullptr)
         return;
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (*manager, 0, 16, 0, 2, false, false, false, false);

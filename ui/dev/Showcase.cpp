@@ -1,6 +1,5 @@
 #include "ui/dev/Showcase.h"
 
-#include "engine/app/ProgramServices.h"
 
 #include <iostream>
 
@@ -74,8 +73,6 @@ void Showcase::fail (const juce::String& text)
 
 void Showcase::start()
 {
-    // The capture owns the picture: nothing may open or reopen a sound device meanwhile.
-    engine::ProgramServices::deviceManager = [] { return (juce::AudioDeviceManager*) nullptr; };
     opts.outputFolder.createDirectory();
     line ("start scene=" + opts.scene + " mode=" + opts.mode + " out=" + opts.outputFolder.getFullPathName());
     if (! addSceneSteps())

@@ -130,7 +130,7 @@ void AddFriendModal::send()
 
 void AddFriendModal::requestFinished (const juce::String& id, core::Result<juce::String> r)
 {
-    if (! r.ok)
+    if (! r.ok())
     {
         const auto text = friendRequestErrorText (r.error.code);
         status.setText (text);

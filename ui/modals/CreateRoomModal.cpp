@@ -122,7 +122,7 @@ void CreateRoomModal::submit()
     updateSubmitButton();
     home->createRoom (record(), core::whileAlive<core::RoomDetail> (alive, [this] (core::Result<core::RoomDetail> r) {
         busy = false;
-        if (! r.ok)
+        if (! r.ok())
             footer.setMessage (r.error.code == core::ErrorCode::alreadyInRoom ? utf8 ("이미 다른 방에 있어요")
                                                                                : errorText (r.error.code),
                                palette::danger);

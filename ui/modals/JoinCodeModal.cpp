@@ -76,7 +76,7 @@ void JoinCodeModal::join()
     home->joinByCode (codeInput.getCode(), core::whileAlive<core::JoinResult> (alive, [this] (core::Result<core::JoinResult> r) {
         busy = false;
         using core::ErrorCode;
-        if (r.ok)
+        if (r.ok())
         {
             updateButton();
             return;

@@ -70,7 +70,7 @@ void LeaveConfirmModal::confirm()
     footer.setMessage ({}, palette::danger);
 
     home->leaveRoomThen ([this, token = alive.token(), then = onLeft] (core::Result<core::Done> done) {
-        if (done.ok)
+        if (done.ok())
         {
             if (token.alive() && onClose)
                 onClose();

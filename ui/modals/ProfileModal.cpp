@@ -112,7 +112,7 @@ ProfileModal::~ProfileModal()
     reviewLayer.reset();
 }
 
-int64_t ProfileModal::now() const { return core->getScheduler().now(); }
+int64_t ProfileModal::now() const { return core->scheduler().now(); }
 
 bool ProfileModal::isMe() const
 {
@@ -143,7 +143,7 @@ void ProfileModal::reload()
     const auto token = liveness.token();
     account->loadProfile (user.id, [this, token] (core::Result<core::UserProfile> result)
     {
-        if (! token.alive() || ! result.ok)
+        if (! token.alive() || ! result.ok())
             return;
         profile = std::move (*result.value);
         user = profile->user;

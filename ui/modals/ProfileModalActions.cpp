@@ -13,8 +13,8 @@ using core::text::utf8;
 
 void ProfileModal::friendRequestAnswered (const core::Result<juce::String>& result)
 {
-    footerNote = result.ok ? friendRequestResultText (*result.value, user.username) : friendRequestErrorText (result.error.code);
-    if (result.ok && footerNote.isEmpty())
+    footerNote = result.ok() ? friendRequestResultText (*result.value, user.username) : friendRequestErrorText (result.error.code);
+    if (result.ok() && footerNote.isEmpty())
         footerNote = friendRequestErrorText (core::ErrorCode::unknown);
     refresh();
     reload();
@@ -47,7 +47,7 @@ void ProfileModal::joinNow()
     {
         if (! token.alive())
             return;
-        if (result.ok)
+        if (result.ok())
         {
             refresh();
             return;
@@ -285,7 +285,7 @@ void ProfileModal::submitReview (const juce::String& rating, const juce::StringA
 
 void ProfileModal::reviewAnswered (const core::Result<core::ReviewState>& result)
 {
-    if (result.ok)
+    if (result.ok())
     {
         if (profile)
             profile->myReview = *result.value;

@@ -182,7 +182,7 @@ void ReportModal::answered (const core::Result<core::Done>& result, bool sentWit
 {
     using core::ErrorCode;
     submitting = false;
-    if (result.ok)
+    if (result.ok())
     {
         refresh();
         if (onReported)

@@ -161,7 +161,7 @@ void RoomSettingsModal::save()
         if (! token.alive())
             return;
         saving = false;
-        if (result.ok)
+        if (result.ok())
         {
             if (onClose)
                 onClose();
@@ -179,7 +179,7 @@ void RoomSettingsModal::closeRoom()
         return showError (core::ErrorCode::unknown, false);
     const auto token = liveness.token();
     rooms->closeRoom ([this, token] (core::Result<core::Done> result) {
-        if (token.alive() && ! result.ok)
+        if (token.alive() && ! result.ok())
             showError (result.error.code, false);
     });
 }

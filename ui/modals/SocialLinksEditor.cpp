@@ -291,7 +291,7 @@ void SocialLinksEditor::save (Row* row)
             return;
         int target = targetId;
         const auto& field = result.error.field;
-        if (! result.ok && field.startsWith ("social_links["))
+        if (! result.ok() && field.startsWith ("social_links["))
         {
             const auto index = field.fromFirstOccurrenceOf ("[", false, false).getIntValue();
             if (index >= 0 && index < (int) rowIds.size() && rowIds[(size_t) index] != 0)
@@ -312,7 +312,7 @@ SocialLinksEditor::Row* SocialLinksEditor::rowWithId (int rowId) const
 void SocialLinksEditor::handleSaveResult (const core::Result<core::Me>& result, int targetRowId, const std::vector<core::SocialLink>& sent)
 {
     using core::ErrorCode;
-    if (result.ok)
+    if (result.ok())
     {
         savedLinks = sent;
         if (onStatus)

@@ -3,7 +3,6 @@
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
-#include "engine/app/ProgramServices.h"
 #include "ui/modals/AddFriendModal.h"
 #include "ui/screens/RoomBar.h"
 #include "ui/screens/UpdateNotice.h"
@@ -363,7 +362,7 @@ void HomeScreen::joinFromCard (const core::Room& room)
         if (weak == nullptr || weak->core.homeController() == nullptr)
             return;
         weak->core.homeController()->joinRoom (roomId, [weak] (core::Result<core::JoinResult> result) {
-            if (! result.ok && weak != nullptr && weak->onJoinError)
+            if (! result.ok() && weak != nullptr && weak->onJoinError)
                 weak->onJoinError (result.error);
         });
     });
@@ -402,7 +401,7 @@ void HomeScreen::confirmLeaveThen (bool creating, const juce::String& roomId, st
     // Without the confirmation dialog linked in, the leave happens at once and the action follows it.
     if (auto* home = core.homeController())
         home->leaveRoomThen ([weak, then = std::move (then)] (core::Result<core::Done> done) {
-            if (weak != nullptr && done.ok)
+            if (weak != nullptr && done.ok())
                 then();
         });
 }
@@ -589,7 +588,7 @@ juce::String HomeScreen::ownInputText() const
 {
     if (core.configuration().isPlugin || core.appStore().state().vstMode)
         return utf8 ("DAW 입력");
-    auto* manager = engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
+    auto* manager = core.programServices().audioDeviceManager();
     auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
     if (device == nullptr)
         return {};

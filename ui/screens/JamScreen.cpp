@@ -525,7 +525,7 @@ void JamScreen::openReportFor (const core::UserPublic& user)
         return;
     juce::Component::SafePointer<JamScreen> weak (this);
     account->loadProfile (user.id, [weak] (core::Result<core::UserProfile> r) {
-        if (weak == nullptr || ! r.ok)
+        if (weak == nullptr || ! r.ok())
             return;
         if (auto* host = dynamic_cast<ProfileDialogHost*> (weak->dialog.get()))
             host->getLauncher().openReport (*r.value);

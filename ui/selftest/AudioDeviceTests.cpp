@@ -4,7 +4,6 @@
 #include "ui/selftest/UiSelfTest.h"
 
 #include "core/base/Text.h"
-#include "engine/app/ProgramServices.h"
 #include "engine/host/AudioDeviceSetup.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Select.h"
@@ -35,11 +34,6 @@ juce::String expectedBuffer (juce::AudioDeviceManager& manager)
     const int current = device->getCurrentBufferSizeSamples();
     return juce::String (choices.contains (current) ? current : choices.getFirst());
 }
-
-juce::AudioDeviceManager* programDeviceManager()
-{
-    return engine::ProgramServices::deviceManager ? engine::ProgramServices::deviceManager() : nullptr;
-}
 } // namespace
 
 void UiSelfTest::audioSelectCheck()
@@ -65,7 +59,7 @@ void UiSelfTest::audioSelectCheck()
 void UiSelfTest::audioFieldsCheck()
 {
     auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
-    auto* manager = programDeviceManager();
+    auto* manager = core.programServices().audioDeviceManager();
     if (! expect (modal != nullptr && manager != nullptr, utf8 ("설정 열림·장치 관리자")))
         return;
     const auto setup = manager->getAudioDeviceSetup();
@@ -108,8 +102,8 @@ void UiSelfTest::addAudioDeviceTests()
     }, 6000);
     // A run given a JACK server of its own reads the page with that server's device open.
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isNotEmpty())
-        addWait (utf8 ("오디오 장치 열림"), [] {
-            auto* manager = programDeviceManager();
+        addWait (utf8 ("오디오 장치 열림"), [this] {
+            auto* manager = core.programServices().audioDeviceManager();
             return manager != nullptr && manager->getCurrentAudioDevice() != nullptr;
         }, 6000);
     addStep ([this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (2); }, 300);

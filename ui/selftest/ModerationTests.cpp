@@ -736,7 +736,7 @@ void UiSelfTest::addModerationPhotoRemovalSteps()
         if (auto* fake = core.fakeServer(); fake != nullptr && store->state().me.has_value())
             fake->setUserPhoto (store->state().me->id, core::FakeRavuServer::makeSamplePhoto (2, false));
         core.apiClient().getMe ([store] (core::Result<core::Me> me) {
-            if (me.ok)
+            if (me.ok())
                 store->setMe (*me.value);
         });
     }, 0);

@@ -45,7 +45,7 @@ void UiSelfTest::addAooDropTests()
     addWaitOr (utf8 ("합주 서버에 붙지 못함"), [this] {
         auto* session = core.jamSession();
         return session != nullptr && session->linkProblem() != core::JamSession::none
-               && core.getConnectionWatch().state() == core::ConnectionWatch::lost;
+               && core.connectionWatch().state() == core::ConnectionWatch::lost;
     }, 15000, [] {});
     addStep ([this, saved] { aooDropStep1 (*saved); }, 300);
 }
@@ -56,7 +56,7 @@ void UiSelfTest::aooDropStep1 (const std::pair<juce::String, int>& saved)
     auto* engine = core.engine();
     const int phase = session != nullptr ? (int) session->state() : -1;
     const bool serverDown = session != nullptr && session->linkProblem() != core::JamSession::none;
-    const int banner = (int) core.getConnectionWatch().state();
+    const int banner = (int) core.connectionWatch().state();
     info ("aoodrop phase=" + juce::String (phase) + " serverDown=" + (serverDown ? "1" : "0") + " toast=" + juce::String (banner));
     check (session != nullptr && inRoom() && phase != core::JamSession::joined && (engine == nullptr || ! engine->isServerConnected()),
            utf8 ("앱이 살아 있고 합주 서버에 붙지 못한 상태"));

@@ -78,11 +78,14 @@ struct Band
     uint64_t now = 1000000;
     int turns = 0;
     double phase = 0.0;
+    bool sessionReady = false;
 
     Band()
     {
         host.prepare (48000.0, block);
-        host.installSession ("bench", "pw", "host");
+        sessionReady = host.installSession ("bench", "pw", "host");
+        if (! sessionReady)
+            return;
         host.setEarGuardMode (1);
         const auto& h = *host.sessionHandles();
         const auto hostId = corvel_peer_id ("host", 4);
@@ -178,6 +181,11 @@ void BM_EngineHostBlock (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals; // as the program's audio callback sets
     juce::MessageManager::getInstance();
     Band band;
+    if (! band.sessionReady)
+    {
+        state.SkipWithError ("the engine host could not build its session");
+        return;
+    }
     const bool full = state.range (0) != 0, paced = state.range (1) != 0;
 
     if (! full)

@@ -52,7 +52,7 @@ TEST_F (AccountTest, NicknameIsTrimmedAndTheAnswerReachesTheStoreFirst)
 TEST_F (AccountTest, SocialLinksSaveOneAtATimeTheLatestWaiting)
 {
     std::vector<juce::String> answered;
-    const auto callbackFor = [&] (const char* name) { return [&answered, name] (Result<Me> r) { answered.push_back (name + juce::String (r.ok ? "" : "!")); }; };
+    const auto callbackFor = [&] (const char* name) { return [&answered, name] (Result<Me> r) { answered.push_back (name + juce::String (r.ok() ? "" : "!")); }; };
     account->saveSocialLinks (links ("one"), callbackFor ("first"));
     account->saveSocialLinks (links ("two"), callbackFor ("second"));
     account->saveSocialLinks (links ("three"), callbackFor ("third"));
@@ -98,12 +98,12 @@ TEST_F (AccountTest, EmailChangeRemembersTheAddressAndForgetsAFailedPassword)
 TEST_F (AccountTest, DeletingTheAccount)
 {
     std::optional<bool> ok;
-    account->deleteAccount ([&] (Result<Done> r) { ok = r.ok; });
+    account->deleteAccount ([&] (Result<Done> r) { ok = r.ok(); });
     ASSERT_TRUE (rig.answer ("DELETE", "/me", ServiceRig::fail (ErrorCode::internal)));
     EXPECT_EQ (ok, std::optional (false));
     EXPECT_TRUE (rig.store.state().me.has_value());
 
-    account->deleteAccount ([&] (Result<Done> r) { ok = r.ok; });
+    account->deleteAccount ([&] (Result<Done> r) { ok = r.ok(); });
     ASSERT_TRUE (rig.answer ("DELETE", "/me", ServiceRig::done()));
     EXPECT_EQ (ok, std::optional (true));
     EXPECT_FALSE (rig.store.state().me.has_value());

@@ -54,7 +54,7 @@ struct SocialTest : ::testing::Test
 TEST_F (SocialTest, InvitationIsPendingForThreeSecondsThenSent)
 {
     int answered = 0;
-    home.inviteUser ("u2", [&] (Result<InviteSent> r) { answered += r.ok ? 1 : 0; });
+    home.inviteUser ("u2", [&] (Result<InviteSent> r) { answered += r.ok() ? 1 : 0; });
     home.inviteUser ("u2", [&] (Result<InviteSent>) { answered += 10; });
     EXPECT_EQ (rig.count ("POST", "/invites"), 1u);
     EXPECT_EQ (rig.rest.last().body["user_id"].toString(), "u2");
@@ -75,7 +75,7 @@ TEST_F (SocialTest, InvitationIsPendingForThreeSecondsThenSent)
 TEST_F (SocialTest, CancelBeforeTheAnswerTakesItBackWhenAnswered)
 {
     bool answered = false;
-    home.inviteUser ("u2", [&] (Result<InviteSent> r) { answered = r.ok; });
+    home.inviteUser ("u2", [&] (Result<InviteSent> r) { answered = r.ok(); });
     home.cancelInvite ("u2");
     EXPECT_EQ (home.inviteStateOf ("u2").state, State::none);
     EXPECT_EQ (rig.count ("DELETE", "/invites/i7"), 0u);
@@ -134,7 +134,7 @@ TEST_F (SocialTest, AnsweringAFriendRequest)
         StoreRecorder seen (t.store);
 
         std::optional<bool> ok;
-        const auto callback = [&] (Result<Done> r) { ok = r.ok; };
+        const auto callback = [&] (Result<Done> r) { ok = r.ok(); };
         if (c.accept)
             h.acceptFriendRequest ("b", callback);
         else

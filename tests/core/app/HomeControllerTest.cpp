@@ -49,7 +49,7 @@ TEST_F (HomeTest, PendingJoinRequestUntilItsTimePasses)
     EXPECT_EQ (home.entryModeOf (ref ("r1")), Mode::request);
 
     int calls = 0;
-    home.joinRoom ("r1", [&] (Result<JoinResult> r) { ++calls; EXPECT_TRUE (r.ok && r.value->requestUntil.has_value()); });
+    home.joinRoom ("r1", [&] (Result<JoinResult> r) { ++calls; EXPECT_TRUE (r.ok() && r.value->requestUntil.has_value()); });
     ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/join", ServiceRig::ok (ServiceRig::object ({ { "request_until", rig.isoIn (60000) } }), 202)));
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (home.entryModeOf (ref ("r1")), Mode::pending);
@@ -142,14 +142,14 @@ TEST_F (HomeTest, LeaveRoomThenAnswers)
         HomeController h (t.api, t.realtime, t.store, t.clock);
         t.store.setCurrentRoom (joinedRoom ("r1", { "me1", "u2" }));
         std::optional<bool> ok;
-        h.leaveRoomThen ([&] (Result<Done> r) { ok = r.ok; });
+        h.leaveRoomThen ([&] (Result<Done> r) { ok = r.ok(); });
         t.rest.answerLast (c.answer.has_value() ? ServiceRig::fail (*c.answer) : ServiceRig::done());
         EXPECT_EQ (ok, std::optional (c.ok)) << c.name;
         EXPECT_EQ (t.store.state().currentRoom.has_value(), c.roomKept) << c.name;
     }
 
     bool called = false;
-    home.leaveRoomThen ([&] (Result<Done> r) { called = r.ok; });
+    home.leaveRoomThen ([&] (Result<Done> r) { called = r.ok(); });
     EXPECT_TRUE (called);
     EXPECT_TRUE (rig.rest.sent.empty());
 }

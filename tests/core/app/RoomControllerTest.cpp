@@ -51,7 +51,7 @@ TEST_F (RoomTest, ClosedByMeIsSetBeforeTheRoomIsCleared)
     rig.store.addListener (&watch);
 
     bool answered = false;
-    controller.closeRoom ([&] (Result<Done> r) { answered = r.ok; });
+    controller.closeRoom ([&] (Result<Done> r) { answered = r.ok(); });
     ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/close", ServiceRig::done()));
     rig.store.removeListener (&watch);
 
@@ -64,7 +64,7 @@ TEST_F (RoomTest, AnswersForARoomNoLongerCurrentLeaveTheStoreAlone)
 {
     rig.store.setCurrentRoom (hostedRoom ("r1"));
     std::optional<bool> ok;
-    controller.transferHost ("u2", [&] (Result<RoomDetail> r) { ok = r.ok; });
+    controller.transferHost ("u2", [&] (Result<RoomDetail> r) { ok = r.ok(); });
     rig.store.setCurrentRoom (std::nullopt);
     ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/transfer-host", ServiceRig::ok (toJson (hostedRoom ("r1", "u2")))));
     EXPECT_EQ (ok, std::optional (true));
@@ -95,7 +95,7 @@ TEST_F (RoomTest, AcceptingAJoinRequest)
         t.store.setJoinRequests ({ joinRequest ("j1") });
 
         std::optional<bool> ok;
-        rc.acceptJoinRequest ("j1", [&] (Result<RoomDetail> r) { ok = r.ok; });
+        rc.acceptJoinRequest ("j1", [&] (Result<RoomDetail> r) { ok = r.ok(); });
         ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join-requests/j1/accept",
                                c.answer.has_value() ? ServiceRig::fail (*c.answer) : ServiceRig::ok (toJson (hostedRoom ("r1")))))
             << c.name;

@@ -53,13 +53,13 @@ TEST_F (UserFolderModes, EveryFolderIsThisUsersAloneTheMomentItExists)
         { "photo cache", userFolder().getChildFile ("photos"), [this] {
               PhotoCache (rig.api, rig.store, rig.clock, userFolder().getChildFile ("photos")).putPhoto ("u1", "a", { "not a picture", 13 });
           } },
-        { "left-room record", userFolder(), [] { LeftOnQuitRecord (userFolder()).write ("server", "room", 1); } },
+        { "left-room record", userFolder(), [] { EXPECT_TRUE (LeftOnQuitRecord (userFolder()).write ("server", "room", 1)); } },
         { "settings", userFolder(), [] {
               SettingsFile settings (UserPrefs::file(), UserPrefs::options());
               settings.setValue ("key", 1);
               settings.save();
           } },
-        { "writable check", userFolder(), [] { atomicfile::canWriteIn (userFolder()); } },
+        { "writable check", userFolder(), [] { EXPECT_TRUE (atomicfile::canWriteIn (userFolder())); } },
         { "lock without a runtime folder", userFolder().getChildFile ("locks"), [] { NamedLock ("refresh").tryEnter(); } },
     };
 

@@ -82,12 +82,12 @@ TEST (ApiError, CodeConstructorTakesTheCodesOwnStatus)
 TEST (Result, HoldsEitherTheValueOrTheError)
 {
     const ravu::core::Result<ravu::core::Done> failed (ApiError (ErrorCode::network));
-    EXPECT_FALSE (failed.ok);
+    EXPECT_FALSE (failed.ok());
     EXPECT_FALSE (failed.value.has_value());
     EXPECT_EQ (failed.error.code, ErrorCode::network);
 
     const ravu::core::Result<ravu::core::Done> done (ravu::core::Done {});
-    EXPECT_TRUE (done.ok);
+    EXPECT_TRUE (done.ok());
     EXPECT_TRUE (done.value.has_value());
     EXPECT_EQ (done.error.code, ErrorCode::unknown);
     EXPECT_EQ (done.error.httpStatus, 0);

@@ -86,14 +86,14 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
         auto& fake = core.boot.server();
 
         auto signedUp = core.await<AuthResult> ([&] (auto cb) { core.api.signup ("nina@example.com", "nina", "pass1234!", true, true, cb); });
-        ASSERT_TRUE (signedUp.ok) << signedUp.error.message;
+        ASSERT_TRUE (signedUp.ok()) << signedUp.error.message;
         core.api.setTokens (signedUp.value->tokens);
 
-        ASSERT_TRUE (core.await<Me> ([&] (auto cb) { core.api.verifyEmail (fake.lastVerifyCode(), cb); }).ok);
+        ASSERT_TRUE (core.await<Me> ([&] (auto cb) { core.api.verifyEmail (fake.lastVerifyCode(), cb); }).ok());
         MePatch patch;
         patch.nickname = juce::String ("Nina");
         patch.part = juce::String ("keys");
-        ASSERT_TRUE (core.await<Me> ([&] (auto cb) { core.api.updateMe (patch, cb); }).ok);
+        ASSERT_TRUE (core.await<Me> ([&] (auto cb) { core.api.updateMe (patch, cb); }).ok());
 
         core.goOnline();
         ASSERT_TRUE (core.hello.has_value());
@@ -102,18 +102,18 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
         core.realtime.setPublicRoomsSubscribed (true);
 
         const auto rooms = core.await<std::vector<Room>> ([&] (auto cb) { core.api.listRooms (cb); });
-        ASSERT_TRUE (rooms.ok);
+        ASSERT_TRUE (rooms.ok());
         EXPECT_EQ (rooms.value->size(), 7u);
 
         const auto joined = core.await<JoinResult> ([&] (auto cb) { core.api.joinRoom ("r_seed_1", cb); });
-        ASSERT_TRUE (joined.ok && joined.value->room.has_value());
+        ASSERT_TRUE (joined.ok() && joined.value->room.has_value());
         core.store.setCurrentRoom (joined.value->room);
         EXPECT_EQ (joined.value->room->connection.groupPassword.length(), 32);
-        ASSERT_TRUE (core.await<Done> ([&] (auto cb) { core.api.leaveRoom ("r_seed_1", cb); }).ok);
+        ASSERT_TRUE (core.await<Done> ([&] (auto cb) { core.api.leaveRoom ("r_seed_1", cb); }).ok());
 
         RoomCreate create { "public", juce::String ("approval"), "Nina's room", "", 4 };
         const auto created = core.await<RoomDetail> ([&] (auto cb) { core.api.createRoom (create, cb); });
-        ASSERT_TRUE (created.ok);
+        ASSERT_TRUE (created.ok());
         core.store.setCurrentRoom (*created.value);
 
         fake.simulateJoinRequest();
@@ -122,7 +122,7 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
         ASSERT_EQ (core.store.state().joinRequests.size(), 1u);
         const auto requestId = core.store.state().joinRequests.front().id;
         const auto accepted = core.await<RoomDetail> ([&] (auto cb) { core.api.acceptJoinRequest (created.value->id, requestId, cb); });
-        ASSERT_TRUE (accepted.ok) << accepted.error.message;
+        ASSERT_TRUE (accepted.ok()) << accepted.error.message;
         EXPECT_EQ (accepted.value->memberCount, 2);
 
         fake.addRoomPeer ("u_peer_12345678", "Peer", "drums", false);
@@ -133,7 +133,7 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
         ASSERT_TRUE (core.store.state().currentRoom.has_value());
         EXPECT_EQ (core.store.state().currentRoom->members.size(), 3u) << "the peer entered through the realtime channel";
 
-        ASSERT_TRUE (core.await<Done> ([&] (auto cb) { core.api.leaveRoom (created.value->id, cb); }).ok);
+        ASSERT_TRUE (core.await<Done> ([&] (auto cb) { core.api.leaveRoom (created.value->id, cb); }).ok());
         core.realtime.disconnect();
     }
 
@@ -142,11 +142,11 @@ TEST (FakeEndToEnd, aNewcomerSignsUpJoinsHostsAndComesBackSignedIn)
         CoreOnFake core (scheduler, folder, store);
         core.api.setTokens ({ {}, store.token });
         const auto me = core.await<Me> ([&] (auto cb) { core.api.getMe (cb); });
-        ASSERT_TRUE (me.ok) << me.error.message;
+        ASSERT_TRUE (me.ok()) << me.error.message;
         EXPECT_EQ (me.value->username, "nina");
 
-        ASSERT_TRUE (core.await<Done> ([&] (auto cb) { core.api.logout (cb); }).ok);
-        EXPECT_FALSE (core.await<Me> ([&] (auto cb) { core.api.getMe (cb); }).ok);
+        ASSERT_TRUE (core.await<Done> ([&] (auto cb) { core.api.logout (cb); }).ok());
+        EXPECT_FALSE (core.await<Me> ([&] (auto cb) { core.api.getMe (cb); }).ok());
     }
 
     folder.deleteRecursively();

@@ -1,5 +1,6 @@
 #include "core/model/SessionReport.h"
 #include "support/FileMode.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "core/base/Json.h"
 
@@ -142,6 +143,25 @@ TEST_F (SessionReportTest, AFailedWriteKeepsThePreviousReport)
 
     report.addEvent ("third", "");
     EXPECT_EQ (onDisk()["events"].size(), 3) << "the next save writes everything";
+}
+
+TEST_F (SessionReportTest, AFailedSaveIsLoggedOnceUntilASaveWorksAgain)
+{
+    const ravu::test::LogCapture log;
+    const auto blockSaves = [this] { return report.file.deleteFile() && report.file.createDirectory(); }; // no rename over a folder
+    const char* const failed = "세션 기록을 저장하지 못함";
+    start();
+    ASSERT_TRUE (blockSaves());
+    report.addEvent ("first", "");
+    report.addEvent ("second", "");
+    EXPECT_EQ (log.count ("jam", failed), 1);
+
+    ASSERT_TRUE (report.file.deleteRecursively());
+    report.addEvent ("third", "");
+    EXPECT_EQ (onDisk()["events"].size(), 3);
+    ASSERT_TRUE (blockSaves());
+    report.addEvent ("fourth", "");
+    EXPECT_EQ (log.count ("jam", failed), 2) << "said again after a save that worked";
 }
 
 TEST (SessionReportFolder, AnEmptyFolderWritesNothing)

@@ -40,7 +40,7 @@ namespace
     template <typename T>
     void expectBadResponse (const Result<T>& result)
     {
-        EXPECT_FALSE (result.ok);
+        EXPECT_FALSE (result.ok());
         EXPECT_EQ (result.error.code, ErrorCode::badResponse);
         EXPECT_EQ (result.error.httpStatus, 0);
         EXPECT_TRUE (result.error.message.isEmpty());
@@ -74,7 +74,7 @@ TEST (ApiAnswers, AnswersThatAreNoSuccessMapToErrors)
     {
         SCOPED_TRACE (c.name);
         const auto result = readAnswer<std::vector<Room>> (c.response, [] (const HttpResponse& r) { return readStrictList<Room> (r, "rooms"); });
-        ASSERT_FALSE (result.ok);
+        ASSERT_FALSE (result.ok());
         EXPECT_EQ (result.error.code, c.code);
         EXPECT_EQ (result.error.httpStatus, c.httpStatus);
         EXPECT_EQ (result.error.message, c.message);
@@ -83,14 +83,14 @@ TEST (ApiAnswers, AnswersThatAreNoSuccessMapToErrors)
 
     EXPECT_TRUE ((readAnswer<std::vector<Room>> (answer (299, parse (R"({"rooms": []})")),
                                                 [] (const HttpResponse& r) { return readStrictList<Room> (r, "rooms"); })
-                      .ok));
+                      .ok()));
 }
 
 TEST (ApiAnswers, NothingAnswersIgnoreTheBody)
 {
     for (int status : { 200, 204, 250 })
-        EXPECT_TRUE (readAnswer<Done> (answer (status, {}), readDone).ok);
-    EXPECT_TRUE (readAnswer<Done> (answer (200, parse ("[1, 2]")), readDone).ok);
+        EXPECT_TRUE (readAnswer<Done> (answer (status, {}), readDone).ok());
+    EXPECT_TRUE (readAnswer<Done> (answer (200, parse ("[1, 2]")), readDone).ok());
 }
 
 TEST (ApiAnswers, FlagAndTextMembersMustHaveTheirJsonType)
@@ -116,7 +116,7 @@ TEST (ApiAnswers, FlagAndTextMembersMustHaveTheirJsonType)
 
         if (c.flag)
         {
-            ASSERT_TRUE (flag.ok);
+            ASSERT_TRUE (flag.ok());
             EXPECT_EQ (*flag.value, *c.flag);
         }
         else
@@ -126,7 +126,7 @@ TEST (ApiAnswers, FlagAndTextMembersMustHaveTheirJsonType)
 
         if (c.text)
         {
-            ASSERT_TRUE (text.ok);
+            ASSERT_TRUE (text.ok());
             EXPECT_EQ (*text.value, *c.text);
         }
         else
@@ -139,7 +139,7 @@ TEST (ApiAnswers, FlagAndTextMembersMustHaveTheirJsonType)
 TEST (ApiAnswers, WholeBodyRecordsMustReadEntirely)
 {
     const auto good = toJson (Me {});
-    EXPECT_TRUE (readWholeBody<Me> (answer (200, good)).ok);
+    EXPECT_TRUE (readWholeBody<Me> (answer (200, good)).ok());
     expectBadResponse (readWholeBody<Me> (answer (200, without (good, "username"))));
     expectBadResponse (readWholeBody<Me> (answer (200, {})));
 
@@ -155,13 +155,13 @@ TEST (ApiAnswers, OneRoomReadsWithOrWithoutItsConnection)
     detail.connection.aooHost = "jam.example";
 
     const auto bare = readOneRoom (answer (200, toJson (room)));
-    ASSERT_TRUE (bare.ok);
+    ASSERT_TRUE (bare.ok());
     EXPECT_EQ (bare.value->id, "r1");
     EXPECT_EQ (bare.value->connection, RoomConnection {});
     EXPECT_FALSE (bare.value->inviteCode.has_value());
 
     const auto full = readOneRoom (answer (200, toJson (detail)));
-    ASSERT_TRUE (full.ok);
+    ASSERT_TRUE (full.ok());
     EXPECT_EQ (full.value->connection.aooHost, "jam.example");
 
     expectBadResponse (readOneRoom (answer (200, with (toJson (room), "connection", {}))));
@@ -174,14 +174,14 @@ TEST (ApiAnswers, JoinIsPendingOn202AndTheRoomOtherwise)
     detail.id = "r1";
 
     const auto pending = readJoin (answer (202, parse (R"({"request_until": "2030-01-01T00:00:00Z"})")));
-    ASSERT_TRUE (pending.ok);
+    ASSERT_TRUE (pending.ok());
     EXPECT_EQ (pending.value->requestUntil, juce::String ("2030-01-01T00:00:00Z"));
     EXPECT_FALSE (pending.value->room.has_value());
 
     for (int status : { 200, 201 })
     {
         const auto joined = readJoin (answer (status, toJson (detail)));
-        ASSERT_TRUE (joined.ok);
+        ASSERT_TRUE (joined.ok());
         EXPECT_EQ (joined.value->room->id, "r1");
         EXPECT_FALSE (joined.value->requestUntil.has_value());
     }
@@ -194,7 +194,7 @@ TEST (ApiAnswers, JoinIsPendingOn202AndTheRoomOtherwise)
 TEST (ApiAnswers, InviteSentNeedsBothTexts)
 {
     const auto sent = readInviteSent (answer (200, parse (R"({"id": "i1", "deliver_at": "2030-01-01T00:00:00Z"})")));
-    ASSERT_TRUE (sent.ok);
+    ASSERT_TRUE (sent.ok());
     EXPECT_EQ (sent.value->id, "i1");
     EXPECT_EQ (sent.value->deliverAt, "2030-01-01T00:00:00Z");
 
@@ -206,7 +206,7 @@ TEST (ApiAnswers, PhotoIsACopyOfANonEmptyBlock)
 {
     const juce::MemoryBlock jpeg ("\xFF\xD8\xFF", 3);
     const auto photo = readPhoto (answer (200, juce::var (jpeg)));
-    ASSERT_TRUE (photo.ok);
+    ASSERT_TRUE (photo.ok());
     EXPECT_EQ (*photo.value, jpeg);
 
     expectBadResponse (readPhoto (answer (200, juce::var (juce::MemoryBlock()))));
@@ -236,7 +236,7 @@ TEST (ApiAnswers, StrictListsFailWholeAndNotificationsSkipBadEntries)
         const auto rooms = readStrictList<Room> (answer (200, c.body), "rooms");
         if (c.rooms)
         {
-            ASSERT_TRUE (rooms.ok);
+            ASSERT_TRUE (rooms.ok());
             EXPECT_EQ (rooms.value->size(), *c.rooms);
         }
         else
@@ -249,7 +249,7 @@ TEST (ApiAnswers, StrictListsFailWholeAndNotificationsSkipBadEntries)
     n.id = "n1";
     const auto bad = with (toJson (n), "count", "3");
     const auto notifications = readNotifications (answer (200, with (parse ("{}"), "notifications", array ({ toJson (n), bad, toJson (n) }))));
-    ASSERT_TRUE (notifications.ok);
+    ASSERT_TRUE (notifications.ok());
     EXPECT_EQ (notifications.value->size(), 2u);
     expectBadResponse (readNotifications (answer (200, parse (R"({"notifications": {}})"))));
 }
@@ -260,13 +260,13 @@ TEST (ApiAnswers, SanctionsKeepOnlyTheShownKindsInOrder)
                             array ({ sanction ("a", "warning"), sanction ("b", "ban"), sanction ("c", "suspension"),
                                      sanction ("d", "Warning"), sanction ("e", "photo_removal") }));
     const auto sanctions = readSanctions (answer (200, body));
-    ASSERT_TRUE (sanctions.ok);
+    ASSERT_TRUE (sanctions.ok());
     ASSERT_EQ (sanctions.value->size(), 3u);
     EXPECT_EQ ((*sanctions.value)[0].id, "a");
     EXPECT_EQ ((*sanctions.value)[1].id, "c");
     EXPECT_EQ ((*sanctions.value)[2].id, "e");
 
     const auto none = readSanctions (answer (200, with (parse ("{}"), "sanctions", array ({ sanction ("b", "ban") }))));
-    ASSERT_TRUE (none.ok);
+    ASSERT_TRUE (none.ok());
     EXPECT_TRUE (none.value->empty());
 }

@@ -19,7 +19,7 @@ namespace
         template <typename T>
         operator ApiClient::Callback<T>() const
         {
-            return [f = fn] (Result<T> r) { f (r.ok); };
+            return [f = fn] (Result<T> r) { f (r.ok()); };
         }
     };
 

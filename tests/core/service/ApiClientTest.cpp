@@ -159,7 +159,7 @@ TEST_F (ApiClientTest, Simultaneous401sShareOneRefreshAndAreEachRepeatedWithTheN
     EXPECT_EQ (log.count ("auth", "토큰 갱신 성공"), 1);
     ASSERT_EQ (mes.size(), 3u);
     for (const auto& r : mes)
-        EXPECT_TRUE (r.ok);
+        EXPECT_TRUE (r.ok());
     EXPECT_EQ (refreshes(), 1u);
 }
 
@@ -330,7 +330,7 @@ TEST_F (ApiClientTest, StartUpRefreshHandsTheRefreshOutcomeToItsWaiterAndNeverEn
     client.refreshAndRetry ([&] (Result<Tokens> r) { outcomes.push_back (std::move (r)); }, {});
     transport.answer (1, tokenAnswer (secondPair));
     ASSERT_EQ (outcomes.size(), 3u);
-    ASSERT_TRUE (outcomes[2].ok);
+    ASSERT_TRUE (outcomes[2].ok());
     EXPECT_EQ (outcomes[2].value->accessToken, secondPair.accessToken);
 }
 
@@ -450,7 +450,7 @@ TEST_F (ApiClientTest, LoginStoresThePairBeforeTheCallerHearsAndNeedsEveryPart)
     transport.answer (0, body);
 
     EXPECT_EQ (events, (std::vector<std::string> { "tokens", "callback" }));
-    ASSERT_TRUE (results[0].ok);
+    ASSERT_TRUE (results[0].ok());
     EXPECT_EQ (results[0].value->tokens.refreshToken, secondPair.refreshToken);
     EXPECT_EQ (client.tokens().accessToken, secondPair.accessToken);
 
@@ -476,7 +476,7 @@ TEST_F (ApiClientTest, LogoutClearsThePairWhateverTheAnswerAndDeletionOnlyOnSucc
 
     client.deleteAccount (collect (done));
     transport.answer (2, { 204, {}, 0, false });
-    EXPECT_TRUE (done[2].ok);
+    EXPECT_TRUE (done[2].ok());
     EXPECT_TRUE (client.tokens().refreshToken.isEmpty());
 }
 
@@ -521,7 +521,7 @@ TEST_F (ApiClientTest, ASignInAfterASignOutDuringARefreshDoesNotWaitForThatRefre
     ASSERT_EQ (transport.sent.size(), 6u);
     transport.answerLast (FakeRestTransport::json (200, R"({"rooms": []})"));
     ASSERT_EQ (rooms.size(), 1u);
-    EXPECT_TRUE (rooms[0].ok);
+    EXPECT_TRUE (rooms[0].ok());
     EXPECT_EQ (mes.size(), 1u);
     EXPECT_EQ (oldRooms.size(), 1u);
 }

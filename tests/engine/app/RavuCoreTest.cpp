@@ -1,11 +1,11 @@
 #include "engine/app/RavuCore.h"
 
+#include "core/fake/FakeServiceBoot.h"
 #include "engine/host/CorvelEngine.h"
 #include "jamnet/JamServerProcess.h"
 
 #include "core/app/ServiceRig.h"
 #include "engine/MessagePump.h"
-#include "support/FakeServiceMaker.h"
 #include "support/FileMode.h"
 #include "support/LogCapture.h"
 #include "support/SilentServers.h"
@@ -226,9 +226,9 @@ TEST (RavuCore, TheSettingsFolderAndItsFoldersAreMadePrivate)
 TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
 {
     Rig rig;
-    test::FakeServiceMaker fake;
     CoreConfig config;
     config.server = ServerPreset::fake();
+    config.inProcessServiceMaker = FakeServiceBoot::make;
     config.server.aooHost = "127.0.0.1";
     config.server.aooPort = 10997;
     config.settingsFolder = rig.settings;
@@ -246,10 +246,34 @@ TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
     EXPECT_EQ (1, rig.log.count ("app", "서버: fake"));
 }
 
+TEST (RavuCore, EachCoreBootsTheFakeWithTheMakerOfItsOwnConfiguration)
+{
+    Rig rig;
+    const auto keeping = [] (std::vector<FakeRavuServer*>& made) -> InProcessServiceMaker {
+        return [&made] (Scheduler& scheduler, const FakeServiceConfig& fake, const juce::File& folder) {
+            auto boot = FakeServiceBoot::make (scheduler, fake, folder);
+            made.push_back (&boot->server());
+            return boot;
+        };
+    };
+    CoreConfig config;
+    config.server = ServerPreset::fake();
+    config.settingsFolder = rig.settings;
+    config.fakeScript = false;
+    std::vector<FakeRavuServer*> madeByFirst, madeBySecond;
+    for (auto* made : { &madeByFirst, &madeBySecond })
+    {
+        config.inProcessServiceMaker = keeping (*made);
+        RavuCore core (config);
+        ASSERT_EQ (made->size(), 1u);
+        EXPECT_EQ (made->front(), core.fakeServer());
+    }
+    EXPECT_EQ (madeByFirst.size(), 1u) << "the second core used the first one's maker";
+}
+
 TEST (RavuCore, AFakeLoginReachesHomeAsAStoredLoginAndLeavesTheStateFileAlone)
 {
     Rig rig;
-    test::FakeServiceMaker fake;
     rig.settings.createDirectory();
     const auto stateFile = rig.settings.getChildFile ("RAVUFakeServer.json");
     const juce::String developers = R"({"accounts": []})";
@@ -257,6 +281,7 @@ TEST (RavuCore, AFakeLoginReachesHomeAsAStoredLoginAndLeavesTheStateFileAlone)
 
     CoreConfig config;
     config.server = ServerPreset::fake();
+    config.inProcessServiceMaker = FakeServiceBoot::make;
     config.settingsFolder = rig.settings;
     applyDevOptions (config, { { "fake-login", "" }, { "fake-script", "0" }, { "fake-latency", "5" }, { "fake-seed", "7" } });
     juce::String me;

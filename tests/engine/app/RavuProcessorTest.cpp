@@ -1,5 +1,6 @@
 #include "engine/app/RavuProcessor.h"
 
+#include "engine/FakeDeviceType.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ namespace
                 config.server = ravu::core::ServerPreset::local();
                 config.settingsFolder = settings;
                 config.showcase = "test";
+                config.programServices = services;
                 return config;
             };
             processor = std::make_unique<RavuProcessor> (std::move (setup));
@@ -51,6 +53,7 @@ namespace
             return all;
         }
 
+        ravu::engine::ProgramServices services; // what the program lends the core it makes
         juce::File settings = ravu::test::uniqueTempFolder ("ravu-processor");
         std::FILE* out = std::tmpfile();
         std::unique_ptr<RavuProcessor> processor;
@@ -132,6 +135,27 @@ TEST (RavuProcessor, AReplacedEngineIsNoLongerPlayed)
     juce::MidiBuffer midi;
     rig.processor->processBlock (buffer, midi); // the first engine host is gone: silence, no use after free
     EXPECT_TRUE (buffer.hasBeenCleared());
+}
+
+TEST (RavuProcessor, TheEngineHostAsksForTheDeviceManagerItsOwnCoreWasLent)
+{
+    juce::AudioDeviceManager manager;
+    ravu::test::FakeDeviceType::Script script;
+    script.outputs = { "Speakers" };
+    manager.addAudioDeviceType (std::make_unique<ravu::test::FakeDeviceType> ("Fake", script));
+    manager.initialise (0, 2, nullptr, false);
+    manager.setCurrentAudioDeviceType ("Fake", true);
+    ASSERT_NE (nullptr, manager.getCurrentAudioDevice());
+
+    for (const bool lent : { true, false })
+    {
+        Rig rig;
+        if (lent)
+            rig.services.deviceManager = [&manager] { return &manager; };
+        auto* engine = rig.processor->getOrCreateCore()->engine();
+        ASSERT_NE (nullptr, engine);
+        EXPECT_EQ (lent, engine->deviceDescription().startsWith ("Fake / Speakers")) << engine->deviceDescription();
+    }
 }
 
 TEST (RavuProcessor, ADevelopmentBuildRunsOnTheFakeService)

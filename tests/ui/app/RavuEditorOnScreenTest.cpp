@@ -1,5 +1,5 @@
 #include "engine/MessagePump.h"
-#include "support/FakeServiceMaker.h"
+#include "core/fake/FakeServiceBoot.h"
 #include "support/TempFolder.h"
 #include "support/Utf8.h"
 #include "ui/app/RavuEditor.h"
@@ -48,6 +48,7 @@ public:
         setup.makeConfig = [this, editorOptions, signedIn] {
             core::CoreConfig config;
             config.server = core::ServerPreset::fake();
+            config.inProcessServiceMaker = core::FakeServiceBoot::make;
             config.settingsFolder = settings;
             config.editorOptions = editorOptions;
             core::applyDevOptions (config, { { "fake-seed", "7" }, { "fake-script", "0" }, { "fake-latency", "1" } });
@@ -168,7 +169,6 @@ public:
 
     test::WindowManager manager;
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
-    test::FakeServiceMaker fakeMaker;
     juce::File settings = test::uniqueTempFolder ("ravu-editor");
     std::unique_ptr<RavuProcessor> processor;
     std::unique_ptr<RavuEditor> editor;

@@ -1,6 +1,7 @@
 #include "UiHost.h"
 
 #include "engine/MessagePump.h"
+#include "core/fake/FakeServiceBoot.h"
 #include "engine/host/CorvelEngine.h"
 #include "support/TempFolder.h"
 #include "support/TimeFactor.h"
@@ -22,9 +23,11 @@ UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
 
     core::CoreConfig config;
     config.server = core::ServerPreset::fake();
+    config.inProcessServiceMaker = core::FakeServiceBoot::make;
     config.settingsFolder = settings;
     config.isPlugin = options.plugin;
     config.wallClock = options.wallClock;
+    config.programServices = options.programServices;
     core::DevOptions dev { { "fake-login", "" }, { "fake-seed", juce::String (seed) }, { "fake-script", "0" },
                            { "fake-latency", "1" } };
     if (options.corvel && ! options.ownJamServer)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/fake/FakeRavuServer.h"
 #include "engine/app/RavuCore.h"
 #include "engine/session/ScriptedEngine.h"
 #include "jamnet/JamServerProcess.h"
-#include "support/FakeServiceMaker.h"
 #include "ui/app/CorePhotoSource.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PictureCheck.h"
@@ -36,7 +36,16 @@ public:
         bool ownJamServer = false; // with corvel: on the fake's own jam server instead of the test one
         int jamServerPort = 0; // with corvel, above 0: the jam server at this loopback port instead of the test one
         std::function<int64_t()> wallClock; // the core's and so the fake's; empty: the system's
+        engine::ProgramServices programServices; // what the program lends the core; nothing by default
     };
+
+    /** Options whose program lends as its device manager what `lent` points to at each call. */
+    static Options lending (juce::AudioDeviceManager* const& lent)
+    {
+        Options options;
+        options.programServices.deviceManager = [&lent] { return lent; };
+        return options;
+    }
 
     UiHost() : UiHost (Options {}) {}
     explicit UiHost (Options options);
@@ -62,7 +71,6 @@ public:
 
 private:
     WindowManager manager;
-    FakeServiceMaker fakeMaker;
     std::unique_ptr<jamnet::test::JamServerProcess> jamServer;
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
     juce::File settings;

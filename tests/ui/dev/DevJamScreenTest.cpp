@@ -2,7 +2,6 @@
 
 #include "ui/app/UiHost.h"
 #include "core/base/Text.h"
-#include "engine/app/ProgramServices.h"
 #include "ui/toolkit/Icons.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,8 @@ struct DevJamScreenOnHost : ::testing::Test
 
     void TearDown() override { screen.reset(); }
 
-    ravu::test::UiHost host;
+    juce::AudioDeviceManager* lent = nullptr; // what the host's program lends as its device manager
+    ravu::test::UiHost host { ravu::test::UiHost::lending (lent) };
     std::unique_ptr<DevJamScreen> screen;
 };
 } // namespace
@@ -126,15 +126,14 @@ TEST_F (DevJamScreenOnHost, TheDeviceButtonOpensTheDeviceSelectorOnlyWhenTheShel
                 ++n;
         return n;
     };
-    ravu::engine::ProgramServices::deviceManager = nullptr;
     screen->openAudioDeviceDialog();
     EXPECT_EQ (dialogs(), 0);
 
     juce::AudioDeviceManager manager; // no device opened: the selector still comes up
-    ravu::engine::ProgramServices::deviceManager = [&manager] { return &manager; };
+    lent = &manager;
     screen->openAudioDeviceDialog();
     EXPECT_TRUE (host.settle ([&] { return dialogs() == 1; }));
-    ravu::engine::ProgramServices::deviceManager = nullptr;
+    lent = nullptr;
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
         if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
             delete d;

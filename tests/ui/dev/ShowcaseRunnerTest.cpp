@@ -2,7 +2,7 @@
 
 #include "engine/MessagePump.h"
 #include "jamnet/JamServerProcess.h"
-#include "support/FakeServiceMaker.h"
+#include "core/fake/FakeServiceBoot.h"
 #include "support/TempFolder.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/window/XServer.h"
@@ -26,6 +26,7 @@ struct ShowcaseOnEditor : ::testing::Test
         setup.makeConfig = [this] {
             core::CoreConfig config;
             config.server = core::ServerPreset::fake();
+            config.inProcessServiceMaker = core::FakeServiceBoot::make;
             config.settingsFolder = folder.getChildFile ("settings");
             core::DevOptions dev { { "fake-seed", "7" }, { "fake-script", "0" }, { "fake-latency", "1" }, { "fake-login", "" } };
             if (jamServer != nullptr)
@@ -63,7 +64,6 @@ struct ShowcaseOnEditor : ::testing::Test
 
     test::WindowManager manager;
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
-    test::FakeServiceMaker fakeMaker;
     juce::File folder = test::uniqueTempFolder ("ravu-showcase-runner");
     std::unique_ptr<RavuProcessor> processor;
     std::unique_ptr<RavuEditor> editor;

@@ -61,7 +61,7 @@ struct AccountHost : ::testing::Test
     {
         auto& auth = *host.core().authController();
         std::optional<bool> ok;
-        auth.login (email, pw, [&] (core::Result<core::Done> r) { ok = r.ok; });
+        auth.login (email, pw, [&] (core::Result<core::Done> r) { ok = r.ok(); });
         // A sign-in by hand passes the welcome step on its way home.
         const bool settled = host.settle ([&] {
             if (auth.getStep() == Step::done)

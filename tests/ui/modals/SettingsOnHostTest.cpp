@@ -1,7 +1,6 @@
 #include "ui/app/UiHost.h"
 
 #include "engine/FakeDeviceType.h"
-#include "engine/app/ProgramServices.h"
 #include "support/Utf8.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/screens/HomeScreen.h"
@@ -39,7 +38,7 @@ struct SettingsHost : ::testing::Test
         manager.addAudioDeviceType (std::move (fake));
         manager.initialise (2, 2, nullptr, false);
         manager.setCurrentAudioDeviceType ("Fake", true);
-        engine::ProgramServices::deviceManager = [this] { return &manager; };
+        lent = &manager;
     }
 
     ~SettingsHost() override
@@ -47,7 +46,7 @@ struct SettingsHost : ::testing::Test
         if (dialog != nullptr)
             dialog->setLookAndFeel (nullptr);
         dialog.reset();
-        engine::ProgramServices::deviceManager = nullptr;
+        lent = nullptr;
     }
 
     bool open (int page, SettingsModal::UpdateHooks hooks = {})
@@ -82,7 +81,8 @@ struct SettingsHost : ::testing::Test
         test::expectMatchesPicture (host.picture(), juce::String ("ui/modals/references/") + name);
     }
 
-    test::UiHost host;
+    juce::AudioDeviceManager* lent = nullptr; // what the host's program lends as its device manager
+    test::UiHost host { test::UiHost::lending (lent) };
     LookAndFeel look;
     juce::AudioDeviceManager manager;
     FakeDeviceType* type = nullptr;
@@ -205,7 +205,7 @@ TEST_F (SettingsHost, TheOwnInputIsNamedByTheDeviceOrTheDaw)
     EXPECT_EQ (home.ownInputText(), u ("DAW 입력"));
     host.core().setVstMode (false, {});
 
-    engine::ProgramServices::deviceManager = nullptr;
+    lent = nullptr;
     EXPECT_EQ (home.ownInputText(), juce::String()) << "no device, no name";
 }
 
@@ -254,7 +254,7 @@ TEST_F (SettingsHost, ABlockedUserIsListedAndUnblocked)
 {
     ASSERT_TRUE (host.ready());
     bool blocked = false;
-    host.core().accountService()->block ("u_seed_06", [&] (core::Result<core::Done> r) { blocked = r.ok; });
+    host.core().accountService()->block ("u_seed_06", [&] (core::Result<core::Done> r) { blocked = r.ok(); });
     ASSERT_TRUE (host.settle ([&] { return blocked; }));
     ASSERT_TRUE (open (4));
     ASSERT_TRUE (host.settle ([&] { return dialog->describeRows().joinIntoString (";").contains (u ("차단 목록")); }));

@@ -531,7 +531,7 @@ TEST (RoomWithoutAJamServer, TheBannerSaysReconnectedOnlyWhenTheLinkCameBack)
         AppRoot root (host.core(), {});
         ProgramLook look (root);
         root.setSize (1280, 800);
-        BannerStates banner (host.core().getConnectionWatch());
+        BannerStates banner (host.core().connectionWatch());
         const auto titled = [&root] (const char* title) {
             return std::any_of (root.toasts().begin(), root.toasts().end(), [&] (auto& t) { return t->title == u (title); });
         };

@@ -1,6 +1,6 @@
 #include "ui/selftest/UiSelfTest.h"
 
-#include "support/FakeServiceMaker.h"
+#include "core/fake/FakeServiceBoot.h"
 #include "ui/toolkit/DbSlider.h"
 #include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/Modal.h"
@@ -19,10 +19,10 @@ namespace
 struct ManualRunner
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    test::FakeServiceMaker fakeMaker;
     core::RavuCore core { [] {
         core::CoreConfig c;
         c.server.kind = core::ServerPreset::Kind::fake;
+        c.inProcessServiceMaker = core::FakeServiceBoot::make;
         return c;
     }() };
     UiSelfTest test { core, nullptr, "none" };
@@ -196,9 +196,9 @@ TEST (UiSelfTest, ReviewAndLinkGroupsSkipThePlugin)
                            Case { &UiSelfTest::addSnsTests, "UITEST INFO sns: 플러그인이라 건너뜀" } })
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        test::FakeServiceMaker fakeMaker;
         core::CoreConfig config;
         config.server.kind = core::ServerPreset::Kind::fake;
+        config.inProcessServiceMaker = core::FakeServiceBoot::make;
         config.isPlugin = true;
         core::RavuCore core { config };
         UiSelfTest test { core, nullptr, "none" };

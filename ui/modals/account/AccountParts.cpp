@@ -53,7 +53,7 @@ juce::String idText (core::RavuCore& core)
     return "@" + (me != nullptr ? me->username : juce::String());
 }
 
-int64_t nowMs (core::RavuCore& core) { return core.getScheduler().now(); }
+int64_t nowMs (core::RavuCore& core) { return core.scheduler().now(); }
 
 void layoutButtonRow (const std::vector<juce::Component*>& items, juce::Rectangle<int> area, int gap)
 {

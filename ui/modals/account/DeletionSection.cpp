@@ -40,7 +40,7 @@ DeletionSection::DeletionSection (SettingsModal::Page& page, core::RavuCore& c) 
             return;
         if (auto* service = core.accountService())
             service->deleteAccount (core::whileAlive<core::Done> (alive, [this] (core::Result<core::Done> r) {
-                if (r.ok)
+                if (r.ok())
                     return;
                 error = errorText (r.error);
                 owner.layoutPage();

@@ -181,7 +181,7 @@ void EmailSection::sendEmailCode()
 void EmailSection::changeDone (core::Result<core::Done> r)
 {
     busy = false;
-    if (r.ok)
+    if (r.ok())
     {
         stage = 2;
         error = {};
@@ -218,7 +218,7 @@ void EmailSection::verifyCode()
 void EmailSection::verifyDone (core::Result<core::Me> r)
 {
     busy = false;
-    if (r.ok)
+    if (r.ok())
         stage = 0;
     else
     {
@@ -238,7 +238,7 @@ void EmailSection::resendCode()
     // A refused resend says so in the box and may be tried again at once: otherwise the user
     // would wait for a code that never comes.
     account()->resendEmailChange (core::whileAlive<core::Done> (alive, [this] (core::Result<core::Done> r) {
-        if (r.ok || stage != 2)
+        if (r.ok() || stage != 2)
             return;
         resendError = errorText (r.error);
         codeSentAt = 0;

@@ -89,7 +89,7 @@ void PasswordSection::savePassword()
 
 void PasswordSection::done (core::Result<core::Done> r)
 {
-    if (r.ok)
+    if (r.ok())
     {
         open = false;
         changed = true;

@@ -59,8 +59,8 @@ void RecentMembersSection::load()
 void RecentMembersSection::loaded (core::Result<std::vector<core::RecentMember>> r)
 {
     list.loadedAt = nowMs (core);
-    list.state = r.ok ? 2 : 1;
-    list.items = r.ok ? std::move (*r.value) : std::vector<core::RecentMember>();
+    list.state = r.ok() ? 2 : 1;
+    list.items = r.ok() ? std::move (*r.value) : std::vector<core::RecentMember>();
     list.syncRows();
     owner.layoutPage();
 }
@@ -138,7 +138,7 @@ void RecentMembersSection::positionPopover()
 
 void RecentMembersSection::reviewDone (const juce::String& userId, core::Result<core::ReviewState> r)
 {
-    if (r.ok)
+    if (r.ok())
     {
         for (auto& item : list.items)
             if (item.user.id == userId)

@@ -26,7 +26,7 @@ void SanctionsSection::load()
             alive, [this] (core::Result<std::vector<core::SanctionItem>> r) {
                 list.loaded = true;
                 list.items.clear();
-                if (r.ok)
+                if (r.ok())
                     for (auto& item : *r.value)
                         if (item.status != "voided")
                             list.items.push_back (item);

@@ -1,7 +1,6 @@
 #include "ui/modals/settings/AudioPage.h"
 
 #include "core/base/Text.h"
-#include "engine/app/ProgramServices.h"
 #include "engine/app/RavuCore.h"
 #include "engine/host/AudioDeviceSetup.h"
 #include "ui/modals/settings/PageParts.h"
@@ -25,8 +24,7 @@ class AudioPage : public Page, private juce::ChangeListener, private core::AppSt
 public:
     AudioPage (SettingsModal& o, core::RavuCore& c) : Page (o), core (c)
     {
-        if (engine::ProgramServices::deviceManager)
-            deviceManager = engine::ProgramServices::deviceManager();
+        deviceManager = core.programServices().audioDeviceManager();
         if (deviceManager != nullptr && ! core::audiosetup::driverNames (*deviceManager).isEmpty())
             attachRow (*this, driverRow, &driverSelect, 220, 32);
         attachRow (*this, inputRow, &inputSelect, 220, 32);

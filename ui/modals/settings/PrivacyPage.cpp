@@ -50,7 +50,7 @@ public:
         account->loadBlocks ([self] (core::Result<std::vector<core::Block>> result) {
             if (self == nullptr)
                 return;
-            if (! result.ok)
+            if (! result.ok())
             {
                 self->owner.showToast (errorText (result.error), {}, 4000);
                 return;
@@ -136,7 +136,7 @@ private:
         account->unblock (userId, [self] (core::Result<core::Done> result) {
             if (self == nullptr)
                 return;
-            if (! result.ok)
+            if (! result.ok())
                 self->owner.showToast (errorText (result.error), {}, 4000);
             self->loadBlocks();
         });
@@ -149,7 +149,7 @@ private:
             return;
         juce::Component::SafePointer<PrivacyPage> self (this);
         auto done = [self] (core::Result<core::Me> result) {
-            if (self == nullptr || result.ok)
+            if (self == nullptr || result.ok())
                 return;
             self->owner.showToast (errorText (result.error), {}, 4000);
             self->showPolicies();

@@ -84,7 +84,7 @@ public:
                 return;
             beginPhotoRequest (2);
             account()->deletePhoto (core::whileAlive<core::Done> (alive, [this] (core::Result<core::Done> r) {
-                photoDone (false, r.ok, r.error.code);
+                photoDone (false, r.ok(), r.error.code);
             }));
         };
 
@@ -240,7 +240,7 @@ private:
     void sendPhoto()
     {
         account()->uploadPhoto (jpeg, core::whileAlive<core::Me> (alive, [this] (core::Result<core::Me> r) {
-            photoDone (true, r.ok, r.error.code);
+            photoDone (true, r.ok(), r.error.code);
         }));
     }
 
@@ -312,7 +312,7 @@ private:
         }
         if (auto* service = account())
             service->setNickname (text, core::whileAlive<core::Me> (alive, [this] (core::Result<core::Me> r) {
-                if (r.ok)
+                if (r.ok())
                     setRowValue (nicknameRow, utf8 ("저장했어요 · ") + nicknameHint(), palette::inkSecondary);
                 else
                     setRowValue (nicknameRow, errorText (r.error), palette::danger);

@@ -111,7 +111,7 @@ private:
         auth (screen.getCore()).login (email.input.getText(), password.input.getText(), answer<LoginView, core::Done> (this, [] (LoginView& v, auto& r) {
             v.busy = false;
             v.updateButton();
-            if (! r.ok)
+            if (! r.ok())
                 showNote (v.note, r.error.code == ErrorCode::invalidCredentials ? utf8 ("이메일 또는 비밀번호가 맞지 않아요") : errorText (r.error));
             v.screen.relayout();
         }));

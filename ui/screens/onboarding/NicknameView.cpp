@@ -62,7 +62,7 @@ private:
         auth (screen.getCore()).saveNickname (core::rules::composedTrimmed (field.input.getText()), answer<NicknameView, core::Done> (this, [] (NicknameView& v, auto& r) {
             v.busy = false;
             v.revalidate();
-            if (! r.ok)
+            if (! r.ok())
                 showNote (v.note, errorText (r.error));
             v.screen.relayout();
         }));

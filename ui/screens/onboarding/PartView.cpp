@@ -88,7 +88,7 @@ private:
         auth (screen.getCore()).savePart (selected, answer<PartView, core::Done> (this, [] (PartView& v, auto& r) {
             v.busy = false;
             v.select (v.selected);
-            if (! r.ok)
+            if (! r.ok())
                 showNote (v.note, errorText (r.error));
             v.screen.relayout();
         }));

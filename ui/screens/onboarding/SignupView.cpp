@@ -99,7 +99,7 @@ private:
         auth (screen.getCore()).checkUsername (checked, answer<SignupView, bool> (this, [checked] (SignupView& v, auto& r) {
             if (v.name.getText() != checked)
                 return;
-            if (! r.ok)
+            if (! r.ok())
             {
                 v.setUsernameState (unchecked);
                 showNote (v.nameNote, errorText (r.error));
@@ -168,7 +168,7 @@ private:
                                         answer<SignupView, core::Done> (this, [] (SignupView& v, auto& r) {
                                             v.busy = false;
                                             v.revalidate();
-                                            if (r.ok)
+                                            if (r.ok())
                                                 return;
                                             if (r.error.code == ErrorCode::emailTaken)
                                             {

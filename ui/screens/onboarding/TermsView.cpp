@@ -125,7 +125,7 @@ private:
         showNote (note, {});
         updateButton();
         auth (screen.getCore()).acceptTerms (answer<TermsView, core::Done> (this, [] (TermsView& v, auto& r) {
-            if (r.ok)
+            if (r.ok())
                 return;
             v.busy = false;
             if (r.error.code == ErrorCode::termsOutdated)

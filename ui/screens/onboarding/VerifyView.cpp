@@ -32,7 +32,7 @@ public:
         code.onSubmit = verify.onPress = [this] { submit(); };
         resend.onPress = [this] {
             auth (screen.getCore()).resendVerification (answer<VerifyView, core::Done> (this, [] (VerifyView& v, auto& r) {
-                if (! r.ok)
+                if (! r.ok())
                     showNote (v.codeNote, errorText (r.error));
                 v.code.clear();
                 v.tick();
@@ -63,7 +63,7 @@ public:
     void tick() override
     {
         auto& core = screen.getCore();
-        const auto left = auth (core).getVerificationSentAtMs() + 30000 - core.getScheduler().now();
+        const auto left = auth (core).getVerificationSentAtMs() + 30000 - core.scheduler().now();
         const int remaining = juce::jmax (0, (int) std::ceil ((double) left / 1000.0));
         const bool was = resend.isVisible();
         resend.setVisible (remaining == 0);
@@ -128,7 +128,7 @@ private:
         auth (screen.getCore()).verifyEmail (code.getCode(), answer<VerifyView, core::Done> (this, [] (VerifyView& v, auto& r) {
             v.busy = false;
             v.updateButton();
-            if (r.ok)
+            if (r.ok())
                 return;
             v.code.setError (true);
             showNote (v.codeNote, r.error.code == ErrorCode::codeInvalid   ? utf8 ("코드가 맞지 않아요. 다시 확인해 주세요")
@@ -150,7 +150,7 @@ private:
             return;
         }
         auth (screen.getCore()).changeSignupEmail (address, answer<VerifyView, core::Done> (this, [] (VerifyView& v, auto& r) {
-            if (r.ok)
+            if (r.ok())
             {
                 v.changeOpen = false;
                 v.newAddress.setVisible (false);
