@@ -15,7 +15,6 @@ struct PaintFigureTests : GroupState<PaintFigureTests>
     static void build (UiSelfTest& t);
     /** The group's steps, in the order they run. */
     void addSteps();
-
 };
 
 } // namespace ravu::ui

@@ -14,7 +14,6 @@ struct ProfileFooterTests : GroupState<ProfileFooterTests>
     static void build (UiSelfTest& t);
     /** The group's steps, in the order they run. */
     void addSteps();
-
 };
 
 } // namespace ravu::ui

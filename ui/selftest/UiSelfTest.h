@@ -233,7 +233,6 @@ public:
     /** The labels of a profile's info rows, in row order. */
     static juce::StringArray profileInfoLabels (const ProfileModal& modal);
 
-
     // The window edge, window state and fullscreen groups (the real main window of one system).
     void addWinEdgeTests();
     void addFullscreenTests();
@@ -297,10 +296,6 @@ public:
     void addReportNoClickSteps (std::shared_ptr<ReportActioned> shared);
     void addReportLongNameSteps (std::shared_ptr<ReportActioned> shared);
     void addReportLiveSecondSteps (std::shared_ptr<ReportActioned> shared);
-
-    // The moderation group's sections and the dialogs its steps reach.
-
-
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -397,8 +392,6 @@ public:
     void addFriendsFailureSteps (std::shared_ptr<Friends> shared);
     void addFriendsInRoomSteps (std::shared_ptr<Friends> shared);
 
-    int scratchInt = 0;
-    juce::String scratchText1, scratchText2;
 
     struct Minimize;
     void leaveStep1();

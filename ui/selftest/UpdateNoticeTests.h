@@ -13,7 +13,6 @@ struct UpdateNoticeTests : GroupState<UpdateNoticeTests>
     static void build (UiSelfTest& t);
     /** The group's steps, in the order they run. */
     void addSteps();
-
 };
 
 } // namespace ravu::ui
