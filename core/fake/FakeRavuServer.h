@@ -25,7 +25,8 @@
 
 namespace ravu::ui
 {
-class UiSelfTest; // its sidebar steps release the friends held online
+struct SidebarTests;    // releases the friends held online
+struct ModerationTests; // reads the rooms and the reports
 }
 
 namespace ravu::core
@@ -380,7 +381,8 @@ public:
     static bool isValidEmail (const juce::String& text);
 
 private:
-    friend class ravu::ui::UiSelfTest;
+    friend struct ravu::ui::SidebarTests;
+    friend struct ravu::ui::ModerationTests;
     struct Call;
 
     // Core: the send path, ids, tokens and error answers.

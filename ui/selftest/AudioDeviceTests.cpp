@@ -1,7 +1,4 @@
-// The audio device group: the selection box rules the audio page builds on (which calls stay
-// silent, since a change notice opens a device), and that the page's device fields show what the
-// device manager really uses.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/AudioDeviceTests.h"
 
 #include "core/base/Text.h"
 #include "engine/host/AudioDeviceSetup.h"
@@ -36,7 +33,7 @@ juce::String expectedBuffer (juce::AudioDeviceManager& manager)
 }
 } // namespace
 
-void UiSelfTest::audioSelectCheck()
+void AudioDeviceTests::audioSelectCheck()
 {
     Select select;
     juce::StringArray notices;
@@ -56,9 +53,9 @@ void UiSelfTest::audioSelectCheck()
     check (select.getSelectedId() == "Interface" && notices.size() == 1, utf8 ("setValueOrNone: 목록에 있으면 고르고 알리지 않음"));
 }
 
-void UiSelfTest::audioFieldsCheck()
+void AudioDeviceTests::audioFieldsCheck()
 {
-    auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
+    auto* modal = dynamic_cast<SettingsModal*> (t.findSettingsModal());
     auto* manager = core.programServices().audioDeviceManager();
     if (! expect (modal != nullptr && manager != nullptr, utf8 ("설정 열림·장치 관리자")))
         return;
@@ -83,36 +80,38 @@ void UiSelfTest::audioFieldsCheck()
     modal->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
-void UiSelfTest::addAudioDeviceTests()
+void AudioDeviceTests::build (UiSelfTest& t) { std::make_shared<AudioDeviceTests> (t)->addSteps(); }
+
+void AudioDeviceTests::addSteps()
 {
     if (core.configuration().isPlugin)
     {
-        addStep ([this] { info (utf8 ("audiodevice: 플러그인이라 건너뜀 (오디오 탭 없음)")); }, 0);
+        step ([this] { info (utf8 ("audiodevice: 플러그인이라 건너뜀 (오디오 탭 없음)")); }, 0);
         return;
     }
     addSection (utf8 ("오디오 장치 선택 상자"));
-    addStep ([this] { audioSelectCheck(); }, 0);
-    addStep ([this] {
-        leaveAnyRoom();
+    step ([this] { audioSelectCheck(); }, 0);
+    step ([this] {
+        t.leaveAnyRoom();
         core.setVstMode (false, {});
     }, 0);
-    addWait (utf8 ("방 밖·장치 모드"), [this] {
+    wait (utf8 ("방 밖·장치 모드"), [this] {
         auto* h = home();
         return ! inRoom() && h != nullptr && h->isShowing() && ! core.configuration().isPlugin && ! core.appStore().state().vstMode;
     }, 6000);
     // A run given a JACK server of its own reads the page with that server's device open.
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isNotEmpty())
-        addWait (utf8 ("오디오 장치 열림"), [this] {
+        wait (utf8 ("오디오 장치 열림"), [this] {
             auto* manager = core.programServices().audioDeviceManager();
             return manager != nullptr && manager->getCurrentAudioDevice() != nullptr;
         }, 6000);
-    addStep ([this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (2); }, 300);
-    addWait (utf8 ("설정 › 오디오 열림"), [this] {
-        auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
+    step ([this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (2); }, 300);
+    wait (utf8 ("설정 › 오디오 열림"), [this] {
+        auto* modal = dynamic_cast<SettingsModal*> (t.findSettingsModal());
         return modal != nullptr && modal->getCurrentPage() == 2 && modal->isShowing();
     }, 3000);
-    addStep ([this] { audioFieldsCheck(); }, 600);
-    addWait (utf8 ("설정 닫힘"), [this] { return findSettingsModal() == nullptr; }, 3000);
+    step ([this] { audioFieldsCheck(); }, 600);
+    wait (utf8 ("설정 닫힘"), [this] { return t.findSettingsModal() == nullptr; }, 3000);
 }
 
 } // namespace ravu::ui

@@ -1,7 +1,4 @@
-// The capacity group: a room made with the default of six, raised to seven by the service (more than
-// the settings offer), then renamed without touching the capacity and lowered to five; last, with
-// three members, the settings refuse two and draw the note on why.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/CapacityTests.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/CreateRoomModal.h"
@@ -124,32 +121,34 @@ void addCrowdedRoomSteps (UiSelfTest& t, core::RavuCore& core)
 }
 } // namespace
 
-void UiSelfTest::addCapacityTests()
+void CapacityTests::build (UiSelfTest& t) { std::make_shared<CapacityTests> (t)->addSteps(); }
+
+void CapacityTests::addSteps()
 {
     const auto capacity = [this] {
         const auto& room = core.appStore().state().currentRoom;
         return room.has_value() ? room->capacity : -1;
     };
     const auto capacityText = [capacity] { return juce::String (capacity()); };
-    const auto settings = [this] { return roomSettings (*this); };
+    const auto settings = [this] { return roomSettings (t); };
     const auto noRoomModal = [this] {
         auto* j = jam();
         return j != nullptr && j->openModal() == nullptr;
     };
-    const auto leave = [this] { leaveAnyRoom(); };
+    const auto leave = [this] { t.leaveAnyRoom(); };
     const auto backHome = [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); };
     const auto fullChoices = utf8 ("2명,3명,4명,5명,6명");
 
     addSection (utf8 ("최대 인원 6"));
-    addStep (leave, 0);
-    addWait (utf8 ("홈"), backHome, 6000);
+    step (leave, 0);
+    wait (utf8 ("홈"), backHome, 6000);
 
-    addStep ([this] {
+    step ([this] {
         if (auto* h = home(); expect (h != nullptr, utf8 ("홈 화면")))
             h->openCreateRoom();
     }, 600);
 
-    addStep ([this, fullChoices] {
+    step ([this, fullChoices] {
         auto* h = home();
         auto* modal = h != nullptr ? dynamic_cast<CreateRoomModal*> (h->openModal()) : nullptr;
         if (! expect (modal != nullptr, utf8 ("새 합주실 창")))
@@ -165,24 +164,24 @@ void UiSelfTest::addCapacityTests()
         modal->submit();
     }, 0);
 
-    addWait (utf8 ("기본값으로 만든 방에 들어감"), [this] { return roomScreenShown(); }, 6000);
+    wait (utf8 ("기본값으로 만든 방에 들어감"), [this] { return t.roomScreenShown(); }, 6000);
 
-    addStep ([this, capacity, capacityText] {
+    step ([this, capacity, capacityText] {
         check (capacity() == 6, utf8 ("새 합주실 · 기본값 6 으로 만듦 (") + capacityText() + ")");
         if (auto* fake = core.fakeServer())
             fake->setCurrentRoomCapacity (7);
     }, 0);
 
-    addWait (utf8 ("정원 7 (room.updated)"), [capacity] { return capacity() == 7; }, 3000);
+    wait (utf8 ("정원 7 (room.updated)"), [capacity] { return capacity() == 7; }, 3000);
 
-    addStep ([this] {
+    step ([this] {
         auto* j = jam();
         if (expect (j != nullptr && j->roomSettingsButton().isShowing(), utf8 ("방 설정 버튼")))
             click (j->roomSettingsButton());
     }, 0);
-    addModalOpenedWait (utf8 ("방 설정 창 열림"), [this] { return roomSettings (*this); });
+    t.addModalOpenedWait (utf8 ("방 설정 창 열림"), [this] { return roomSettings (t); });
 
-    addStep ([this, settings] {
+    step ([this, settings] {
         auto* modal = settings();
         if (! expect (modal != nullptr, utf8 ("방 설정 창 (7명 방)")))
             return;
@@ -195,17 +194,17 @@ void UiSelfTest::addCapacityTests()
         modal->save();
     }, 0);
 
-    addWait (utf8 ("이름만 바꿔 저장 → 방 설정 닫힘"), noRoomModal, 3000);
+    wait (utf8 ("이름만 바꿔 저장 → 방 설정 닫힘"), noRoomModal, 3000);
 
-    addStep ([this, capacity, capacityText] {
+    step ([this, capacity, capacityText] {
         const auto& room = core.appStore().state().currentRoom;
         check (room.has_value() && room->title == utf8 ("정원 시험 방 2") && capacity() == 7,
                utf8 ("7명 방 · 인원을 안 바꾸고 저장하면 capacity 를 보내지 않음 (이름만 바뀌고 정원 ") + capacityText() + ")");
     }, 0);
 
-    addOpenSettingsSteps (*this);
+    addOpenSettingsSteps (t);
 
-    addStep ([this, settings] {
+    step ([this, settings] {
         auto* modal = settings();
         if (! expect (modal != nullptr, utf8 ("방 설정 창 (다시)")))
             return;
@@ -214,11 +213,11 @@ void UiSelfTest::addCapacityTests()
         modal->save();
     }, 0);
 
-    addWait (utf8 ("정원 5 로 저장"), [capacity, noRoomModal] { return capacity() == 5 && noRoomModal(); }, 3000);
+    wait (utf8 ("정원 5 로 저장"), [capacity, noRoomModal] { return capacity() == 5 && noRoomModal(); }, 3000);
 
-    addOpenSettingsSteps (*this);
+    addOpenSettingsSteps (t);
 
-    addStep ([this, settings, fullChoices] {
+    step ([this, settings, fullChoices] {
         auto* modal = settings();
         if (! expect (modal != nullptr, utf8 ("방 설정 창 (5명 방)")))
             return;
@@ -227,10 +226,10 @@ void UiSelfTest::addCapacityTests()
         click (modal->getCloseButton());
     }, 0);
 
-    addWait (utf8 ("방 설정 닫힘"), noRoomModal, 2000);
-    addCrowdedRoomSteps (*this, core);
-    addStep (leave, 0);
-    addWait (utf8 ("방에서 나감"), backHome, 6000);
+    wait (utf8 ("방 설정 닫힘"), noRoomModal, 2000);
+    addCrowdedRoomSteps (t, core);
+    step (leave, 0);
+    wait (utf8 ("방에서 나감"), backHome, 6000);
 }
 
 } // namespace ravu::ui

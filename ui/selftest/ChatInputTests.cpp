@@ -1,6 +1,4 @@
-// The chat input group: the input bar's growth, Shift+Enter and Enter, trimming, pasting, the
-// byte counter and limit, and line breaking of multi-line messages and long words.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/ChatInputTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
@@ -55,7 +53,7 @@ bool listAtEnd (juce::Viewport& list)
 }
 } // namespace
 
-int UiSelfTest::chatInputAreaHeight() const
+int ChatInputTests::chatInputAreaHeight() const
 {
     auto* j = jam();
     if (j == nullptr)
@@ -63,7 +61,7 @@ int UiSelfTest::chatInputAreaHeight() const
     return j->chatArea().getHeight() - j->chatPanel().viewport.getBottom() - 1;
 }
 
-juce::String UiSelfTest::chatStep10 (int bytes)
+juce::String ChatInputTests::chatStep10 (int bytes)
 {
     juce::String text;
     for (int i = 0; i + 3 <= bytes; i += 3)
@@ -73,7 +71,7 @@ juce::String UiSelfTest::chatStep10 (int bytes)
     return text;
 }
 
-juce::String UiSelfTest::newestChatText() const
+juce::String ChatInputTests::newestChatText() const
 {
     auto* session = core.jamSession();
     if (session == nullptr || session->chat().entries.empty())
@@ -81,9 +79,11 @@ juce::String UiSelfTest::newestChatText() const
     return session->chat().entries.back().text;
 }
 
-void UiSelfTest::pressReturn() { pressKey (juce::KeyPress (juce::KeyPress::returnKey)); }
+void ChatInputTests::pressReturn() { pressKey (juce::KeyPress (juce::KeyPress::returnKey)); }
 
-void UiSelfTest::addChatTests()
+void ChatInputTests::build (UiSelfTest& t) { std::make_shared<ChatInputTests> (t)->addSteps(); }
+
+void ChatInputTests::addSteps()
 {
     auto countBefore = std::make_shared<int> (0);
     addSection (utf8 ("7 채팅 입력"));
@@ -92,7 +92,7 @@ void UiSelfTest::addChatTests()
     addChatReceivedSteps (countBefore);
 }
 
-void UiSelfTest::setChatInput (const juce::String& text)
+void ChatInputTests::setChatInput (const juce::String& text)
 {
     if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
         j->chatPanel().input.setText (text, true);
@@ -100,43 +100,43 @@ void UiSelfTest::setChatInput (const juce::String& text)
 
 /** The bar grows with Shift+Enter up to three lines, Enter sends, and blanks, empty lines and
     pasted line ends are cleaned as the rules say. */
-void UiSelfTest::addChatLineSteps()
+void ChatInputTests::addChatLineSteps()
 {
-    addEnterRoomSteps (false);
-    addToastClosedWait();
-    addStep ([this] { chatStep1(); }, 300);
-    addStep ([this] { typeText (utf8 ("첫 줄")); }, 150);
-    addStep ([this] { pressKey (shiftEnter); }, 150);
-    addStep ([this] { typeText (utf8 ("둘째 줄")); }, 300);
-    addStep ([this] { chatStep2(); }, 150);
-    addStep ([this] {
+    t.addEnterRoomSteps (false);
+    t.addToastClosedWait();
+    step ([this] { chatStep1(); }, 300);
+    step ([this] { typeText (utf8 ("첫 줄")); }, 150);
+    step ([this] { pressKey (shiftEnter); }, 150);
+    step ([this] { typeText (utf8 ("둘째 줄")); }, 300);
+    step ([this] { chatStep2(); }, 150);
+    step ([this] {
         for (auto* line : { "셋째", "넷째", "다섯째" })
         {
             pressKey (shiftEnter);
             typeText (utf8 (line));
         }
     }, 400);
-    addStep ([this] { chatStep3(); }, 300);
-    addStep ([this] { chatStep4(); }, 300);
-    addStep ([this] { chatStep9(); }, 300);
-    addStep ([this] { chatStep8(); }, 300);
+    step ([this] { chatStep3(); }, 300);
+    step ([this] { chatStep4(); }, 300);
+    step ([this] { chatStep9(); }, 300);
+    step ([this] { chatStep8(); }, 300);
 }
 
 /** The byte counter from 900 bytes, grey up to 1000 and red past it, and no sending above 1000. */
-void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
+void ChatInputTests::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
 {
-    addStep ([this] {
+    step ([this] {
         check (newestChatText() == utf8 ("붙여넣은\n글"), utf8 ("붙여넣은 글도 같은 규칙 (CRLF → 줄바꿈)"));
         setChatInput (chatStep10 (899));
     }, 300);
-    addStep ([this] {
+    step ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         check (j->chatPanel().counterArea().isEmpty(), utf8 ("899 바이트: 숫자 없음"));
         setChatInput (chatStep10 (900));
     }, 300);
-    addStep ([this] {
+    step ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
@@ -148,7 +148,7 @@ void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
         check (ok, utf8 ("900 바이트: 글자 폭대로, 회색 숫자") + inkNote (ok, ink));
         setChatInput (chatStep10 (1000));
     }, 300);
-    addStep ([this] {
+    step ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
@@ -157,8 +157,8 @@ void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
         check (ok, utf8 ("1000 바이트: \"1000 / 1000\" 회색 숫자") + inkNote (ok, ink));
         pressReturn();
     }, 300);
-    addStep ([this] { chatStep5(); }, 300);
-    addStep ([this, countBefore] {
+    step ([this] { chatStep5(); }, 300);
+    step ([this, countBefore] {
         auto* j = jam();
         auto* session = core.jamSession();
         if (! expect (j != nullptr && session != nullptr, utf8 (jamText)))
@@ -175,10 +175,10 @@ void UiSelfTest::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
 }
 
 /** Received multi-line messages and long words break as they should. */
-void UiSelfTest::addChatReceivedSteps (std::shared_ptr<int> countBefore)
+void ChatInputTests::addChatReceivedSteps (std::shared_ptr<int> countBefore)
 {
-    addStep ([this, countBefore] { chatStep7 (*countBefore); }, 300);
-    addStep ([this] {
+    step ([this, countBefore] { chatStep7 (*countBefore); }, 300);
+    step ([this] {
         auto* j = jam();
         auto* session = core.jamSession();
         if (! expect (j != nullptr && session != nullptr, utf8 (jamText)))
@@ -186,14 +186,14 @@ void UiSelfTest::addChatReceivedSteps (std::shared_ptr<int> countBefore)
         check (j->lastChatLineCount() == 3, utf8 ("받은 여러 줄 메시지도 줄바꿈대로"));
         session->chat().send (juce::String::repeatedString ("A", 200));
     }, 300);
-    addStep ([this] { chatStep6(); }, 300);
-    addStep ([this] {
+    step ([this] { chatStep6(); }, 300);
+    step ([this] {
         if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
             check (j->lastChatLineCount() > 1, utf8 ("받은 긴 단어도 끊김"));
     }, 150);
 }
 
-void UiSelfTest::chatStep1()
+void ChatInputTests::chatStep1()
 {
     auto* j = jam();
     auto* session = core.jamSession();
@@ -206,7 +206,7 @@ void UiSelfTest::chatStep1()
     click (j->chatPanel().input);
 }
 
-void UiSelfTest::chatStep2()
+void ChatInputTests::chatStep2()
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -220,7 +220,7 @@ void UiSelfTest::chatStep2()
     check (listAtEnd (chat.viewport), utf8 ("입력이 늘어도 최신 메시지는 아래에"));
 }
 
-void UiSelfTest::chatStep3()
+void ChatInputTests::chatStep3()
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -245,7 +245,7 @@ void UiSelfTest::chatStep3()
     pressReturn();
 }
 
-void UiSelfTest::chatStep4()
+void ChatInputTests::chatStep4()
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -259,7 +259,7 @@ void UiSelfTest::chatStep4()
     pressReturn();
 }
 
-void UiSelfTest::chatStep9()
+void ChatInputTests::chatStep9()
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -269,7 +269,7 @@ void UiSelfTest::chatStep9()
     pressReturn();
 }
 
-void UiSelfTest::chatStep8()
+void ChatInputTests::chatStep8()
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -279,7 +279,7 @@ void UiSelfTest::chatStep8()
     pressReturn();
 }
 
-void UiSelfTest::chatStep5()
+void ChatInputTests::chatStep5()
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -289,7 +289,7 @@ void UiSelfTest::chatStep5()
     input.setText (chatStep10 (1001), true);
 }
 
-void UiSelfTest::chatStep7 (int countBefore)
+void ChatInputTests::chatStep7 (int countBefore)
 {
     auto* j = jam();
     auto* session = core.jamSession();
@@ -302,7 +302,7 @@ void UiSelfTest::chatStep7 (int countBefore)
     session->postMemberNotice ("u_left_preview", utf8 ("받은 첫 줄\n받은 둘째 줄\n받은 셋째 줄"));
 }
 
-void UiSelfTest::chatStep6()
+void ChatInputTests::chatStep6()
 {
     auto* j = jam();
     auto* session = core.jamSession();

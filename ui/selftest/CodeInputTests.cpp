@@ -1,6 +1,4 @@
-// The code input group: the six-cell code field's character rules for room codes and for digits,
-// typed on either number row, under the Korean layout and pasted, and the join-by-code modal's rule.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/CodeInputTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/OtpInput.h"
@@ -94,7 +92,9 @@ juce::String twoSetLayoutProblems (OtpInput& roomCode, OtpInput& digits)
 
 } // namespace
 
-void UiSelfTest::addCodeInputTests()
+void CodeInputTests::build (UiSelfTest& t) { std::make_shared<CodeInputTests> (t)->addSteps(); }
+
+void CodeInputTests::addSteps()
 {
     struct Fixture
     {
@@ -105,7 +105,7 @@ void UiSelfTest::addCodeInputTests()
 
     addSection (utf8 ("코드 입력 칸"));
 
-    addStep ([this, fixture] {
+    step ([this, fixture] {
         fixture->roomCodeInput = std::make_unique<OtpInput> (0, 1);
         fixture->digitInput = std::make_unique<OtpInput> (1, 0);
         if (auto* r = root())
@@ -121,7 +121,7 @@ void UiSelfTest::addCodeInputTests()
         fixture->savedClipboard = juce::SystemClipboard::getTextFromClipboard();
     }, 100);
 
-    addStep ([this, fixture] {
+    step ([this, fixture] {
         for (auto& s : samples)
         {
             auto& input = s.digits ? *fixture->digitInput : *fixture->roomCodeInput;
@@ -145,18 +145,18 @@ void UiSelfTest::addCodeInputTests()
         check (layout.isEmpty(), utf8 ("한글 자판 33키 모두: 방 코드는 그 키의 영문 (I·O 는 무시), 숫자 칸은 무시 (") + layout + ")");
     }, 0);
 
-    addStep ([this] {
+    step ([this] {
         if (auto* h = home(); expect (h != nullptr, utf8 ("홈 화면")))
             h->openJoinCodeModal();
     }, 0);
-    addModalOpenedWait (utf8 ("코드로 입장 창 열림"), [this]() -> juce::Component* {
+    t.addModalOpenedWait (utf8 ("코드로 입장 창 열림"), [this]() -> juce::Component* {
         auto* h = home();
         return h != nullptr ? h->openModal() : nullptr;
     });
 
-    addStep ([this, fixture] {
+    step ([this, fixture] {
         auto* h = home();
-        auto* input = h != nullptr ? findOfType<OtpInput> (h->openModal()) : nullptr;
+        auto* input = h != nullptr ? UiSelfTest::findOfType<OtpInput> (h->openModal()) : nullptr;
         check (input != nullptr, utf8 ("코드로 입장 창의 6칸"));
         if (input != nullptr)
         {

@@ -2,7 +2,7 @@
 // move between them, hit tests through the gap, the send controls, and the repaint economy of
 // the meters (only their own cells repaint, the card shadows render once, a fold repaints the
 // old shadow).
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/DockTests.h"
 
 #include "core/base/Text.h"
 #include "ui/selftest/RepaintProbe.h"
@@ -45,103 +45,31 @@ juce::String defaultFloat (float v)
 }
 } // namespace
 
-/** What the dock group's steps share, and its named sequences. Rectangles are the dock's drawn
-    cards in the root's coordinates, except the old card's, which is on screen. Every step a
-    sequence adds keeps it alive. */
-struct UiSelfTest::Dock : UiSelfTest::GroupState<UiSelfTest::Dock>
+bool DockTests::recordMid()
 {
-    explicit Dock (UiSelfTest& owner) : GroupState (owner) {}
-
-    juce::Rectangle<int> roomCardRect, homeCardRect, midCardRect;
-    float midShadowAlpha = -1.0f;
-    juce::Rectangle<int> oldCardRect;
-    int toastCount = 0;
-    bool recounting = false;
-    juce::int64 recountStartMs = 0;
-    bool gapCardFound = false;
-    bool sendMutedBefore = false, sendMutedAtStart = false;
-    float sendGainDbAtStart = 0.0f;
-    int jamState = 0;
-    std::unique_ptr<RepaintProbe> probe;
-
-    AudioDock* dock() const
-    {
-        auto* r = t.root();
-        return r != nullptr ? r->audioDock() : nullptr;
-    }
-    /** Moves the pointer onto the sidebar, away from the dock and the lists. */
-    void park()
-    {
-        if (auto* r = t.root())
-            t.sendMouse (t.toRootPoint (r->sidebar(), { 120, 400 }), 0);
-    }
-    bool sendMuted() const
-    {
-        auto* e = t.core.engine();
-        return e != nullptr && e->isSendMuted();
-    }
-    void scrollList (int y)
-    {
-        if (auto* h = t.home())
-            h->roomViewport().setViewPosition (0, y);
-    }
-    void setFolded (bool folded)
-    {
-        if (auto* r = t.root(); r != nullptr && r->sidebar().isVisible() && r->sidebar().isCompact() != folded)
-            r->sidebar().setCollapsed (folded);
-    }
-    bool leftRoom() const
-    {
-        auto* h = t.home();
-        return ! t.inRoom() && t.jam() == nullptr && h != nullptr && h->isShowing();
-    }
-    /** Records the dock's place and shadow in the middle of a move. */
-    bool recordMid()
-    {
-        auto* d = dock();
-        if (! t.expect (d != nullptr, utf8 ("카드 묶음")))
-            return false;
-        midCardRect = drawnRect (*d);
-        midShadowAlpha = d->shadowOpacity();
-        return true;
-    }
-
-    /** The send-stop button reads and shows the engine's send state. */
-    void checkSendButton (AudioDock& d, const juce::String& label)
-    {
-        const bool muted = sendMuted();
-        auto& button = d.getSendButton();
-        t.check (button.isOn() == muted && button.getButtonText() == utf8 (muted ? "송출 재개" : "송출 정지"),
-                 label + utf8 (": 버튼 ") + button.getButtonText() + (button.isOn() ? " on" : " off"));
-    }
-
-    // The sequences, in the order they run.
-    void addOutsideRoomSteps();
-    void addRoomScreenSteps();
-    void addMoveToRoomsSteps();
-    void addRepaintSteps();
-    void addMoveBackSteps();
-    void addRoundTripSteps();
-    void addSendDuringMoveSteps();
-    void addSmallWindowSteps();
-    void addLeaveSteps();
-};
-
-void UiSelfTest::addDockTests()
-{
-    auto dock = std::make_shared<Dock> (*this);
-    dock->addOutsideRoomSteps();
-    dock->addRoomScreenSteps();
-    dock->addMoveToRoomsSteps();
-    dock->addRepaintSteps();
-    dock->addMoveBackSteps();
-    dock->addRoundTripSteps();
-    dock->addSendDuringMoveSteps();
-    dock->addSmallWindowSteps();
-    dock->addLeaveSteps();
+    auto* d = dock();
+    if (! t.expect (d != nullptr, utf8 ("카드 묶음")))
+        return false;
+    midCardRect = drawnRect (*d);
+    midShadowAlpha = d->shadowOpacity();
+    return true;
 }
 
-void UiSelfTest::Dock::addOutsideRoomSteps()
+void DockTests::build (UiSelfTest& t)
+{
+    auto group = std::make_shared<DockTests> (t);
+    group->addOutsideRoomSteps();
+    group->addRoomScreenSteps();
+    group->addMoveToRoomsSteps();
+    group->addRepaintSteps();
+    group->addMoveBackSteps();
+    group->addRoundTripSteps();
+    group->addSendDuringMoveSteps();
+    group->addSmallWindowSteps();
+    group->addLeaveSteps();
+}
+
+void DockTests::addOutsideRoomSteps()
 {
     t.addSection (utf8 ("내 오디오·모니터: 방 밖에는 없다"));
     step ([this] {
@@ -149,45 +77,45 @@ void UiSelfTest::Dock::addOutsideRoomSteps()
     }, 0);
     wait (utf8 ("방 밖 공개 방"), [this] { return leftRoom(); }, 6000);
     t.addToastClosedWait();
-    step ([this] { t.dockStep4(); }, 0);
+    step ([this] { dockStep4(); }, 0);
 }
 
-void UiSelfTest::Dock::addRoomScreenSteps()
+void DockTests::addRoomScreenSteps()
 {
     t.addSection (utf8 ("내 오디오·모니터: 방 화면"));
     t.addEnterRoomSteps (false);
     t.addToastClosedWait();
-    step ([this] { t.dockStep1 (*this); }, 300);
+    step ([this] { dockStep1(); }, 300);
     step ([this] {
         auto* j = t.jam();
         if (! t.expect (j != nullptr, utf8 ("합주 화면")))
             return;
-        if (t.core.jamSession() != nullptr)
+        if (core.jamSession() != nullptr)
             sendMutedAtStart = sendMutedBefore = sendMuted();
         j->grabKeyboardFocus();
         t.pressKey (juce::KeyPress ('m', juce::ModifierKeys(), 'm'));
     }, 200);
-    step ([this] { t.dockStep6 (*this); }, 900);
+    step ([this] { dockStep6(); }, 900);
     step ([this] {
         if (auto* d = dock(); t.expect (d != nullptr, utf8 ("카드 묶음")))
             t.check (std::abs (d->getSendFader().getValue() + 3.0f) < 0.01f, utf8 ("바깥에서 바꾼 송출 레벨 → 카드에 0.4초 안에 반영"));
     }, 0);
 }
 
-void UiSelfTest::Dock::addMoveToRoomsSteps()
+void DockTests::addMoveToRoomsSteps()
 {
     t.addSection (utf8 ("내 오디오·모니터: 방 화면 ↔ 공개 방"));
-    step ([this] { t.dockStep16(); }, 110);
+    step ([this] { dockStep16(); }, 110);
     step ([this] { recordMid(); }, 500);
     wait (utf8 ("공개 방"), [this] {
         auto* r = t.root();
         return t.inRoom() && r != nullptr && r->isJamMinimised() && r->homeScreen().isShowing();
     }, 4000);
-    step ([this] { t.dockStep2 (*this); }, 0);
-    step ([this] { t.dockStep15(); }, 0);
+    step ([this] { dockStep2(); }, 0);
+    step ([this] { dockStep15(); }, 0);
     step ([this] { setFolded (true); }, 0);
     t.addRestWait (utf8 ("사이드바 접힘"));
-    step ([this] { t.dockStep7 (*this); }, 200);
+    step ([this] { dockStep7(); }, 200);
     step ([this] {
         if (! gapCardFound)
             return;
@@ -205,10 +133,10 @@ void UiSelfTest::Dock::addMoveToRoomsSteps()
             r->sidebar().setCollapsed (false);
     }, 500);
     step ([this] { scrollList (1048576); }, 300);
-    step ([this] { t.dockStep11(); }, 200);
+    step ([this] { dockStep11(); }, 200);
 }
 
-void UiSelfTest::Dock::addRepaintSteps()
+void DockTests::addRepaintSteps()
 {
     t.addToastClosedWait();
     step ([this] {
@@ -218,21 +146,21 @@ void UiSelfTest::Dock::addRepaintSteps()
         d->setTestLevel (true);
         park();
     }, 400);
-    step ([this] { t.dockStep3 (*this); }, 1000);
+    step ([this] { dockStep3(); }, 1000);
     step ([this] {
         auto* r = t.root();
         recounting = r != nullptr && (int) r->toasts().size() != toastCount;
         if (recounting)
         {
             t.info (utf8 ("repaint: 토스트가 바뀌어 한 번 더 센다"));
-            t.dockStep3 (*this);
+            dockStep3();
         }
         recountStartMs = (juce::int64) juce::Time::getMillisecondCounter();
     }, 0);
     wait (utf8 ("다시 셈"), [this] {
         return ! recounting || (juce::int64) juce::Time::getMillisecondCounter() - recountStartMs >= 1000;
     }, 3000);
-    step ([this] { t.dockStep5 (*this); }, 0);
+    step ([this] { dockStep5(); }, 0);
     step ([this] {
         auto* d = dock();
         if (! t.expect (d != nullptr, utf8 ("카드 묶음")))
@@ -243,13 +171,13 @@ void UiSelfTest::Dock::addRepaintSteps()
         d->togglePanel ("send");
     }, 0);
     t.addRestWait (utf8 ("공개 방 카드 접기"));
-    step ([this] { t.dockStep9 (*this); }, 500);
+    step ([this] { dockStep9(); }, 500);
 }
 
-void UiSelfTest::Dock::addMoveBackSteps()
+void DockTests::addMoveBackSteps()
 {
     step ({}, 400);
-    step ([this] { t.dockStep8(); }, 110);
+    step ([this] { dockStep8(); }, 110);
     step ([this] {
         if (! recordMid())
             return;
@@ -263,24 +191,24 @@ void UiSelfTest::Dock::addMoveBackSteps()
                    utf8 ("돌아가는 중: 카드가 오른쪽 채팅 영역 위에 겹쳐 보인다"));
     }, 500);
     step ([this] {
-        t.dockStep10 (utf8 ("방 화면으로 돌아옴"));
+        dockStep10 (utf8 ("방 화면으로 돌아옴"));
         const float o = midShadowAlpha;
         t.check (o > 0.0f && o < 1.0f, utf8 ("돌아가는 중: 그림자가 서서히 사라진다 (") + juce::String (o, 2) + ")");
         park();
     }, 400);
-    step ([this] { t.dockStep3 (*this); }, 1000);
-    step ([this] { t.dockStep12 (*this); }, 0);
+    step ([this] { dockStep3(); }, 1000);
+    step ([this] { dockStep12(); }, 0);
 }
 
-void UiSelfTest::Dock::addRoundTripSteps()
+void DockTests::addRoundTripSteps()
 {
     for (int i = 0; i < 4; ++i)
     {
         step ([this, i] { setFolded (i >= 2); }, 400);
-        step ([this] { t.dockStep16(); }, 450);
-        step ([this, i] { t.dockStep13 (utf8 ("공개 방 ") + num (i + 1) + utf8 ("번째")); }, 0);
-        step ([this] { t.dockStep8(); }, 450);
-        step ([this, i] { t.dockStep10 (utf8 ("방 화면 ") + num (i + 1) + utf8 ("번째")); }, 0);
+        step ([this] { dockStep16(); }, 450);
+        step ([this, i] { dockStep13 (utf8 ("공개 방 ") + num (i + 1) + utf8 ("번째")); }, 0);
+        step ([this] { dockStep8(); }, 450);
+        step ([this, i] { dockStep10 (utf8 ("방 화면 ") + num (i + 1) + utf8 ("번째")); }, 0);
     }
     step ([this] {
         if (auto* r = t.root(); r != nullptr && r->sidebar().isCompact())
@@ -288,18 +216,18 @@ void UiSelfTest::Dock::addRoundTripSteps()
     }, 400);
 }
 
-void UiSelfTest::Dock::addSendDuringMoveSteps()
+void DockTests::addSendDuringMoveSteps()
 {
-    step ([this] { t.dockStep16(); }, 90);
+    step ([this] { dockStep16(); }, 90);
     step ([this] {
-        if (! t.expect (t.core.jamSession() != nullptr, utf8 ("합주 세션")))
+        if (! t.expect (core.jamSession() != nullptr, utf8 ("합주 세션")))
             return;
         sendMutedBefore = sendMuted();
         if (auto* d = dock(); t.expect (d != nullptr, utf8 ("카드 묶음")))
             t.click (d->getSendButton());
     }, 450);
     step ([this] {
-        auto* session = t.core.jamSession();
+        auto* session = core.jamSession();
         if (! t.expect (session != nullptr, utf8 ("합주 세션")))
             return;
         t.check (sendMuted() != sendMutedBefore && (int) session->state() == jamState,
@@ -310,14 +238,14 @@ void UiSelfTest::Dock::addSendDuringMoveSteps()
             t.click (d->getSendButton());
     }, 300);
     step ([this] {
-        if (t.core.jamSession() != nullptr)
+        if (core.jamSession() != nullptr)
             t.check (sendMuted() == sendMutedBefore, utf8 ("공개 방에서 누름 → 같은 상태 (화면 밖 공통 상태)"));
         if (auto* d = dock())
             checkSendButton (*d, utf8 ("공개 방에서 누름"));
     }, 0);
 }
 
-void UiSelfTest::Dock::addSmallWindowSteps()
+void DockTests::addSmallWindowSteps()
 {
     step ([this] {
         if (auto* pr = t.peer())
@@ -326,9 +254,9 @@ void UiSelfTest::Dock::addSmallWindowSteps()
             pr->setBounds (b.withSize (juce::jmax (b.getWidth() - 180, 1000), juce::jmax (b.getHeight() - 80, 600)), false);
         }
     }, 600);
-    step ([this] { t.dockStep13 (utf8 ("작은 창 공개 방")); }, 0);
-    step ([this] { t.dockStep8(); }, 450);
-    step ([this] { t.dockStep10 (utf8 ("작은 창 방 화면")); }, 0);
+    step ([this] { dockStep13 (utf8 ("작은 창 공개 방")); }, 0);
+    step ([this] { dockStep8(); }, 450);
+    step ([this] { dockStep10 (utf8 ("작은 창 방 화면")); }, 0);
     step ([this] {
         if (auto* pr = t.peer())
         {
@@ -336,10 +264,10 @@ void UiSelfTest::Dock::addSmallWindowSteps()
             pr->setBounds (b.withSize (b.getWidth() + 180, b.getHeight() + 80), false);
         }
     }, 600);
-    step ([this] { t.dockStep10 (utf8 ("창 되돌림")); }, 0);
+    step ([this] { dockStep10 (utf8 ("창 되돌림")); }, 0);
 }
 
-void UiSelfTest::Dock::addLeaveSteps()
+void DockTests::addLeaveSteps()
 {
     t.addSection (utf8 ("내 오디오·모니터: 방에서 나가면 없어진다"));
     for (const int pause : { 150, 0 })
@@ -348,11 +276,11 @@ void UiSelfTest::Dock::addLeaveSteps()
                 t.click (j->leaveButton());
         }, pause);
     wait (utf8 ("방에서 나감"), [this] { return leftRoom(); }, 6000);
-    step ([this] { t.dockStep14 (*this); }, 0);
+    step ([this] { dockStep14(); }, 0);
 }
 
 //==============================================================================
-int UiSelfTest::homeListBottomGap() const
+int DockTests::homeListBottomGap() const
 {
     auto* h = home();
     if (h == nullptr)
@@ -398,13 +326,13 @@ juce::String UiSelfTest::describeDockCards() const
     return text;
 }
 
-void UiSelfTest::printRepaintCounts (Dock& s, const juce::String& label)
+void DockTests::printRepaintCounts (const juce::String& label)
 {
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
-    if (d == nullptr || s.probe == nullptr)
+    if (d == nullptr || probe == nullptr)
         return;
-    const auto& p = *s.probe;
+    const auto& p = *probe;
     info ("repaint " + label + ": meter " + num (p.meterPaints()) + " dock " + num (p.paintsOf (*d)) + " cards "
           + num (p.paintsOf (d->getSendCard())) + "+" + num (p.paintsOf (d->getMonitorCard())) + " roomcards " + num (p.paints ("RoomCard"))
           + " home " + num (p.paints ("HomeScreen")) + " jam " + num (p.paints ("JamScreen")) + utf8 (" | 미터 칸 안에서만 같이 그려진 것 ")
@@ -412,7 +340,7 @@ void UiSelfTest::printRepaintCounts (Dock& s, const juce::String& label)
 }
 
 //==============================================================================
-void UiSelfTest::dockStep4()
+void DockTests::dockStep4()
 {
     auto* r = root();
     auto* h = home();
@@ -430,7 +358,7 @@ void UiSelfTest::dockStep4()
     check (gap == 17, utf8 ("방 밖: 목록 아래 여백 = 카드에서 18 (목록 안 ") + num (gap) + ")");
 }
 
-void UiSelfTest::dockStep1 (Dock& s)
+void DockTests::dockStep1()
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -462,22 +390,22 @@ void UiSelfTest::dockStep1 (Dock& s)
     const juce::StringArray wantTips { utf8 ("다른 사람에게 보내는 내 소리"), utf8 ("내가 듣는 모든 소리"), utf8 ("송출 레벨 · 더블클릭하면 0 dB"),
                                        utf8 ("송출 레벨 · 더블클릭하면 0 dB"), utf8 ("마스터 볼륨 · 더블클릭하면 0 dB"), utf8 ("마스터 볼륨 · 더블클릭하면 0 dB") };
     check (controlTips == wantTips, utf8 ("카드 툴팁·도움말 ") + controlTips.joinIntoString (" / "));
-    s.roomCardRect = drawnRect (*d);
+    roomCardRect = drawnRect (*d);
     if (auto* session = core.jamSession())
-        s.jamState = (int) session->state();
+        jamState = (int) session->state();
 }
 
-void UiSelfTest::dockStep2 (Dock& s)
+void DockTests::dockStep2()
 {
     dockStep13 (utf8 ("공개 방"));
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
     if (d == nullptr)
         return;
-    s.homeCardRect = drawnRect (*d);
-    const auto &room = s.roomCardRect, &mid = s.midCardRect, &rooms = s.homeCardRect;
-    info ("dock flip to rooms: room " + boundsText (room) + " mid " + boundsText (mid) + " shadow " + defaultFloat (s.midShadowAlpha) + " rooms "
-          + boundsText (rooms));
+    homeCardRect = drawnRect (*d);
+    const auto &room = roomCardRect, &mid = midCardRect, &rooms = homeCardRect;
+    info ("dock flip to rooms: room " + UiSelfTest::boundsText (room) + " mid " + UiSelfTest::boundsText (mid) + " shadow " + defaultFloat (midShadowAlpha) + " rooms "
+          + UiSelfTest::boundsText (rooms));
     // The lobby's current-room bar lifts the lobby's slot; the move then only has to stay between.
     if (room.getBottom() == rooms.getBottom())
         check (mid.getBottom() == room.getBottom(), utf8 ("전환 중: 바닥 그대로"));
@@ -497,10 +425,10 @@ void UiSelfTest::dockStep2 (Dock& s)
     else
         info (utf8 ("dock: 두 화면의 왼쪽 끝이 다름 (방 화면 ") + num (room.getX()) + utf8 (", 공개 방 ") + num (rooms.getX())
               + utf8 ("): 왼쪽 끝도 같이 옮긴다"));
-    check (s.midShadowAlpha > 0.0f && s.midShadowAlpha < 1.0f, utf8 ("전환 중: 그림자가 서서히 생긴다 (") + juce::String (s.midShadowAlpha, 2) + ")");
+    check (midShadowAlpha > 0.0f && midShadowAlpha < 1.0f, utf8 ("전환 중: 그림자가 서서히 생긴다 (") + juce::String (midShadowAlpha, 2) + ")");
 }
 
-void UiSelfTest::dockStep13 (const juce::String& label)
+void DockTests::dockStep13 (const juce::String& label)
 {
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
@@ -510,9 +438,9 @@ void UiSelfTest::dockStep13 (const juce::String& label)
         return;
     const auto drawn = drawnRect (*d);
     const auto slot = h->bottomArea() + h->getPosition(), body = h->listArea() + h->getPosition();
-    check (drawn == slot, label + utf8 (": 카드 자리 = 공개 방 자리 ") + boundsText (drawn));
+    check (drawn == slot, label + utf8 (": 카드 자리 = 공개 방 자리 ") + UiSelfTest::boundsText (drawn));
     check (drawn.getX() == body.getX() + 18 && body.getRight() == drawn.getRight() + 18 && body.getBottom() == drawn.getBottom() + 18,
-           label + utf8 (": 본문 카드 기준 왼쪽·오른쪽·아래 18 (") + boundsText (drawn) + " / " + boundsText (body) + ")");
+           label + utf8 (": 본문 카드 기준 왼쪽·오른쪽·아래 18 (") + UiSelfTest::boundsText (drawn) + " / " + UiSelfTest::boundsText (body) + ")");
     check (drawn.getHeight() == 92, label + utf8 (": 높이 = 카드 높이"));
     const auto c1 = d->getSendCard().getBounds(), c2 = d->getMonitorCard().getBounds();
     if (d->isSendOpen() && d->isMonitorOpen())
@@ -527,7 +455,7 @@ void UiSelfTest::dockStep13 (const juce::String& label)
     }
 }
 
-void UiSelfTest::dockStep10 (const juce::String& label)
+void DockTests::dockStep10 (const juce::String& label)
 {
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
@@ -537,16 +465,16 @@ void UiSelfTest::dockStep10 (const juce::String& label)
         return;
     const auto drawn = drawnRect (*d);
     const auto slot = j->dockArea() + j->getPosition(), body = j->bodyCard() + j->getPosition();
-    check (drawn == slot, label + utf8 (": 카드 자리 = 방 화면 자리 ") + boundsText (drawn));
+    check (drawn == slot, label + utf8 (": 카드 자리 = 방 화면 자리 ") + UiSelfTest::boundsText (drawn));
     check (drawn.getX() == body.getX() + 18 && body.getBottom() == drawn.getBottom() + 18,
-           label + utf8 (": 본문 카드 기준 왼쪽 18 · 아래 18 (") + boundsText (drawn) + " / " + boundsText (body) + ")");
+           label + utf8 (": 본문 카드 기준 왼쪽 18 · 아래 18 (") + UiSelfTest::boundsText (drawn) + " / " + UiSelfTest::boundsText (body) + ")");
     check (j->getX() + j->chatCardBounds().getX() == drawn.getRight() + 18, label + utf8 (": 오른쪽 = 채팅 영역 왼쪽 - 18"));
     check (d->shadowOpacity() == 0.0f, label + utf8 (": 그림자 없음"));
-    const auto cards = describeDockCards();
+    const auto cards = t.describeDockCards();
     check (cards.isEmpty(), label + utf8 (": 카드 안 겹침 없음 ") + cards);
 }
 
-void UiSelfTest::dockStep6 (Dock& s)
+void DockTests::dockStep6()
 {
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
@@ -556,13 +484,13 @@ void UiSelfTest::dockStep6 (Dock& s)
     auto* engine = core.engine();
     const bool muted = engine != nullptr && engine->isSendMuted();
     auto& button = d->getSendButton();
-    check (muted != s.sendMutedBefore && button.isOn() == muted && button.getButtonText() == utf8 (muted ? "송출 재개" : "송출 정지"),
+    check (muted != sendMutedBefore && button.isOn() == muted && button.getButtonText() == utf8 (muted ? "송출 재개" : "송출 정지"),
            utf8 ("단축키 M → 카드의 송출 정지 그대로 반영"));
-    s.sendGainDbAtStart = session->prefs().sendGainDb;
+    sendGainDbAtStart = session->prefs().sendGainDb;
     session->setSendGainDb (-3.0f);
 }
 
-void UiSelfTest::dockStep16()
+void DockTests::dockStep16()
 {
     auto* r = root();
     if (r == nullptr)
@@ -575,7 +503,7 @@ void UiSelfTest::dockStep16()
         click (j->lobbyButton());
 }
 
-void UiSelfTest::dockStep8()
+void DockTests::dockStep8()
 {
     auto* r = root();
     if (r == nullptr)
@@ -588,7 +516,7 @@ void UiSelfTest::dockStep8()
         r->setJamMinimised (false);
 }
 
-void UiSelfTest::dockStep15()
+void DockTests::dockStep15()
 {
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
@@ -606,9 +534,9 @@ void UiSelfTest::dockStep15()
     check (within (onCard, d->getSendCard()) || within (onCard, d->getInputBox()), utf8 ("카드 위는 카드가 받는다"));
 }
 
-void UiSelfTest::dockStep7 (Dock& s)
+void DockTests::dockStep7()
 {
-    s.gapCardFound = false;
+    gapCardFound = false;
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
     auto* h = home();
@@ -631,12 +559,12 @@ void UiSelfTest::dockStep7 (Dock& s)
         info (utf8 ("dock: 카드 틈 뒤에 오는 방 카드가 없음 (목록이 짧거나 열 사이와 겹침)"));
         return;
     }
-    s.gapCardFound = true;
+    gapCardFound = true;
     check (within (r->getComponentAt (gap), *behind), utf8 ("카드 틈 뒤의 방 카드가 보이고 누름을 받는다"));
-    sendMouse (gap.toFloat(), 0);
+    t.sendMouse (gap.toFloat(), 0);
 }
 
-void UiSelfTest::dockStep11()
+void DockTests::dockStep11()
 {
     auto* h = home();
     if (h == nullptr || ! listScrolls (*h))
@@ -656,27 +584,27 @@ void UiSelfTest::dockStep11()
     h->roomViewport().setViewPosition (0, 0);
 }
 
-void UiSelfTest::dockStep3 (Dock& s)
+void DockTests::dockStep3()
 {
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
     if (! expect (d != nullptr, utf8 ("카드 묶음")))
         return;
-    if (s.probe == nullptr)
-        s.probe = std::make_unique<RepaintProbe>();
-    s.probe->start ({ d->getInputBox().getScreenBounds(), d->getOutputBox().getScreenBounds() });
-    s.toastCount = (int) r->toasts().size();
+    if (probe == nullptr)
+        probe = std::make_unique<RepaintProbe>();
+    probe->start ({ d->getInputBox().getScreenBounds(), d->getOutputBox().getScreenBounds() });
+    toastCount = (int) r->toasts().size();
 }
 
-void UiSelfTest::dockStep5 (Dock& s)
+void DockTests::dockStep5()
 {
-    printRepaintCounts (s, utf8 ("공개 방"));
-    const int meters = s.probe != nullptr ? s.probe->meterPaints() : 0;
+    printRepaintCounts (utf8 ("공개 방"));
+    const int meters = probe != nullptr ? probe->meterPaints() : 0;
     check (meters > 9, utf8 ("공개 방: 미터는 다시 그린다 (") + num (meters) + ")");
-    const auto inside = s.probe != nullptr ? s.probe->insideClasses() : juce::StringArray();
-    check (s.probe != nullptr && inside.isEmpty(), utf8 ("공개 방: 미터 칸만 다시 그린다 (같이 그려진 것 ") + inside.joinIntoString (",") + ")");
-    if (s.probe != nullptr)
-        s.probe->stopWatching();
+    const auto inside = probe != nullptr ? probe->insideClasses() : juce::StringArray();
+    check (probe != nullptr && inside.isEmpty(), utf8 ("공개 방: 미터 칸만 다시 그린다 (같이 그려진 것 ") + inside.joinIntoString (",") + ")");
+    if (probe != nullptr)
+        probe->stopWatching();
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
     if (! expect (d != nullptr, utf8 ("카드 묶음")))
@@ -685,46 +613,46 @@ void UiSelfTest::dockStep5 (Dock& s)
            utf8 ("그림자: 한 번만 계산 (") + num (d->shadowRenderCount (true)) + ")");
 }
 
-void UiSelfTest::dockStep12 (Dock& s)
+void DockTests::dockStep12()
 {
-    printRepaintCounts (s, utf8 ("방 화면"));
+    printRepaintCounts (utf8 ("방 화면"));
     auto* r = root();
     auto* d = r != nullptr ? r->audioDock() : nullptr;
-    if (! expect (d != nullptr, utf8 ("카드 묶음")) || s.probe == nullptr)
+    if (! expect (d != nullptr, utf8 ("카드 묶음")) || probe == nullptr)
     {
-        if (s.probe != nullptr)
-            s.probe->stopWatching();
+        if (probe != nullptr)
+            probe->stopWatching();
         return;
     }
-    const auto& p = *s.probe;
+    const auto& p = *probe;
     check (p.meterPaints() > 9, utf8 ("방 화면: 미터는 다시 그린다"));
     check (p.insideCount() == 0 && p.paintsOf (*d) == 0 && p.paintsOf (d->getSendCard()) == 0 && p.paintsOf (d->getMonitorCard()) == 0,
            utf8 ("방 화면: 미터 칸만 다시 그린다 (같이 그려진 것 ") + p.insideClasses().joinIntoString (",") + ")");
-    s.probe->stopWatching();
+    probe->stopWatching();
     d->setTestLevel (false);
 }
 
-void UiSelfTest::dockStep9 (Dock& s)
+void DockTests::dockStep9()
 {
     const int m = SurfaceShadow::margin();
-    const auto o = s.oldCardRect;
+    const auto o = oldCardRect;
     auto* r = root();
     const auto w = r != nullptr ? r->getScreenBounds() : juce::Rectangle<int>();
     const int left = juce::jmax (o.getX(), w.getX()), top = juce::jmax (o.getBottom(), w.getY());
     const int width = juce::jmin (o.getRight(), w.getRight()) - left, height = juce::jmin (w.getBottom(), o.getBottom() + m) - top;
     const auto strip = width < 0 || height < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, width, height);
-    const auto painted = s.probe != nullptr ? s.probe->tracedArea() : juce::Rectangle<int>();
-    info ("dock fold repaint: old card " + boundsText (o) + " shadow below " + boundsText (strip) + " dock painted " + boundsText (painted));
+    const auto painted = probe != nullptr ? probe->tracedArea() : juce::Rectangle<int>();
+    info ("dock fold repaint: old card " + UiSelfTest::boundsText (o) + " shadow below " + UiSelfTest::boundsText (strip) + " dock painted " + UiSelfTest::boundsText (painted));
     check (painted.getX() <= strip.getX() && painted.getY() <= strip.getY() && painted.getRight() >= strip.getRight()
                && painted.getBottom() >= strip.getBottom(),
-           utf8 ("공개 방 카드 접기: 이전 카드 아래 그림자 자리까지 다시 그린다 (") + boundsText (painted) + ")");
-    if (s.probe != nullptr)
-        s.probe->trace ({});
+           utf8 ("공개 방 카드 접기: 이전 카드 아래 그림자 자리까지 다시 그린다 (") + UiSelfTest::boundsText (painted) + ")");
+    if (probe != nullptr)
+        probe->trace ({});
     if (auto* d = r != nullptr ? r->audioDock() : nullptr)
         d->togglePanel ("send");
 }
 
-void UiSelfTest::dockStep14 (Dock& s)
+void DockTests::dockStep14()
 {
     auto* r = root();
     auto* h = home();
@@ -738,10 +666,10 @@ void UiSelfTest::dockStep14 (Dock& s)
         check (dynamic_cast<MeterBox*> (child) == nullptr, utf8 ("미터 상자 남지 않음"));
     if (auto* session = core.jamSession())
     {
-        session->setSendMuted (s.sendMutedAtStart);
-        session->setSendGainDb (s.sendGainDbAtStart);
+        session->setSendMuted (sendMutedAtStart);
+        session->setSendGainDb (sendGainDbAtStart);
     }
-    s.probe.reset();
+    probe.reset();
 }
 
 } // namespace ravu::ui

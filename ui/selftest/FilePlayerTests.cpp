@@ -65,7 +65,7 @@ juce::MemoryBlock toneWav()
 
 /** What the file player group's steps share, and its named sequences. Every step a sequence adds
     keeps it alive; the tone's folder goes with it. */
-struct UiSelfTest::FilePlayer : UiSelfTest::GroupState<UiSelfTest::FilePlayer>
+struct UiSelfTest::FilePlayer : GroupState<UiSelfTest::FilePlayer>
 {
     explicit FilePlayer (UiSelfTest& owner) : GroupState (owner), plugin (owner.core.configuration().isPlugin) {}
 

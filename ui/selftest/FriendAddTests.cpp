@@ -1,7 +1,4 @@
-// The add-friend group: the home screen's add-friend dialog against the fake service, from an
-// empty id through a composition's Return, a sent and a missing id, to accepting a request that
-// arrives while it runs; closed once by its close button and once by Escape.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/FriendAddTests.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/AddFriendModal.h"
@@ -44,7 +41,9 @@ int countAcceptRows (juce::Component* c)
 }
 } // namespace
 
-void UiSelfTest::addFriendAddTests()
+void FriendAddTests::build (UiSelfTest& t) { std::make_shared<FriendAddTests> (t)->addSteps(); }
+
+void FriendAddTests::addSteps()
 {
     auto requests = std::make_shared<int> (0);
     auto known = std::make_shared<juce::StringArray>();
@@ -53,7 +52,7 @@ void UiSelfTest::addFriendAddTests()
         auto* h = home();
         return h != nullptr ? h->openModal() : nullptr;
     };
-    const auto idField = [modal] { return findOfType<TextInput> (modal()); };
+    const auto idField = [modal] { return UiSelfTest::findOfType<TextInput> (modal()); };
     const auto received = [this] { return (int) core.appStore().state().friendRequests.size(); };
     const auto pressReturnIn = [idField] {
         if (auto* f = idField())
@@ -63,8 +62,8 @@ void UiSelfTest::addFriendAddTests()
 
     addSection (utf8 ("친구 추가 창"));
 
-    addStep ([this, requests] {
-        leaveAnyRoom();
+    step ([this, requests] {
+        t.leaveAnyRoom();
         if (auto* fake = core.fakeServer())
             fake->onRequest = [requests] (const core::HttpRequest& r) {
                 if (r.method == "POST" && r.path == "/friends/requests")
@@ -72,17 +71,17 @@ void UiSelfTest::addFriendAddTests()
             };
     }, 0);
 
-    addWait (utf8 ("공개 방"), [this] {
+    wait (utf8 ("공개 방"), [this] {
         auto* h = home();
         return ! core.appStore().state().currentRoom.has_value() && h != nullptr && h->isShowing();
     }, 6000);
 
-    addStep ([this] {
+    step ([this] {
         if (auto* h = home(); expect (h != nullptr, utf8 ("홈 화면")))
             h->openAddFriendModal();
     }, 400);
 
-    addStep ([this, modal, idField] {
+    step ([this, modal, idField] {
         auto* m = dynamic_cast<Modal*> (modal());
         check (m != nullptr && m->layoutCard().getWidth() == 340, utf8 ("친구 추가 창 폭 340"));
         if (m == nullptr)
@@ -91,13 +90,13 @@ void UiSelfTest::addFriendAddTests()
         check (field != nullptr && field->getHeight() == 36, utf8 ("아이디 칸 높이 36"));
         const bool focused = field != nullptr && field->hasKeyboardFocus (true);
         if (! focused)
-            info (utf8 ("friendadd 열었는데 아이디 칸 포커스 없음: ") + describeFocus());
+            info (utf8 ("friendadd 열었는데 아이디 칸 포커스 없음: ") + t.describeFocus());
         check (focused, utf8 ("열면 아이디 칸에 포커스"));
-        if (auto* b = findButtonByText (*m, utf8 ("요청")))
+        if (auto* b = UiSelfTest::findButtonByText (*m, utf8 ("요청")))
             click (*b);
     }, 0);
 
-    addStep ([this, modal, requests] {
+    step ([this, modal, requests] {
         auto* line = findResultLine (modal());
         const auto wanted = utf8 ("아이디를 입력해 주세요");
         check (line != nullptr && line->getText() == wanted && line->getColour() == dangerRed,
@@ -105,17 +104,17 @@ void UiSelfTest::addFriendAddTests()
         check (*requests == 0, utf8 ("빈 칸이면 서버에 보내지 않음"));
     }, 100);
 
-    addStep ([this, idField, candidate] {
+    step ([this, idField, candidate] {
         *candidate = pickFriendCandidate();
         if (auto* field = idField())
             field->setText (*candidate, true);
     }, 50);
 
-    addStep ([this, modal] {
+    step ([this, modal] {
         check (modal() != nullptr && findResultLine (modal()) == nullptr, utf8 ("입력하면 결과 문구가 사라진다"));
     }, 0);
 
-    addStep ([idField, pressReturnIn] {
+    step ([idField, pressReturnIn] {
         if (auto* field = idField())
         {
             field->getEditor().setTemporaryUnderlining ({ juce::Range<int> (0, 1) });
@@ -123,15 +122,15 @@ void UiSelfTest::addFriendAddTests()
         }
     }, 200);
 
-    addStep ([this, idField, requests] {
+    step ([this, idField, requests] {
         check (*requests == 0, utf8 ("한글 조합 중 Enter 는 요청이 아니다"));
         if (auto* field = idField())
             field->getEditor().setTemporaryUnderlining ({});
     }, 200);
 
-    addStep (pressReturnIn, 400);
+    step (pressReturnIn, 400);
 
-    addStep ([this, modal, idField, requests, lineText, candidate] {
+    step ([this, modal, idField, requests, lineText, candidate] {
         check (*requests == 1, utf8 ("Enter = 요청 (") + num (*requests) + ")");
         auto* line = findResultLine (modal());
         check (line != nullptr && line->getColour() == secondaryGrey && line->getText() == utf8 ("@") + *candidate + utf8 ("님에게 친구 요청을 보냈어요"),
@@ -141,25 +140,25 @@ void UiSelfTest::addFriendAddTests()
         if (field != nullptr)
             field->setText ("nobody_here_x", true);
         if (auto* m = modal())
-            if (auto* b = findButtonByText (*m, utf8 ("요청")))
+            if (auto* b = UiSelfTest::findButtonByText (*m, utf8 ("요청")))
                 click (*b);
     }, 400);
 
-    addStep ([this, modal, lineText] {
+    step ([this, modal, lineText] {
         auto* line = findResultLine (modal());
         check (line != nullptr && line->getColour() == dangerRed && line->getText() == utf8 ("그런 아이디를 찾지 못했어요"),
                utf8 ("없는 아이디 → 원래 앱 문구 빨강 (") + lineText (line) + ")");
-        checkModalHeader (modal(), utf8 ("친구 추가 · 없는 아이디 오류 뒤"), true);
+        t.checkModalHeader (modal(), utf8 ("친구 추가 · 없는 아이디 오류 뒤"), true);
     }, 400);
 
-    addStep ([this, modal] {
+    step ([this, modal] {
         if (auto* m = dynamic_cast<Modal*> (modal()))
             click (m->getCloseButton());
     }, 0);
 
-    addWait (utf8 ("오류 뒤 닫기 버튼 → 닫힘"), [modal] { return modal() == nullptr; }, 2000);
+    wait (utf8 ("오류 뒤 닫기 버튼 → 닫힘"), [modal] { return modal() == nullptr; }, 2000);
 
-    addStep ([this, known] {
+    step ([this, known] {
         known->clear();
         for (auto& r : core.appStore().state().friendRequests)
             known->add (r.id);
@@ -167,14 +166,14 @@ void UiSelfTest::addFriendAddTests()
             fake->simulateFriendRequest();
     }, 0);
 
-    addWait (utf8 ("새 친구 요청"), [received, known] { return received() > known->size(); }, 3000);
+    wait (utf8 ("새 친구 요청"), [received, known] { return received() > known->size(); }, 3000);
 
-    addStep ([this] {
+    step ([this] {
         if (auto* h = home(); expect (h != nullptr, utf8 ("홈 화면")))
             h->openAddFriendModal();
     }, 400);
 
-    addStep ([this, modal, received, known] {
+    step ([this, modal, received, known] {
         const int r = received(), a = countAcceptRows (modal());
         check (r == a && r > 0, utf8 ("받은 요청 줄 = 받은 친구 요청 수 (") + num (a) + " / " + num (r) + ")");
         for (auto& request : core.appStore().state().friendRequests)
@@ -186,7 +185,7 @@ void UiSelfTest::addFriendAddTests()
             }
     }, 0);
 
-    addStep ([this, modal, received] {
+    step ([this, modal, received] {
         const int r = received(), a = countAcceptRows (modal());
         check (r == a, utf8 ("수락하면 줄이 줄어든다 (") + num (a) + " / " + num (r) + ")");
         if (auto* fake = core.fakeServer())
@@ -194,10 +193,10 @@ void UiSelfTest::addFriendAddTests()
         pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 600);
 
-    addWait (utf8 ("Esc → 닫힘"), [modal] { return modal() == nullptr; }, 2000);
+    wait (utf8 ("Esc → 닫힘"), [modal] { return modal() == nullptr; }, 2000);
 }
 
-juce::String UiSelfTest::pickFriendCandidate()
+juce::String FriendAddTests::pickFriendCandidate()
 {
     // The seed's social fixtures (friends, requests, blocks, joiners) lie outside these users; the
     // checks below keep it so when a seed changes them.

@@ -1,6 +1,4 @@
-// The header icons group: the home and room headers align their icon buttons on the drawn
-// icon shape (a 32-pixel box draws it 10 px in, a 24-pixel inline box 7 px in), not on the box.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/HeaderIconsTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
@@ -40,7 +38,7 @@ void checkIconCentre (UiSelfTest& t, const juce::String& label, const std::vecto
 }
 } // namespace
 
-void UiSelfTest::checkIconRow (const juce::String& label, const std::vector<juce::Component*>& row, int rightEdge)
+void HeaderIconsTests::checkIconRow (const juce::String& label, const std::vector<juce::Component*>& row, int rightEdge)
 {
     std::vector<juce::Component*> shown;
     for (auto* b : row)
@@ -49,7 +47,7 @@ void UiSelfTest::checkIconRow (const juce::String& label, const std::vector<juce
     if (! expect (! shown.empty(), label + utf8 (": 보이는 큰 아이콘")))
         return;
     for (auto* b : shown)
-        check (b->getWidth() == 32 && b->getHeight() == 32, label + utf8 (": 누르는 영역 32×32 (") + boundsText (b->getBounds()) + ")");
+        check (b->getWidth() == 32 && b->getHeight() == 32, label + utf8 (": 누르는 영역 32×32 (") + UiSelfTest::boundsText (b->getBounds()) + ")");
     const auto* first = shown.front();
     const int shapeRight = first->getX() + 10 + shapeSize (first->getWidth());
     check (shapeRight == rightEdge, label + utf8 (": 맨 오른쪽 자리의 오른쪽 끝 = 헤더 오른쪽 여백 (") + juce::String (shapeRight)
@@ -62,18 +60,18 @@ void UiSelfTest::checkIconRow (const juce::String& label, const std::vector<juce
         const bool sameLine = a.getY() + shapeSize (a.getHeight()) / 2 == b.getY() + shapeSize (b.getHeight()) / 2;
         check (gap == 24 && sameLine, label + utf8 (": 자리 사이 24, 같은 줄 (") + juce::String (gap) + ")");
         check (! overlaps (a.getBounds(), b.getBounds()),
-               label + utf8 (": 이웃한 호버 상자 겹치지 않음 (") + boundsText (b.getBounds()) + " / " + boundsText (a.getBounds()) + ")");
+               label + utf8 (": 이웃한 호버 상자 겹치지 않음 (") + UiSelfTest::boundsText (b.getBounds()) + " / " + UiSelfTest::boundsText (a.getBounds()) + ")");
     }
 }
 
-void UiSelfTest::checkInlineIcon (const juce::String& label, juce::Component& button, int titleEnd)
+void HeaderIconsTests::checkInlineIcon (const juce::String& label, juce::Component& button, int titleEnd)
 {
     check (button.isVisible() && button.getWidth() == 24 && button.getHeight() == 24,
-           label + utf8 (": 누르는 영역 24×24 (") + boundsText (button.getBounds()) + ")");
+           label + utf8 (": 누르는 영역 24×24 (") + UiSelfTest::boundsText (button.getBounds()) + ")");
     check (button.getX() == titleEnd + 5, label + utf8 (": 제목 글자와 자리 사이 12 (") + juce::String (button.getX() - titleEnd + 7) + ")");
 }
 
-void UiSelfTest::checkRoomHeaderIcons (const juce::String& label)
+void HeaderIconsTests::checkRoomHeaderIcons (const juce::String& label)
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 ("합주 화면")))
@@ -83,35 +81,37 @@ void UiSelfTest::checkRoomHeaderIcons (const juce::String& label)
     auto& roomSettings = j->roomSettingsButton();
     check (joinRequests.isVisible() && roomSettings.isVisible(), label + utf8 (": 방장이라 입장 요청·방 설정이 보임"));
     checkIconRow (label, icons, j->getWidth() - j->headerRightInset());
-    checkIconCentre (*this, label, icons, j->titleButton().getHeight());
+    checkIconCentre (t, label, icons, j->titleButton().getHeight());
     auto* title = dynamic_cast<Text*> (&j->titleButton());
     if (title != nullptr && ! j->privateTagView().isVisible())
         checkInlineIcon (label + utf8 (" 방 설정"), roomSettings, titleTextEnd (*title));
 }
 
-void UiSelfTest::addHeaderIconsTests()
+void HeaderIconsTests::build (UiSelfTest& t) { std::make_shared<HeaderIconsTests> (t)->addSteps(); }
+
+void HeaderIconsTests::addSteps()
 {
     addSection (utf8 ("헤더 아이콘: 아이콘 모양 기준 정렬"));
-    addStep ([this] {
-        leaveAnyRoom();
+    step ([this] {
+        t.leaveAnyRoom();
     }, 0);
-    addWait (utf8 ("홈 (방 밖)"), [this] {
+    wait (utf8 ("홈 (방 밖)"), [this] {
         auto* h = home();
         return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing() && h->createRoomIcon().isVisible();
     }, 4000);
-    addStep ([this] {
+    step ([this] {
         auto* h = home();
         if (! expect (h != nullptr, utf8 ("홈 화면")))
             return;
         checkIconRow (utf8 ("홈 머리말"), { &h->createRoomIcon() }, h->getWidth() - h->headerRightInset());
-        checkIconCentre (*this, utf8 ("홈 머리말"), { &h->createRoomIcon() }, h->headerHeight());
+        checkIconCentre (t, utf8 ("홈 머리말"), { &h->createRoomIcon() }, h->headerHeight());
         const int textWidth = (int) std::ceil (theme::stringWidth (theme::font (600, 16.0f), h->headerTitle()));
         checkInlineIcon (utf8 ("홈 필터"), h->filterButton(), h->headerTitleLeft() + textWidth);
     }, 0);
-    addEnterRoomSteps (true);
-    addStep ([this] { checkRoomHeaderIcons (utf8 ("합주 헤더")); }, 0);
-    addStep ([this] { if (auto* j = jam()) j->setNarrow (false); }, 200);
-    addStep ([this] {
+    t.addEnterRoomSteps (true);
+    step ([this] { checkRoomHeaderIcons (utf8 ("합주 헤더")); }, 0);
+    step ([this] { if (auto* j = jam()) j->setNarrow (false); }, 200);
+    step ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 ("합주 화면")))
             return;
@@ -119,15 +119,15 @@ void UiSelfTest::addHeaderIconsTests()
         check (icons[1]->isVisible() && icons[2]->isVisible() && icons[3]->isVisible(), utf8 ("사이드바 없음: 로비·설정·알림이 보임"));
         checkRoomHeaderIcons (utf8 ("합주 헤더 (사이드바 없음)"));
     }, 0);
-    addStep ([this] { if (auto* r = root()) r->resized(); }, 200);
-    addWait (utf8 ("사이드바 다시 보임"), [this] {
+    step ([this] { if (auto* r = root()) r->resized(); }, 200);
+    wait (utf8 ("사이드바 다시 보임"), [this] {
         auto* j = jam();
         return j != nullptr && ! j->lobbyButton().isVisible();
     }, 4000);
-    addStep ([this] {
-        leaveAnyRoom();
+    step ([this] {
+        t.leaveAnyRoom();
     }, 0);
-    addWait (utf8 ("홈으로"), [this] {
+    wait (utf8 ("홈으로"), [this] {
         auto* h = home();
         return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();
     }, 4000);

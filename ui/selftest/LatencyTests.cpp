@@ -96,7 +96,7 @@ static const LevelCase boundaryCases[] {
 /** The latency group's state and its named sequences: the signed-in user and two other members
     of the joined room, and where the first one's badge sat at the start. Every step a sequence
     adds keeps it alive. */
-struct UiSelfTest::Latency : UiSelfTest::GroupState<UiSelfTest::Latency>
+struct UiSelfTest::Latency : GroupState<UiSelfTest::Latency>
 {
     explicit Latency (UiSelfTest& owner) : GroupState (owner) {}
 

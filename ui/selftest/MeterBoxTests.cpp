@@ -1,6 +1,4 @@
-// The meter box group: freshly made boxes and every box on the home screen, the room screen and
-// the settings' audio page must draw no vertical line inside their face, at scales 1 and 2.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/MeterBoxTests.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
@@ -68,7 +66,7 @@ juce::String freshBoxShape (MeterBox& box, int channels, bool sound)
 }
 } // namespace
 
-void UiSelfTest::meterBoxStep1()
+void MeterBoxTests::meterBoxStep1()
 {
     for (int channels : { 1, 2 })
         for (float level : { 0.0f, 0.5f })
@@ -84,7 +82,7 @@ void UiSelfTest::meterBoxStep1()
                                         + utf8 (" 모양: 모서리·테두리·미터 띠") + (shape.isEmpty() ? juce::String() : ": " + shape));
             for (float scale : { 1.0f, 2.0f })
             {
-                const auto problem = checkMeterBoxPixels (box, scale);
+                const auto problem = UiSelfTest::checkMeterBoxPixels (box, scale);
                 check (problem.isEmpty(), utf8 ("새 상자 ") + juce::String (channels) + utf8 ("채널 ")
                                               + utf8 (level > 0.0f ? "소리" : "조용") + utf8 (" 배율 ") + juce::String ((int) scale)
                                               + (problem.isEmpty() ? juce::String() : ": " + problem));
@@ -92,41 +90,43 @@ void UiSelfTest::meterBoxStep1()
         }
 }
 
-void UiSelfTest::meterBoxStep2 (const juce::String& scope, int least)
+void MeterBoxTests::meterBoxStep2 (const juce::String& scope, int least)
 {
     auto* r = root();
     auto* top = r != nullptr ? r->getParentComponent() : nullptr;
     if (! expect (top != nullptr, utf8 ("앱 화면")))
         return;
     juce::Array<juce::Component*> boxes;
-    collectMeterBoxes (*top, boxes);
+    UiSelfTest::collectMeterBoxes (*top, boxes);
     check (boxes.size() >= least, scope + utf8 (": 미터 ") + juce::String (boxes.size()) + utf8 ("개 (") + juce::String (least) + utf8 ("개 이상)"));
     for (auto* box : boxes)
         for (float scale : { 1.0f, 2.0f })
         {
-            const auto problem = checkMeterBoxPixels (*box, scale);
+            const auto problem = UiSelfTest::checkMeterBoxPixels (*box, scale);
             check (problem.isEmpty(), scope + " " + box->getName() + " " + juce::String (box->getWidth()) + "x19" + utf8 (" 배율 ")
                                           + juce::String ((int) scale) + (problem.isEmpty() ? juce::String() : ": " + problem));
         }
 }
 
-void UiSelfTest::addMeterBoxTests()
+void MeterBoxTests::build (UiSelfTest& t) { std::make_shared<MeterBoxTests> (t)->addSteps(); }
+
+void MeterBoxTests::addSteps()
 {
     addSection (utf8 ("미터 상자: 안쪽 세로선 없음"));
-    addStep ([this] { meterBoxStep1(); }, 0);
-    addLeaveRoomSteps (utf8 ("홈"));
+    step ([this] { meterBoxStep1(); }, 0);
+    t.addLeaveRoomSteps (utf8 ("홈"));
     // The lobby of this build carries no own-audio meter of its own, so the home screen may
     // show none; the room screen and the settings show the same boxes.
-    addStep ([this] { meterBoxStep2 (utf8 ("홈"), 0); }, 300);
-    addJoinPickedRoomSteps (utf8 ("방에 들어감"));
-    addStep ([this] { meterBoxStep2 (utf8 ("합주 화면 (멤버 행·내 오디오·모니터)"), 3); }, 1200);
-    addStep ([this] {
+    step ([this] { meterBoxStep2 (utf8 ("홈"), 0); }, 300);
+    t.addJoinPickedRoomSteps (utf8 ("방에 들어감"));
+    step ([this] { meterBoxStep2 (utf8 ("합주 화면 (멤버 행·내 오디오·모니터)"), 3); }, 1200);
+    step ([this] {
         auto* r = root();
         if (r != nullptr && r->onOpenSettings)
             r->onOpenSettings (2);
     }, 900);
-    addStep ([this] { meterBoxStep2 (utf8 ("설정 › 오디오"), 1); }, 0);
-    addStep ([this] {
+    step ([this] { meterBoxStep2 (utf8 ("설정 › 오디오"), 1); }, 0);
+    step ([this] {
         auto* r = root();
         auto* top = r != nullptr ? r->getParentComponent() : nullptr;
         if (top == nullptr)
@@ -138,7 +138,7 @@ void UiSelfTest::addMeterBoxTests()
         for (auto* s : open)
             s->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 500);
-    addLeaveRoomSteps (utf8 ("방에서 나옴"));
+    t.addLeaveRoomSteps (utf8 ("방에서 나옴"));
 }
 
 } // namespace ravu::ui

@@ -1,7 +1,4 @@
-// The modal animation group: every kind of dialog's open animation frozen at 60 ms (scrim and
-// card on the curve, one card layer, the card drawn as one sheet), its end state, three ways of
-// closing it and the close snapshot that plays on without taking clicks.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/ModalAnimTests.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/ProfileDialogHost.h"
@@ -29,15 +26,15 @@ juce::Component* dialogIn (juce::Component* slot)
 }
 } // namespace
 
-juce::Component* UiSelfTest::modalAnimStep4 (int kind) const
+juce::Component* ModalAnimTests::modalAnimStep4 (int kind) const
 {
     if (kind == 0)
-        return findSettingsModal();
+        return t.findSettingsModal();
     auto* h = home();
     return h != nullptr ? dialogIn (h->openModal()) : nullptr;
 }
 
-juce::Component* UiSelfTest::modalAnimStep5 (int kind) const
+juce::Component* ModalAnimTests::modalAnimStep5 (int kind) const
 {
     auto* r = root();
     auto* under = r == nullptr ? nullptr : kind == 0 ? r->getParentComponent() : r;
@@ -48,7 +45,7 @@ juce::Component* UiSelfTest::modalAnimStep5 (int kind) const
     return nullptr;
 }
 
-void UiSelfTest::modalAnimStep3 (juce::Component* component, const juce::String& label)
+void ModalAnimTests::modalAnimStep3 (juce::Component* component, const juce::String& label)
 {
     auto* modal = dynamic_cast<ModalBase*> (component);
     if (! expect (modal != nullptr, label + utf8 (" 모달")))
@@ -71,7 +68,7 @@ void UiSelfTest::modalAnimStep3 (juce::Component* component, const juce::String&
     const auto corner = modal->backdropBounds().getTopLeft() + juce::Point<int> (2, 2);
     const float scrimAlpha = image.getPixelAt (corner.x, corner.y).getFloatAlpha();
     const auto card = modal->cardBounds().reduced (9).toFloat();
-    // The card as the layer's transform shows it: scaled about its centre, then moved down.
+    // The card as the layer's transform shows it: scaled about its UiSelfTest::centre, then moved down.
     const auto mapped = card.withSizeKeepingCentre (card.getWidth() * b.scale, card.getHeight() * b.scale).translated (0.0f, b.offset);
     const auto area = mapped.reduced (2.0f).getSmallestIntegerContainer().getIntersection (image.getBounds()).reduced (1);
     int lo = 255, hi = 0, count = 0;
@@ -93,7 +90,7 @@ void UiSelfTest::modalAnimStep3 (juce::Component* component, const juce::String&
     modal->pinAnimationAt (-1.0);
 }
 
-void UiSelfTest::modalAnimStep1 (int kind, const juce::String& label, int way)
+void ModalAnimTests::modalAnimStep1 (int kind, const juce::String& label, int way)
 {
     auto* component = modalAnimStep4 (kind);
     auto* modal = dynamic_cast<ModalBase*> (component);
@@ -121,13 +118,13 @@ void UiSelfTest::modalAnimStep1 (int kind, const juce::String& label, int way)
     else if (auto* m = dynamic_cast<Modal*> (modal); m != nullptr && m->getCloseButton().isShowing())
         close = &m->getCloseButton();
     else
-        close = findButtonByText (*modal, utf8 ("취소"));
+        close = UiSelfTest::findButtonByText (*modal, utf8 ("취소"));
     check (close != nullptr, label + utf8 (": 닫기(취소) 버튼"));
     if (close != nullptr)
         click (*close);
 }
 
-void UiSelfTest::modalAnimStep2 (int kind, const juce::String& label)
+void ModalAnimTests::modalAnimStep2 (int kind, const juce::String& label)
 {
     check (modalAnimStep4 (kind) == nullptr, label + utf8 (": 닫힘 (모달은 바로 빠진다)"));
     auto* ghost = modalAnimStep5 (kind);
@@ -141,40 +138,42 @@ void UiSelfTest::modalAnimStep2 (int kind, const juce::String& label)
     check (hit != ghost && ! self, label + utf8 (": 닫히는 동안 누름을 받지 않는다"));
 }
 
-void UiSelfTest::addModalCycleSteps (const juce::String& name, std::function<void()> open, std::function<juce::Component*()> find)
+void ModalAnimTests::addModalCycleSteps (const juce::String& name, std::function<void()> open, std::function<juce::Component*()> find)
 {
-    addStep (open, 0);
-    addWait (name + utf8 (": 열림"), [find] { return find() != nullptr; }, 2000);
-    addStep ([this, find, name] { modalAnimStep3 (find(), name); }, 0);
-    addWait (name + utf8 (": 열기 끝"), [find] {
+    step (open, 0);
+    wait (name + utf8 (": 열림"), [find] { return find() != nullptr; }, 2000);
+    step ([this, find, name] { modalAnimStep3 (find(), name); }, 0);
+    wait (name + utf8 (": 열기 끝"), [find] {
         auto* m = dynamic_cast<ModalBase*> (find());
         return m == nullptr || ! m->isAnimating();
     }, 2000);
-    addStep ([this, find] {
+    step ([this, find] {
         if (auto* m = find())
         {
             m->grabKeyboardFocus();
             pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
         }
     }, 300);
-    addWait (name + utf8 (": 닫힘"), [find] { return find() == nullptr; }, 2000);
+    wait (name + utf8 (": 닫힘"), [find] { return find() == nullptr; }, 2000);
 }
 
-void UiSelfTest::addModalAnimTests()
+void ModalAnimTests::build (UiSelfTest& t) { std::make_shared<ModalAnimTests> (t)->addSteps(); }
+
+void ModalAnimTests::addSteps()
 {
     auto firstFriend = [this]() -> const core::UserPublic* {
         const auto& friends = core.appStore().state().friends;
         return friends.empty() ? nullptr : &friends.front().user;
     };
     addSection (utf8 ("모달 애니메이션"));
-    addLeaveRoomSteps (utf8 ("공개 방"));
-    addToastClosedWait();
+    t.addLeaveRoomSteps (utf8 ("공개 방"));
+    t.addToastClosedWait();
 
     for (int kind = 0; kind < 5; ++kind)
         for (int way = 0; way < 3; ++way)
         {
             const auto label = utf8 (modalNames[kind]) + utf8 (" · ") + utf8 (closeWays[way]);
-            addStep ([this, kind, firstFriend] {
+            step ([this, kind, firstFriend] {
                 auto* h = home();
                 auto* r = root();
                 if (h == nullptr || r == nullptr)
@@ -188,28 +187,28 @@ void UiSelfTest::addModalAnimTests()
                     default: if (auto* f = firstFriend()) h->showProfile (*f); break;
                 }
             }, 0);
-            addWait (label + utf8 (": 열림"), [this, kind] { return modalAnimStep4 (kind) != nullptr; }, 2000);
-            addStep ([this, kind, label] { modalAnimStep3 (modalAnimStep4 (kind), label); }, 0);
-            addWait (label + utf8 (": 열기 끝"), [this, kind] {
+            wait (label + utf8 (": 열림"), [this, kind] { return modalAnimStep4 (kind) != nullptr; }, 2000);
+            step ([this, kind, label] { modalAnimStep3 (modalAnimStep4 (kind), label); }, 0);
+            wait (label + utf8 (": 열기 끝"), [this, kind] {
                 auto* m = dynamic_cast<ModalBase*> (modalAnimStep4 (kind));
                 return m == nullptr || ! m->isAnimating();
             }, 2000);
             // The picture of a closed modal plays only briefly: it is read on the first tick that
             // finds the modal gone, not after a pause a loaded machine can stretch past its end.
-            addStep ([this, kind, label, way] { modalAnimStep1 (kind, label, way); }, 0);
-            addWaitOr (label + utf8 (": 닫힘"), [this, kind, label] {
+            step ([this, kind, label, way] { modalAnimStep1 (kind, label, way); }, 0);
+            waitOr (label + utf8 (": 닫힘"), [this, kind, label] {
                 if (modalAnimStep4 (kind) != nullptr)
                     return false;
                 modalAnimStep2 (kind, label);
                 return true;
             }, 2000, [this, kind, label] { modalAnimStep2 (kind, label); });
-            addWait (label + utf8 (": 닫는 그림 끝"), [this, kind] { return modalAnimStep5 (kind) == nullptr; }, 2000);
-            addStep ([this, kind, label] { check (modalAnimStep5 (kind) == nullptr, label + utf8 (": 끝나면 화면에서 빠진다")); }, 100);
+            wait (label + utf8 (": 닫는 그림 끝"), [this, kind] { return modalAnimStep5 (kind) == nullptr; }, 2000);
+            step ([this, kind, label] { check (modalAnimStep5 (kind) == nullptr, label + utf8 (": 끝나면 화면에서 빠진다")); }, 100);
         }
 
     addModalCycleSteps (utf8 ("필터"), [this] { if (auto* h = home()) h->openFilterModal(); },
                         [this]() -> juce::Component* { auto* h = home(); return h != nullptr ? h->openModal() : nullptr; });
-    addEnterRoomSteps (false);
+    t.addEnterRoomSteps (false);
     auto roomModal = [this]() -> juce::Component* { auto* j = jam(); return j != nullptr ? dialogIn (j->openModal()) : nullptr; };
     addModalCycleSteps (utf8 ("방 설정"), [this] { if (auto* j = jam()) j->openRoomSettings(); }, roomModal);
     addModalCycleSteps (utf8 ("방 안 프로필"), [this, firstFriend] {
@@ -217,7 +216,7 @@ void UiSelfTest::addModalAnimTests()
         if (auto* f = firstFriend(); j != nullptr && f != nullptr)
             j->showProfileFor (*f);
     }, roomModal);
-    addLeaveRoomSteps (utf8 ("모달 시험 방에서 나감"));
+    t.addLeaveRoomSteps (utf8 ("모달 시험 방에서 나감"));
 }
 
 } // namespace ravu::ui

@@ -1,7 +1,4 @@
-// The modal lines group: twelve dialogs, each scanned down one pixel column of its card in a
-// picture of the window at the display's scale; every separator must be exactly as many physical
-// pixels thick as the scale rounded down, never spread over an extra row.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/ModalLinesTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/ModalBase.h"
@@ -138,7 +135,7 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
     check (allThick && countOk, name + utf8 (": 구분선 ") + (expectedLines > 0 ? juce::String (expectedLines) + utf8 ("개") : utf8 ("1개 이상"))
                                     + utf8 (", 각 물리 ") + juce::String (s) + "px (" + lines + ")");
     // A button footer, 57 px high at the card's bottom, draws its hairline along its top.
-    if (auto* footer = findOfType<ModalFooter> (open.component); footer != nullptr && footer->isShowing())
+    if (auto* footer = UiSelfTest::findOfType<ModalFooter> (open.component); footer != nullptr && footer->isShowing())
     {
         const int footerTop = top->getLocalArea (footer->getParentComponent(), footer->getBounds()).getY() - card.getY();
         check (footerTop == card.getHeight() - 57 && tops.contains (footerTop),
@@ -150,18 +147,20 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
                                                        + " (" + lines + ")");
 }
 
-void UiSelfTest::addModalLinesTests()
+void ModalLinesTests::build (UiSelfTest& t) { std::make_shared<ModalLinesTests> (t)->addSteps(); }
+
+void ModalLinesTests::addSteps()
 {
     // expectedLines 0: one or more.
     auto addCase = [this] (const char* name, std::function<void()> open, bool rightSide, int expectedLines) {
         const auto n = utf8 (name);
-        addStep (std::move (open), 0);
-        addModalOpenedWait (n + utf8 (" 열림"), [this] {
+        step (std::move (open), 0);
+        t.addModalOpenedWait (n + utf8 (" 열림"), [this] {
             auto* r = root();
             return r != nullptr ? findOpenModal (*r).component : nullptr;
         });
-        addStep ([this, n, rightSide, expectedLines] { modalLinesCheck (n, rightSide, expectedLines); }, 0);
-        addStep ([this] {
+        step ([this, n, rightSide, expectedLines] { t.modalLinesCheck (n, rightSide, expectedLines); }, 0);
+        step ([this] {
             auto* r = root();
             if (r == nullptr)
                 return;
@@ -171,7 +170,7 @@ void UiSelfTest::addModalLinesTests()
                 m->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         }, 0);
         // The next case's picture must not hold this dialog's close animation.
-        addWait (n + utf8 (" 닫힘"), [this] {
+        wait (n + utf8 (" 닫힘"), [this] {
             auto* r = root();
             return r != nullptr && findOpenModal (*r).component == nullptr && ! holdsCloseGhost (*r->getTopLevelComponent());
         }, 2000);
@@ -183,13 +182,13 @@ void UiSelfTest::addModalLinesTests()
         return friends.front().user;
     };
     auto leave = [this] {
-        leaveAnyRoom();
+        t.leaveAnyRoom();
     };
 
     addSection (utf8 ("모달 구분선 1px"));
-    addToastClosedWait();
-    addStep (leave, 0);
-    addWait (utf8 ("홈 (방 밖)"), [this] {
+    t.addToastClosedWait();
+    step (leave, 0);
+    wait (utf8 ("홈 (방 밖)"), [this] {
         auto* h = home();
         return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();
     }, 4000);
@@ -204,14 +203,14 @@ void UiSelfTest::addModalLinesTests()
     addCase ("설정 · 프로필", [this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (1); }, true, 1);
     addCase ("설정 · 오디오", [this] { if (auto* r = root(); r != nullptr && r->onOpenSettings) r->onOpenSettings (2); }, true, 1);
     addCase ("입장 실패", [this] { if (auto* r = root()) r->showJoinFailure (0); }, false, 1);
-    addEnterRoomSteps (false);
+    t.addEnterRoomSteps (false);
     addCase ("방 설정", [this] { if (auto* j = jam()) j->openRoomSettings(); }, false, 0);
     addCase ("친구 프로필 (방 안)", [this, firstFriend] {
         if (auto f = firstFriend(); f && jam() != nullptr)
             jam()->showProfileFor (*f);
     }, false, 0);
-    addStep ([this] { if (auto* r = root()) r->showHomeSection (1); }, 0);
-    addWait (utf8 ("최소화"), [this] {
+    step ([this] { if (auto* r = root()) r->showHomeSection (1); }, 0);
+    wait (utf8 ("최소화"), [this] {
         auto* r = root();
         return r != nullptr && inRoom() && r->isJamMinimised() && r->homeScreen().isShowing();
     }, 4000);
@@ -220,8 +219,8 @@ void UiSelfTest::addModalLinesTests()
         if (auto* h = home())
             h->confirmLeaveThen (false, "r_modallines_other", [] {});
     }, false, 2);
-    addStep (leave, 0);
-    addWait (utf8 ("방에서 나옴"), [this] { return ! inRoom(); }, 4000);
+    step (leave, 0);
+    wait (utf8 ("방에서 나옴"), [this] { return ! inRoom(); }, 4000);
 }
 
 } // namespace ravu::ui

@@ -2,7 +2,7 @@
 // from the room, from the settings' recent members and about friends never played with, with
 // the service's refusals; sanction notices, the removed photo, a suspension and raised terms.
 // The suspension and the terms remake the root view: every step reaches it afresh.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/ModerationTests.h"
 
 #include "core/base/Text.h"
 #include "core/model/DisplayName.h"
@@ -84,34 +84,25 @@ void sendThroughScreen (UiSelfTest& t, const char* text)
 }
 } // namespace
 
-struct UiSelfTest::Moderation
-{
-    juce::String chosenRoomId;
-    core::UserPublic chosenMember;
-    int reportsBefore = 0;
-    bool floodLimitBefore = true;
-    core::UserProfile memberProfile; // as the profile showed it when its report entry was chosen
-};
-
 //==============================================================================
-Modal* UiSelfTest::roomDialog() const
+Modal* ModerationTests::roomDialog() const
 {
     auto* j = jam();
     return j != nullptr ? dialogOf (j->openModal()) : nullptr;
 }
 
-ProfileModal* UiSelfTest::roomProfile() const { return dynamic_cast<ProfileModal*> (roomDialog()); }
-ReportModal* UiSelfTest::roomReport() const { return dynamic_cast<ReportModal*> (roomDialog()); }
+ProfileModal* ModerationTests::roomProfile() const { return dynamic_cast<ProfileModal*> (roomDialog()); }
+ReportModal* ModerationTests::roomReport() const { return dynamic_cast<ReportModal*> (roomDialog()); }
 
-void UiSelfTest::closeRoomDialog()
+void ModerationTests::closeRoomDialog()
 {
     if (auto* j = jam(); j != nullptr && j->hasOpenModal())
         j->showModal (nullptr);
 }
 
-SettingsModal* UiSelfTest::openSettingsModal() const { return dynamic_cast<SettingsModal*> (findSettingsModal()); }
+SettingsModal* ModerationTests::openSettingsModal() const { return dynamic_cast<SettingsModal*> (t.findSettingsModal()); }
 
-Modal* UiSelfTest::settingsDialogShown() const
+Modal* ModerationTests::settingsDialogShown() const
 {
     auto* s = openSettingsModal();
     if (s == nullptr)
@@ -125,19 +116,19 @@ Modal* UiSelfTest::settingsDialogShown() const
     return shown;
 }
 
-void UiSelfTest::openMoreMenu (ProfileModal* p)
+void ModerationTests::openMoreMenu (ProfileModal* p)
 {
     if (p != nullptr && ! p->isMoreMenuOpen())
         p->toggleMoreMenu();
 }
 
-void UiSelfTest::clickMenuRow (ProfileModal* p)
+void ModerationTests::clickMenuRow (ProfileModal* p)
 {
     if (auto* menu = menuOf (p))
         click (*menu, { menu->cardBounds.getX() + 6 + (menu->cardBounds.getWidth() - 12) / 2, menu->cardBounds.getY() + 22 });
 }
 
-void UiSelfTest::chooseReason (ReportModal& modal, const juce::String& reason)
+void ModerationTests::chooseReason (ReportModal& modal, const juce::String& reason)
 {
     // As a click on the chip does: the choice changes, the error goes, the footer follows.
     modal.reasonChoice.setSelectedId (reason);
@@ -146,25 +137,25 @@ void UiSelfTest::chooseReason (ReportModal& modal, const juce::String& reason)
 }
 
 //==============================================================================
-void UiSelfTest::addModerationTests()
+void ModerationTests::build (UiSelfTest& t)
 {
-    auto shared = std::make_shared<Moderation>();
-    addModerationChatSteps (shared);
-    addModerationRoomReportSteps (shared);
-    addModerationNoticeSteps();
-    addModerationRecentSteps();
-    addModerationStrangerSteps();
-    addModerationPhotoRemovalSteps();
-    addModerationSuspensionSteps();
+    auto group = std::make_shared<ModerationTests> (t);
+    group->addModerationChatSteps();
+    group->addModerationRoomReportSteps();
+    group->addModerationNoticeSteps();
+    group->addModerationRecentSteps();
+    group->addModerationStrangerSteps();
+    group->addModerationPhotoRemovalSteps();
+    group->addModerationSuspensionSteps();
 }
 
-void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
+void ModerationTests::addModerationChatSteps()
 {
     auto entries = [this] { return chatEntries (core); };
 
     addSection (utf8 ("신고·제재 1: 서버 채팅 지난 대화"));
-    addToastClosedWait();
-    addStep ([this, shared] {
+    t.addToastClosedWait();
+    step ([this] {
         if (inRoom())
             if (auto* hc = core.homeController())
                 hc->leaveRoomThen ([] (auto) {});
@@ -175,30 +166,30 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
                 for (const auto& m : room.members)
                     if (m.user == core::FakeRavuServer::fixturePhotoUser || m.user == core::FakeRavuServer::fixtureNoPhotoUser)
                         exclude.addIfNotAlreadyThere (id);
-        shared->chosenRoomId = pickJoinableRoom (true, exclude, &shared->chosenMember);
+        chosenRoomId = t.pickJoinableRoom (true, exclude, &chosenMember);
         auto* fake = core.fakeServer();
-        if (shared->chosenRoomId.isNotEmpty() && fake != nullptr)
-            fake->addSeedChat (shared->chosenRoomId, 60);
+        if (chosenRoomId.isNotEmpty() && fake != nullptr)
+            fake->addSeedChat (chosenRoomId, 60);
         else
             check (false, utf8 ("멤버가 있는 공개 방"));
     }, 600);
-    addStep ([this, shared] {
-        if (shared->chosenRoomId.isNotEmpty())
+    step ([this] {
+        if (chosenRoomId.isNotEmpty())
             if (auto* hc = core.homeController())
-                hc->joinRoom (shared->chosenRoomId, [] (auto) {});
+                hc->joinRoom (chosenRoomId, [] (auto) {});
     }, 0);
-    addWait (utf8 ("방에 들어가 지난 대화를 받음"), [this, entries] {
+    wait (utf8 ("방에 들어가 지난 대화를 받음"), [this, entries] {
         auto* j = jam();
         auto* e = entries();
         return inRoom() && j != nullptr && j->isShowing() && e != nullptr
             && std::any_of (e->begin(), e->end(), [] (const Entry& x) { return x.kind == core::ChatChannel::JoinedMarker; });
     }, 6000);
-    addStep ([this, entries] {
+    step ([this, entries] {
         auto* e = entries();
         if (! expect (e != nullptr, utf8 ("합주 세션")))
             return;
         check (! e->empty() && e->front().kind == core::ChatChannel::OlderHistoryMarker, utf8 ("맨 위 \"최근 대화 50개까지 보여요\""));
-        auto* view = findOfType<ChatView> (jam());
+        auto* view = UiSelfTest::findOfType<ChatView> (jam());
         const auto top = view != nullptr && ! view->getItems().empty() ? view->getItems().front().shown : juce::String();
         check (top == utf8 ("최근 대화 50개까지 보여요"), utf8 ("맨 위 줄 글 그대로 (") + top + ")");
         const auto history = (int) std::count_if (e->begin(), e->end(), [] (const Entry& x) { return x.fromHistory; });
@@ -213,41 +204,41 @@ void UiSelfTest::addModerationChatSteps (std::shared_ptr<Moderation> shared)
             check (j->chatPanel().isStuckToBottom(), utf8 ("처음 위치는 맨 아래 (구분선이 보인다)"));
     }, 300);
 
-    addModerationResendSteps (shared);
+    addModerationResendSteps();
 }
 
-void UiSelfTest::addModerationResendSteps (std::shared_ptr<Moderation> shared)
+void ModerationTests::addModerationResendSteps()
 {
     auto entries = [this] { return chatEntries (core); };
     auto lastEntry = [this] { return lastChatEntry (core); };
-    auto storedCount = [this, shared] (const juce::String& text) {
+    auto storedCount = [this] (const juce::String& text) {
         int n = 0;
         if (auto* fake = core.fakeServer())
-            for (const auto& m : fake->chatHistoryOf (shared->chosenRoomId))
+            for (const auto& m : fake->chatHistoryOf (chosenRoomId))
                 n += m.text == text ? 1 : 0;
         return n;
     };
 
     addSection (utf8 ("신고·제재 2: 보내기·실패·다시 보내기·도배 제한"));
-    addStep ([this] { sendThroughScreen (*this, "서버로 보내는 메시지"); }, 0);
-    addWait (utf8 ("보냄 (서버가 받음)"), [lastEntry] {
+    step ([this] { sendThroughScreen (t, "서버로 보내는 메시지"); }, 0);
+    wait (utf8 ("보냄 (서버가 받음)"), [lastEntry] {
         auto* last = lastEntry();
         return last != nullptr && last->kind == core::ChatChannel::Own && last->state == core::ChatChannel::Sent;
     }, 4000);
-    addStep ([this, shared] {
+    step ([this] {
         if (auto* fake = core.fakeServer())
         {
-            const auto history = fake->chatHistoryOf (shared->chosenRoomId);
+            const auto history = fake->chatHistoryOf (chosenRoomId);
             check (! history.empty() && history.back().text == utf8 ("서버로 보내는 메시지"), utf8 ("서버에 저장됨"));
             fake->chatFailNext = 1;
         }
     }, 0);
-    addStep ([this] { sendThroughScreen (*this, "실패할 메시지"); }, 0);
-    addWait (utf8 ("실패 표시"), [lastEntry] {
+    step ([this] { sendThroughScreen (t, "실패할 메시지"); }, 0);
+    wait (utf8 ("실패 표시"), [lastEntry] {
         auto* last = lastEntry();
         return last != nullptr && last->state == core::ChatChannel::Failed;
     }, 4000);
-    addStep ([this, lastEntry] {
+    step ([this, lastEntry] {
         auto* j = jam();
         auto* last = lastEntry();
         if (! expect (j != nullptr && last != nullptr, utf8 ("합주 화면")))
@@ -263,53 +254,53 @@ void UiSelfTest::addModerationResendSteps (std::shared_ptr<Moderation> shared)
             return;
         click (panel.view, { link.getX() + link.getWidth() / 2, link.getY() + link.getHeight() / 2 });
     }, 0);
-    addWait (utf8 ("다시 보내기 → 보냄 (같은 client_id, 서버에 한 번)"), [lastEntry] {
+    wait (utf8 ("다시 보내기 → 보냄 (같은 client_id, 서버에 한 번)"), [lastEntry] {
         auto* last = lastEntry();
         return last != nullptr && last->state == core::ChatChannel::Sent;
     }, 4000);
-    addStep ([this, shared, storedCount] {
+    step ([this, storedCount] {
         const int stored = storedCount (utf8 ("실패할 메시지"));
         check (stored == 1, utf8 ("다시 보낸 메시지는 서버에 한 번 (") + num (stored) + ")");
         if (auto* fake = core.fakeServer())
         {
-            shared->floodLimitBefore = fake->chatRateLimit;
+            floodLimitBefore = fake->chatRateLimit;
             fake->chatRateLimit = true;
         }
         if (auto* session = core.jamSession())
             for (int i = 0; i < 7; ++i)
                 session->chat().send (utf8 ("도배 ") + num (i));
     }, 0);
-    addWait (utf8 ("429: 입력 칸 위 안내"), [this] {
+    wait (utf8 ("429: 입력 칸 위 안내"), [this] {
         auto* j = jam();
         return j != nullptr && j->chatPanel().noticeText() == utf8 ("너무 빨리 보내고 있어요. 잠시 뒤에 다시 보내 주세요");
     }, 4000);
-    addStep ([this, shared, entries] {
+    step ([this, entries] {
         auto* e = entries();
         const auto limited = e == nullptr ? 0 : (int) std::count_if (e->begin(), e->end(), [] (const Entry& x) { return x.failReason == core::ChatChannel::RateLimited; });
         check (limited > 0, utf8 ("도배 제한 메시지는 실패 + 다시 보내기 (") + num (limited) + ")");
         if (auto* fake = core.fakeServer())
-            fake->chatRateLimit = shared->floodLimitBefore;
+            fake->chatRateLimit = floodLimitBefore;
     }, 0);
-    addWait (utf8 ("429 안내 사라짐"), [this] {
+    wait (utf8 ("429 안내 사라짐"), [this] {
         auto* j = jam();
         return j != nullptr && j->chatPanel().noticeText().isEmpty();
     }, 8000);
-    addStep ([this] {
+    step ([this] {
         if (auto* j = jam())
             check (j->chatPanel().noticeText().isEmpty(), utf8 ("429 안내는 잠깐 뒤 사라짐"));
     }, 0);
 }
 
-void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> shared)
+void ModerationTests::addModerationRoomReportSteps()
 {
     auto profileWithMore = [this] { return moreShowing (roomProfile()); };
-    auto reopenMember = [this, shared] {
+    auto reopenMember = [this] {
         if (auto* j = jam())
-            j->showProfileFor (shared->chosenMember);
+            j->showProfileFor (chosenMember);
     };
 
     addSection (utf8 ("신고·제재 3: 프로필 ⋯ 메뉴와 신고 창"));
-    addStep ([this] {
+    step ([this] {
         const auto& me = core.appStore().state().me;
         auto* j = jam();
         if (j == nullptr || ! me.has_value())
@@ -322,23 +313,23 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
         self.photoVersion = me->photoVersion;
         j->showProfileFor (self);
     }, 0);
-    addWait (utf8 ("내 프로필"), [this] { return roomProfile() != nullptr; }, 4000);
-    addStep ([this] {
+    wait (utf8 ("내 프로필"), [this] { return roomProfile() != nullptr; }, 4000);
+    step ([this] {
         if (auto* p = roomProfile())
             check (! p->moreButton.isShowing(), utf8 ("내 프로필에는 ⋯ 없음"));
         closeRoomDialog();
     }, 300);
-    addStep (reopenMember, 0);
-    addWait (utf8 ("멤버 프로필"), profileWithMore, 4000);
-    addStep ([this] {
+    step (reopenMember, 0);
+    wait (utf8 ("멤버 프로필"), profileWithMore, 4000);
+    step ([this] {
         auto* p = roomProfile();
         if (! expect (p != nullptr, utf8 ("프로필")))
             return;
         check (p->moreButton.getWidth() == 24 && p->moreButton.getHeight() == 24, utf8 ("⋯ 24×24"));
         click (p->moreButton);
     }, 300);
-    addWait (utf8 ("⋯ 메뉴 열림"), [this] { return menuOf (roomProfile()) != nullptr; }, 4000);
-    addStep ([this, shared] {
+    wait (utf8 ("⋯ 메뉴 열림"), [this] { return menuOf (roomProfile()) != nullptr; }, 4000);
+    step ([this] {
         auto* p = roomProfile();
         auto* menu = menuOf (p);
         if (! expect (menu != nullptr, utf8 ("메뉴")))
@@ -346,16 +337,16 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
         check (menu->cardBounds.getWidth() == 222, utf8 ("메뉴 폭 222"));
         check (p->reportEntryKind() == ReportEntry::sharedRoom, utf8 ("같은 방 멤버: \"신고하기\" (모든 사유, report.room_id = 이 방)"));
         if (p->getProfile().has_value())
-            shared->memberProfile = *p->getProfile();
+            memberProfile = *p->getProfile();
         clickMenuRow (p);
     }, 300);
-    addWait (utf8 ("신고하기 → 프로필이 닫히고 신고 창"), [this] { return roomReport() != nullptr; }, 4000);
-    addStep ([this, shared] {
+    wait (utf8 ("신고하기 → 프로필이 닫히고 신고 창"), [this] { return roomReport() != nullptr; }, 4000);
+    step ([this] {
         auto* r = roomReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
         check (! r->submitButton.isEnabled(), utf8 ("사유를 고르기 전에는 신고하기 꺼짐"));
-        const bool photoExpected = photoStillReportable (shared->memberProfile);
+        const bool photoExpected = photoStillReportable (memberProfile);
         const auto& ids = r->getReasonIds();
         check (ids.size() == (photoExpected ? 6 : 5) && ids.contains ("photo") == photoExpected,
                utf8 ("사유 ") + num (ids.size()) + utf8 ("개 (") + ids.joinIntoString (",") + ")");
@@ -366,39 +357,39 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
                utf8 ("방 안 안내: ") + notice);
         click (r->cancelButton);
     }, 300);
-    addWait (utf8 ("취소 → 프로필로 돌아감"), [this] { return roomProfile() != nullptr; }, 4000);
-    addStep ([this] { openMoreMenu (roomProfile()); }, 200);
-    addStep ([this] { clickMenuRow (roomProfile()); }, 0);
-    addWait (utf8 ("다시 신고 창"), [this] { return roomReport() != nullptr; }, 4000);
-    addStep ([this, shared] {
+    wait (utf8 ("취소 → 프로필로 돌아감"), [this] { return roomProfile() != nullptr; }, 4000);
+    step ([this] { openMoreMenu (roomProfile()); }, 200);
+    step ([this] { clickMenuRow (roomProfile()); }, 0);
+    wait (utf8 ("다시 신고 창"), [this] { return roomReport() != nullptr; }, 4000);
+    step ([this] {
         auto* r = roomReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
         if (auto* fake = core.fakeServer())
-            shared->reportsBefore = (int) fake->reports.size();
+            reportsBefore = (int) fake->reports.size();
         chooseReason (*r, "noise");
         r->descriptionInput.setText (utf8 ("자가 시험 신고"), false);
         r->refresh();
         check (r->submitButton.isEnabled(), utf8 ("사유를 고르면 신고하기 켜짐"));
         click (r->submitButton);
     }, 0);
-    addWait (utf8 ("신고 → 창이 닫히고 토스트"), [this] { return roomReport() == nullptr && hasToastTitled (utf8 ("신고했어요")); }, 4000);
-    addStep ([this, shared, reopenMember] {
+    wait (utf8 ("신고 → 창이 닫히고 토스트"), [this] { return roomReport() == nullptr && t.hasToastTitled (utf8 ("신고했어요")); }, 4000);
+    step ([this, reopenMember] {
         if (auto* fake = core.fakeServer())
         {
             const int now = (int) fake->reports.size();
-            check (now == shared->reportsBefore + 1, utf8 ("서버에 신고 하나 (") + num (shared->reportsBefore) + " → " + num (now) + ")");
+            check (now == reportsBefore + 1, utf8 ("서버에 신고 하나 (") + num (reportsBefore) + " → " + num (now) + ")");
             const auto last = fake->lastReport();
             auto* photos = core.photoCache();
-            const auto known = photos != nullptr ? photos->knownVersion (shared->chosenMember.id).value_or (juce::String()) : juce::String();
+            const auto known = photos != nullptr ? photos->knownVersion (chosenMember.id).value_or (juce::String()) : juce::String();
             const auto sent = last.has_value() ? last->photoVersion : juce::String();
             check (last.has_value() && last->reason == "noise" && sent == known, utf8 ("방 신고에 본 photo_version (") + sent + ")");
         }
         reopenMember();
     }, 300);
-    addWait (utf8 ("프로필 다시"), profileWithMore, 4000);
-    addStep ([this] { openMoreMenu (roomProfile()); }, 200);
-    addStep ([this] {
+    wait (utf8 ("프로필 다시"), profileWithMore, 4000);
+    step ([this] { openMoreMenu (roomProfile()); }, 200);
+    step ([this] {
         auto* p = roomProfile();
         const bool known = p != nullptr && p->getProfile().has_value() && p->getProfile()->report.has_value();
         if (! expect (menuOf (p) != nullptr && known, utf8 ("메뉴")))
@@ -408,7 +399,7 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
                photoOnly ? utf8 ("이 방에서 신고함 + 신고 안 한 사진: 사진만") : utf8 ("\"이미 신고했어요\""));
         clickMenuRow (p);
     }, 400);
-    addStep ([this] {
+    step ([this] {
         auto* r = roomReport();
         if (r == nullptr)
             return;
@@ -418,29 +409,29 @@ void UiSelfTest::addModerationRoomReportSteps (std::shared_ptr<Moderation> share
                utf8 ("사진만 안내: ") + r->getNotice());
         click (r->submitButton);
     }, 300);
-    addWait (utf8 ("사진 신고까지 (또는 창 없음)"), [this] { return roomReport() == nullptr; }, 4000);
-    addStep ([this, reopenMember] {
+    wait (utf8 ("사진 신고까지 (또는 창 없음)"), [this] { return roomReport() == nullptr; }, 4000);
+    step ([this, reopenMember] {
         if (jam() == nullptr)
             return;
         closeRoomDialog();
         reopenMember();
     }, 600);
-    addWait (utf8 ("프로필 다시 (사진까지 신고)"), profileWithMore, 4000);
-    addStep ([this] { openMoreMenu (roomProfile()); }, 200);
-    addStep ([this] {
+    wait (utf8 ("프로필 다시 (사진까지 신고)"), profileWithMore, 4000);
+    step ([this] { openMoreMenu (roomProfile()); }, 200);
+    step ([this] {
         auto* p = roomProfile();
         if (! expect (menuOf (p) != nullptr, utf8 ("메뉴")))
             return;
         check (p->reportEntryKind() == ReportEntry::alreadyReported, utf8 ("\"이미 신고했어요\" (방·사진 모두)"));
         clickMenuRow (p);
     }, 400);
-    addStep ([this] {
+    step ([this] {
         check (roomReport() == nullptr && roomProfile() != nullptr, utf8 ("이미 신고함: 눌러도 신고 창이 열리지 않음"));
         closeRoomDialog();
     }, 300);
 }
 
-void UiSelfTest::addModerationRecentSteps()
+void ModerationTests::addModerationRecentSteps()
 {
     auto* fake = core.fakeServer();
     const auto first = nicknameOf (fake, core::FakeRavuServer::fixturePhotoUser);
@@ -459,16 +450,16 @@ void UiSelfTest::addModerationRecentSteps()
     };
 
     addSection (utf8 ("신고·제재 6: 최근 함께한 멤버 · 방 밖 신고 (디자인 8장)"));
-    addStep ([this] {
+    step ([this] {
         if (auto* f = core.fakeServer())
             f->seedRecentMembersFixture();
     }, 0);
-    addStep ([this] {
+    step ([this] {
         if (auto* r = root(); r != nullptr && r->onOpenSettings)
             r->onOpenSettings (0);
     }, 300);
-    addWait (utf8 ("목록을 불러옴"), listLoaded, 4000);
-    addStep ([this, first, secondRow] {
+    wait (utf8 ("목록을 불러옴"), listLoaded, 4000);
+    step ([this, first, secondRow] {
         auto* s = openSettingsModal();
         if (! expect (s != nullptr, utf8 ("설정")))
             return;
@@ -482,23 +473,23 @@ void UiSelfTest::addModerationRecentSteps()
         check (rows.size() >= 3 && rows[0].endsWith (utf8 ("|지금")), utf8 ("지금 같은 방 사람이 먼저 (\"지금\")"));
         s->openRecentMemberProfile (core::FakeRavuServer::fixturePhotoUser);
     }, 0);
-    addWait (first + utf8 (" 프로필 (설정 위)"), [settingsProfile] { return moreShowing (settingsProfile()); }, 4000);
-    addStep ([this, settingsProfile] {
+    wait (first + utf8 (" 프로필 (설정 위)"), [settingsProfile] { return moreShowing (settingsProfile()); }, 4000);
+    step ([this, settingsProfile] {
         auto* p = settingsProfile();
         if (! expect (p != nullptr, utf8 ("프로필")))
             return;
         check (! p->inviteButton.isVisible(), utf8 ("방 초대는 뺌 (합주 중이어도)"));
         openMoreMenu (p);
     }, 200);
-    addStep ([this, settingsProfile] {
+    step ([this, settingsProfile] {
         auto* p = settingsProfile();
         if (! expect (menuOf (p) != nullptr, utf8 ("메뉴")))
             return;
         check (p->reportEntryKind() == ReportEntry::sharedRoom, utf8 ("24시간 안: 함께 있던 방으로 신고하기"));
         clickMenuRow (p);
     }, 300);
-    addWait (utf8 ("신고 창 (방 밖)"), [settingsReport] { return settingsReport() != nullptr; }, 4000);
-    addStep ([this, settingsReport] {
+    wait (utf8 ("신고 창 (방 밖)"), [settingsReport] { return settingsReport() != nullptr; }, 4000);
+    step ([this, settingsReport] {
         auto* r = settingsReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
@@ -508,24 +499,24 @@ void UiSelfTest::addModerationRecentSteps()
         chooseReason (*r, "noise");
         click (r->submitButton);
     }, 300);
-    addWait (utf8 ("24시간 지나 거절 · 사진 있음"), reportError, 4000);
-    addStep ([this, settingsReport] {
+    wait (utf8 ("24시간 지나 거절 · 사진 있음"), reportError, 4000);
+    step ([this, settingsReport] {
         auto* r = settingsReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
         check (r->getErrorText() == utf8 ("함께한 지 24시간이 지나 프로필 사진만 신고할 수 있어요"), utf8 ("오류 문구: ") + r->getErrorText());
-        checkModalHeader (r, utf8 ("신고 창 · 24시간 지나 사진 칩 하나로"), true);
+        t.checkModalHeader (r, utf8 ("신고 창 · 24시간 지나 사진 칩 하나로"), true);
         check (r->getReasonIds() == juce::StringArray { "photo" } && r->reasonChoice.getSelectedId().isEmpty() && ! r->submitButton.isEnabled(),
                utf8 ("사진 칩 하나, 고른 사유 지움, 신고하기 꺼짐"));
         chooseReason (*r, "photo");
         check (r->submitButton.isEnabled(), utf8 ("사진을 고르면 켜짐"));
         click (r->submitButton);
     }, 300);
-    addWait (utf8 ("사진 신고 → 창이 닫히고 설정 위 토스트"), [this] {
+    wait (utf8 ("사진 신고 → 창이 닫히고 설정 위 토스트"), [this] {
         auto* s = openSettingsModal();
         return s != nullptr && settingsDialogShown() == nullptr && s->toastText() == utf8 ("신고했어요");
     }, 4000);
-    addStep ([this] {
+    step ([this] {
         auto* f = core.fakeServer();
         const auto last = f != nullptr ? f->lastReport() : std::nullopt;
         auto* photos = core.photoCache();
@@ -534,15 +525,15 @@ void UiSelfTest::addModerationRecentSteps()
         check (last.has_value() && known.has_value() && last->reason == "photo" && sent == *known && last->photo.getSize() > 0,
                utf8 ("신고에 본 photo_version (") + sent + ")");
     }, 0);
-    addStep ([this] {
+    step ([this] {
         if (auto* s = openSettingsModal())
             s->openRecentMemberProfile (core::FakeRavuServer::fixtureNoPhotoUser);
     }, 300);
-    addWait (second + utf8 (" 프로필"), [settingsProfile] { return moreShowing (settingsProfile()); }, 4000);
-    addStep ([this, settingsProfile] { openMoreMenu (settingsProfile()); }, 200);
-    addStep ([this, settingsProfile] { clickMenuRow (settingsProfile()); }, 300);
-    addWait (second + utf8 (" 신고 창"), [settingsReport] { return settingsReport() != nullptr; }, 4000);
-    addStep ([this, settingsReport] {
+    wait (second + utf8 (" 프로필"), [settingsProfile] { return moreShowing (settingsProfile()); }, 4000);
+    step ([this, settingsProfile] { openMoreMenu (settingsProfile()); }, 200);
+    step ([this, settingsProfile] { clickMenuRow (settingsProfile()); }, 300);
+    wait (second + utf8 (" 신고 창"), [settingsReport] { return settingsReport() != nullptr; }, 4000);
+    step ([this, settingsReport] {
         auto* r = settingsReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
@@ -551,27 +542,27 @@ void UiSelfTest::addModerationRecentSteps()
         chooseReason (*r, "abuse");
         click (r->submitButton);
     }, 300);
-    addWait (utf8 ("24시간 지나 거절 · 사진 없음"), reportError, 4000);
-    addStep ([this, settingsReport] {
+    wait (utf8 ("24시간 지나 거절 · 사진 없음"), reportError, 4000);
+    step ([this, settingsReport] {
         auto* r = settingsReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
         check (r->getErrorText() == utf8 ("함께한 지 24시간이 지나 신고할 수 없어요") && ! r->submitButton.isEnabled(), utf8 ("8-4 d: 신고하기 꺼짐"));
-        checkModalHeader (r, utf8 ("신고 창 · 24시간 지나 신고 불가"), true);
-        clickModalClose (r, true);
+        t.checkModalHeader (r, utf8 ("신고 창 · 24시간 지나 신고 불가"), true);
+        t.clickModalClose (r, true);
     }, 300);
-    addWait (utf8 ("목록으로 · ") + second + utf8 (" 빠짐"), [this, listLoaded, secondRow] {
+    wait (utf8 ("목록으로 · ") + second + utf8 (" 빠짐"), [this, listLoaded, secondRow] {
         auto* s = openSettingsModal();
         return s != nullptr && settingsDialogShown() == nullptr && listLoaded() && ! s->describeRecentMembers().contains (secondRow);
     }, 4000);
-    addStep ([this] {
+    step ([this] {
         if (auto* s = openSettingsModal())
             s->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 0);
-    addWait (utf8 ("설정 닫힘"), [this] { return openSettingsModal() == nullptr; }, 4000);
+    wait (utf8 ("설정 닫힘"), [this] { return openSettingsModal() == nullptr; }, 4000);
 }
 
-void UiSelfTest::addModerationStrangerSteps()
+void ModerationTests::addModerationStrangerSteps()
 {
     auto showOnly = [this] (const juce::String& id) {
         core::UserPublic user;
@@ -582,7 +573,7 @@ void UiSelfTest::addModerationStrangerSteps()
     auto profileWithMore = [this] { return moreShowing (roomProfile()); };
 
     addSection (utf8 ("신고·제재 7: 방 밖 사진 신고 · 신고 불가 (디자인 1-2 f·g)"));
-    addStep ([this, showOnly] {
+    step ([this, showOnly] {
         const auto& state = core.appStore().state();
         auto* fake = core.fakeServer();
         const auto me = state.me.has_value() ? state.me->id : juce::String();
@@ -603,17 +594,17 @@ void UiSelfTest::addModerationStrangerSteps()
         check (photoFriendId.isNotEmpty() && plainFriendId.isNotEmpty(), utf8 ("함께한 적 없는 친구 (사진 있음·없음)"));
         showOnly (photoFriendId);
     }, 0);
-    addWait (utf8 ("친구 프로필"), profileWithMore, 4000);
-    addStep ([this] { openMoreMenu (roomProfile()); }, 200);
-    addStep ([this] {
+    wait (utf8 ("친구 프로필"), profileWithMore, 4000);
+    step ([this] { openMoreMenu (roomProfile()); }, 200);
+    step ([this] {
         auto* p = roomProfile();
         if (! expect (menuOf (p) != nullptr, utf8 ("메뉴")))
             return;
         check (p->reportEntryKind() == ReportEntry::photo, utf8 ("함께한 적 없음 + 사진: 사진만"));
         clickMenuRow (p);
     }, 300);
-    addWait (utf8 ("사진만 신고 창"), [this] { return roomReport() != nullptr; }, 4000);
-    addStep ([this] {
+    wait (utf8 ("사진만 신고 창"), [this] { return roomReport() != nullptr; }, 4000);
+    step ([this] {
         auto* r = roomReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
@@ -627,88 +618,88 @@ void UiSelfTest::addModerationStrangerSteps()
         }
         click (r->submitButton);
     }, 300);
-    addWait (utf8 ("본 사진이 없어 거절 (409)"), [this] {
+    wait (utf8 ("본 사진이 없어 거절 (409)"), [this] {
         auto* r = roomReport();
         return r != nullptr && r->getErrorText().isNotEmpty();
     }, 4000);
-    addStep ([this] {
+    step ([this] {
         auto* r = roomReport();
         if (! expect (r != nullptr, utf8 ("신고 창")))
             return;
         check (r->getErrorText() == utf8 ("상대가 사진을 바꾸거나 지워서 신고할 수 없어요") && ! r->submitButton.isEnabled(), utf8 ("문구·신고하기 꺼짐"));
-        checkModalHeader (r, utf8 ("신고 창 · 409 photo_unavailable"), true);
-        clickModalClose (r, true);
+        t.checkModalHeader (r, utf8 ("신고 창 · 409 photo_unavailable"), true);
+        t.clickModalClose (r, true);
     }, 300);
-    addWait (utf8 ("닫으면 프로필로 (다시 받음)"), profileWithMore, 4000);
-    addStep ([this] { openMoreMenu (roomProfile()); }, 200);
-    addStep ([this, showOnly] {
+    wait (utf8 ("닫으면 프로필로 (다시 받음)"), profileWithMore, 4000);
+    step ([this] { openMoreMenu (roomProfile()); }, 200);
+    step ([this, showOnly] {
         auto* p = roomProfile();
         if (menuOf (p) != nullptr)
             check (p->reportEntryKind() == ReportEntry::unavailable, utf8 ("사진이 없어졌으니 신고 불가"));
         closeRoomDialog();
         showOnly (plainFriendId);
     }, 300);
-    addWait (utf8 ("사진 없는 친구 프로필"), profileWithMore, 4000);
-    addStep ([this] { openMoreMenu (roomProfile()); }, 200);
-    addStep ([this] {
+    wait (utf8 ("사진 없는 친구 프로필"), profileWithMore, 4000);
+    step ([this] { openMoreMenu (roomProfile()); }, 200);
+    step ([this] {
         auto* p = roomProfile();
         if (! expect (menuOf (p) != nullptr, utf8 ("메뉴")))
             return;
         check (p->reportEntryKind() == ReportEntry::unavailable, utf8 ("함께한 적 없음 + 사진 없음: 신고 불가"));
         clickMenuRow (p);
     }, 300);
-    addStep ([this] {
+    step ([this] {
         check (roomReport() == nullptr && roomProfile() != nullptr, utf8 ("신고 불가: 눌러도 창 없음"));
         closeRoomDialog();
     }, 300);
 }
 
 //==============================================================================
-void UiSelfTest::addModerationNoticeSteps()
+void ModerationTests::addModerationNoticeSteps()
 {
     auto* const store = &core.appStore();
     auto roomNotices = [this]() -> NotificationList* {
         auto* j = jam();
-        return j != nullptr ? findOfType<NotificationList> (j->notificationPopover()) : nullptr;
+        return j != nullptr ? UiSelfTest::findOfType<NotificationList> (j->notificationPopover()) : nullptr;
     };
 
     addSection (utf8 ("신고·제재 4: 제재 알림·내 제재 기록"));
-    addStep ([this] {
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->issueWarning ("noise");
     }, 0);
-    addWait (utf8 ("경고 안내 (sanction.notice)"), [store] { return store->unseenSanctionCount() == 1; }, 4000);
-    addStep ([this] {
+    wait (utf8 ("경고 안내 (sanction.notice)"), [store] { return store->unseenSanctionCount() == 1; }, 4000);
+    step ([this] {
         if (auto* j = jam())
         {
-            auto* bell = dynamic_cast<IconButton*> (findByTooltip (*j, utf8 ("알림")));
+            auto* bell = dynamic_cast<IconButton*> (UiSelfTest::findByTooltip (*j, utf8 ("알림")));
             check (bell != nullptr && bell->hasBadge(), utf8 ("알림 점"));
             j->toggleNotifications();
         }
     }, 300);
-    addStep ([store, this, roomNotices] {
+    step ([store, this, roomNotices] {
         auto* list = roomNotices();
         if (! expect (list != nullptr, utf8 ("알림 목록")))
             return;
         check (list->sanctionRowCount() == 1, utf8 ("알림 목록에 경고 한 줄"));
         check (store->unseenSanctionCount() == 0, utf8 ("열어 보면 확인 (알림 수에서 빠짐)"));
     }, 400);
-    addStep ([this] {
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->voidLatestSanction();
     }, 0);
-    addWait (utf8 ("같은 안내가 취소 안내로 바뀜"), [store] {
+    wait (utf8 ("같은 안내가 취소 안내로 바뀜"), [store] {
         const auto& notices = store->state().sanctionNotices;
         return notices.size() == 1 && notices.front().status == "voided";
     }, 4000);
-    addStep ([store, this] {
+    step ([store, this] {
         check (store->unseenSanctionCount() == 1, utf8 ("취소 안내는 다시 알림 수에"));
         if (auto* j = jam())
             j->closePopovers();
         if (auto* r = root(); r != nullptr && r->onOpenSettings)
             r->onOpenSettings (0);
     }, 700);
-    addStep ([this] {
+    step ([this] {
         SettingsModal* settings = nullptr;
         if (auto* r = root(); r != nullptr && r->getParentComponent() != nullptr)
             for (auto* child : r->getParentComponent()->getChildren())
@@ -721,7 +712,7 @@ void UiSelfTest::addModerationNoticeSteps()
     }, 300);
 }
 
-void UiSelfTest::addModerationPhotoRemovalSteps()
+void ModerationTests::addModerationPhotoRemovalSteps()
 {
     auto* const store = &core.appStore();
     auto firstNotice = [store]() -> const core::SanctionItem* {
@@ -732,7 +723,7 @@ void UiSelfTest::addModerationPhotoRemovalSteps()
     const juce::String sampleUser ("minji");
 
     addSection (utf8 ("신고·제재 8: 사진 지움 안내 (디자인 9-3)"));
-    addStep ([this, store] {
+    step ([this, store] {
         if (auto* fake = core.fakeServer(); fake != nullptr && store->state().me.has_value())
             fake->setUserPhoto (store->state().me->id, core::FakeRavuServer::makeSamplePhoto (2, false));
         core.apiClient().getMe ([store] (core::Result<core::Me> me) {
@@ -740,15 +731,15 @@ void UiSelfTest::addModerationPhotoRemovalSteps()
                 store->setMe (*me.value);
         });
     }, 0);
-    addWait (utf8 ("내 사진 있음"), hasPhoto, 4000);
-    addStep ([this] {
+    wait (utf8 ("내 사진 있음"), hasPhoto, 4000);
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->removePhotoByModeration();
     }, 0);
-    addWait (utf8 ("사진 지움 안내 → 내 사진 없음"), [store, hasPhoto, firstNotice] {
+    wait (utf8 ("사진 지움 안내 → 내 사진 없음"), [store, hasPhoto, firstNotice] {
         return store->state().me.has_value() && ! hasPhoto() && firstNotice() != nullptr && firstNotice()->kind == "photo_removal";
     }, 4000);
-    addStep ([this, firstNotice, sampleUser] {
+    step ([this, firstNotice, sampleUser] {
         auto* notice = firstNotice();
         if (! expect (notice != nullptr, utf8 ("사진 지움 안내")))
             return;
@@ -759,30 +750,30 @@ void UiSelfTest::addModerationPhotoRemovalSteps()
         if (auto* j = jam())
             j->toggleNotifications();
     }, 300);
-    addStep ([this] {
+    step ([this] {
         auto* j = jam();
-        auto* list = j != nullptr ? findOfType<NotificationList> (j->notificationPopover()) : nullptr;
+        auto* list = j != nullptr ? UiSelfTest::findOfType<NotificationList> (j->notificationPopover()) : nullptr;
         if (expect (list != nullptr, utf8 ("알림 목록")))
             check (list->sanctionRowCount() >= 1, utf8 ("알림에 사진 지움"));
         if (j != nullptr)
             j->closePopovers();
     }, 400);
-    addStep ([this] {
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->voidLatestSanction();
     }, 0);
-    addWait (utf8 ("사진 지움 취소 안내"), [firstNotice] {
+    wait (utf8 ("사진 지움 취소 안내"), [firstNotice] {
         auto* n = firstNotice();
         return n != nullptr && n->kind == "photo_removal" && n->status == "voided";
     }, 4000);
-    addStep ([this, firstNotice, hasPhoto] {
+    step ([this, firstNotice, hasPhoto] {
         auto* notice = firstNotice();
         check (notice != nullptr && sanctionNoticeText (*notice, juce::Time::getCurrentTime()) == utf8 ("프로필 사진 지움이 취소됐어요"), utf8 ("취소 제목"));
         check (! hasPhoto(), utf8 ("취소돼도 지운 사진은 돌아오지 않음"));
     }, 0);
 }
 
-void UiSelfTest::addModerationSuspensionSteps()
+void ModerationTests::addModerationSuspensionSteps()
 {
     using Step = core::AuthController::Step;
     auto* const store = &core.appStore();
@@ -792,29 +783,29 @@ void UiSelfTest::addModerationSuspensionSteps()
     };
 
     addSection (utf8 ("신고·제재 5: 정지·약관 화면"));
-    addStep ([this] {
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->issueSuspension (60, "abuse");
     }, 0);
-    addWait (utf8 ("정지 → 방에서 빠지고 정지 화면"), [stepIs, store] {
+    wait (utf8 ("정지 → 방에서 빠지고 정지 화면"), [stepIs, store] {
         return stepIs (Step::suspended) && ! store->state().currentRoom.has_value();
     }, 4000);
-    addStep ([this, store] {
+    step ([this, store] {
         check (store->isSuspendedAt (wallClockMs()), utf8 ("정지 중 (me.suspension)"));
         if (auto* fake = core.fakeServer())
             fake->liftSuspension();
     }, 500);
-    addWait (utf8 ("해제 → 바로 홈"), [stepIs, store] { return stepIs (Step::home) && ! store->isSuspendedAt (wallClockMs()); }, 4000);
-    addStep ([this] {
+    wait (utf8 ("해제 → 바로 홈"), [stepIs, store] { return stepIs (Step::home) && ! store->isSuspendedAt (wallClockMs()); }, 4000);
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->setTermsVersion (fake->servedConfig().termsVersion + 1);
     }, 300);
-    addWait (utf8 ("약관 버전이 오름 → 동의 화면"), [stepIs] { return stepIs (Step::terms); }, 4000);
-    addStep ([this] {
+    wait (utf8 ("약관 버전이 오름 → 동의 화면"), [stepIs] { return stepIs (Step::terms); }, 4000);
+    step ([this] {
         if (auto* auth = core.authController())
             auth->acceptTerms ([] (auto) {});
     }, 0);
-    addWait (utf8 ("동의 → 홈"), [stepIs, store] {
+    wait (utf8 ("동의 → 홈"), [stepIs, store] {
         return stepIs (Step::home) && store->state().me.has_value() && ! store->state().me->termsRequired;
     }, 4000);
 }

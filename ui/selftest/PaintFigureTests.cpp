@@ -1,7 +1,4 @@
-// The paint figures group: what the lobby at rest, one toast over it and the dock's moving meters
-// in a room make paint, from the paint trace: the number of traced paints and the largest painted
-// area on screen, which must stay well short of the window.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/PaintFigureTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
@@ -80,7 +77,9 @@ double shareOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
 }
 } // namespace
 
-void UiSelfTest::addPaintFigureTests()
+void PaintFigureTests::build (UiSelfTest& t) { std::make_shared<PaintFigureTests> (t)->addSteps(); }
+
+void PaintFigureTests::addSteps()
 {
     auto tally = std::make_shared<PaintTally>();
     // Prints the figure and checks that no traced paint came near the whole window.
@@ -91,24 +90,24 @@ void UiSelfTest::addPaintFigureTests()
         const double share = shareOf (tally->largest, window);
         const int meters = AudioDock::OpaqueMeterBox::paintCount() - tally->meterPaintsAtStart;
         info ("paint figures " + what + ": " + juce::String (tally->paints) + " traced paints, " + juce::String (meters)
-              + " meter paints; largest " + tally->largestClass + " " + boundsText (tally->largest) + " = "
-              + juce::String (share * 100.0, 1) + " % of the window " + boundsText (window));
+              + " meter paints; largest " + tally->largestClass + " " + UiSelfTest::boundsText (tally->largest) + " = "
+              + juce::String (share * 100.0, 1) + " % of the window " + UiSelfTest::boundsText (window));
         check (r != nullptr && share < 0.5, what + utf8 (": 창 전체를 다시 그리지 않음 (가장 큰 것 ") + juce::String (share * 100.0, 1) + " %)");
         if (meterTicks > 0)
             check (meters >= meterTicks, what + utf8 (": 미터는 움직임 (") + juce::String (meters) + ")");
     };
 
     addSection (utf8 ("그리기 수치"));
-    addWait ("lobby", [this] { return homeShownOutsideRoom(); }, 10000);
-    addStep ({}, 1500); // the lobby's first paints are over
-    addStep ([tally] { tally->start(); }, 5000);
-    addStep ([report] { report ("rest", 0); }, 0);
-    addStep ([this, tally] {
+    wait ("lobby", [this] { return t.homeShownOutsideRoom(); }, 10000);
+    step ({}, 1500); // the lobby's first paints are over
+    step ([tally] { tally->start(); }, 5000);
+    step ([report] { report ("rest", 0); }, 0);
+    step ([this, tally] {
         tally->start();
         if (auto* r = root())
             r->showToast (utf8 ("그리기 확인 토스트"), utf8 ("둘째 줄"), 0, 1500);
     }, 0);
-    addStep ([this, tally] {
+    step ([this, tally] {
         auto* r = root();
         if (! expect (r != nullptr && ! r->toasts().empty(), utf8 ("토스트")))
             return;
@@ -117,23 +116,23 @@ void UiSelfTest::addPaintFigureTests()
         tally->paused = false;
         check (differing == 0, utf8 ("토스트 글: 제목 잉크 600/13 위 12 · 본문 400/12 위 32, 왼쪽 18 (다른 픽셀 ") + juce::String (differing) + ")");
     }, 0);
-    addWait ("toast gone", [this] { auto* r = root(); return r != nullptr && r->toasts().empty(); }, 8000);
-    addStep ([report] { report ("toast", 0); }, 300);
+    wait ("toast gone", [this] { auto* r = root(); return r != nullptr && r->toasts().empty(); }, 8000);
+    step ([report] { report ("toast", 0); }, 300);
 
-    addEnterRoomSteps (false);
-    addWait ("dock", [this] { auto* r = root(); return r != nullptr && r->audioDock() != nullptr && r->audioDock()->isShowing(); }, 4000);
-    addStep ({}, 1000);
-    addStep ([this, tally] {
+    t.addEnterRoomSteps (false);
+    wait ("dock", [this] { auto* r = root(); return r != nullptr && r->audioDock() != nullptr && r->audioDock()->isShowing(); }, 4000);
+    step ({}, 1000);
+    step ([this, tally] {
         tally->start();
         if (auto* d = root() != nullptr ? root()->audioDock() : nullptr)
             d->setTestLevel (true);
     }, 1000);
-    addStep ([this, report] {
+    step ([this, report] {
         if (auto* d = root() != nullptr ? root()->audioDock() : nullptr)
             d->setTestLevel (false);
         report ("meters", 10);
     }, 0);
-    addLeaveRoomSteps (utf8 ("방에서 나옴"));
+    t.addLeaveRoomSteps (utf8 ("방에서 나옴"));
 }
 
 } // namespace ravu::ui

@@ -1,7 +1,4 @@
-// The popover group: the profile menu, the notification panel and a toast each sit where they
-// belong, are their plate grown by the shadow margin, let clicks through the shadow, lie above
-// the sidebar and the lobby, and draw their shadow image once however they are moved.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/PopoverTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Popover.h"
@@ -110,7 +107,9 @@ Popover* UiSelfTest::notificationPanel() const
     return p != nullptr && p->isShowing() ? p : nullptr;
 }
 
-void UiSelfTest::addPopoverTests()
+void PopoverTests::build (UiSelfTest& t) { std::make_shared<PopoverTests> (t)->addSteps(); }
+
+void PopoverTests::addSteps()
 {
     const int m = SurfaceShadow::margin();
     struct Shared
@@ -119,22 +118,22 @@ void UiSelfTest::addPopoverTests()
     };
     auto shared = std::make_shared<Shared>();
     auto menuCount = [this] { return root() != nullptr && root()->profileMenu() != nullptr ? root()->profileMenu()->shadowRenderCount() : -1; };
-    auto panelCount = [this] { return notificationPanel() != nullptr ? notificationPanel()->shadowRenderCount() : -1; };
+    auto panelCount = [this] { return t.notificationPanel() != nullptr ? t.notificationPanel()->shadowRenderCount() : -1; };
     auto toggleSidebar = [this] {
         if (auto* r = root())
             r->sidebar().setCollapsed (! r->sidebar().isCompact());
     };
 
     addSection (utf8 ("팝오버: 그림자 (프로필 메뉴·알림)"));
-    addToastClosedWait();
-    addStep ([this] {
+    t.addToastClosedWait();
+    step ([this] {
         if (auto* r = root(); r != nullptr && r->profileMenu() == nullptr)
             click (r->sidebar(), r->sidebar().profileButtonBounds().getCentre());
     }, 400);
-    addWait (utf8 ("프로필 메뉴 열림"), [this] { return root() != nullptr && root()->profileMenu() != nullptr; }, 4000);
-    addStep ([this, m] { popoverStep1 (m); }, 400);
-    addStep ([this, shared, menuCount] {
-        auto* p = peer();
+    wait (utf8 ("프로필 메뉴 열림"), [this] { return root() != nullptr && root()->profileMenu() != nullptr; }, 4000);
+    step ([this, m] { popoverStep1 (m); }, 400);
+    step ([this, shared, menuCount] {
+        auto* p = t.peer();
         if (! expect (root() != nullptr && root()->profileMenu() != nullptr, utf8 ("프로필 메뉴")) || p == nullptr)
             return;
         check (menuCount() == 1, utf8 ("프로필 메뉴 그림자: 한 번만 계산 (") + num (menuCount()) + ")");
@@ -142,16 +141,16 @@ void UiSelfTest::addPopoverTests()
         const auto b = shared->savedBounds;
         p->setBounds (b.withHeight (juce::jmax (0, b.getHeight() - 60)), false);
     }, 500);
-    addStep ([this, shared, menuCount] {
+    step ([this, shared, menuCount] {
         auto* r = root();
         auto* menu = r != nullptr ? r->profileMenu() : nullptr;
         check (menu != nullptr && r->getHeight() == menu->menuBounds.getBottom() + 55, utf8 ("창 높이를 바꾸면 메뉴도 따라 옮겨진다"));
         if (menu != nullptr)
             check (menuCount() == 1, utf8 ("창 크기를 바꿔 자리만 옮겨지면 그림자를 다시 계산하지 않는다 (") + num (menuCount()) + ")");
-        if (auto* p = peer(); p != nullptr && ! shared->savedBounds.isEmpty())
+        if (auto* p = t.peer(); p != nullptr && ! shared->savedBounds.isEmpty())
             p->setBounds (shared->savedBounds, false);
     }, 500);
-    addStep ([this] {
+    step ([this] {
         auto* r = root();
         auto* menu = r != nullptr ? r->profileMenu() : nullptr;
         if (menu == nullptr)
@@ -159,37 +158,37 @@ void UiSelfTest::addPopoverTests()
         const auto card = menu->menuBounds;
         click (*menu, { card.getX() + 6 + (card.getWidth() - 12) / 2, card.getY() + 56 });
     }, 500);
-    addWait (utf8 ("알림 패널 열림"), [this] { return notificationPanel() != nullptr; }, 4000);
-    addStep ([this, m] { popoverStep3 (m); }, 400);
-    addStep ([this, panelCount, toggleSidebar] {
-        if (! expect (notificationPanel() != nullptr, utf8 ("알림 패널")))
+    wait (utf8 ("알림 패널 열림"), [this] { return t.notificationPanel() != nullptr; }, 4000);
+    step ([this, m] { popoverStep3 (m); }, 400);
+    step ([this, panelCount, toggleSidebar] {
+        if (! expect (t.notificationPanel() != nullptr, utf8 ("알림 패널")))
             return;
         check (panelCount() == 1, utf8 ("알림 패널 그림자: 한 번만 계산 (") + num (panelCount()) + ")");
         toggleSidebar();
     }, 600);
-    addStep ([this, panelCount, toggleSidebar] {
-        if (expect (notificationPanel() != nullptr, utf8 ("알림 패널")))
+    step ([this, panelCount, toggleSidebar] {
+        if (expect (t.notificationPanel() != nullptr, utf8 ("알림 패널")))
             check (panelCount() == 1, utf8 ("사이드바를 접어도 그림자를 다시 계산하지 않는다 (") + num (panelCount()) + ")");
         toggleSidebar();
-        if (auto* h = home(); h != nullptr && notificationPanel() != nullptr)
+        if (auto* h = home(); h != nullptr && t.notificationPanel() != nullptr)
             h->toggleNotifications();
     }, 600);
-    addToastClosedWait();
-    addStep ([this] {
+    t.addToastClosedWait();
+    step ([this] {
         if (auto* r = root())
             r->showToast (utf8 (toastTitle), utf8 ("둘째 줄"), 0, 6000);
     }, 500);
-    addStep ([this, m] { popoverStep2 (m); }, 400);
-    addStep ([this] {
+    step ([this, m] { popoverStep2 (m); }, 400);
+    step ([this] {
         if (auto* r = root())
             for (const auto& t : r->toasts())
                 if (t->title == utf8 (toastTitle))
                     check (t->shadowRenderCount() == 1, utf8 ("토스트 그림자: 한 번만 계산 (") + num (t->shadowRenderCount()) + ")");
     }, 0);
-    addToastClosedWait();
+    t.addToastClosedWait();
 }
 
-void UiSelfTest::popoverStep1 (int m)
+void PopoverTests::popoverStep1 (int m)
 {
     auto* r = root();
     auto* menu = r != nullptr ? r->profileMenu() : nullptr;
@@ -209,11 +208,11 @@ void UiSelfTest::popoverStep1 (int m)
         const int shadowRight = card.getX() - m + juce::jmax (0, card.getWidth() + 2 * m);
         check (edge < shadowRight, utf8 ("프로필 메뉴 그림자 자리가 사이드바 경계를 넘어 본문까지 (") + num (shadowRight) + " > " + num (edge) + ")");
     }
-    checkMenuEntries (*this, *menu);
+    checkMenuEntries (t, *menu);
     r->repaint();
 }
 
-void UiSelfTest::popoverStep2 (int m)
+void PopoverTests::popoverStep2 (int m)
 {
     auto* r = root();
     Toast* toast = nullptr;
@@ -226,7 +225,7 @@ void UiSelfTest::popoverStep2 (int m)
         return;
     const auto plate = plateOf (toast->getBounds(), SurfaceShadow::margin());
     check (plate.getWidth() == 280 && r->getWidth() == plate.getX() + 292 && r->getHeight() == plate.getBottom() + 12,
-           utf8 ("토스트: 폭 280, 오른쪽 12, 아래 12 (그대로) ") + boundsText (plate));
+           utf8 ("토스트: 폭 280, 오른쪽 12, 아래 12 (그대로) ") + UiSelfTest::boundsText (plate));
     check (toast->getBounds() == grown (plate, m), utf8 ("토스트: 구성 요소는 판보다 그림자 폭만큼 크다 (그림자가 잘리지 않게)"));
     const auto local = plate - toast->getPosition();
     check (! toast->hitTest (local.getX() - 4, local.getCentreY()), utf8 ("토스트: 그림자 자리는 마우스를 받지 않는다"));
@@ -238,31 +237,31 @@ void UiSelfTest::popoverStep2 (int m)
     const auto title = boxOf (image, local, isInk);
     check (! title.isEmpty() && title.getX() >= local.getX() + 18 && title.getX() <= local.getX() + 21 && title.getY() >= local.getY() + 12
                && title.getBottom() <= local.getY() + 29,
-           utf8 ("토스트: 제목은 진하게 왼쪽 18, 위 12 ~ 29 안 (") + boundsText (title - local.getPosition()) + ")");
+           utf8 ("토스트: 제목은 진하게 왼쪽 18, 위 12 ~ 29 안 (") + UiSelfTest::boundsText (title - local.getPosition()) + ")");
     const auto bodyArea = local.withTrimmedTop (30).withRight (local.getX() + toast->textRight (local.getWidth()));
     const auto body = boxOf (image, bodyArea, isDrawn);
     check (! body.isEmpty() && ! boxOf (image, bodyArea, isSecondaryCore).isEmpty() && boxOf (image, bodyArea, isInk).isEmpty()
                && body.getX() >= local.getX() + 18 && body.getX() <= local.getX() + 21 && body.getY() >= local.getY() + 32
                && body.getBottom() <= local.getY() + 48,
-           utf8 ("토스트: 본문은 회색 (#767676) 으로 왼쪽 18, 위 32 ~ 48 안 (") + boundsText (body - local.getPosition()) + ")");
+           utf8 ("토스트: 본문은 회색 (#767676) 으로 왼쪽 18, 위 32 ~ 48 안 (") + UiSelfTest::boundsText (body - local.getPosition()) + ")");
     const auto close = toast->getCloseButton().getBounds();
     check (close.getWidth() == 19 && close.getHeight() == 19 && close.getRight() == local.getRight() - 12
                && close.getY() - local.getY() == (local.getHeight() - 19) / 2,
-           utf8 ("토스트: 닫기 19 × 19, 오른쪽 12, 가운데 높이 ") + boundsText (close - local.getPosition()));
+           utf8 ("토스트: 닫기 19 × 19, 오른쪽 12, 가운데 높이 ") + UiSelfTest::boundsText (close - local.getPosition()));
     r->repaint();
 }
 
-void UiSelfTest::popoverStep3 (int m)
+void PopoverTests::popoverStep3 (int m)
 {
     auto* r = root();
-    auto* panel = notificationPanel();
+    auto* panel = t.notificationPanel();
     if (! expect (r != nullptr && panel != nullptr, utf8 ("알림 패널")))
         return;
     auto& h = r->homeScreen();
     const auto bounds = r->getLocalArea (panel->getParentComponent(), panel->getBounds());
     const auto plate = plateOf (bounds, SurfaceShadow::margin());
     check (plate.getWidth() == 340 && plate.getX() == 9 && h.getHeight() == plate.getBottom() + 55,
-           utf8 ("알림 패널: 폭 340, 왼쪽 9, 아래 55 (그대로) ") + boundsText (plate));
+           utf8 ("알림 패널: 폭 340, 왼쪽 9, 아래 55 (그대로) ") + UiSelfTest::boundsText (plate));
     check (bounds == grown (plate, m), utf8 ("알림 패널: 구성 요소는 판보다 그림자 폭만큼 크다 (") + num (m) + ")");
     const auto inside = bounds.getIntersection (r->getLocalBounds());
     check (r->getLocalBounds().contains (inside) && inside.getRight() == bounds.getRight() && inside.getY() == bounds.getY(),

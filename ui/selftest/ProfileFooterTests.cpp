@@ -1,6 +1,4 @@
-// The profile footer group: another user's profile, for each relation, presence and own room state
-// the fake's data offers, shows its footer row exactly when one of its action buttons is shown.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/ProfileFooterTests.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/ProfileModal.h"
@@ -16,14 +14,16 @@ namespace
 using Rule = std::function<std::optional<core::UserPublic>()>;
 } // namespace
 
-void UiSelfTest::addProfileFooterTests()
+void ProfileFooterTests::build (UiSelfTest& t) { std::make_shared<ProfileFooterTests> (t)->addSteps(); }
+
+void ProfileFooterTests::addSteps()
 {
     const auto profileModal = [this]() -> ProfileModal* {
         if (auto* h = home())
-            if (auto* m = findOfType<ProfileModal> (h->openModal()))
+            if (auto* m = UiSelfTest::findOfType<ProfileModal> (h->openModal()))
                 return m;
         auto* j = jam();
-        return j != nullptr && j->isShowing() ? findOfType<ProfileModal> (j->openModal()) : nullptr;
+        return j != nullptr && j->isShowing() ? UiSelfTest::findOfType<ProfileModal> (j->openModal()) : nullptr;
     };
     const auto sameRoom = [this] (const core::Friend& f) {
         const auto& room = core.appStore().state().currentRoom;
@@ -55,7 +55,7 @@ void UiSelfTest::addProfileFooterTests()
     // follow the room's state ("참여", "요청"), the role does not.
     const auto addCase = [this, profileModal] (const juce::String& label, Rule rule, const juce::String& expectedRoles) {
         auto user = std::make_shared<std::optional<core::UserPublic>>();
-        addStep ([this, user, rule] {
+        step ([this, user, rule] {
             *user = rule();
             if (! user->has_value())
                 return;
@@ -64,11 +64,11 @@ void UiSelfTest::addProfileFooterTests()
             else if (auto* h = home())
                 h->showProfile (**user);
         }, 0);
-        addWaitOr (label + utf8 (": 프로필"), [user, profileModal] {
+        waitOr (label + utf8 (": 프로필"), [user, profileModal] {
             auto* m = profileModal();
             return ! user->has_value() || (m != nullptr && m->isLoaded());
         }, 4000, [this, label] { check (false, label + utf8 (": 프로필을 받지 못함")); });
-        addStep ([this, user, profileModal, label, expectedRoles] {
+        step ([this, user, profileModal, label, expectedRoles] {
             auto* m = profileModal();
             if (! user->has_value())
             {
@@ -96,18 +96,18 @@ void UiSelfTest::addProfileFooterTests()
             check (roles.joinIntoString (",") == expectedRoles, label + utf8 (": 버튼 [") + roles.joinIntoString (",") + utf8 ("] (기대 [")
                                                                     + expectedRoles + "])");
         }, 300);
-        addStep ([this] {
-            if (auto* e = editor())
+        step ([this] {
+            if (auto* e = t.editor())
                 e->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         }, 400);
     };
 
     addSection (utf8 ("프로필 아래 줄"));
-    addStep ([this] {
-        leaveAnyRoom();
+    step ([this] {
+        t.leaveAnyRoom();
     }, 0);
-    addWait (utf8 ("공개 방"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
-    addToastClosedWait();
+    wait (utf8 ("공개 방"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
+    t.addToastClosedWait();
 
     addCase (utf8 ("친구 아님"), notFriend, "request");
     addCase (utf8 ("요청 받음"), requestSender, "decline,accept");
@@ -115,8 +115,8 @@ void UiSelfTest::addProfileFooterTests()
     addCase (utf8 ("합주 중 (다른 방, 나는 방 없음)"), friendWith ("in_room", false), "join");
     addCase (utf8 ("오프라인"), friendWith ("offline", false), "");
 
-    addEnterRoomSteps (false);
-    addToastClosedWait();
+    t.addEnterRoomSteps (false);
+    t.addToastClosedWait();
 
     addCase (utf8 ("접속 중 (나는 방 있음)"), friendWith ("online", false), "invite");
     addCase (utf8 ("합주 중 (다른 방)"), friendWith ("in_room", false), "join");

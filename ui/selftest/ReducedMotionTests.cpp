@@ -1,7 +1,4 @@
-// The reduced-motion group: with the system asking for reduced motion, a dialog opens and closes,
-// the sidebar folds and unfolds and the audio dock changes place at once. The program must start
-// with the request already set, so the group runs only when named.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/ReducedMotionTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Icons.h"
@@ -32,7 +29,7 @@ bool dockAround (juce::Rectangle<int> dock, juce::Rectangle<int> target)
 }
 } // namespace
 
-void UiSelfTest::reducedMotionStep1 (const juce::String& beforeEscape)
+void ReducedMotionTests::reducedMotionStep1 (const juce::String& beforeEscape)
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -47,18 +44,20 @@ void UiSelfTest::reducedMotionStep1 (const juce::String& beforeEscape)
     r->sidebar().setCollapsed (! r->sidebar().isCollapsed());
 }
 
-void UiSelfTest::addReducedMotionTests()
+void ReducedMotionTests::build (UiSelfTest& t) { std::make_shared<ReducedMotionTests> (t)->addSteps(); }
+
+void ReducedMotionTests::addSteps()
 {
     auto focusBefore = std::make_shared<juce::String>();
     addSection (utf8 ("동작 줄이기"));
-    addStep ([this] {
+    step ([this] {
         check (prefersReducedMotion(), utf8 ("동작 줄이기 켜짐 (RAVU_REDUCE_MOTION=1)"));
-        leaveAnyRoom();
+        t.leaveAnyRoom();
     }, 0);
-    addWait (utf8 ("공개 방"), [this] { return homeShownOutsideRoom(); }, 6000);
-    addToastClosedWait();
-    addStep ([this] { if (auto* h = home()) h->openAddFriendModal(); }, 30);
-    addStep ([this, focusBefore] {
+    wait (utf8 ("공개 방"), [this] { return t.homeShownOutsideRoom(); }, 6000);
+    t.addToastClosedWait();
+    step ([this] { if (auto* h = home()) h->openAddFriendModal(); }, 30);
+    step ([this, focusBefore] {
         auto* h = home();
         auto* modal = dynamic_cast<ModalBase*> (h != nullptr ? h->openModal() : nullptr);
         // At rest at once: the backdrop fully in, the card at full progress, unshifted and full size.
@@ -67,11 +66,11 @@ void UiSelfTest::addReducedMotionTests()
                utf8 ("모달: 열기 애니메이션 없이 바로"));
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         const bool inside = modal != nullptr && focused != nullptr && (focused == modal || modal->isParentOf (focused));
-        *focusBefore = describeFocus() + utf8 (" · 모달 안 포커스 ") + (inside ? "1" : "0");
+        *focusBefore = t.describeFocus() + utf8 (" · 모달 안 포커스 ") + (inside ? "1" : "0");
         pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 60);
-    addStep ([this, focusBefore] { reducedMotionStep1 (*focusBefore); }, 30);
-    addStep ([this] {
+    step ([this, focusBefore] { reducedMotionStep1 (*focusBefore); }, 30);
+    step ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
@@ -81,13 +80,13 @@ void UiSelfTest::addReducedMotionTests()
                                              + (laidOut == w ? juce::String() : ", " + juce::String (laidOut)) + ")");
         r->sidebar().setCollapsed (! r->sidebar().isCollapsed());
     }, 30);
-    addStep ([this] {
+    step ([this] {
         auto* r = root();
         if (expect (r != nullptr, utf8 ("앱 화면")))
             check (r->sidebar().getWidth() == 240 && r->sidebar().currentWidth() == 240, utf8 ("사이드바 펼치기: 바로"));
     }, 0);
-    addEnterRoomSteps (false);
-    addStep ([this] {
+    t.addEnterRoomSteps (false);
+    step ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
@@ -97,7 +96,7 @@ void UiSelfTest::addReducedMotionTests()
         else
             r->setJamMinimised (true);
     }, 30);
-    addStep ([this] {
+    step ([this] {
         auto* r = root();
         auto* dock = r != nullptr ? r->audioDock() : nullptr;
         if (expect (dock != nullptr, utf8 ("오디오 독")))
@@ -109,7 +108,7 @@ void UiSelfTest::addReducedMotionTests()
         if (r != nullptr)
             r->setJamMinimised (false);
     }, 30);
-    addStep ([this] {
+    step ([this] {
         auto* r = root();
         auto* dock = r != nullptr ? r->audioDock() : nullptr;
         auto* j = jam();

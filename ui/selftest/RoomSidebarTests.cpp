@@ -1,6 +1,4 @@
-// The room sidebar group: the sidebar keeps the user's fold choice when a room is entered, and
-// the window's width decides the rest (a narrow window folds it and dims its fold button).
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/RoomSidebarTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/ModalBase.h"
@@ -76,7 +74,9 @@ int roomSidebarWant (const AppRoot& r, bool plugin, bool foldedEntry)
 }
 } // namespace
 
-void UiSelfTest::addRoomSidebarTests()
+void RoomSidebarTests::build (UiSelfTest& t) { std::make_shared<RoomSidebarTests> (t)->addSteps(); }
+
+void RoomSidebarTests::addSteps()
 {
     addSection (utf8 ("사이드바: 방 화면에서 상태 유지"));
     addRoomSidebarOpenEntrySteps();
@@ -87,9 +87,9 @@ void UiSelfTest::addRoomSidebarTests()
 
 /** Waits until the sidebar has settled on the width the entry must give it (or the limit passes,
     and the check says what it found). */
-void UiSelfTest::addRoomSidebarSettledWait (bool foldedEntry)
+void RoomSidebarTests::addRoomSidebarSettledWait (bool foldedEntry)
 {
-    addWaitOr (utf8 ("사이드바 폭 정해짐"), [this, foldedEntry] {
+    waitOr (utf8 ("사이드바 폭 정해짐"), [this, foldedEntry] {
         auto* r = root();
         if (r == nullptr || jam() == nullptr || r->sidebar().isFolding())
             return false;
@@ -99,26 +99,26 @@ void UiSelfTest::addRoomSidebarSettledWait (bool foldedEntry)
 }
 
 /** Entered with the sidebar open, a wide window keeps it open. */
-void UiSelfTest::addRoomSidebarOpenEntrySteps()
+void RoomSidebarTests::addRoomSidebarOpenEntrySteps()
 {
-    addGoHomeSteps();
-    addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
-    addJoinOpenRoomSteps();
-    addWait (utf8 ("공개 방에서 바로 입장 → 방 화면"), [this] { return roomScreenShown(); }, 6000);
+    t.addGoHomeSteps();
+    t.addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
+    t.addJoinOpenRoomSteps();
+    wait (utf8 ("공개 방에서 바로 입장 → 방 화면"), [this] { return t.roomScreenShown(); }, 6000);
     addRoomSidebarSettledWait (false);
-    addStep ([this] { roomSidebarStep2 (false, utf8 ("펼친 채 입장")); }, 0);
+    step ([this] { roomSidebarStep2 (false, utf8 ("펼친 채 입장")); }, 0);
 }
 
 /** Shrinking the window in the room folds the sidebar and dims its fold button, which then
     changes nothing; the folded icons still work; widening the window opens it again. */
-void UiSelfTest::addRoomSidebarShrinkSteps()
+void RoomSidebarTests::addRoomSidebarShrinkSteps()
 {
     auto savedWindowWidth = std::make_shared<int> (0);
     auto pressFoldedIcon = std::make_shared<bool> (false);
-    addStep ([this, savedWindowWidth] {
+    step ([this, savedWindowWidth] {
         *savedWindowWidth = 0;
         auto* r = root();
-        auto* w = mainWindow();
+        auto* w = t.mainWindow();
         const int rootWidth = r != nullptr ? r->getWidth() : 0;
         if (w != nullptr && rootWidth > shrunkWidth && rootWidth - 240 >= minimumRoomWidth (false))
         {
@@ -130,15 +130,15 @@ void UiSelfTest::addRoomSidebarShrinkSteps()
             info (utf8 ("room sidebar: 창이 처음부터 좁아 (") + num (rootWidth) + utf8 (") '들어간 뒤 줄임' 확인은 건너뜀"));
         }
     }, 0);
-    addWait (utf8 ("들어간 뒤 창을 1100 으로 줄임 → 접힘"), [this, savedWindowWidth] {
+    wait (utf8 ("들어간 뒤 창을 1100 으로 줄임 → 접힘"), [this, savedWindowWidth] {
         auto* r = root();
-        return *savedWindowWidth == 0 || (r != nullptr && r->getWidth() == shrunkWidth && foldedAndStill (*this));
+        return *savedWindowWidth == 0 || (r != nullptr && r->getWidth() == shrunkWidth && foldedAndStill (t));
     }, 3000);
-    addStep ([this, savedWindowWidth] {
+    step ([this, savedWindowWidth] {
         if (*savedWindowWidth > 0)
             roomSidebarStep3 (utf8 ("들어간 뒤 줄임"));
     }, 0);
-    addStep ([this, savedWindowWidth, pressFoldedIcon] {
+    step ([this, savedWindowWidth, pressFoldedIcon] {
         *pressFoldedIcon = *savedWindowWidth >= 1 && juce::Desktop::getInstance().getGlobalScaleFactor() == 1.0f;
         if (*savedWindowWidth > 0 && ! *pressFoldedIcon)
             info (utf8 ("room sidebar: 전역 배율이 1 이 아니라 접힌 아이콘 누름은 건너뜀"));
@@ -149,19 +149,19 @@ void UiSelfTest::addRoomSidebarShrinkSteps()
         if (hasArea (b))
             click (r->sidebar(), { b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2 });
     }, 0);
-    addWait (utf8 ("접힌 친구 추가 아이콘 누름 → 친구 추가 창"), [this, pressFoldedIcon] {
+    wait (utf8 ("접힌 친구 추가 아이콘 누름 → 친구 추가 창"), [this, pressFoldedIcon] {
         return ! *pressFoldedIcon || roomSidebarStep1() != nullptr;
     }, 2000);
-    addStep ([this] {
+    step ([this] {
         if (auto* m = dynamic_cast<Modal*> (roomSidebarStep1()); m != nullptr && m->onClose)
             m->onClose();
     }, 0);
-    addWait (utf8 ("친구 추가 창 닫힘"), [this] { return roomSidebarStep1() == nullptr; }, 2000);
-    addStep ([this, pressFoldedIcon] {
+    wait (utf8 ("친구 추가 창 닫힘"), [this] { return roomSidebarStep1() == nullptr; }, 2000);
+    step ([this, pressFoldedIcon] {
         if (auto* r = root(); r != nullptr && *pressFoldedIcon)
             click (r->sidebarToggle());
     }, 500);
-    addStep ([this, pressFoldedIcon] {
+    step ([this, pressFoldedIcon] {
         auto* r = root();
         if (r == nullptr || ! *pressFoldedIcon)
             return;
@@ -170,15 +170,15 @@ void UiSelfTest::addRoomSidebarShrinkSteps()
         check (width == 56 && ! userFold, utf8 ("들어간 뒤 줄임: 흐린 접기 버튼을 눌러도 그대로 (폭 ") + num (width)
                                              + utf8 (", 사용자 접기 ") + flag (userFold) + ")");
     }, 0);
-    addStep ([this, savedWindowWidth] {
-        if (auto* w = mainWindow(); w != nullptr && *savedWindowWidth > 0)
+    step ([this, savedWindowWidth] {
+        if (auto* w = t.mainWindow(); w != nullptr && *savedWindowWidth > 0)
             w->setSize (*savedWindowWidth, w->getHeight());
     }, 0);
-    addWait (utf8 ("창 되돌림 → 펼침 (240)"), [this, savedWindowWidth] {
+    wait (utf8 ("창 되돌림 → 펼침 (240)"), [this, savedWindowWidth] {
         auto* r = root();
         return *savedWindowWidth == 0 || (r != nullptr && r->sidebar().currentWidth() == 240 && ! r->sidebar().isFolding());
     }, 3000);
-    addStep ([this, savedWindowWidth] {
+    step ([this, savedWindowWidth] {
         auto* r = root();
         if (r == nullptr || *savedWindowWidth <= 0)
             return;
@@ -188,24 +188,24 @@ void UiSelfTest::addRoomSidebarShrinkSteps()
 }
 
 /** Entered with the sidebar folded, the room screen keeps it folded. */
-void UiSelfTest::addRoomSidebarFoldedEntrySteps()
+void RoomSidebarTests::addRoomSidebarFoldedEntrySteps()
 {
-    addLeaveRoomSteps (utf8 ("나감"));
-    addSidebarWidthSteps (true, utf8 ("접힘 (56)"));
-    addEnterRoomSteps (false);
+    t.addLeaveRoomSteps (utf8 ("나감"));
+    t.addSidebarWidthSteps (true, utf8 ("접힘 (56)"));
+    t.addEnterRoomSteps (false);
     addRoomSidebarSettledWait (true);
-    addStep ([this] { roomSidebarStep2 (true, utf8 ("접은 채 입장")); }, 0);
-    addLeaveRoomSteps (utf8 ("나감"));
-    addSidebarWidthSteps (false, utf8 ("다시 펼침"));
+    step ([this] { roomSidebarStep2 (true, utf8 ("접은 채 입장")); }, 0);
+    t.addLeaveRoomSteps (utf8 ("나감"));
+    t.addSidebarWidthSteps (false, utf8 ("다시 펼침"));
 }
 
-ModalBase* UiSelfTest::roomSidebarStep1() const
+ModalBase* RoomSidebarTests::roomSidebarStep1() const
 {
     auto* r = root();
-    return r != nullptr ? findOfType<ModalBase> (r->getTopLevelComponent()) : nullptr;
+    return r != nullptr ? UiSelfTest::findOfType<ModalBase> (r->getTopLevelComponent()) : nullptr;
 }
 
-void UiSelfTest::roomSidebarStep2 (bool foldedEntry, const juce::String& label)
+void RoomSidebarTests::roomSidebarStep2 (bool foldedEntry, const juce::String& label)
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -242,7 +242,7 @@ void UiSelfTest::roomSidebarStep2 (bool foldedEntry, const juce::String& label)
                    + flag (toggle.isVisible()) + utf8 (", 누를 수 없음 ") + flag (toggle.isDisabled()) + ")");
 }
 
-void UiSelfTest::roomSidebarStep3 (const juce::String& label)
+void RoomSidebarTests::roomSidebarStep3 (const juce::String& label)
 {
     auto* r = root();
     const auto& room = core.appStore().state().currentRoom;
@@ -259,17 +259,17 @@ void UiSelfTest::roomSidebarStep3 (const juce::String& label)
         const auto c = r->getLocalPoint (&side, b.getCentre());
         auto* hit = r->getComponentAt (c);
         const bool pressable = hit != nullptr && (hit == &side || side.isParentOf (hit));
-        const int dark = countDarkPixels (image, (float) c.x, (float) c.y, 1.0f);
-        check (inPlace && pressable && dark > 7, label + ": " + key + utf8 (" 아이콘 (자리 ") + boundsText (b) + utf8 (", 누름 ")
+        const int dark = UiSelfTest::countDarkPixels (image, (float) c.x, (float) c.y, 1.0f);
+        check (inPlace && pressable && dark > 7, label + ": " + key + utf8 (" 아이콘 (자리 ") + UiSelfTest::boundsText (b) + utf8 (", 누름 ")
                                                       + (pressable ? "o" : "x") + utf8 (", 진한 픽셀 ") + num (dark) + ")");
     }
 
     auto& t = r->sidebarToggle();
     const auto b = r->getLocalArea (t.getParentComponent(), t.getBounds());
     const auto c = b.getCentre();
-    const int dark = countDarkPixels (image, (float) c.x, (float) c.y, 1.0f);
+    const int dark = UiSelfTest::countDarkPixels (image, (float) c.x, (float) c.y, 1.0f);
     check (t.isVisible() && t.isDisabled() && r->getComponentAt (c) == &t && dark > 7,
-           label + utf8 (": 접기 버튼 흐리게 보임 (자리 ") + boundsText (b) + utf8 (", 진한 픽셀 ") + num (dark) + utf8 (", 툴팁 \"")
+           label + utf8 (": 접기 버튼 흐리게 보임 (자리 ") + UiSelfTest::boundsText (b) + utf8 (", 진한 픽셀 ") + num (dark) + utf8 (", 툴팁 \"")
                + t.getTooltip() + "\")");
 }
 

@@ -1,6 +1,4 @@
-// The side panel width group: the drag handle between the members and the chat panel, its
-// limits, the stored width per mode, the reset by double click and narrower room screens.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/SidePanelTests.h"
 
 #include "core/base/Text.h"
 #include "core/model/UserPrefs.h"
@@ -48,7 +46,7 @@ juce::String gripProblems (juce::Component& handle, juce::Colour colour)
 // The width the room screen must show for a requested one: the default below it, else at most
 // the larger of the default and the smaller of W - 631 and half of W, W the screen's width less 1
 // beside the sidebar (narrow) and less 13 without it.
-int UiSelfTest::resizeStep1 (bool isPlugin, int requested) const
+int SidePanelTests::resizeStep1 (bool isPlugin, int requested) const
 {
     auto* j = jam();
     const int w = j != nullptr ? j->getWidth() - (j->isNarrow() ? 1 : 13) : 0, d = defaultWidth (isPlugin);
@@ -56,58 +54,60 @@ int UiSelfTest::resizeStep1 (bool isPlugin, int requested) const
     return requested < d ? d : juce::jmin (requested, largest);
 }
 
-void UiSelfTest::addResizeTests()
+void SidePanelTests::build (UiSelfTest& t) { std::make_shared<SidePanelTests> (t)->addSteps(); }
+
+void SidePanelTests::addSteps()
 {
     const bool isPlugin = core.configuration().isPlugin;
     const int d = defaultWidth (isPlugin);
     auto grip = [] (JamScreen& j) { return juce::Point<int> (9, j.sideResizer().getHeight() / 2); };
     auto dragTo = [this, grip] (int x) {
         if (auto* j = jam(); expect (j != nullptr, utf8 (jamText)))
-            drag (j->sideResizer(), grip (*j), { x, j->sideResizer().getHeight() / 2 }, 6);
+            t.drag (j->sideResizer(), grip (*j), { x, j->sideResizer().getHeight() / 2 }, 6);
     };
 
     addSection (utf8 ("6 패널 너비"));
-    addEnterRoomSteps (true);
-    addStep ([this, d] { resizeStep5 (d); }, 150);
-    addStep ([this, d, isPlugin] { resizeStep2 (d, isPlugin); }, 150);
-    addStep ([this, d, isPlugin, dragTo] {
+    t.addEnterRoomSteps (true);
+    step ([this, d] { resizeStep5 (d); }, 150);
+    step ([this, d, isPlugin] { resizeStep2 (d, isPlugin); }, 150);
+    step ([this, d, isPlugin, dragTo] {
         if (! expect (jam() != nullptr, utf8 (jamText)))
             return;
         check (storedWidth (isPlugin) == resizeStep1 (isPlugin, d + 100), utf8 ("놓으면 저장 (앱·플러그인 따로)"));
         dragTo (-1991);
     }, 150);
-    addStep ([this, isPlugin] { resizeStep3 (isPlugin); }, 150);
-    addStep ([this, d, dragTo] {
+    step ([this, isPlugin] { resizeStep3 (isPlugin); }, 150);
+    step ([this, d, dragTo] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         check (j->sidePanelWidth() == d, utf8 ("최소에서 멈춤 ") + num (j->sidePanelWidth()));
         dragTo (-141);
     }, 150);
-    addStep ([this, d, isPlugin, grip] {
+    step ([this, d, isPlugin, grip] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         check (j->sidePanelWidth() == resizeStep1 (isPlugin, d + 150), utf8 ("다시 넓힘 +150 (최대에서 멈춤)"));
-        doubleClick (j->sideResizer(), grip (*j));
+        t.doubleClick (j->sideResizer(), grip (*j));
     }, 150);
-    addStep ([this, d, isPlugin, dragTo] {
+    step ([this, d, isPlugin, dragTo] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         check (j->sidePanelWidth() == d && storedWidth (isPlugin) == d, utf8 ("더블클릭: 기본 너비로, 저장도 기본"));
         dragTo (-71);
     }, 150);
-    addStep ([this] {
+    step ([this] {
         if (auto* hc = core.homeController())
             hc->leaveRoom();
     }, 0);
-    addWait (utf8 ("방에서 나옴"), [this] { return ! inRoom() && jam() == nullptr; }, 4000);
-    addEnterRoomSteps (false);
-    addStep ([this, d, isPlugin] { resizeStep4 (d, isPlugin); }, 150);
+    wait (utf8 ("방에서 나옴"), [this] { return ! inRoom() && jam() == nullptr; }, 4000);
+    t.addEnterRoomSteps (false);
+    step ([this, d, isPlugin] { resizeStep4 (d, isPlugin); }, 150);
 }
 
-void UiSelfTest::resizeStep5 (int d)
+void SidePanelTests::resizeStep5 (int d)
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -125,7 +125,7 @@ void UiSelfTest::resizeStep5 (int d)
     hover (handle, { 9, handle.getHeight() / 2 });
 }
 
-void UiSelfTest::resizeStep2 (int d, bool isPlugin)
+void SidePanelTests::resizeStep2 (int d, bool isPlugin)
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -134,21 +134,21 @@ void UiSelfTest::resizeStep2 (int d, bool isPlugin)
     check (j->resizerLineColour() == juce::Colour (0xffd5d5d5), utf8 ("선: 호버 #D5D5D5"));
     const auto hovered = gripProblems (handle, juce::Colour (0xffd5d5d5));
     check (hovered.isEmpty(), utf8 ("선: 호버에 가운데 2 × 120 을 #D5D5D5 로 그림") + hovered);
-    const auto p = toRootPoint (handle, { 9, handle.getHeight() / 2 });
+    const auto p = t.toRootPoint (handle, { 9, handle.getHeight() / 2 });
     constexpr int held = juce::ModifierKeys::leftButtonModifier;
-    eventTime += 1000;
-    sendMouse (p, held);
+    t.startGesture();
+    t.sendMouse (p, held);
     for (int i = 1; i <= 5; ++i)
-        sendMouse (p.translated (-20.0f * (float) i, 0.0f), held);
+        t.sendMouse (p.translated (-20.0f * (float) i, 0.0f), held);
     check (j->resizerLineColour() == juce::Colour (0xff1a1a1a), utf8 ("선: 끄는 중 #1A1A1A"));
     const auto dragged = gripProblems (handle, juce::Colour (0xff1a1a1a));
     check (dragged.isEmpty(), utf8 ("선: 끄는 중 가운데 2 × 120 을 #1A1A1A 로 그림") + dragged);
     check (j->sidePanelWidth() == resizeStep1 (isPlugin, d + 100),
            utf8 ("왼쪽으로 100 끌면 +100 (최대에서 멈춤) ") + num (j->sidePanelWidth()));
-    sendMouse (p.translated (-100.0f, 0.0f), 0);
+    t.sendMouse (p.translated (-100.0f, 0.0f), 0);
 }
 
-void UiSelfTest::resizeStep3 (bool isPlugin)
+void SidePanelTests::resizeStep3 (bool isPlugin)
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -159,17 +159,17 @@ void UiSelfTest::resizeStep3 (bool isPlugin)
     check (membersW > 565, utf8 ("멤버 쪽 566 이상 (") + num (membersW) + ")");
     juce::String rows;
     for (auto* row : j->memberList().getChildren())
-        rows << describeChildrenOutside (*row);
+        rows << UiSelfTest::describeChildrenOutside (*row);
     check (rows.isEmpty(), utf8 ("최대 너비: 멤버 행 겹침 없음 ") + rows);
-    const auto dockText = describeDockCards();
+    const auto dockText = t.describeDockCards();
     check (dockText.isEmpty(), utf8 ("최대 너비: 내 오디오·모니터 겹침 없음 ") + dockText);
-    const auto narrowText = describeNarrowAudioControls (*j);
+    const auto narrowText = t.describeNarrowAudioControls (*j);
     check (narrowText.isEmpty(), utf8 ("최대 너비: 볼륨 60·미터 84 이상 ") + narrowText);
     auto& handle = j->sideResizer();
-    drag (handle, { 9, handle.getHeight() / 2 }, { 2009, handle.getHeight() / 2 }, 6);
+    t.drag (handle, { 9, handle.getHeight() / 2 }, { 2009, handle.getHeight() / 2 }, 6);
 }
 
-void UiSelfTest::resizeStep4 (int d, bool isPlugin)
+void SidePanelTests::resizeStep4 (int d, bool isPlugin)
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 (jamText)))
@@ -188,7 +188,7 @@ void UiSelfTest::resizeStep4 (int d, bool isPlugin)
     check (j->sidePanelWidth() == resizeStep1 (isPlugin, 1 << 20) && j->sidePanelWidth() < stored, utf8 ("창이 작으면 최대로 보임"));
     if (j->getWidth() >= (isPlugin ? 900 : 1024))
     {
-        const auto text = describeNarrowAudioControls (*j);
+        const auto text = t.describeNarrowAudioControls (*j);
         check (text.isEmpty(), utf8 ("작은 창의 최대 너비: 볼륨 60·미터 84 이상 ") + text);
     }
     check (storedWidth (isPlugin) == stored, utf8 ("저장값은 그대로"));

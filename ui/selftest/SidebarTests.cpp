@@ -1,6 +1,4 @@
-// The sidebar group: inviting a friend from the profile and from the friend's row, the top of the
-// sidebar for both chrome styles while folding, a section's fold animation, and the folded rail.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/SidebarTests.h"
 
 #include "core/base/Text.h"
 #include "core/model/DisplayName.h"
@@ -62,20 +60,20 @@ juce::Component* UiSelfTest::findByTooltip (juce::Component& under, const juce::
     return nullptr;
 }
 
-ProfileModal* UiSelfTest::openProfileModal() const
+ProfileModal* SidebarTests::openProfileModal() const
 {
     // The room screen's dialog slot holds the profile's host, which shows the dialog once loaded.
     auto* j = jam();
-    return j != nullptr ? findOfType<ProfileModal> (j->openModal()) : nullptr;
+    return j != nullptr ? UiSelfTest::findOfType<ProfileModal> (j->openModal()) : nullptr;
 }
 
-int UiSelfTest::inviteStateOf (const juce::String& userId) const
+int SidebarTests::inviteStateOf (const juce::String& userId) const
 {
     auto* hc = core.homeController();
     return hc != nullptr ? (int) hc->inviteStateOf (userId).state : -1;
 }
 
-void UiSelfTest::releaseHeldFriends()
+void SidebarTests::releaseHeldFriends()
 {
     if (auto* fake = core.fakeServer())
         fake->heldOnline.clear();
@@ -97,16 +95,18 @@ void UiSelfTest::addGoHomeSteps()
 }
 
 /** Has the fake service hold a friend who can be invited online, other than the given one. */
-void UiSelfTest::addBringFriendOnline (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other)
+void SidebarTests::addBringFriendOnline (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other)
 {
-    addStep ([this, into, other] {
+    step ([this, into, other] {
         if (auto* fake = core.fakeServer())
             *into = fake->bringFriendOnline (other != nullptr && other->isNotEmpty() ? juce::StringArray (*other) : juce::StringArray());
         check (into->isNotEmpty(), utf8 ("가짜 서버가 초대할 수 있는 친구를 잡아 둠"));
     }, 0);
 }
 
-void UiSelfTest::addSidebarTests()
+void SidebarTests::build (UiSelfTest& t) { std::make_shared<SidebarTests> (t)->addSteps(); }
+
+void SidebarTests::addSteps()
 {
     auto invitedFriendId = std::make_shared<juce::String>();
     auto rowFriendId = std::make_shared<juce::String>();
@@ -118,21 +118,21 @@ void UiSelfTest::addSidebarTests()
 }
 
 /** The invitation from the friend's profile: one button, "방 초대", then "초대됨". */
-void UiSelfTest::addSidebarProfileInviteSteps (std::shared_ptr<juce::String> invitedFriendId)
+void SidebarTests::addSidebarProfileInviteSteps (std::shared_ptr<juce::String> invitedFriendId)
 {
     addSection (utf8 ("프로필: 방 초대 (v2.1)"));
-    addEnterRoomSteps (false);
+    t.addEnterRoomSteps (false);
     addBringFriendOnline (invitedFriendId, nullptr);
-    addWait (utf8 ("초대할 수 있는 친구 (온라인·방 밖)"), [this, invitedFriendId] {
+    wait (utf8 ("초대할 수 있는 친구 (온라인·방 밖)"), [this, invitedFriendId] {
         const auto* f = core.appStore().findFriend (*invitedFriendId);
         return invitedFriendId->isNotEmpty() && f != nullptr && f->canInvite;
     }, 6000);
-    addStep ([this, invitedFriendId] { sidebarStep4 (*invitedFriendId); }, 0);
-    addWait (quoted ("프로필 창에 ", "방 초대"), [this] {
+    step ([this, invitedFriendId] { sidebarStep4 (*invitedFriendId); }, 0);
+    wait (quoted ("프로필 창에 ", "방 초대"), [this] {
         auto* p = openProfileModal();
         return p != nullptr && p->inviteButton.isVisible();
     }, 4000);
-    addStep ([this] {
+    step ([this] {
         auto* p = openProfileModal();
         if (p == nullptr)
             return;
@@ -140,27 +140,27 @@ void UiSelfTest::addSidebarProfileInviteSteps (std::shared_ptr<juce::String> inv
         check (! p->requestButton.isVisible() && ! p->joinButton.isVisible(), quoted ("아래 버튼은 ", "방 초대") + utf8 (" 하나"));
         click (p->inviteButton);
     }, 200);
-    addStep ([this, invitedFriendId] { sidebarStep5 (*invitedFriendId); }, 150);
-    addWait (quoted ("3초 뒤 ", "초대됨"), [this, invitedFriendId] {
+    step ([this, invitedFriendId] { sidebarStep5 (*invitedFriendId); }, 150);
+    wait (quoted ("3초 뒤 ", "초대됨"), [this, invitedFriendId] {
         auto* p = openProfileModal();
         return p != nullptr && inviteStateOf (*invitedFriendId) == 2 && p->inviteButton.getButtonText() == utf8 ("초대됨");
     }, 6000);
-    addStep ([this] {
+    step ([this] {
         if (auto* j = jam())
             j->closePopups();
     }, 200);
-    addGoHomeSteps();
-    addStep ([this] { releaseHeldFriends(); }, 0);
+    t.addGoHomeSteps();
+    step ([this] { releaseHeldFriends(); }, 0);
 
 }
 
 /** The top of the sidebar for both chrome styles, folded, unfolded and in between. */
-void UiSelfTest::addSidebarChromeLayoutSteps()
+void SidebarTests::addSidebarChromeLayoutSteps()
 {
     addSection (utf8 ("사이드바: 창 배치 (v2.1 최신)"));
-    addGoHomeSteps();
-    addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
-    addStep ([this] {
+    t.addGoHomeSteps();
+    t.addSidebarWidthSteps (false, utf8 ("펼침 (240)"));
+    step ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
@@ -170,10 +170,10 @@ void UiSelfTest::addSidebarChromeLayoutSteps()
         sidebarStep9 (utf8 ("맥 창 모드 펼침"), 91, 84, 18);
         r->sidebar().setCollapsed (true);
     }, 60);
-    addStep ([this] { sidebarStep7(); }, 60);
-    addWait (utf8 ("접힘 (56)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 56; }, 4000);
-    addRestWait (utf8 ("접힘 (56)"));
-    addStep ([this] {
+    step ([this] { sidebarStep7(); }, 60);
+    wait (utf8 ("접힘 (56)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 56; }, 4000);
+    t.addRestWait (utf8 ("접힘 (56)"));
+    step ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
@@ -183,10 +183,10 @@ void UiSelfTest::addSidebarChromeLayoutSteps()
         sidebarStep9 (utf8 ("신호등 없음 접힘"), 12, 52, 18);
         r->sidebar().setCollapsed (false);
     }, 60);
-    addStep ([this] { sidebarStep6(); }, 60);
-    addWait (utf8 ("펼침 (240)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 240; }, 4000);
-    addRestWait (utf8 ("펼침 (240)"));
-    addStep ([this] {
+    step ([this] { sidebarStep6(); }, 60);
+    wait (utf8 ("펼침 (240)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 240; }, 4000);
+    t.addRestWait (utf8 ("펼침 (240)"));
+    step ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
@@ -198,11 +198,11 @@ void UiSelfTest::addSidebarChromeLayoutSteps()
 }
 
 /** The friends section's fold animation: between its end values on the way, then folded and back. */
-void UiSelfTest::addSidebarSectionFoldSteps()
+void SidebarTests::addSidebarSectionFoldSteps()
 {
     addSection (utf8 ("사이드바: 섹션 접기 애니메이션"));
-    addStep ([this] { sidebarStep1(); }, 0);
-    addWait (utf8 ("접는 중: 높이·화살표가 끝 값 사이"), [this] {
+    step ([this] { sidebarStep1(); }, 0);
+    wait (utf8 ("접는 중: 높이·화살표가 끝 값 사이"), [this] {
         auto* r = root();
         if (r == nullptr)
             return false;
@@ -210,15 +210,15 @@ void UiSelfTest::addSidebarSectionFoldSteps()
         const float expected = (1.0f - (float) s.shown / (float) juce::jmax (s.full, 1)) * -halfPi;
         return s.shown > 0 && s.shown < s.full && s.angle > -1.5706964f && s.angle < -0.0001f && std::abs (s.angle - expected) < 0.05f;
     }, 1000);
-    addWaitOr (utf8 ("접힘 끝"), [this] {
+    waitOr (utf8 ("접힘 끝"), [this] {
         auto* r = root();
         if (r == nullptr)
             return false;
         const auto s = r->sidebar().sectionBounds ("friends");
         return s.shown == 0 && std::abs (s.angle + halfPi) < 0.001f;
     }, 4000, [] {});
-    addRestWait (utf8 ("접힘 끝"));
-    addStep ([this] {
+    t.addRestWait (utf8 ("접힘 끝"));
+    step ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
@@ -228,8 +228,8 @@ void UiSelfTest::addSidebarSectionFoldSteps()
         if (const auto b = side.labelBounds (utf8 ("친구")); hasArea (b))
             click (side, { b.getX() + 12, b.getY() + 14 });
     }, 0);
-    addRestWait (utf8 ("다시 펼침"));
-    addStep ([this] {
+    t.addRestWait (utf8 ("다시 펼침"));
+    step ([this] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
@@ -242,18 +242,18 @@ void UiSelfTest::addSidebarSectionFoldSteps()
 }
 
 /** The invitation from the friend's sidebar row. */
-void UiSelfTest::addSidebarRowInviteSteps (std::shared_ptr<juce::String> rowFriendId, std::shared_ptr<juce::String> invitedFriendId)
+void SidebarTests::addSidebarRowInviteSteps (std::shared_ptr<juce::String> rowFriendId, std::shared_ptr<juce::String> invitedFriendId)
 {
     addSection (utf8 ("사이드바: 친구 줄 초대 (v2.1 최신)"));
-    addEnterRoomSteps (false);
+    t.addEnterRoomSteps (false);
     addBringFriendOnline (rowFriendId, invitedFriendId);
-    addWait (utf8 ("초대할 수 있는 친구 (온라인·방 밖)"), [this, rowFriendId] {
+    wait (utf8 ("초대할 수 있는 친구 (온라인·방 밖)"), [this, rowFriendId] {
         const auto* f = core.appStore().findFriend (*rowFriendId);
         return rowFriendId->isNotEmpty() && f != nullptr && f->canInvite && f->status == "online" && inviteStateOf (*rowFriendId) == 0;
     }, 6000);
-    addStep ([this, rowFriendId] { sidebarStep3 (*rowFriendId); }, 200);
-    addStep ([this, rowFriendId] { sidebarStep8 (*rowFriendId); }, 300);
-    addWait (quoted ("3초 뒤 ", "초대됨"), [this, rowFriendId] {
+    step ([this, rowFriendId] { sidebarStep3 (*rowFriendId); }, 200);
+    step ([this, rowFriendId] { sidebarStep8 (*rowFriendId); }, 300);
+    wait (quoted ("3초 뒤 ", "초대됨"), [this, rowFriendId] {
         auto* r = root();
         // A window too narrow for the open sidebar beside the room shows no row to invite from.
         if (r != nullptr && (! r->sidebar().isVisible() || r->sidebar().isCompact()))
@@ -261,41 +261,41 @@ void UiSelfTest::addSidebarRowInviteSteps (std::shared_ptr<juce::String> rowFrie
         auto* b = r != nullptr ? dynamic_cast<juce::Button*> (r->sidebar().itemComponent (*rowFriendId)) : nullptr;
         return b != nullptr && inviteStateOf (*rowFriendId) == 2 && b->getButtonText() == utf8 ("초대됨");
     }, 6000);
-    addGoHomeSteps();
-    addStep ([this] { releaseHeldFriends(); }, 0);
+    t.addGoHomeSteps();
+    step ([this] { releaseHeldFriends(); }, 0);
 
 }
 
 /** The folded rail: its icons open their dialogs, and in a room its room icon and the public
     rooms icon switch between the room screen and the lobby. */
-void UiSelfTest::addSidebarFoldedRailSteps()
+void SidebarTests::addSidebarFoldedRailSteps()
 {
     addSection (utf8 ("사이드바: 접은 상태 (v2.1)"));
-    addGoHomeSteps();
-    addSidebarWidthSteps (true, utf8 ("접힘 (56)"));
-    addStep ([this] { sidebarStep2(); }, 150);
-    addStep ([this] {
+    t.addGoHomeSteps();
+    t.addSidebarWidthSteps (true, utf8 ("접힘 (56)"));
+    step ([this] { sidebarStep2(); }, 150);
+    step ([this] {
         auto* h = home();
         check (h != nullptr && dynamic_cast<CreateRoomModal*> (h->openModal()) != nullptr, utf8 ("방 만들기 아이콘 → 방 만들기 창"));
         if (h != nullptr)
             h->closeModals();
     }, 400);
-    addStep ([this] {
+    step ([this] {
         if (auto* r = root())
             if (const auto b = r->sidebar().itemBounds (utf8 ("친구 추가")); hasArea (b))
                 click (r->sidebar(), middle (b));
     }, 300);
-    addStep ([this] {
+    step ([this] {
         auto* h = home();
         auto* m = h != nullptr ? h->openModal() : nullptr;
-        auto* send = m != nullptr ? findButtonByText (*m, utf8 ("요청")) : nullptr;
+        auto* send = m != nullptr ? UiSelfTest::findButtonByText (*m, utf8 ("요청")) : nullptr;
         check (m != nullptr && dynamic_cast<CreateRoomModal*> (m) == nullptr && send != nullptr && send->isShowing(),
                utf8 ("친구 추가 아이콘 → 친구 추가 창"));
         if (h != nullptr)
             h->closeModals();
     }, 400);
-    addEnterRoomSteps (true);
-    addStep ([this] {
+    t.addEnterRoomSteps (true);
+    step ([this] {
         auto* r = root();
         const auto& room = core.appStore().state().currentRoom;
         if (! expect (r != nullptr && room.has_value(), utf8 ("참여 중인 방")))
@@ -309,8 +309,8 @@ void UiSelfTest::addSidebarFoldedRailSteps()
         if (auto* fake = core.fakeServer())
             fake->simulateJoinRequest();
     }, 0);
-    addWait (utf8 ("입장 요청"), [this] { return ! core.appStore().state().joinRequests.empty(); }, 4000);
-    addStep ([this] {
+    wait (utf8 ("입장 요청"), [this] { return ! core.appStore().state().joinRequests.empty(); }, 4000);
+    step ([this] {
         auto* r = root();
         const auto& s = core.appStore().state();
         check (s.currentRoom.has_value() && s.me.has_value() && s.currentRoom->hostId == s.me->id, utf8 ("방장"));
@@ -322,36 +322,36 @@ void UiSelfTest::addSidebarFoldedRailSteps()
         }
         else if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
         {
-            if (auto* minimise = findByTooltip (*j, utf8 ("로비 보기")); minimise != nullptr && minimise->isVisible())
+            if (auto* minimise = UiSelfTest::findByTooltip (*j, utf8 ("로비 보기")); minimise != nullptr && minimise->isVisible())
                 click (*minimise);
         }
     }, 150);
-    addStep ([this] {
+    step ([this] {
         auto* r = root();
         check (r != nullptr && r->isJamMinimised(), utf8 ("공개 방 아이콘: 방은 그대로 공개 방으로"));
         const auto& room = core.appStore().state().currentRoom;
         if (expect (room.has_value(), utf8 ("참여 중인 방")) && r != nullptr)
             click (r->sidebar(), middle (r->sidebar().itemBounds (room->title)));
     }, 300);
-    addWait (utf8 ("방 아이콘 → 방 화면"), [this] {
+    wait (utf8 ("방 아이콘 → 방 화면"), [this] {
         auto* r = root();
         auto* j = jam();
         return r != nullptr && ! r->isJamMinimised() && j != nullptr && j->isShowing();
     }, 4000);
-    addStep ([this] {
+    step ([this] {
         if (auto* j = jam(); expect (j != nullptr, utf8 ("합주 화면")))
             click (j->leaveButton());
     }, 300);
-    addStep ([this] {
+    step ([this] {
         if (auto* j = jam())
             click (j->leaveButton());
     }, 0);
-    addWait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 4000);
-    addSidebarWidthSteps (false, utf8 ("다시 펼침 (240)"));
+    wait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 4000);
+    t.addSidebarWidthSteps (false, utf8 ("다시 펼침 (240)"));
 }
 
 //==============================================================================
-void UiSelfTest::sidebarStep1()
+void SidebarTests::sidebarStep1()
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -366,7 +366,7 @@ void UiSelfTest::sidebarStep1()
         click (side, { header.getX() + 12, header.getY() + 14 });
 }
 
-void UiSelfTest::sidebarStep2()
+void SidebarTests::sidebarStep2()
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -383,7 +383,7 @@ void UiSelfTest::sidebarStep2()
     click (side, middle (c));
 }
 
-void UiSelfTest::sidebarStep3 (const juce::String& friendId)
+void SidebarTests::sidebarStep3 (const juce::String& friendId)
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -404,7 +404,7 @@ void UiSelfTest::sidebarStep3 (const juce::String& friendId)
         click (*b);
 }
 
-void UiSelfTest::sidebarStep4 (const juce::String& friendId)
+void SidebarTests::sidebarStep4 (const juce::String& friendId)
 {
     auto* r = root();
     auto* j = jam();
@@ -420,7 +420,7 @@ void UiSelfTest::sidebarStep4 (const juce::String& friendId)
         j->showProfileFor (f->user);
 }
 
-void UiSelfTest::sidebarStep5 (const juce::String& friendId)
+void SidebarTests::sidebarStep5 (const juce::String& friendId)
 {
     if (auto* p = openProfileModal())
     {
@@ -430,7 +430,7 @@ void UiSelfTest::sidebarStep5 (const juce::String& friendId)
     check (false, utf8 ("프로필 창이 그대로"));
 }
 
-void UiSelfTest::sidebarStep6()
+void SidebarTests::sidebarStep6()
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -444,7 +444,7 @@ void UiSelfTest::sidebarStep6()
            utf8 ("펼치는 중: 폭 ") + num (side.getWidth()) + utf8 (", 접기 버튼 x ") + num (toggleX) + utf8 (", 맨 윗줄 ") + num (top));
 }
 
-void UiSelfTest::sidebarStep7()
+void SidebarTests::sidebarStep7()
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -458,7 +458,7 @@ void UiSelfTest::sidebarStep7()
            utf8 ("접는 중: 폭 ") + num (side.getWidth()) + utf8 (", 로고 줄 ") + num (logo) + utf8 (", 제목 줄 왼쪽 ") + num (title));
 }
 
-void UiSelfTest::sidebarStep8 (const juce::String& friendId)
+void SidebarTests::sidebarStep8 (const juce::String& friendId)
 {
     auto* r = root();
     auto* b = r != nullptr ? dynamic_cast<juce::Button*> (r->sidebar().itemComponent (friendId)) : nullptr;
@@ -473,7 +473,7 @@ void UiSelfTest::sidebarStep8 (const juce::String& friendId)
            quoted ("누르면 3초 동안 ", "취소") + " (" + b->getTooltip() + ")");
 }
 
-void UiSelfTest::sidebarStep9 (const juce::String& label, int foldX, int menuTop, int titleLeft)
+void SidebarTests::sidebarStep9 (const juce::String& label, int foldX, int menuTop, int titleLeft)
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -483,7 +483,7 @@ void UiSelfTest::sidebarStep9 (const juce::String& label, int foldX, int menuTop
     const int top = side.rowViewport().getY();
     const int title = r->homeScreen().titleLeft();
     check (t.isVisible() && t.getBounds() == juce::Rectangle<int> (foldX, 10, 32, 32),
-           label + utf8 (": 접기 버튼 (") + num (foldX) + utf8 (", 10) (지금 ") + boundsText (t.getBounds()) + ")");
+           label + utf8 (": 접기 버튼 (") + num (foldX) + utf8 (", 10) (지금 ") + UiSelfTest::boundsText (t.getBounds()) + ")");
     check (top == menuTop, label + utf8 (": 메뉴 시작 ") + num (menuTop) + utf8 (" (지금 ") + num (top) + ")");
     check (side.headerOffset() == titleLeft && title == titleLeft,
            label + utf8 (": 제목 줄 왼쪽 ") + num (titleLeft) + utf8 (" (지금 ") + num (title) + ")");
@@ -503,7 +503,7 @@ void UiSelfTest::sidebarStep9 (const juce::String& label, int foldX, int menuTop
         }
         const auto expected = inkBounds (reference, around);
         check (hasArea (drawn) && drawn == expected,
-               label + utf8 (": 로고 자리 (18, ") + num (logoTop) + utf8 (") (잉크 ") + boundsText (drawn) + utf8 (", 맞는 자리 ") + boundsText (expected) + ")");
+               label + utf8 (": 로고 자리 (18, ") + num (logoTop) + utf8 (") (잉크 ") + UiSelfTest::boundsText (drawn) + utf8 (", 맞는 자리 ") + UiSelfTest::boundsText (expected) + ")");
     }
 }
 

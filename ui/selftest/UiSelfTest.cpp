@@ -1,5 +1,7 @@
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+#include "ui/modals/ProfileModal.h"
 #include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/window/WindowProbes.h"
@@ -9,9 +11,10 @@
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 const char* const dot = "\xc2\xb7"; // the middle dot between a section and its detail
 
 constexpr int leftButton = juce::ModifierKeys::leftButtonModifier;
@@ -24,58 +27,6 @@ double UiSelfTest::defaultWaitAllowance()
 {
     const auto factor = juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_TIME_FACTOR", {}).getDoubleValue();
     return loadHeadroom * juce::jmax (1.0, factor);
-}
-
-const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
-{
-    // The order is the run order of "all"; rows without a builder are groups this build lacks.
-    static const std::vector<Group> table {
-        { { "leave" }, true, &UiSelfTest::addLeaveTests },
-        { { "minimize" }, true, &UiSelfTest::addMinimizeTests },
-        { { "resize" }, true, &UiSelfTest::addResizeTests },
-        { { "chat" }, true, &UiSelfTest::addChatTests },
-        { { "aoodrop" }, true, &UiSelfTest::addAooDropTests },
-        { { "rooms" }, true, &UiSelfTest::addRoomsTests },
-        { { "sidebar", "roomsidebar" }, true, &UiSelfTest::addRoomSidebarTests },
-        { { "sidebarreal" }, false, &UiSelfTest::addRoomSidebarRealTests },
-        { { "sidebar" }, true, &UiSelfTest::addSidebarTests },
-        { { "chrome" }, true, &UiSelfTest::addChromeTests },
-        { { "popover" }, true, &UiSelfTest::addPopoverTests },
-        { { "winchrome" }, true, &UiSelfTest::addWinChromeTests },
-        { { "winedge" }, false, &UiSelfTest::addWinEdgeTests },
-        { { "fullscreen" }, false, &UiSelfTest::addFullscreenTests },
-        { { "winstates" }, false, &UiSelfTest::addWinStatesTests },
-        { { "overlay" }, true, &UiSelfTest::addOverlayTests },
-        { { "dock" }, true, &UiSelfTest::addDockTests },
-        { { "shortcuts" }, true, &UiSelfTest::addShortcutTests },
-        { { "modalanim" }, true, &UiSelfTest::addModalAnimTests },
-        { { "membermute" }, true, &UiSelfTest::addMemberMuteTests },
-        { { "vst" }, true, &UiSelfTest::addVstModeTests },
-        { { "meterbox" }, true, &UiSelfTest::addMeterBoxTests },
-        { { "reducedmotion" }, false, &UiSelfTest::addReducedMotionTests },
-        { { "profilefooter" }, true, &UiSelfTest::addProfileFooterTests },
-        { { "codeinput" }, true, &UiSelfTest::addCodeInputTests },
-        { { "friendadd" }, true, &UiSelfTest::addFriendAddTests },
-        { { "modalheader" }, true, &UiSelfTest::addModalHeaderTests },
-        { { "capacity" }, true, &UiSelfTest::addCapacityTests },
-        { { "photo" }, true, &UiSelfTest::addPhotoTests },
-        { { "modallines" }, true, &UiSelfTest::addModalLinesTests },
-        { { "headericons" }, true, &UiSelfTest::addHeaderIconsTests },
-        { { "contentcard" }, true, &UiSelfTest::addContentCardTests },
-        { { "micpermission" }, true, &UiSelfTest::addMicPermissionTests },
-        { { "audiodevice" }, true, &UiSelfTest::addAudioDeviceTests },
-        { { "reviews" }, true, &UiSelfTest::addReviewTests },
-        { { "updatenotice" }, true, &UiSelfTest::addUpdateNoticeTests },
-        { { "latency" }, true, &UiSelfTest::addLatencyTests },
-        { { "fileplayer" }, true, &UiSelfTest::addFilePlayerTests },
-        { { "reportactioned" }, true, &UiSelfTest::addReportActionedTests },
-        { { "sns" }, true, &UiSelfTest::addSnsTests },
-        { { "friends" }, true, &UiSelfTest::addFriendsTests },
-        { { "moderation" }, true, &UiSelfTest::addModerationTests },
-        { { "signup" }, false, &UiSelfTest::addSignUpTests },
-        { { "paintfigures" }, false, &UiSelfTest::addPaintFigureTests },
-    };
-    return table;
 }
 
 std::vector<size_t> UiSelfTest::groupsFor (const juce::String& keyword)
@@ -116,7 +67,7 @@ void UiSelfTest::buildSteps()
 {
     for (auto i : groupsFor (keyword))
         if (auto build = groups()[i].build)
-            (this->*build)();
+            build (*this);
     print ("UITEST START " + keyword + " (" + juce::String ((int) steps.size()) + " steps)");
     startTimer (20);
 }
@@ -326,7 +277,7 @@ void UiSelfTest::hover (juce::Component& c, juce::Point<int> p) { sendMouse (toR
 
 void UiSelfTest::click (juce::Component& c, juce::Point<int> p)
 {
-    eventTime += 1000;
+    startGesture();
     const auto at = toRootPoint (c, p);
     sendMouse (at, 0);
     sendMouse (at, leftButton);
@@ -335,7 +286,7 @@ void UiSelfTest::click (juce::Component& c, juce::Point<int> p)
 
 void UiSelfTest::doubleClick (juce::Component& c, juce::Point<int> p)
 {
-    eventTime += 1000;
+    startGesture();
     const auto at = toRootPoint (c, p);
     sendMouse (at, 0);
     for (int i = 0; i < 2; ++i)
@@ -347,7 +298,7 @@ void UiSelfTest::doubleClick (juce::Component& c, juce::Point<int> p)
 
 void UiSelfTest::drag (juce::Component& c, juce::Point<int> from, juce::Point<int> to, int moves)
 {
-    eventTime += 1000;
+    startGesture();
     const auto a = toRootPoint (c, from), b = toRootPoint (c, to);
     sendMouse (a, leftButton);
     for (int i = 1; i <= moves; ++i)
@@ -610,6 +561,14 @@ juce::String UiSelfTest::className (const juce::Component& c)
     juce::String name = status == 0 && raw != nullptr ? juce::String (raw) : juce::String (typeid (c).name());
     std::free (raw);
     return name.replace ("ravu::ui::", "").replace ("juce::", "");
+}
+
+juce::StringArray UiSelfTest::profileInfoLabels (const ProfileModal& modal)
+{
+    juce::StringArray labels;
+    for (const auto& row : modal.infoRows())
+        labels.add (row.first);
+    return labels;
 }
 
 juce::Component* UiSelfTest::findSettingsModal() const

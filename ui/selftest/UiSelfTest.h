@@ -55,7 +55,7 @@ public:
     {
         const char* keywords[2]; // the second may be null
         bool underAll;
-        void (UiSelfTest::*build)();
+        void (*build) (UiSelfTest&);
     };
     static const std::vector<Group>& groups();
     /** Indices into groups() that a keyword selects, in table order. */
@@ -80,10 +80,6 @@ public:
     void addStep (std::function<void()> action, int delayMs);
     void addWait (const juce::String& name, std::function<bool()> until, int timeoutMs);
     void addWaitOr (const juce::String& name, std::function<bool()> until, int timeoutMs, std::function<void()> onTimeout);
-    /** The base of the state a group's named sequences share: each step and wait added through
-        it holds the state until the runner is done with it. */
-    template <typename Self>
-    struct GroupState;
     void addSection (const juce::String& title);
     /** Waits until windowAtRest(): the check of a state that an animation reaches comes after this,
         so it reads the end the animation came to rest at, never a value on the way. */
@@ -116,6 +112,9 @@ public:
     static juce::Point<int> centre() { return { std::numeric_limits<int>::min(), 0 }; }
     juce::Point<float> toRootPoint (juce::Component& c, juce::Point<int> p = centre()) const;
     void sendMouse (juce::Point<float> windowPoint, int modifierFlags);
+    /** Moves the synthetic event clock on a second, so that the next press starts a gesture of
+        its own rather than a double click of the last one. */
+    void startGesture() { eventTime += 1000; }
     void hover (juce::Component& c, juce::Point<int> p = centre());
     void click (juce::Component& c, juce::Point<int> p = centre());
     void doubleClick (juce::Component& c, juce::Point<int> p = centre());
@@ -188,6 +187,8 @@ public:
     void clickModalClose (juce::Component* modal, bool useClose);
     static juce::String describeChildrenOutside (juce::Component& parent);
     juce::String describeNarrowAudioControls (JamScreen& screen) const;
+    /** Checks the lines of the open dialog, printing its own failure when none is open. */
+    void modalLinesCheck (const juce::String& name, bool rightSide, int expectedLines);
     static void appendNarrowAudioControls (juce::String& text, juce::Component& container, const juce::String& label);
     int savedCardHeight = 0;
 
@@ -208,31 +209,16 @@ public:
     void addWinChromeTests();
     void addLeaveTests();
     void addMinimizeTests();
-    void addResizeTests();
-    void addChatTests();
     void addAooDropTests();
     void addRoomsTests();
     void addModalHeaderTests();
-    void addModalAnimTests();
-    void addReducedMotionTests();
     void addMemberMuteTests();
     void addVstModeTests();
-    void addMeterBoxTests();
-    void addRoomSidebarTests();
-    void addSidebarTests();
     void addRoomSidebarRealTests();
-    void addPopoverTests();
     void addFriendsTests();
-    void addCodeInputTests();
-    void addUpdateNoticeTests();
-    void addFriendAddTests();
-    /** The user name of a seeded user who can be sent a friend request (empty without the fake). */
-    juce::String pickFriendCandidate();
-    void addCapacityTests();
     void addLatencyTests();
     /** The latency group's state and its named sequences. */
     struct Latency;
-    void addProfileFooterTests();
     void addPhotoTests();
     // The photo group's sequences and the test files and probes they share.
     struct Photos;
@@ -243,37 +229,9 @@ public:
     void addPhotoDeleteFailureSteps (std::shared_ptr<Photos> shared);
     void addPhotoFirstUploadFailureSteps (std::shared_ptr<Photos> shared);
     void addFriendAvatarSteps (std::shared_ptr<Photos> shared);
-    void addSignUpTests();
-    void addPaintFigureTests();
     juce::String avatarFriendId; // the photo group's friend with a photo
-    void addReviewTests();
-    void addSnsTests();
-    /** Writes the window content at scale 2 as "reviews-" + name + ".png" where RAVU_UICAPS asks. */
-    void captureReviewsPng (const juce::String& name);
-    /** Writes the image as "sns-" + name + ".png" where RAVU_UICAPS asks. */
-    static void captureSnsPng (const juce::Image& image, const juce::String& name);
     /** The labels of a profile's info rows, in row order. */
     static juce::StringArray profileInfoLabels (const ProfileModal& modal);
-    /** The social links group's state and its named sequences. */
-    struct Sns;
-
-    // The review group's sequences and the state they share.
-    struct Reviews;
-    void addReviewJoinedWait();
-    void addReviewRoomSetupSteps (std::shared_ptr<Reviews> shared);
-    void addSproutDrawingSteps();
-    void addSproutRowSteps (std::shared_ptr<Reviews> shared);
-    void addReviewSummarySteps (std::shared_ptr<Reviews> shared);
-    void addReviewPickSteps (std::shared_ptr<Reviews> shared);
-    void addOwnReviewsSteps (std::shared_ptr<Reviews> shared);
-    void addRecentMembersReviewSteps (std::shared_ptr<Reviews> shared);
-    void addPraiseNoticeSteps (std::shared_ptr<Reviews> shared);
-    void addNewcomerStateSteps (std::shared_ptr<Reviews> shared);
-    void addReviewLeaveAndRecordSteps (std::shared_ptr<Reviews> shared);
-    void addReviewReenterSteps (std::shared_ptr<Reviews> shared);
-    void addReviewPromptSteps (std::shared_ptr<Reviews> shared);
-    void addProfileMenuRowSteps (std::shared_ptr<Reviews> shared, int row);
-    void addProfileMenuOwnProfileSteps (std::shared_ptr<Reviews> shared);
 
     // The window edge, window state and fullscreen groups (the real main window of one system).
     void addWinEdgeTests();
@@ -329,7 +287,6 @@ public:
     static juce::String macRectText (juce::Rectangle<double> r);
     static juce::String describeMacChrome (const macframe::Caps& caps);
 
-    void addModerationTests();
     void addReportActionedTests();
     // The report actioned group's sequences and the notice rows they read.
     struct ReportActioned;
@@ -339,33 +296,6 @@ public:
     void addReportNoClickSteps (std::shared_ptr<ReportActioned> shared);
     void addReportLongNameSteps (std::shared_ptr<ReportActioned> shared);
     void addReportLiveSecondSteps (std::shared_ptr<ReportActioned> shared);
-    juce::String photoFriendId, plainFriendId; // the moderation group's friends never played with
-
-    // The moderation group's sections and the dialogs its steps reach.
-    struct Moderation;
-    void addModerationChatSteps (std::shared_ptr<Moderation> shared);
-    void addModerationRoomReportSteps (std::shared_ptr<Moderation> shared);
-
-    /** The moderation group's sending, failed send, resend and flood-limit sequence. */
-    void addModerationResendSteps (std::shared_ptr<Moderation> shared);
-
-    void addModerationNoticeSteps();
-    void addModerationRecentSteps();
-    void addModerationStrangerSteps();
-    void addModerationPhotoRemovalSteps();
-    void addModerationSuspensionSteps();
-    /** The room screen's open dialog (the one inside a profile slot), null when none. */
-    Modal* roomDialog() const;
-    ProfileModal* roomProfile() const;
-    ReportModal* roomReport() const;
-    void closeRoomDialog();
-    SettingsModal* openSettingsModal() const;
-    /** The profile or report dialog shown over the settings card, null when none. */
-    Modal* settingsDialogShown() const;
-    void openMoreMenu (ProfileModal* profile);
-    /** Clicks the single row of the profile's more-menu, when it is open. */
-    void clickMenuRow (ProfileModal* profile);
-    static void chooseReason (ReportModal& modal, const juce::String& reason);
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -376,14 +306,9 @@ public:
     bool hasToastTitled (const juce::String& title) const;
     void clickRoomCard (juce::Component& card);
     void addOverlayTests();
-    void addDockTests();
     void addShortcutTests();
-    void addHeaderIconsTests();
     void addContentCardTests();
-    void addModalLinesTests();
     void addFilePlayerTests();
-    void addAudioDeviceTests();
-    void addMicPermissionTests();
 
     /** Where the desktop shell fakes the system microphone permission for the self-test, and
         counts what the program asked of it. One per process; empty hooks in the plug-in. */
@@ -406,36 +331,10 @@ public:
     /** Pixels darker than 0.75 perceived brightness in the square of half side 10 x scale around
         the point, in logical pixels (divided by the scale squared). */
     static int countDarkPixels (const juce::Image& image, float x, float y, float scale);
-    ModalBase* roomSidebarStep1() const;
-    void roomSidebarStep2 (bool foldedEntry, const juce::String& label);
-    void roomSidebarStep3 (const juce::String& label);
     // The room sidebar group's sequences.
-    void addRoomSidebarSettledWait (bool foldedEntry);
-    void addRoomSidebarOpenEntrySteps();
-    void addRoomSidebarShrinkSteps();
-    void addRoomSidebarFoldedEntrySteps();
 
-    ProfileModal* openProfileModal() const;
-    /** The home controller's invite state of a friend: 0 none, 1 pending, 2 sent; -1 without one. */
-    int inviteStateOf (const juce::String& userId) const;
-    void releaseHeldFriends();
     // The sidebar group's sequences.
     void addGoHomeSteps();
-    void addBringFriendOnline (std::shared_ptr<juce::String> into, std::shared_ptr<juce::String> other);
-    void addSidebarProfileInviteSteps (std::shared_ptr<juce::String> invitedFriendId);
-    void addSidebarChromeLayoutSteps();
-    void addSidebarSectionFoldSteps();
-    void addSidebarRowInviteSteps (std::shared_ptr<juce::String> rowFriendId, std::shared_ptr<juce::String> invitedFriendId);
-    void addSidebarFoldedRailSteps();
-    void sidebarStep1();
-    void sidebarStep2();
-    void sidebarStep3 (const juce::String& friendId);
-    void sidebarStep4 (const juce::String& friendId);
-    void sidebarStep5 (const juce::String& friendId);
-    void sidebarStep6();
-    void sidebarStep7();
-    void sidebarStep8 (const juce::String& friendId);
-    void sidebarStep9 (const juce::String& label, int foldX, int menuTop, int titleLeft);
 
     // The real-window sidebar group.
     struct SidebarReal;
@@ -470,9 +369,6 @@ public:
     /** The notification list's popover: the room screen's while it shows one, else the lobby's;
         null when neither is open. */
     Popover* notificationPanel() const;
-    void popoverStep1 (int m);
-    void popoverStep2 (int m);
-    void popoverStep3 (int m);
 
     // The friend request group.
     struct Friends;
@@ -496,10 +392,7 @@ public:
     void addFriendsFailureSteps (std::shared_ptr<Friends> shared);
     void addFriendsInRoomSteps (std::shared_ptr<Friends> shared);
 
-    int scratchInt = 0;
-    juce::String scratchText1, scratchText2;
 
-private:
     struct Minimize;
     void leaveStep1();
     void leaveStep2();
@@ -521,29 +414,7 @@ private:
     void addMinimizeFriendAndCodeSteps();
     void addMinimizeCreateRoomHiddenSteps();
     void addMinimizeKickAndCloseSteps (std::shared_ptr<Minimize>);
-    int resizeStep1 (bool isPlugin, int requested) const;
-    void resizeStep2 (int d, bool isPlugin);
-    void resizeStep3 (bool isPlugin);
-    void resizeStep4 (int d, bool isPlugin);
-    void resizeStep5 (int d);
-    int chatInputAreaHeight() const;
-    static juce::String chatStep10 (int bytes);
-    void chatStep1();
-    void chatStep2();
-    void chatStep3();
-    void chatStep4();
-    void chatStep5();
-    void chatStep6();
-    void chatStep7 (int countBefore);
-    void chatStep8();
-    void chatStep9();
-    juce::String newestChatText() const;
-    void pressReturn();
     // The chat group's sequences.
-    void setChatInput (const juce::String& text);
-    void addChatLineSteps();
-    void addChatByteLimitSteps (std::shared_ptr<int> countBefore);
-    void addChatReceivedSteps (std::shared_ptr<int> countBefore);
     void aooDropStep1 (const std::pair<juce::String, int>& saved);
     void roomsStep1 (core::Room& kept);
     juce::Component* roomsStep2 (const juce::String& roomId) const;
@@ -633,36 +504,10 @@ private:
     void overlayStep8 (Overlay&);
     void overlayStep9 (Overlay&);
 
-    struct Dock;
-    void dockStep1 (Dock&);
-    void dockStep2 (Dock&);
-    void dockStep3 (Dock&);
-    void dockStep4();
-    void dockStep5 (Dock&);
-    void dockStep6 (Dock&);
-    void dockStep7 (Dock&);
-    void dockStep8();
-    void dockStep9 (Dock&);
-    void dockStep10 (const juce::String& label);
-    void dockStep11();
-    void dockStep12 (Dock&);
-    void dockStep13 (const juce::String& label);
-    void dockStep14 (Dock&);
-    void dockStep15();
-    void dockStep16();
-    int homeListBottomGap() const;
-    void printRepaintCounts (Dock&, const juce::String& label);
     juce::String describeDockCards() const;
     static void describeDockCard (juce::String& text, juce::Component& card, juce::Component& meterBox, const juce::String& label);
     void addShortcutKeyStep (std::shared_ptr<Shortcuts>, const juce::KeyPress& key);
     void addShortcutEffectCheck (std::shared_ptr<Shortcuts>, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
-    juce::Component* modalAnimStep4 (int kind) const;
-    juce::Component* modalAnimStep5 (int kind) const;
-    void modalAnimStep3 (juce::Component* modal, const juce::String& label);
-    void modalAnimStep1 (int kind, const juce::String& label, int way);
-    void modalAnimStep2 (int kind, const juce::String& label);
-    void addModalCycleSteps (const juce::String& name, std::function<void()> open, std::function<juce::Component*()> find);
-    void reducedMotionStep1 (const juce::String& beforeEscape);
     struct MemberMute;
     MemberRowProbe memberRowOf (const juce::String& userId) const;
     bool selfMonitorSetting();
@@ -681,15 +526,9 @@ private:
     void vstStep2();
     void vstStep1 (VstMode&);
     void vstStep4 (int rows, const juce::String& label);
-    void meterBoxStep1();
-    void meterBoxStep2 (const juce::String& scope, int least);
-    void checkIconRow (const juce::String& label, const std::vector<juce::Component*>& row, int rightEdge);
-    void checkInlineIcon (const juce::String& label, juce::Component& button, int titleEnd);
-    void checkRoomHeaderIcons (const juce::String& label);
     struct ContentCard;
     void contentCardCheck (const juce::String& label);
     juce::String contentCardRoomProblems (JamScreen& screen, const juce::String& label);
-    void modalLinesCheck (const juce::String& name, bool rightSide, int expectedLines);
     struct FilePlayer;
     void filePanelOnCheck (FilePlayer&, const juce::String& label);
     void filePanelOffCheck (FilePlayer&, const juce::String& label);
@@ -697,10 +536,8 @@ private:
     void fileRowsCheck (const juce::String& mode);
     Toggle* fileToggle() const;
     void fileToggleTwice (Toggle& toggle, const juce::String& offText, const juce::String& onText);
-    void audioSelectCheck();
-    void audioFieldsCheck();
-    bool micNoticeState() const;
-    int micToastCount() const;
+
+private:
     void print (const juce::String& line);
     void advance();
 
@@ -715,15 +552,21 @@ private:
     juce::String section;
     juce::int64 eventTime = 0;
 
+    template <typename>
+    friend struct GroupState;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiSelfTest)
 };
 
+/** The base of a group's class, which holds the group's state and its named sequences: each
+    step and wait added through it holds the state until the runner is done with it. The step
+    API the sequences use most is at hand here; the rest is reached through t. */
 template <typename Self>
-struct UiSelfTest::GroupState : std::enable_shared_from_this<Self>
+struct GroupState : std::enable_shared_from_this<Self>
 {
-    explicit GroupState (UiSelfTest& owner) : t (owner) {}
+    explicit GroupState (UiSelfTest& owner) : t (owner), core (owner.core) {}
 
     UiSelfTest& t;
+    core::RavuCore& core;
 
     void step (std::function<void()> action, int delayMs)
     {
@@ -741,6 +584,19 @@ struct UiSelfTest::GroupState : std::enable_shared_from_this<Self>
         auto keep = this->shared_from_this();
         t.addWaitOr (name, [keep, until] { return until(); }, timeoutMs, [keep, onTimeout] { onTimeout(); });
     }
+
+    void check (bool ok, const juce::String& detail) { t.check (ok, detail); }
+    bool expect (bool ok, const juce::String& what) { return t.expect (ok, what); }
+    void info (const juce::String& text) { t.info (text); }
+    void addSection (const juce::String& title) { t.addSection (title); }
+    AppRoot* root() const { return t.root(); }
+    HomeScreen* home() const { return t.home(); }
+    JamScreen* jam() const { return t.jam(); }
+    bool inRoom() const { return t.inRoom(); }
+    void click (juce::Component& c, juce::Point<int> p = UiSelfTest::centre()) { t.click (c, p); }
+    void hover (juce::Component& c, juce::Point<int> p = UiSelfTest::centre()) { t.hover (c, p); }
+    bool pressKey (const juce::KeyPress& key) { return t.pressKey (key); }
+    void typeText (const juce::String& text) { t.typeText (text); }
 };
 
 } // namespace ravu::ui

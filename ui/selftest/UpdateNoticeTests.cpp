@@ -1,5 +1,4 @@
-// The update notice group: a section heading that keeps the home screen banner's place in a run.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/UpdateNoticeTests.h"
 
 #include "core/base/Text.h"
 
@@ -7,6 +6,8 @@ namespace ravu::ui
 {
 using core::text::utf8;
 
-void UiSelfTest::addUpdateNoticeTests() { addSection (utf8 ("업데이트 알림")); }
+void UpdateNoticeTests::build (UiSelfTest& t) { std::make_shared<UpdateNoticeTests> (t)->addSteps(); }
+
+void UpdateNoticeTests::addSteps() { addSection (utf8 ("업데이트 알림")); }
 
 } // namespace ravu::ui

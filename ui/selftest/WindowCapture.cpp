@@ -2,13 +2,16 @@
 // the screen against what the program itself draws, in whatever state the window is in.
 #include "ui/selftest/UiSelfTest.h"
 
+#include "core/base/Text.h"
+
 #include <iostream>
 
 namespace ravu::ui
 {
+using core::text::utf8;
+
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 juce::String num (int v) { return juce::String (v); }
 juce::String hex6 (juce::uint32 v) { return juce::String::toHexString ((int) (v & 0xFFFFFF)).paddedLeft ('0', 6); }
 

@@ -1,4 +1,7 @@
 #include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/UpdateNoticeTests.h"
+#include "ui/selftest/reviews/ReviewTests.h"
+#include "ui/selftest/sns/SnsTests.h"
 
 #include "core/fake/FakeServiceBoot.h"
 #include "ui/toolkit/DbSlider.h"
@@ -189,11 +192,11 @@ TEST (UiSelfTest, ReviewAndLinkGroupsSkipThePlugin)
 {
     struct Case
     {
-        void (UiSelfTest::*build)();
+        void (*build) (UiSelfTest&);
         const char* line;
     };
-    for (const auto& c : { Case { &UiSelfTest::addReviewTests, "UITEST INFO reviews: 플러그인이라 건너뜀" },
-                           Case { &UiSelfTest::addSnsTests, "UITEST INFO sns: 플러그인이라 건너뜀" } })
+    for (const auto& c : { Case { &reviews::ReviewTests::build, "UITEST INFO reviews: 플러그인이라 건너뜀" },
+                           Case { &sns::SnsTests::build, "UITEST INFO sns: 플러그인이라 건너뜀" } })
     {
         juce::ScopedJuceInitialiser_GUI gui;
         core::CoreConfig config;
@@ -204,7 +207,7 @@ TEST (UiSelfTest, ReviewAndLinkGroupsSkipThePlugin)
         UiSelfTest test { core, nullptr, "none" };
         std::ostringstream lines;
         test.out = &lines;
-        (test.*c.build)();
+        c.build (test);
         ASSERT_EQ (test.stepCount(), 1u) << c.line;
         for (int i = 0; i < 3 && ! test.isDone(); ++i)
             test.timerCallback();
@@ -215,7 +218,7 @@ TEST (UiSelfTest, ReviewAndLinkGroupsSkipThePlugin)
 TEST (UiSelfTest, UpdateNoticeIsASectionAlone)
 {
     ManualRunner r;
-    r.test.addUpdateNoticeTests();
+    UpdateNoticeTests::build (r.test);
     EXPECT_EQ (r.test.stepCount(), 1u);
     for (int i = 0; i < 3; ++i)
         r.tick();
@@ -240,7 +243,7 @@ TEST (UiSelfTest, WindowGroupsAreOnlyTheirGateOnThisSystem)
         EXPECT_FALSE (group.underAll);
         ASSERT_NE (group.build, nullptr);
         ManualRunner r;
-        (r.test.*group.build)();
+        group.build (r.test);
         EXPECT_EQ (r.test.stepCount(), 2u);
         for (int i = 0; i < 4; ++i)
             r.tick();
