@@ -16,7 +16,10 @@
 // makes the exit status 1. A slot opened deeper than its floor shows with ROOM_MODE=1 or 2: the
 // adaptive mode takes such a start back within half a second.
 // It also prints the share of consecutive chirps whose delay moved at all and the frames both
-// hosts concealed.
+// hosts concealed, and Ravu's CPU a process against JackTrip's and Jamulus's in the same run
+// with each program's busiest threads: at most 1.2 times on a quiet machine, 1.5 times when a
+// quarter or more of all cores were busy (a load such as `stress-ng --cpu N` started by hand).
+#include "RoomCpu.h"
 #include "RoomHost.h"
 #include "RoomJack.h"
 #include "Spawned.h"
@@ -34,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -158,6 +162,7 @@ namespace
         double medianMs = 0, minMs = 0, maxMs = 0, growthMs = 0;
         int lost = 0, xruns = 0;
         double cpuA = 0, cpuB = 0, cpuRelay = 0;
+        CpuWindow::Use use; // the ends' and the relay's threads
         double movedPercent = 0;
         std::vector<double> added; // per chirp in ms, negative for one that did not come back
 
@@ -197,7 +202,9 @@ namespace
             return std::nullopt;
 
         const auto cpuA = atA.cpuSeconds(), cpuB = atB.cpuSeconds(), cpuRelay = relay != nullptr ? relay->cpuSeconds() : 0.0;
+        const CpuWindow threads ({ atA.processId(), atB.processId(), relay != nullptr ? relay->processId() : pid_t (0) });
         const auto delays = probe.waitForLine ("delays", int (seconds * 1000.0) + 60000);
+        f.use = threads.end (seconds);
 
         f.cpuA = (atA.cpuSeconds() - cpuA) / seconds * 100.0;
         f.cpuB = (atB.cpuSeconds() - cpuB) / seconds * 100.0;
@@ -397,6 +404,36 @@ namespace
         return all;
     }
 
+    /** Ravu's CPU a process beside each reference's in the same run, with its busiest threads,
+        against the goal for how busy the machine was while the two ran. JackTrip's goal holds
+        for its queue of 2 only; Jamulus counts a client with half its server. */
+    template <typename Mark>
+    void printCpu (const RoomSummary& r, Mark&& mark)
+    {
+        const auto& room = *r.room;
+        std::printf ("  CPU a process: Ravu %.2f %% (%s)\n", room.cpu() / 2.0, busiestThreads (room.use.threads, 2).c_str());
+
+        const bool jackTripGoal = environmentOr ("ROOM_JACKTRIP_QUEUE", "2") == "2";
+        for (const auto& [name, reference, goal] : { std::tuple { "JackTrip", &r.jacktrip, jackTripGoal }, std::tuple { "Jamulus", &r.jamulus, true } })
+        {
+            if (! *reference)
+                continue;
+
+            const auto& other = **reference;
+            const auto busy = std::max (room.use.machineBusyPercent, other.use.machineBusyPercent);
+            const auto limit = CpuGoal::ratioFor (busy);
+            const auto times = other.cpu() > 0 ? room.cpu() / other.cpu() : 0.0;
+            std::printf ("  CPU against %s: %.2fx its %.2f %% a process (%s)\n", name, times, other.cpu() / 2.0,
+                         busiestThreads (other.use.threads, 2).c_str());
+
+            if (goal)
+                std::printf ("    machine %.0f %% busy, %s: goal <= %.1fx%s\n", busy, busy >= CpuGoal::loadedBusyPercent ? "loaded" : "quiet",
+                             limit, mark (times <= limit));
+            else
+                std::printf ("    no goal beside a queue other than 2\n");
+        }
+    }
+
     /** Prints every room's figures against their goals and the references; the goals missed. */
     int printSummaries()
     {
@@ -424,12 +461,13 @@ namespace
             for (const auto& [name, reference] : { std::pair { "JackTrip", &r.jacktrip }, std::pair { "Jamulus", &r.jamulus } })
             {
                 if (*reference)
-                    std::printf ("  against %s: latency %.2fx its %.2f ms, CPU %.2fx its %.1f %% (same-run references, no goal)\n", name,
-                                 ratio (r.room->medianMs, (*reference)->medianMs), (*reference)->medianMs,
-                                 ratio (r.room->cpu(), (*reference)->cpu()), (*reference)->cpu());
+                    std::printf ("  against %s: latency %.2fx its %.2f ms (same-run reference, no goal)\n", name,
+                                 ratio (r.room->medianMs, (*reference)->medianMs), (*reference)->medianMs);
                 else
                     std::printf ("  against %s: not installed or did not run\n", name);
             }
+
+            printCpu (r, mark);
         }
 
         std::printf ("room latency: %d of %d goals missed\n", missed, goals);
