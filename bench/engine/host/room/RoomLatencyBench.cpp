@@ -340,8 +340,15 @@ namespace
     std::optional<Figures> runJackTrip (JackServer& a, JackServer& b, int period)
     {
         const auto queue = environmentOr ("ROOM_JACKTRIP_QUEUE", "2");
-        Spawned atB ({ "jacktrip", "-s", "-D", "-q", queue, "-B", "4464", "-P", "4474" }, { "JACK_DEFAULT_SERVER=" + b.name }, true);
-        Spawned atA ({ "jacktrip", "-c", "127.0.0.1", "-D", "-q", queue, "-B", "4474", "-P", "4464" }, { "JACK_DEFAULT_SERVER=" + a.name }, true);
+        // Ports of its own, so that a second bench on the machine does not cross its streams.
+        const auto ports = freeUdpPorts (2);
+
+        if (ports.empty())
+            return std::nullopt;
+
+        const auto server = std::to_string (ports[0]), client = std::to_string (ports[1]);
+        Spawned atB ({ "jacktrip", "-s", "-D", "-q", queue, "-B", server, "-P", client }, { "JACK_DEFAULT_SERVER=" + b.name }, true);
+        Spawned atA ({ "jacktrip", "-c", "127.0.0.1", "-D", "-q", queue, "-B", client, "-P", server }, { "JACK_DEFAULT_SERVER=" + a.name }, true);
         return measure (a, b, period, atA, atB);
     }
 
@@ -406,7 +413,8 @@ namespace
 
     /** Ravu's CPU a process beside each reference's in the same run, with its busiest threads,
         against the goal for how busy the machine was while the two ran. JackTrip's goal holds
-        for its queue of 2 only; Jamulus counts a client with half its server. */
+        for its queue of 2 only; Jamulus counts a client with half its server. A reference that
+        lost more than a tenth of its chirps did not work (a busy loop's CPU is no measure). */
     template <typename Mark>
     void printCpu (const RoomSummary& r, Mark&& mark)
     {
@@ -426,7 +434,9 @@ namespace
             std::printf ("  CPU against %s: %.2fx its %.2f %% a process (%s)\n", name, times, other.cpu() / 2.0,
                          busiestThreads (other.use.threads, 2).c_str());
 
-            if (goal)
+            if (other.lost * 10 > int (other.added.size()))
+                std::printf ("    no goal: the reference lost %d of %zu chirps\n", other.lost, other.added.size());
+            else if (goal)
                 std::printf ("    machine %.0f %% busy, %s: goal <= %.1fx%s\n", busy, busy >= CpuGoal::loadedBusyPercent ? "loaded" : "quiet",
                              limit, mark (times <= limit));
             else
