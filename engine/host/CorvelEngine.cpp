@@ -207,9 +207,13 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
         offset += piece;
     }
 
-    // Only a room's session has frames for the send thread; at home nobody takes them.
-    if (session->online)
+    // Only a room's session has frames for the send thread (at home nobody takes them), and a
+    // block that handed it none leaves it asleep: its replies and periodic control wake it anyway.
+    if (const auto sent = corvel_audio_frames_sent (session->handles.audio); session->online && sent != session->framesWoken)
+    {
+        session->framesWoken = sent;
         transport.wake();
+    }
 
     for (int ch = outputs; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, n);

@@ -29,6 +29,7 @@ struct CorvelEngine::Session
     bool online = false;
     juce::String room, secret, peer;
     int blockLimit = 0;   // the largest piece the engine was prepared for
+    uint64_t framesWoken = 0;   // audio thread: the frames sent when it last woke the send thread
 
     ~Session() { corvel_engine_destroy (&handles); }
 };

@@ -2,6 +2,7 @@
 
 #include "engine/host/MonotonicClock.h"
 #include "engine/host/ServerNameResolver.h"
+#include "engine/host/ThreadWake.h"
 #include "engine/host/UdpSocket.h"
 #include "engine/host/WakeEvent.h"
 
@@ -55,7 +56,7 @@ struct Transport::Shared
 
     UdpSocket socket;
     std::unique_ptr<jamnet::Client> client;
-    WakeEvent wakeUp;          // the send thread's: a sealed frame, a reply or a client datagram is due, or a stop
+    ThreadWake wakeUp;         // the send thread's: a sealed frame, a reply or a client datagram is due, or a stop
     WakeEvent receiveWakeUp;   // the receive thread's: the slots changed, or a stop
     SlotAddresses addresses;
     Handles handles;
@@ -229,7 +230,7 @@ private:
 };
 
 /** Sends what the client and the engine queued, the engine's datagrams a batch to a system call.
-    Woken after every audio block, by a reply the
+    Woken after each audio block that sealed a frame, by a reply the
     receive thread found due, by each datagram the client queues, by a slot change and by a stop;
     while a slot is open also every 10 ms for the engine's periodic control. */
 class Transport::SendThread final : public Worker
@@ -373,7 +374,7 @@ bool Transport::start (int wantedPort)
     for (auto& counter : shared->counters)
         counter.store (0);
 
-    if (! (shared->wakeUp.isValid() && shared->receiveWakeUp.isValid()))
+    if (! shared->receiveWakeUp.isValid())
     {
         logEngine (juce::String::fromUTF8 ("UDP 스레드의 이벤트를 만들지 못함"));
         socket.close();

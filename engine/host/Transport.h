@@ -28,9 +28,9 @@ namespace ravu::engine
 
     Every operation, the 10 ms timer (running while a server is wanted or talked to, or a slot
     change waits for a retry) and every Listener notification run on the message thread,
-    except wake(), which the audio thread calls after each block. Input from the network that
-    is not understood is dropped and counted (counter()). Peers come only from the notices of
-    the current or the joining group. */
+    except wake(), which the audio thread calls after a block that sealed a frame. Input from
+    the network that is not understood is dropped and counted (counter()). Peers come only from
+    the notices of the current or the joining group. */
 class Transport : private juce::Timer
 {
 public:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "corvel.h"
 #include "corvel/support/EngineConfig.h"
@@ -237,6 +238,37 @@ TEST (CorvelInterface, SlotTableLimitsAndFullRings)
         status = corvel_control_set_slot_buffer_mode (e.h.control, 0, static_cast<uint32_t> (i % 3));
     EXPECT_EQ (status, -4);
     EXPECT_EQ (corvel_control_close_slot (e.h.control, 0), -4);
+}
+
+TEST (CorvelInterface, FramesSentCountTheFramesEachBlockSealed)
+{
+    // Blocks shorter than a 120-sample frame seal one only now and then; longer ones, more.
+    for (const uint32_t block : { 64u, 120u, 128u, 256u })
+    {
+        SCOPED_TRACE (block);
+        Engine e;
+        std::vector<float> input (block, 0.1f), left (block), right (block);
+        const float* inputs[] = { input.data() };
+        float* outputs[] = { left.data(), right.data() };
+        uint64_t previous = 0;
+        int quiet = 0;
+
+        for (uint32_t k = 1; k <= 30; ++k)
+        {
+            corvel_audio_process (e.h.audio, inputs, 1, nullptr, outputs, 2, block);
+            const auto sent = corvel_audio_frames_sent (e.h.audio);
+            EXPECT_EQ (sent, k * block / 120u);
+            quiet += sent == previous ? 1 : 0;
+            previous = sent;
+        }
+
+        CorvelStats stats {};
+        ASSERT_EQ (corvel_control_stats (e.h.control, &stats), 0);
+        EXPECT_EQ (stats.frames_sent, previous);
+        EXPECT_EQ (quiet > 0, block < 120u);
+    }
+
+    EXPECT_EQ (corvel_audio_frames_sent (nullptr), 0u);
 }
 
 TEST (CorvelInterface, SessionDerivationAndPeerIds)

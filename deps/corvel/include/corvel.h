@@ -239,6 +239,10 @@ void corvel_audio_process (CorvelAudio* audio, const float* const* inputs, uint3
 void corvel_audio_process_at (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,
                               const float* const* file_pair, float* const* outputs, uint32_t output_count,
                               uint32_t frames, uint64_t start_us);
+/* The frames handed to the send ring since the engine was created (frames_sent of the stats), a
+   count that only grows: a host wakes its send thread after a block only when it moved. 0 for a
+   null handle. */
+uint64_t corvel_audio_frames_sent (const CorvelAudio* audio);
 
 /* UDP receive thread (classification needs no handle and may run anywhere). */
 uint32_t corvel_classify_datagram (const uint8_t* data, size_t length);

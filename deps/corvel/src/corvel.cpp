@@ -68,6 +68,7 @@ static_assert (sizeof (CorvelStats) / sizeof (uint64_t) == int (corvel::MixCount
 namespace {
 
 corvel::AudioHandle* impl (CorvelAudio* h) { return reinterpret_cast<corvel::AudioHandle*> (h); }
+const corvel::AudioHandle* impl (const CorvelAudio* h) { return reinterpret_cast<const corvel::AudioHandle*> (h); }
 corvel::Receiver* impl (CorvelReceiver* h) { return reinterpret_cast<corvel::Receiver*> (h); }
 corvel::Sender* impl (CorvelSender* h) { return reinterpret_cast<corvel::Sender*> (h); }
 corvel::ControlHandle* impl (CorvelControl* h) { return reinterpret_cast<corvel::ControlHandle*> (h); }
@@ -264,6 +265,11 @@ void corvel_audio_process_at (CorvelAudio* audio, const float* const* inputs, ui
 {
     if (audio != nullptr && outputs != nullptr)
         impl (audio)->process (inputs, input_count, file_pair, outputs, output_count, frames, start_us);
+}
+
+uint64_t corvel_audio_frames_sent (const CorvelAudio* audio)
+{
+    return audio != nullptr ? corvel::read (impl (audio)->mixBlock()->counter (corvel::MixCounter::framesSent)) : 0;
 }
 
 uint32_t corvel_classify_datagram (const uint8_t* data, size_t length)

@@ -21,7 +21,11 @@
 // hosts concealed and, when the run had xruns, the time from the last one back to the floor (on a
 // machine that other work keeps stalling, from the last one followed by 12 s without another).
 // With ROOM_LOG set, "-chirps.txt" holds each chirp's added round trip and the xruns' times.
+// And Ravu's CPU a process against JackTrip's and Jamulus's in the same run with each program's
+// busiest threads: at most 1.2 times on a quiet machine, 1.5 times when a quarter or more of all
+// cores were busy (ROOM_LOAD, or a load started by hand).
 #include "LoadScript.h"
+#include "RoomCpu.h"
 #include "RoomHost.h"
 #include "RoomJack.h"
 #include "Spawned.h"
@@ -39,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -164,6 +169,7 @@ namespace
         double medianMs = 0, minMs = 0, maxMs = 0, growthMs = 0;
         int lost = 0, xruns = 0;
         double cpuA = 0, cpuB = 0, cpuRelay = 0;
+        CpuWindow::Use use; // the ends' and the relay's threads
         double movedPercent = 0;
         std::vector<double> added; // per chirp in ms, negative for one that did not come back
         std::vector<double> xrunSeconds; // either server's, from the first chirp
@@ -222,7 +228,9 @@ namespace
 
         const LoadScript load;
         const auto cpuA = atA.cpuSeconds(), cpuB = atB.cpuSeconds(), cpuRelay = relay != nullptr ? relay->cpuSeconds() : 0.0;
+        const CpuWindow threads ({ atA.processId(), atB.processId(), relay != nullptr ? relay->processId() : pid_t (0) });
         const auto delays = probe.waitForLine ("delays", int (seconds * 1000.0) + 60000);
+        f.use = threads.end (seconds);
 
         f.cpuA = (atA.cpuSeconds() - cpuA) / seconds * 100.0;
         f.cpuB = (atB.cpuSeconds() - cpuB) / seconds * 100.0;
@@ -375,8 +383,15 @@ namespace
     std::optional<Figures> runJackTrip (JackServer& a, JackServer& b, int period)
     {
         const auto queue = environmentOr ("ROOM_JACKTRIP_QUEUE", "2");
-        Spawned atB ({ "jacktrip", "-s", "-D", "-q", queue, "-B", "4464", "-P", "4474" }, { "JACK_DEFAULT_SERVER=" + b.name }, true);
-        Spawned atA ({ "jacktrip", "-c", "127.0.0.1", "-D", "-q", queue, "-B", "4474", "-P", "4464" }, { "JACK_DEFAULT_SERVER=" + a.name }, true);
+        // Ports of its own, so that a second bench on the machine does not cross its streams.
+        const auto ports = freeUdpPorts (2);
+
+        if (ports.empty())
+            return std::nullopt;
+
+        const auto server = std::to_string (ports[0]), client = std::to_string (ports[1]);
+        Spawned atB ({ "jacktrip", "-s", "-D", "-q", queue, "-B", server, "-P", client }, { "JACK_DEFAULT_SERVER=" + b.name }, true);
+        Spawned atA ({ "jacktrip", "-c", "127.0.0.1", "-D", "-q", queue, "-B", client, "-P", server }, { "JACK_DEFAULT_SERVER=" + a.name }, true);
         return measure (a, b, period, atA, atB);
     }
 
@@ -467,6 +482,39 @@ namespace
         }
     }
 
+    /** Ravu's CPU a process beside each reference's in the same run, with its busiest threads,
+        against the goal for how busy the machine was while the two ran. JackTrip's goal holds
+        for its queue of 2 only; Jamulus counts a client with half its server. A reference that
+        lost more than a tenth of its chirps did not work (a busy loop's CPU is no measure). */
+    template <typename Mark>
+    void printCpu (const RoomSummary& r, Mark&& mark)
+    {
+        const auto& room = *r.room;
+        std::printf ("  CPU a process: Ravu %.2f %% (%s)\n", room.cpu() / 2.0, busiestThreads (room.use.threads, 2).c_str());
+
+        const bool jackTripGoal = environmentOr ("ROOM_JACKTRIP_QUEUE", "2") == "2";
+        for (const auto& [name, reference, goal] : { std::tuple { "JackTrip", &r.jacktrip, jackTripGoal }, std::tuple { "Jamulus", &r.jamulus, true } })
+        {
+            if (! *reference)
+                continue;
+
+            const auto& other = **reference;
+            const auto busy = std::max (room.use.machineBusyPercent, other.use.machineBusyPercent);
+            const auto limit = CpuGoal::ratioFor (busy);
+            const auto times = other.cpu() > 0 ? room.cpu() / other.cpu() : 0.0;
+            std::printf ("  CPU against %s: %.2fx its %.2f %% a process (%s)\n", name, times, other.cpu() / 2.0,
+                         busiestThreads (other.use.threads, 2).c_str());
+
+            if (other.lost * 10 > int (other.added.size()))
+                std::printf ("    no goal: the reference lost %d of %zu chirps\n", other.lost, other.added.size());
+            else if (goal)
+                std::printf ("    machine %.0f %% busy, %s: goal <= %.1fx%s\n", busy, busy >= CpuGoal::loadedBusyPercent ? "loaded" : "quiet",
+                             limit, mark (times <= limit));
+            else
+                std::printf ("    no goal beside a queue other than 2\n");
+        }
+    }
+
     /** Prints every room's figures against their goals and the references; the goals missed. */
     int printSummaries()
     {
@@ -495,12 +543,13 @@ namespace
             for (const auto& [name, reference] : { std::pair { "JackTrip", &r.jacktrip }, std::pair { "Jamulus", &r.jamulus } })
             {
                 if (*reference)
-                    std::printf ("  against %s: latency %.2fx its %.2f ms, CPU %.2fx its %.1f %% (same-run references, no goal)\n", name,
-                                 ratio (r.room->medianMs, (*reference)->medianMs), (*reference)->medianMs,
-                                 ratio (r.room->cpu(), (*reference)->cpu()), (*reference)->cpu());
+                    std::printf ("  against %s: latency %.2fx its %.2f ms (same-run reference, no goal)\n", name,
+                                 ratio (r.room->medianMs, (*reference)->medianMs), (*reference)->medianMs);
                 else
                     std::printf ("  against %s: not installed or did not run\n", name);
             }
+
+            printCpu (r, mark);
         }
 
         std::printf ("room latency: %d of %d goals missed\n", missed, goals);

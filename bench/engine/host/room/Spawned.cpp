@@ -1,9 +1,9 @@
 #include "Spawned.h"
 
+#include "RoomCpu.h"
+
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -146,26 +146,7 @@ std::string Spawned::stop()
 
 double Spawned::cpuSeconds() const
 {
-    if (pid <= 0)
-        return 0.0;
-
-    std::ifstream file ("/proc/" + std::to_string (pid) + "/stat");
-    std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind (')');
-
-    if (close == std::string::npos)
-        return 0.0;
-
-    // Fields after the command name: state is field 3, utime 14 and stime 15.
-    std::istringstream rest (text.substr (close + 2));
-    std::string field;
-    double ticks = 0.0;
-
-    for (int i = 3; i <= 15 && rest >> field; ++i)
-        if (i >= 14)
-            ticks += std::stod (field);
-
-    return ticks / double (sysconf (_SC_CLK_TCK));
+    return pid > 0 ? statCpuSeconds ("/proc/" + std::to_string (pid) + "/stat") : 0.0;
 }
 
 } // namespace ravu::bench
