@@ -92,6 +92,8 @@ public:
     ProfileMenu* profileMenu() const { return menu.get(); }
     juce::Component* joinFailDialog() const { return joinFail.get(); }
     bool isJamMinimised() const { return jamMinimised; }
+    /** Whether the audio dock is on its way between the room screen and the lobby. */
+    bool isDockMoving() const { return dockAnimating; }
     int homeSection() const { return section; }
     const std::vector<std::unique_ptr<Toast>>& toasts() const { return toastList; }
 

@@ -107,10 +107,7 @@ void DockTests::addMoveToRoomsSteps()
     t.addSection (utf8 ("내 오디오·모니터: 방 화면 ↔ 공개 방"));
     step ([this] { dockStep16(); }, 110);
     step ([this] { recordMid(); }, 500);
-    wait (utf8 ("공개 방"), [this] {
-        auto* r = t.root();
-        return t.inRoom() && r != nullptr && r->isJamMinimised() && r->homeScreen().isShowing();
-    }, 4000);
+    addArrivedWait (true, utf8 ("공개 방"));
     step ([this] { dockStep2(); }, 0);
     step ([this] { dockStep15(); }, 0);
     step ([this] { setFolded (true); }, 0);
@@ -189,7 +186,8 @@ void DockTests::addMoveBackSteps()
         if (j != nullptr)
             t.check (j->getX() + j->chatCardBounds().getX() < midCardRect.getRight(),
                    utf8 ("돌아가는 중: 카드가 오른쪽 채팅 영역 위에 겹쳐 보인다"));
-    }, 500);
+    }, 0);
+    addArrivedWait (false, utf8 ("방 화면으로 돌아옴"));
     step ([this] {
         dockStep10 (utf8 ("방 화면으로 돌아옴"));
         const float o = midShadowAlpha;
@@ -204,10 +202,13 @@ void DockTests::addRoundTripSteps()
 {
     for (int i = 0; i < 4; ++i)
     {
-        step ([this, i] { setFolded (i >= 2); }, 400);
-        step ([this] { dockStep16(); }, 450);
+        step ([this, i] { setFolded (i >= 2); }, 0);
+        t.addRestWait (utf8 ("사이드바 ") + num (i + 1) + utf8 ("번째"));
+        step ([this] { dockStep16(); }, 0);
+        addArrivedWait (true, utf8 ("공개 방 ") + num (i + 1) + utf8 ("번째"));
         step ([this, i] { dockStep13 (utf8 ("공개 방 ") + num (i + 1) + utf8 ("번째")); }, 0);
-        step ([this] { dockStep8(); }, 450);
+        step ([this] { dockStep8(); }, 0);
+        addArrivedWait (false, utf8 ("방 화면 ") + num (i + 1) + utf8 ("번째"));
         step ([this, i] { dockStep10 (utf8 ("방 화면 ") + num (i + 1) + utf8 ("번째")); }, 0);
     }
     step ([this] {
@@ -254,8 +255,10 @@ void DockTests::addSmallWindowSteps()
             pr->setBounds (b.withSize (juce::jmax (b.getWidth() - 180, 1000), juce::jmax (b.getHeight() - 80, 600)), false);
         }
     }, 600);
+    addArrivedWait (true, utf8 ("작은 창 공개 방"));
     step ([this] { dockStep13 (utf8 ("작은 창 공개 방")); }, 0);
-    step ([this] { dockStep8(); }, 450);
+    step ([this] { dockStep8(); }, 0);
+    addArrivedWait (false, utf8 ("작은 창 방 화면"));
     step ([this] { dockStep10 (utf8 ("작은 창 방 화면")); }, 0);
     step ([this] {
         if (auto* pr = t.peer())
@@ -264,6 +267,7 @@ void DockTests::addSmallWindowSteps()
             pr->setBounds (b.withSize (b.getWidth() + 180, b.getHeight() + 80), false);
         }
     }, 600);
+    addArrivedWait (false, utf8 ("창 되돌림"));
     step ([this] { dockStep10 (utf8 ("창 되돌림")); }, 0);
 }
 
@@ -277,6 +281,16 @@ void DockTests::addLeaveSteps()
         }, pause);
     wait (utf8 ("방에서 나감"), [this] { return leftRoom(); }, 6000);
     step ([this] { dockStep14(); }, 0);
+}
+
+void DockTests::addArrivedWait (bool lobby, const juce::String& name)
+{
+    wait (name + utf8 (": 카드 묶음 도착"), [this, lobby] {
+        auto* r = t.root();
+        const bool shown = lobby ? t.inRoom() && r != nullptr && r->isJamMinimised() && r->homeScreen().isShowing()
+                                 : r != nullptr && ! r->isJamMinimised() && t.jam() != nullptr && t.jam()->isShowing();
+        return shown && t.windowAtRest();
+    }, 4000);
 }
 
 //==============================================================================

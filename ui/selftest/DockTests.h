@@ -59,6 +59,9 @@ struct DockTests : GroupState<DockTests>
         auto* h = t.home();
         return ! t.inRoom() && t.jam() == nullptr && h != nullptr && h->isShowing();
     }
+    /** Waits under the name until the lobby (or the room screen) shows and the dock's move to it,
+        and every fold, has come to rest. */
+    void addArrivedWait (bool lobby, const juce::String& name);
     /** Records the dock's place and shadow in the middle of a move. */
     bool recordMid();
 

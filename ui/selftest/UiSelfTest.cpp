@@ -122,7 +122,7 @@ bool UiSelfTest::windowAtRest() const
     auto* j = jam();
     auto* d = r->audioDock();
     return ! r->sidebar().isFolding() && (j == nullptr || ! j->isChatFolding()) && (d == nullptr || ! d->isFolding())
-           && ! dialogMoving (*editor());
+           && ! r->isDockMoving() && ! dialogMoving (*editor());
 }
 
 void UiSelfTest::addSection (const juce::String& title)

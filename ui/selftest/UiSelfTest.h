@@ -84,8 +84,9 @@ public:
     /** Waits until windowAtRest(): the check of a state that an animation reaches comes after this,
         so it reads the end the animation came to rest at, never a value on the way. */
     void addRestWait (const juce::String& what);
-    /** Whether nothing of the window moves: no sidebar, chat or audio card fold runs and no
-        dialog opens or closes, each by its animator's own done state. */
+    /** Whether nothing of the window moves: no sidebar, chat or audio card fold runs, the audio
+        dock is not on its way between screens and no dialog opens or closes, each by its
+        animator's own done state. */
     bool windowAtRest() const;
     void check (bool ok, const juce::String& detail);
     bool expect (bool ok, const juce::String& what);

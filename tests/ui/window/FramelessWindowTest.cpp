@@ -199,11 +199,22 @@ TEST_F (FramelessFixture, CaptionDragMovesTheWindow)
     sendMouse (300, 140, true, false);
     // The press is taken before the pointer moves on: the drag starts from where the pointer is then.
     pump ([] { return juce::ModifierKeys::currentModifiers.isLeftButtonDown(); }, 10000);
-    for (int step = 1; step <= 5; ++step) // each step waits for the window, as a hand would
+    // Each step waits for the window, as a hand would. A motion that reaches the window while the
+    // window manager is still placing it from the last one may be dropped (the release puts the
+    // window right); a hand that sees the window lag keeps moving, so the pointer goes a pixel
+    // aside and back (the server reports no motion to where the pointer already is).
+    for (int step = 1; step <= 5; ++step)
     {
-        sendMouse (300 + 30 * step, 140 + 20 * step, false, false);
-        EXPECT_TRUE (pump ([&] { return window.getScreenPosition() == start.getPosition() + juce::Point<int> (30, 20) * step; }, 10000))
-            << step << ": " << window.getScreenBounds().toString();
+        const auto target = start.getPosition() + juce::Point<int> (30, 20) * step;
+        bool reached = false;
+        for (int tries = 0; tries < 10 && ! reached; ++tries)
+        {
+            if (tries > 0)
+                sendMouse (301 + 30 * step, 140 + 20 * step, false, false);
+            sendMouse (300 + 30 * step, 140 + 20 * step, false, false);
+            reached = pump ([&] { return window.getScreenPosition() == target; }, 1000);
+        }
+        EXPECT_TRUE (reached) << step << ": " << window.getScreenBounds().toString();
     }
     sendMouse (450, 240, false, true);
     EXPECT_TRUE (pump ([&] { return window.getScreenBounds() == start.translated (150, 100); }, 10000))
