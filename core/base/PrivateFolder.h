@@ -7,7 +7,8 @@ namespace ravu::core
 
 /** Makes the folder (and each missing parent, mode 0700 too) when missing and ensures it is a
     folder of this user (or a link to one) with mode 0700; returns 0 or the errno of the failure
-    (EPERM for anything but a folder, or a folder of another user). Every folder of the user folder is made through it, so
+    (EPERM for anything but a folder, a folder of another user or a sticky, shared one, which
+    is left as it is). Every folder of the user folder is made through it, so
     none is ever open to others, whatever the umask. Any thread. */
 int makePrivateFolder (const juce::File& folder);
 

@@ -30,7 +30,9 @@ int makePrivateFolder (const juce::File& folder)
     struct stat st {};
     if (::stat (path.toRawUTF8(), &st) != 0)
         return errno;
-    if (! S_ISDIR (st.st_mode) || st.st_uid != ::getuid())
+    // A sticky folder (the temporary folder, above all as root) is shared by design: it is never
+    // taken from the others who use it.
+    if (! S_ISDIR (st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & S_ISVTX) != 0)
         return EPERM;
     return (st.st_mode & 07777) == privateMode || ::chmod (path.toRawUTF8(), privateMode) == 0 ? 0 : errno;
 }

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 using namespace ravu::core;
 using ravu::test::fileMode;
 
@@ -46,6 +48,23 @@ TEST_F (PrivateFolder, AnExistingFolderIsMendedAndItsParentsLeftAsTheyAre)
     EXPECT_EQ (makePrivateFolder (folder), 0);
     EXPECT_EQ (fileMode (folder), 0700);
     EXPECT_EQ (fileMode (root), 0755);
+}
+
+// A log or settings file put straight into the temporary folder must not take that folder from
+// every other user, as it would when the program runs as root.
+TEST_F (PrivateFolder, ASharedStickyFolderIsRefusedAndLeftAsItIs)
+{
+    const auto shared = root.getChildFile ("shared");
+    ASSERT_TRUE (shared.createDirectory());
+    const auto path = shared.getFullPathName().toStdString();
+    ASSERT_EQ (::chmod (path.c_str(), 01777), 0);
+
+    EXPECT_EQ (makePrivateFolder (shared), EPERM);
+    struct stat st {};
+    ASSERT_EQ (::stat (path.c_str(), &st), 0);
+    EXPECT_EQ (st.st_mode & 07777, 01777u);
+    EXPECT_EQ (makePrivateFolder (shared.getChildFile ("mine")), 0) << "a folder of its own inside is still made";
+    EXPECT_EQ (fileMode (shared.getChildFile ("mine")), 0700);
 }
 
 TEST_F (PrivateFolder, AFileWhereTheFolderBelongsIsRefusedAndALinkToAFolderStandsForIt)
