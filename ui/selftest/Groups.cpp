@@ -2,9 +2,11 @@
 #include "ui/selftest/AudioDeviceTests.h"
 #include "ui/selftest/CapacityTests.h"
 #include "ui/selftest/ChatInputTests.h"
+#include "ui/selftest/ChromeTests.h"
 #include "ui/selftest/CodeInputTests.h"
 #include "ui/selftest/DockTests.h"
 #include "ui/selftest/FriendAddTests.h"
+#include "ui/selftest/FullscreenTests.h"
 #include "ui/selftest/HeaderIconsTests.h"
 #include "ui/selftest/MeterBoxTests.h"
 #include "ui/selftest/MicPermissionTests.h"
@@ -21,6 +23,9 @@
 #include "ui/selftest/SignUpTests.h"
 #include "ui/selftest/UiSelfTest.h"
 #include "ui/selftest/UpdateNoticeTests.h"
+#include "ui/selftest/WinChromeTests.h"
+#include "ui/selftest/WinEdgeTests.h"
+#include "ui/selftest/WinStatesTests.h"
 #include "ui/selftest/reviews/ReviewTests.h"
 #include "ui/selftest/sns/SnsTests.h"
 
@@ -40,12 +45,12 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "sidebar", "roomsidebar" }, true, &RoomSidebarTests::build },
         { { "sidebarreal" }, false, [] (UiSelfTest& t) { t.addRoomSidebarRealTests(); } },
         { { "sidebar" }, true, &SidebarTests::build },
-        { { "chrome" }, true, [] (UiSelfTest& t) { t.addChromeTests(); } },
+        { { "chrome" }, true, &ChromeTests::build },
         { { "popover" }, true, &PopoverTests::build },
-        { { "winchrome" }, true, [] (UiSelfTest& t) { t.addWinChromeTests(); } },
-        { { "winedge" }, false, [] (UiSelfTest& t) { t.addWinEdgeTests(); } },
-        { { "fullscreen" }, false, [] (UiSelfTest& t) { t.addFullscreenTests(); } },
-        { { "winstates" }, false, [] (UiSelfTest& t) { t.addWinStatesTests(); } },
+        { { "winchrome" }, true, &WinChromeTests::build },
+        { { "winedge" }, false, &WinEdgeTests::build },
+        { { "fullscreen" }, false, &FullscreenTests::build },
+        { { "winstates" }, false, &WinStatesTests::build },
         { { "overlay" }, true, [] (UiSelfTest& t) { t.addOverlayTests(); } },
         { { "dock" }, true, &DockTests::build },
         { { "shortcuts" }, true, [] (UiSelfTest& t) { t.addShortcutTests(); } },

@@ -206,8 +206,6 @@ public:
     static juce::Point<int> physicalPoint (juce::Component& c, juce::Point<int> p);
 
     // Groups.
-    void addChromeTests();
-    void addWinChromeTests();
     void addLeaveTests();
     void addMinimizeTests();
     void addAooDropTests();
@@ -234,10 +232,7 @@ public:
     /** The labels of a profile's info rows, in row order. */
     static juce::StringArray profileInfoLabels (const ProfileModal& modal);
 
-    // The window edge, window state and fullscreen groups (the real main window of one system).
-    void addWinEdgeTests();
-    void addFullscreenTests();
-    void addWinStatesTests();
+    // The real main window, which the window groups share.
     /** A top-level window that only fills itself with its colour. */
     struct PlainWindow : juce::Component
     {
@@ -253,15 +248,6 @@ public:
     /** The smallest perceived brightness (299 R + 587 G + 114 B) / 1000 of "RRGGBB" pixels
         separated by blanks; 255 for none. */
     static int darkestLuma (const juce::String& pixels);
-    juce::String sampleEdgeStrip (const juce::String& state, const juce::String& name, int x, int y, int w, int h);
-    void winEdgeStep1 (const juce::String& label);
-    // The window edge group's sequences.
-    struct WinEdge;
-    /** Moves the main window's peer so its left edge is at x, keeping its size. */
-    void moveWindowLeftTo (int left);
-    void addWinEdgeActiveSteps (std::shared_ptr<WinEdge> shared);
-    void addWinEdgeInactiveSteps (std::shared_ptr<WinEdge> shared);
-    void addWinEdgeMaximisedSteps();
 
     /** What one window capture compares: the client area read from the screen and the program's
         own drawing of it, both in physical pixels, and the notes on differing pixels. */
@@ -419,53 +405,6 @@ public:
     void aooDropStep1 (const std::pair<juce::String, int>& saved);
     void roomsStep1 (core::Room& kept);
     juce::Component* roomsStep2 (const juce::String& roomId) const;
-    struct WinChrome;
-    // The window chrome group's sequences.
-    void addRealWait (std::shared_ptr<WinChrome>, const char* name, std::function<bool()> until, int ms, const char* failText);
-    void addWinChromeButtonsSteps (std::shared_ptr<WinChrome>);
-    void addWinChromeMaximiseSteps (std::shared_ptr<WinChrome>);
-    void addWinChromeActivationSteps (std::shared_ptr<WinChrome>);
-    void addWinChromeCaptionSteps (std::shared_ptr<WinChrome>);
-    void addWinChromeMinimiseSteps (std::shared_ptr<WinChrome>);
-    void winChromeStep1 (WinChrome&);
-    void winChromeStep2 (WinChrome&);
-    void winChromeStep3 (WinChrome&);
-    void winChromeStep4 (WinChrome&);
-    void winChromeStep5 (WinChrome&);
-    void winChromeStep6 (WinChrome&);
-    void winChromeStep7 (WinChrome&);
-    void winChromeStep8 (WinChrome&);
-    void winChromeStep9 (WinChrome&);
-
-    struct WinStates;
-    struct EdgeDrag;
-    // The window states group's sequences.
-    void addWinStatesCapture (std::shared_ptr<WinStates>, const juce::String& slug, const juce::String& label);
-    void addWinStatesWait (const juce::String& name, std::function<bool()> until, const char* failText);
-    void addWinStatesBoundsCheck (std::shared_ptr<WinStates>, const juce::String& text);
-    void addWinStatesNormalSteps (std::shared_ptr<WinStates>);
-    void addWinStatesActivationSteps (std::shared_ptr<WinStates>);
-    void addWinStatesEdgeResizeSteps (std::shared_ptr<WinStates>);
-    void addWinStatesMaximiseSteps (std::shared_ptr<WinStates>);
-    void addWinStatesFullscreenSteps (std::shared_ptr<WinStates>);
-    void addWinStatesMaxFullscreenSteps (std::shared_ptr<WinStates>);
-    void addWinStatesCycleSteps (std::shared_ptr<WinStates>);
-    void addWinStatesScaleSteps (std::shared_ptr<WinStates>);
-    void addWinStatesScaleBackSteps (std::shared_ptr<WinStates>);
-    std::function<void()> winStatesStep4 (std::shared_ptr<WinStates> shared, const juce::String& label, const juce::String& slug);
-    void winStatesStep5 (WinStates&, const juce::String& label, const juce::String& slug);
-    /** The window's bounds against those before the first maximise, the text before them. */
-    void winStatesStep1 (WinStates&, const juce::String& text);
-    void winStatesStep2 (EdgeDrag&, int edge, int dx, int dy);
-    void winStatesStep3 (EdgeDrag&, const juce::String& name, int edge, int dx, int dy);
-    struct Fullscreen;
-    void fullscreenStep1 (Fullscreen&);
-    void fullscreenStep2 (Fullscreen&, const juce::String& label);
-    void fullscreenStep3 (Fullscreen&, const juce::String& label);
-    void fullscreenStep4 (Fullscreen&);
-    void fullscreenStep5 (Fullscreen&);
-    void fullscreenStep6 (Fullscreen&);
-    bool fullscreenStep7 (Fullscreen&);
 
     struct Shortcuts;
     void shortcutsStep1 (Shortcuts&);

@@ -1,6 +1,6 @@
 // The window edge group: the frameless window's 1-pixel border and the screen just outside it,
 // read back from the screen over a white backdrop in five window states.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/WinEdgeTests.h"
 
 #include "core/base/Text.h"
 
@@ -25,76 +25,32 @@ juce::String pixelRange (const juce::String& pixels, int from, int count)
 }
 } // namespace
 
-/** What the window edge group's steps share. */
-struct UiSelfTest::WinEdge
-{
-    std::unique_ptr<PlainWindow> backdrop, focusWindow;
-};
-
-bool UiSelfTest::placeBackdrop (std::unique_ptr<PlainWindow>& backdrop)
-{
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    if (! expect (display != nullptr, utf8 ("주 화면")))
-        return false;
-    backdrop = std::make_unique<PlainWindow> (juce::Colours::white);
-    backdrop->setBounds (display->totalArea);
-    backdrop->addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
-    backdrop->setVisible (true);
-    if (auto* r = root())
-    {
-        auto* top = r->getTopLevelComponent();
-        backdrop->toBehind (top);
-        top->toFront (true);
-    }
-    return true;
-}
-
-juce::Component* UiSelfTest::mainWindow() const
-{
-    auto* r = root();
-    return r != nullptr && r->getPeer() != nullptr ? r->getTopLevelComponent() : nullptr;
-}
-
-int UiSelfTest::darkestLuma (const juce::String& pixels)
-{
-    juce::StringArray all;
-    all.addTokens (pixels, " ", "");
-    int darkest = 255;
-    for (const auto& p : all)
-    {
-        if (p.isEmpty())
-            continue;
-        const int v = p.getHexValue32();
-        darkest = juce::jmin (darkest, (299 * ((v >> 16) & 0xFF) + 587 * ((v >> 8) & 0xFF) + 114 * (v & 0xFF)) / 1000);
-    }
-    return darkest;
-}
-
-juce::String UiSelfTest::sampleEdgeStrip (const juce::String& state, const juce::String& name, int x, int y, int w, int h)
+juce::String WinEdgeTests::sampleEdgeStrip (const juce::String& state, const juce::String& name, int x, int y, int w, int h)
 {
     const auto pixels = winframe::screenPixelsHex (x, y, w, h);
     info ("winedge " + state + " " + name + " @" + num (x) + "," + num (y) + " " + num (w) + "x" + num (h) + ": " + pixels);
     return pixels;
 }
 
-void UiSelfTest::addWinEdgeTests()
+void WinEdgeTests::build (UiSelfTest& t) { std::make_shared<WinEdgeTests> (t)->addSteps(); }
+
+void WinEdgeTests::addSteps()
 {
     addSection (utf8 ("윈도우 창 가장자리"));
     if (! juce::SystemStats::getOperatingSystemName().startsWith ("Windows"))
     {
-        addStep ([this] { info (utf8 ("winedge: 윈도우가 아니라 건너뜀")); }, 0);
+        step ([this] { info (utf8 ("winedge: 윈도우가 아니라 건너뜀")); }, 0);
         return;
     }
-    auto shared = std::make_shared<WinEdge>();
-    addWinEdgeActiveSteps (shared);
-    addWinEdgeInactiveSteps (shared);
-    addWinEdgeMaximisedSteps();
-    addStep ([shared] { shared->backdrop.reset(); }, 0);
+    addActiveSteps();
+    addInactiveSteps();
+    addMaximisedSteps();
+    step ([this] { backdrop.reset(); }, 0);
 }
 
-void UiSelfTest::moveWindowLeftTo (int left)
+void WinEdgeTests::moveWindowLeftTo (int left)
 {
-    if (auto* pr = peer())
+    if (auto* pr = t.peer())
     {
         const auto b = pr->getBounds();
         pr->setBounds (b.withX (left), false);
@@ -102,62 +58,63 @@ void UiSelfTest::moveWindowLeftTo (int left)
 }
 
 // The active window over the backdrop, also moved so its right edge shows on the screen.
-void UiSelfTest::addWinEdgeActiveSteps (std::shared_ptr<WinEdge> shared)
+void WinEdgeTests::addActiveSteps()
 {
-    addStep ([this, shared] { placeBackdrop (shared->backdrop); }, 1500);
-    addStep ([this] { winEdgeStep1 (utf8 ("보통·활성")); }, 0);
-    addStep ([this] {
-        auto* pr = peer();
-        const auto p = winframe::probe (mainWindow());
+    step ([this] { t.placeBackdrop (backdrop); }, 1500);
+    step ([this] { winEdgeStep1 (utf8 ("보통·활성")); }, 0);
+    step ([this] {
+        auto* pr = t.peer();
+        const auto p = winframe::probe (t.mainWindow());
         if (pr == nullptr || p.dpi <= 0 || p.window.getRight() + 2 <= p.monitor.getRight())
             return;
         const int right = juce::roundToInt ((double) (p.monitor.getRight() - 40) / (p.dpi / 96.0));
         moveWindowLeftTo (right - pr->getBounds().getWidth());
     }, 900);
-    addStep ([this] { winEdgeStep1 (utf8 ("보통·활성 (오른쪽 보기)")); }, 0);
+    step ([this] { winEdgeStep1 (utf8 ("보통·활성 (오른쪽 보기)")); }, 0);
 }
 
 // The window inactive while a small window of its own holds the focus, then active again.
-void UiSelfTest::addWinEdgeInactiveSteps (std::shared_ptr<WinEdge> shared)
+void WinEdgeTests::addInactiveSteps()
 {
-    addStep ([this] { moveWindowLeftTo (100); }, 900);
-    addStep ([this, shared] {
+    step ([this] { moveWindowLeftTo (100); }, 900);
+    step ([this] {
         const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
         if (! expect (display != nullptr, utf8 ("주 화면")))
             return;
         const auto area = display->userArea;
-        shared->focusWindow = std::make_unique<PlainWindow> (juce::Colour (0xFFD3D3D3));
-        shared->focusWindow->setBounds (area.getRight() - 40, area.getBottom() - 40, 30, 30);
-        shared->focusWindow->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
-        shared->focusWindow->setVisible (true);
-        shared->focusWindow->toFront (true);
+        focusWindow = std::make_unique<UiSelfTest::PlainWindow> (juce::Colour (0xFFD3D3D3));
+        focusWindow->setBounds (area.getRight() - 40, area.getBottom() - 40, 30, 30);
+        focusWindow->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+        focusWindow->setVisible (true);
+        focusWindow->toFront (true);
     }, 1000);
-    addStep ([this] { winEdgeStep1 (utf8 ("보통·비활성")); }, 0);
-    addStep ([this, shared] {
-        shared->focusWindow.reset();
-        if (auto* w = mainWindow())
+    step ([this] { winEdgeStep1 (utf8 ("보통·비활성")); }, 0);
+    step ([this] {
+        focusWindow.reset();
+        if (auto* w = t.mainWindow())
             w->toFront (true);
     }, 800);
 }
 
 // Maximised, where the work area's edges count, and back to the normal state.
-void UiSelfTest::addWinEdgeMaximisedSteps()
+void WinEdgeTests::addMaximisedSteps()
 {
-    addStep ([this] { winframe::toggleMaximise (mainWindow()); }, 1200);
-    addStep ([this] { winEdgeStep1 (utf8 ("최대화")); }, 0);
-    addStep ([this] { winframe::toggleMaximise (mainWindow()); }, 1200);
-    addStep ([this] { winEdgeStep1 (utf8 ("다시 보통")); }, 0);
+    step ([this] { winframe::toggleMaximise (t.mainWindow()); }, 1200);
+    step ([this] { winEdgeStep1 (utf8 ("최대화")); }, 0);
+    step ([this] { winframe::toggleMaximise (t.mainWindow()); }, 1200);
+    step ([this] { winEdgeStep1 (utf8 ("다시 보통")); }, 0);
 }
 
-void UiSelfTest::winEdgeStep1 (const juce::String& label)
+void WinEdgeTests::winEdgeStep1 (const juce::String& label)
 {
-    auto* w = mainWindow();
+    auto* w = t.mainWindow();
     const auto p = winframe::probe (w);
     const auto d = winframe::dwmProbe (w);
     auto hex = [] (int v) { return juce::String::toHexString (v); };
     info ("winedge " + label + ": os " + p.system + " build " + num (d.buildNumber) + " installed " + flag (p.installed) + " max "
-          + flag (p.maximised) + " active " + flag (p.foreground) + " dpi " + num (p.dpi) + " window " + rectText (p.window) + " client "
-          + rectText (p.client) + " visibleFrame " + rectText (d.extendedFrame) + " composition " + flag (d.compositionEnabled)
+          + flag (p.maximised) + " active " + flag (p.foreground) + " dpi " + num (p.dpi) + " window " + UiSelfTest::rectText (p.window)
+          + " client " + UiSelfTest::rectText (p.client) + " visibleFrame " + UiSelfTest::rectText (d.extendedFrame) + " composition "
+          + flag (d.compositionEnabled)
           + " ncRendering " + flag (d.nonClientRendering) + " style " + hex (d.style) + " exStyle " + hex (d.extendedStyle) + " classStyle "
           + hex (d.classStyle) + " colorization " + hex (d.colourisation) + " accentOnBorders " + num (d.colourPrevalence)
           + " borderColour(DWMWA_BORDER_COLOR) " + juce::String (d.borderColour));
@@ -167,9 +124,9 @@ void UiSelfTest::winEdgeStep1 (const juce::String& label)
     if (p.maximised)
     {
         const auto& work = p.work;
-        const int n = juce::jmin (darkestLuma (sampleEdgeStrip (label, "workLeft", work.getX(), midRow, 4, 1)),
-                                  darkestLuma (sampleEdgeStrip (label, "workRight", work.getRight() - 4, midRow, 4, 1)),
-                                  darkestLuma (sampleEdgeStrip (label, "workBottom", midColumn, work.getBottom() - 4, 1, 4)));
+        const int n = juce::jmin (UiSelfTest::darkestLuma (sampleEdgeStrip (label, "workLeft", work.getX(), midRow, 4, 1)),
+                                  UiSelfTest::darkestLuma (sampleEdgeStrip (label, "workRight", work.getRight() - 4, midRow, 4, 1)),
+                                  UiSelfTest::darkestLuma (sampleEdgeStrip (label, "workBottom", midColumn, work.getBottom() - 4, 1, 4)));
         info ("winedge " + label + " darkest at work-area edges " + num (n));
         check (n >= 200, label + utf8 (": 최대화한 내용 가장자리에 진한 선 없음 (가장 어두운 밝기 ") + num (n) + ")");
         return;
@@ -183,17 +140,17 @@ void UiSelfTest::winEdgeStep1 (const juce::String& label)
     {
         const auto strip = sampleEdgeStrip (label, "left", win.getX() - 2, midRow, cl.getX() - win.getX() + 5, 1);
         sampleEdgeStrip (label, "bottomLeftCorner", cl.getX() - 9, cl.getBottom() - 2, 12, 1);
-        summary << " left " << darkestLuma (pixelRange (strip, 0, cl.getX() - win.getX() + 2));
+        summary << " left " << UiSelfTest::darkestLuma (pixelRange (strip, 0, cl.getX() - win.getX() + 2));
     }
     if (rightCounts)
     {
         const auto strip = sampleEdgeStrip (label, "right", cl.getRight() - 3, midRow, win.getRight() - cl.getRight() + 5, 1);
-        summary << " right " << darkestLuma (pixelRange (strip, 3, std::numeric_limits<int>::max()));
+        summary << " right " << UiSelfTest::darkestLuma (pixelRange (strip, 3, std::numeric_limits<int>::max()));
     }
     if (bottomCounts)
     {
         const auto strip = sampleEdgeStrip (label, "bottom", midColumn, cl.getBottom() - 3, 1, win.getBottom() - cl.getBottom() + 5);
-        summary << " bottom " << darkestLuma (pixelRange (strip, 3, std::numeric_limits<int>::max()));
+        summary << " bottom " << UiSelfTest::darkestLuma (pixelRange (strip, 3, std::numeric_limits<int>::max()));
     }
     sampleEdgeStrip (label, "topEdge", midColumn, cl.getY() - 2, 1, 5);
     info ("winedge " + label + " darkest outside content:" + summary);
@@ -202,20 +159,20 @@ void UiSelfTest::winEdgeStep1 (const juce::String& label)
         return;
     // Windows 11 draws the border just outside the client area, Windows 10 lets the program draw it inside.
     const int out = p.windows11 ? 1 : 0;
-    const auto top = screenPixelHex (midColumn, cl.getY());
-    const auto left = screenPixelHex (cl.getX() - out, midRow);
-    const auto right = screenPixelHex (cl.getRight() - 1 + out, midRow);
-    const auto bottom = screenPixelHex (midColumn, cl.getBottom() - 1 + out);
+    const auto top = UiSelfTest::screenPixelHex (midColumn, cl.getY());
+    const auto left = UiSelfTest::screenPixelHex (cl.getX() - out, midRow);
+    const auto right = UiSelfTest::screenPixelHex (cl.getRight() - 1 + out, midRow);
+    const auto bottom = UiSelfTest::screenPixelHex (midColumn, cl.getBottom() - 1 + out);
     auto border = [] (const juce::String& v, bool counts) { return ! counts || v == "EBEBEB"; };
     check (border (top, true) && border (left, leftCounts) && border (right, rightCounts) && border (bottom, bottomCounts),
            label + utf8 (": 네 변 테두리 #EBEBEB (위 ") + top + utf8 (" 왼쪽 ") + left + utf8 (" 오른쪽 ") + right + utf8 (" 아래 ") + bottom + ")");
     int darkest = 255;
     if (leftCounts)
-        darkest = juce::jmin (darkest, darkestLuma (screenPixelHex (cl.getX() - out - 1, midRow)));
+        darkest = juce::jmin (darkest, UiSelfTest::darkestLuma (UiSelfTest::screenPixelHex (cl.getX() - out - 1, midRow)));
     if (rightCounts)
-        darkest = juce::jmin (darkest, darkestLuma (screenPixelHex (cl.getRight() + out, midRow)));
+        darkest = juce::jmin (darkest, UiSelfTest::darkestLuma (UiSelfTest::screenPixelHex (cl.getRight() + out, midRow)));
     if (bottomCounts)
-        darkest = juce::jmin (darkest, darkestLuma (screenPixelHex (midColumn, cl.getBottom() + out)));
+        darkest = juce::jmin (darkest, UiSelfTest::darkestLuma (UiSelfTest::screenPixelHex (midColumn, cl.getBottom() + out)));
     check (darkest >= 200, label + utf8 (": 테두리 바깥에 진한 선 없음 (가장 어두운 밝기 ") + num (darkest) + ")");
 }
 

@@ -1,5 +1,6 @@
 // The window-state capture: the main window's geometry, its content and its outermost pixels on
-// the screen against what the program itself draws, in whatever state the window is in.
+// the screen against what the program itself draws, in whatever state the window is in; and the
+// main window and the white backdrop that the window groups read the screen with.
 #include "ui/selftest/UiSelfTest.h"
 
 #include "core/base/Text.h"
@@ -22,6 +23,45 @@ juce::Rectangle<int> UiSelfTest::captureSkipRect;
 int UiSelfTest::startupWindowChecks = 0;
 int UiSelfTest::startupWindowFailed = 0;
 juce::String UiSelfTest::startupWindowFailure;
+
+bool UiSelfTest::placeBackdrop (std::unique_ptr<PlainWindow>& backdrop)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (! expect (display != nullptr, utf8 ("주 화면")))
+        return false;
+    backdrop = std::make_unique<PlainWindow> (juce::Colours::white);
+    backdrop->setBounds (display->totalArea);
+    backdrop->addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
+    backdrop->setVisible (true);
+    if (auto* r = root())
+    {
+        auto* top = r->getTopLevelComponent();
+        backdrop->toBehind (top);
+        top->toFront (true);
+    }
+    return true;
+}
+
+juce::Component* UiSelfTest::mainWindow() const
+{
+    auto* r = root();
+    return r != nullptr && r->getPeer() != nullptr ? r->getTopLevelComponent() : nullptr;
+}
+
+int UiSelfTest::darkestLuma (const juce::String& pixels)
+{
+    juce::StringArray all;
+    all.addTokens (pixels, " ", "");
+    int darkest = 255;
+    for (const auto& p : all)
+    {
+        if (p.isEmpty())
+            continue;
+        const int v = p.getHexValue32();
+        darkest = juce::jmin (darkest, (299 * ((v >> 16) & 0xFF) + 587 * ((v >> 8) & 0xFF) + 114 * (v & 0xFF)) / 1000);
+    }
+    return darkest;
+}
 
 bool UiSelfTest::pixelDiffers (const WindowCapture& c, int x, int y)
 {
