@@ -1,4 +1,5 @@
 // The keyword table: every group of the self-test, in the run order of "all".
+#include "ui/selftest/AooDropTests.h"
 #include "ui/selftest/AudioDeviceTests.h"
 #include "ui/selftest/CapacityTests.h"
 #include "ui/selftest/ChatInputTests.h"
@@ -8,16 +9,21 @@
 #include "ui/selftest/FriendAddTests.h"
 #include "ui/selftest/FullscreenTests.h"
 #include "ui/selftest/HeaderIconsTests.h"
+#include "ui/selftest/LeaveTests.h"
 #include "ui/selftest/MeterBoxTests.h"
 #include "ui/selftest/MicPermissionTests.h"
+#include "ui/selftest/MinimizeTests.h"
 #include "ui/selftest/ModalAnimTests.h"
 #include "ui/selftest/ModalLinesTests.h"
 #include "ui/selftest/ModerationTests.h"
+#include "ui/selftest/OverlayTests.h"
 #include "ui/selftest/PaintFigureTests.h"
 #include "ui/selftest/PopoverTests.h"
 #include "ui/selftest/ProfileFooterTests.h"
 #include "ui/selftest/ReducedMotionTests.h"
+#include "ui/selftest/RoomListTests.h"
 #include "ui/selftest/RoomSidebarTests.h"
+#include "ui/selftest/ShortcutTests.h"
 #include "ui/selftest/SidePanelTests.h"
 #include "ui/selftest/SidebarTests.h"
 #include "ui/selftest/SignUpTests.h"
@@ -36,12 +42,12 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
 {
     // The order is the run order of "all"; rows without a builder are groups this build lacks.
     static const std::vector<Group> table {
-        { { "leave" }, true, [] (UiSelfTest& t) { t.addLeaveTests(); } },
-        { { "minimize" }, true, [] (UiSelfTest& t) { t.addMinimizeTests(); } },
+        { { "leave" }, true, &LeaveTests::build },
+        { { "minimize" }, true, &MinimizeTests::build },
         { { "resize" }, true, &SidePanelTests::build },
         { { "chat" }, true, &ChatInputTests::build },
-        { { "aoodrop" }, true, [] (UiSelfTest& t) { t.addAooDropTests(); } },
-        { { "rooms" }, true, [] (UiSelfTest& t) { t.addRoomsTests(); } },
+        { { "aoodrop" }, true, &AooDropTests::build },
+        { { "rooms" }, true, &RoomListTests::build },
         { { "sidebar", "roomsidebar" }, true, &RoomSidebarTests::build },
         { { "sidebarreal" }, false, [] (UiSelfTest& t) { t.addRoomSidebarRealTests(); } },
         { { "sidebar" }, true, &SidebarTests::build },
@@ -51,9 +57,9 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "winedge" }, false, &WinEdgeTests::build },
         { { "fullscreen" }, false, &FullscreenTests::build },
         { { "winstates" }, false, &WinStatesTests::build },
-        { { "overlay" }, true, [] (UiSelfTest& t) { t.addOverlayTests(); } },
+        { { "overlay" }, true, &OverlayTests::build },
         { { "dock" }, true, &DockTests::build },
-        { { "shortcuts" }, true, [] (UiSelfTest& t) { t.addShortcutTests(); } },
+        { { "shortcuts" }, true, &ShortcutTests::build },
         { { "modalanim" }, true, &ModalAnimTests::build },
         { { "membermute" }, true, [] (UiSelfTest& t) { t.addMemberMuteTests(); } },
         { { "vst" }, true, [] (UiSelfTest& t) { t.addVstModeTests(); } },

@@ -469,30 +469,6 @@ void UiSelfTest::leaveAnyRoom()
             hc->leaveRoom();
 }
 
-void UiSelfTest::addMinimizeRoomSteps()
-{
-    addStep ([this] {
-        auto* r = root();
-        if (! expect (r != nullptr, utf8 ("앱 화면")))
-            return;
-        auto& side = r->sidebar();
-        const auto b = side.itemBounds (utf8 ("공개 방"));
-        check (side.isVisible() && b.getWidth() >= 1 && b.getHeight() >= 1, utf8 ("사이드바 \"공개 방\""));
-        click (side, b.getCentre());
-    }, 0);
-    addWait (utf8 ("최소화 (홈 + 사이드바 참여 중)"), [this] {
-        auto* r = root();
-        if (r == nullptr || ! r->isJamMinimised() || ! r->homeScreen().isShowing())
-            return false;
-        const auto& room = core.appStore().state().currentRoom;
-        if (! room.has_value())
-            return false;
-        const auto b = r->sidebar().itemBounds (room->title);
-        return b.getWidth() >= 1 && b.getHeight() >= 1;
-    }, 4000);
-    addStep ({}, 200);
-}
-
 void UiSelfTest::addClickSidebarItem (const juce::String& label)
 {
     addStep ([this, label] {

@@ -166,7 +166,6 @@ public:
     void addEnterRoomSteps (bool isPublic);
     /** Leaves the current room, when there is one. */
     void leaveAnyRoom();
-    void addMinimizeRoomSteps();
     void addClickSidebarItem (const juce::String& label);
     void addToastClosedWait();
     /** Leaves the current room, if any, then waits for the home screen outside any room. */
@@ -206,10 +205,6 @@ public:
     static juce::Point<int> physicalPoint (juce::Component& c, juce::Point<int> p);
 
     // Groups.
-    void addLeaveTests();
-    void addMinimizeTests();
-    void addAooDropTests();
-    void addRoomsTests();
     void addModalHeaderTests();
     void addMemberMuteTests();
     void addVstModeTests();
@@ -288,12 +283,8 @@ public:
     void clickLeaveButton();
     bool atHome() const;
     bool roomScreenShown() const;
-    /** The audio dock when the room screen and the dock are there; else the missing ones are reported. */
-    AudioDock* expectRoomAndDock();
     bool hasToastTitled (const juce::String& title) const;
     void clickRoomCard (juce::Component& card);
-    void addOverlayTests();
-    void addShortcutTests();
     void addContentCardTests();
     void addFilePlayerTests();
 
@@ -380,74 +371,8 @@ public:
     void addFriendsInRoomSteps (std::shared_ptr<Friends> shared);
 
 
-    struct Minimize;
-    void leaveStep1();
-    void leaveStep2();
-    void leaveStep3();
-    void leaveStep4();
-    void leaveStep5();
-    void minimizeStep1 (Minimize&);
-    void minimizeStep2();
-    void minimizeStep3();
-    void minimizeStep4();
-    juce::Component* minimizeStep5 (Minimize&);
-    void minimizeStep6 (Minimize&);
-    bool minimizeStep7();
-    void minimizeStep8 (Minimize&);
-    void addEnterHostRoomSteps (std::shared_ptr<juce::String> target);
-    // The minimise group's sequences.
-    void addMinimizeKeepsStateSteps (std::shared_ptr<Minimize>);
-    void addMinimizeOtherRoomConfirmSteps (std::shared_ptr<Minimize>);
-    void addMinimizeFriendAndCodeSteps();
-    void addMinimizeCreateRoomHiddenSteps();
-    void addMinimizeKickAndCloseSteps (std::shared_ptr<Minimize>);
-    // The chat group's sequences.
-    void aooDropStep1 (const std::pair<juce::String, int>& saved);
-    void roomsStep1 (core::Room& kept);
-    juce::Component* roomsStep2 (const juce::String& roomId) const;
-
-    struct Shortcuts;
-    void shortcutsStep1 (Shortcuts&);
-    void shortcutsStep2();
-    void shortcutsStep3 (Shortcuts&, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
-    void shortcutsStep4();
-    void shortcutsStep5 (Shortcuts&);
-    // The shortcut group's sequences.
-    void addSettingsShownWait (bool open);
-    void addSettingsShownCheck (bool open, const char* detail, int pauseMs);
-    void addShortcutMuteKeySteps (std::shared_ptr<Shortcuts>);
-    void addShortcutNearMissSteps (std::shared_ptr<Shortcuts>);
-    void addShortcutMasterVolumeSteps (std::shared_ptr<Shortcuts>);
-    void addShortcutEnterChatSteps (std::shared_ptr<Shortcuts>);
-    void addShortcutChatTypingSteps (std::shared_ptr<Shortcuts>);
-    void addShortcutSettingsSteps (std::shared_ptr<Shortcuts>);
-    void addShortcutEscapePopoverSteps();
-    void addShortcutLobbySteps (std::shared_ptr<Shortcuts>);
-    void addShortcutCleanupSteps (std::shared_ptr<Shortcuts>);
-    struct Overlay;
-    // The overlay group's sequences.
-    void addOverlayOpenNotifications (std::shared_ptr<Overlay>);
-    void addOverlayRoomPopoverSteps (std::shared_ptr<Overlay>);
-    void addOverlayRoomSettingsSteps (std::shared_ptr<Overlay>);
-    void addOverlayRoomDialogSteps (std::shared_ptr<Overlay>);
-    void addOverlayRoomToastSteps (std::shared_ptr<Overlay>);
-    void addOverlayFoldedSidebarSteps (std::shared_ptr<Overlay>);
-    void addOverlayPublicRoomsSteps();
-    void checkToastStack();
-    bool overlayStep1();
-    void overlayStep2 (juce::Component* layer, const juce::String& label);
-    void overlayStep3();
-    void overlayStep4 (Overlay&);
-    void overlayStep5 (Overlay&, const juce::String& label);
-    Toast* overlayStep6();
-    void overlayStep7 (Overlay&);
-    void overlayStep8 (Overlay&);
-    void overlayStep9 (Overlay&);
-
     juce::String describeDockCards() const;
     static void describeDockCard (juce::String& text, juce::Component& card, juce::Component& meterBox, const juce::String& label);
-    void addShortcutKeyStep (std::shared_ptr<Shortcuts>, const juce::KeyPress& key);
-    void addShortcutEffectCheck (std::shared_ptr<Shortcuts>, const juce::String& label, bool sendFlips, bool muteFlips, float masterChange);
     struct MemberMute;
     MemberRowProbe memberRowOf (const juce::String& userId) const;
     bool selfMonitorSetting();
