@@ -1,7 +1,7 @@
 // The content card group: at several window sizes, with the sidebar open and folded, outside and
 // inside a room, the main card's place, its rounded corners, the missing separator lines, the
 // header's right end and, in a room, the panels inside the card.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/ContentCardTests.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Palette.h"
@@ -41,12 +41,7 @@ juce::Image snapshotWithoutToasts (AppRoot& r, int& hidden)
 }
 } // namespace
 
-struct UiSelfTest::ContentCard
-{
-    juce::Rectangle<int> savedBounds;
-};
-
-juce::String UiSelfTest::contentCardRoomProblems (JamScreen& s, const juce::String& label)
+juce::String ContentCardTests::contentCardRoomProblems (JamScreen& s, const juce::String& label)
 {
     const auto card = s.bodyCardBounds();
     const juce::Rectangle<int> inner (card.getX() + 18, card.getY() + 18, std::max (0, card.getWidth() - 36), std::max (0, card.getHeight() - 36));
@@ -66,14 +61,14 @@ juce::String UiSelfTest::contentCardRoomProblems (JamScreen& s, const juce::Stri
             if (! panels[i].second.isEmpty() && ! panels[k].second.isEmpty() && ! panels[i].second.getIntersection (panels[k].second).isEmpty())
                 problems << utf8 (panels[i].first) << "x" << utf8 (panels[k].first) << "; ";
     for (auto* row : s.memberList().getRows())
-        problems << describeChildrenOutside (*row);
-    problems << describeDockCards() << describeNarrowAudioControls (s);
+        problems << UiSelfTest::describeChildrenOutside (*row);
+    problems << t.describeDockCards() << t.describeNarrowAudioControls (s);
     info ("contentcard " + label + ": members " + juce::String (s.membersCardView().getWidth()) + " (566 need) panel "
-          + juce::String (s.sidePanelWidth()) + " card " + boundsText (card) + " inner " + boundsText (inner));
+          + juce::String (s.sidePanelWidth()) + " card " + UiSelfTest::boundsText (card) + " inner " + UiSelfTest::boundsText (inner));
     return problems;
 }
 
-void UiSelfTest::contentCardCheck (const juce::String& label)
+void ContentCardTests::contentCardCheck (const juce::String& label)
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -88,11 +83,11 @@ void UiSelfTest::contentCardCheck (const juce::String& label)
     const bool sideShown = side.isVisible();
     const int W = sideShown ? side.currentWidth() : 0;
     const int R = home.headerRightInset();
-    const bool captionButtons = findWinCaptionButtons() != nullptr;
+    const bool captionButtons = t.findWinCaptionButtons() != nullptr;
     const int rootW = r->getWidth(), rootH = r->getHeight();
 
     info ("contentcard " + label + ": root " + juce::String (rootW) + "x" + juce::String (rootH) + " sidebar " + juce::String (W)
-          + (sideShown ? "" : " hidden") + " card " + boundsText (card));
+          + (sideShown ? "" : " hidden") + " card " + UiSelfTest::boundsText (card));
     check (card.getY() == H + 1, label + utf8 (": 카드 위 = 헤더 아래 (") + juce::String (card.getY()) + " / " + juce::String (H + 1) + ")");
     check (rootW == card.getRight() + 12 && rootH == card.getBottom() + 12,
            label + utf8 (": 카드 오른쪽·아래 12 (") + juce::String (rootW - card.getRight()) + ", " + juce::String (rootH - card.getBottom()) + ")");
@@ -122,7 +117,7 @@ void UiSelfTest::contentCardCheck (const juce::String& label)
         for (int c = 0; c < 4; ++c)
             for (auto* child : r->getChildren())
                 if (child->isVisible() && child != &home && child != j && child->getBounds().contains (corners[c] + inward[c] * 3))
-                    covers << c << ":" << className (*child) << " ";
+                    covers << c << ":" << UiSelfTest::className (*child) << " ";
     check (findings.isEmpty(), label + utf8 (": 모서리 25 밖은 창 바탕 #FFFFFF ") + findings
                                    + (covers.isNotEmpty() ? utf8 ("(덮은 것 ") + covers + ")" : juce::String()));
     // The radius of 25 puts the outline 7 px in along each corner's diagonal: 6 px in is still
@@ -192,11 +187,12 @@ void UiSelfTest::contentCardCheck (const juce::String& label)
     j->setSidePanelWidth (kept, false);
 }
 
-void UiSelfTest::addContentCardTests()
+void ContentCardTests::build (UiSelfTest& t) { std::make_shared<ContentCardTests> (t)->addSteps(); }
+
+void ContentCardTests::addSteps()
 {
-    auto shared = std::make_shared<ContentCard>();
     auto leave = [this] {
-        leaveAnyRoom();
+        t.leaveAnyRoom();
     };
     auto atLobby = [this] {
         auto* r = root();
@@ -210,31 +206,31 @@ void UiSelfTest::addContentCardTests()
         sizes.insert (sizes.begin(), { { 900, 600 }, "900x600" });
 
     addSection (utf8 ("본문 카드"));
-    addStep ([this, shared] {
+    step ([this] {
         if (auto* r = root())
             if (auto* w = r->getTopLevelComponent())
-                shared->savedBounds = w->getBounds();
+                savedBounds = w->getBounds();
     }, 0);
     for (bool inside : { false, true })
     {
         if (inside)
-            addEnterRoomSteps (true);
+            t.addEnterRoomSteps (true);
         else
         {
-            addStep (leave, 0);
-            addWait (utf8 ("공개 방 (방 밖)"), atLobby, 4000);
+            step (leave, 0);
+            wait (utf8 ("공개 방 (방 밖)"), atLobby, 4000);
         }
-        addToastClosedWait();
+        t.addToastClosedWait();
         for (bool folded : { false, true })
         {
-            addStep ([this, folded] { if (auto* r = root()) r->sidebar().setCollapsed (folded); }, 0);
-            addWait (utf8 (folded ? "사이드바 접힘" : "사이드바 펼침"), [this, folded] {
+            step ([this, folded] { if (auto* r = root()) r->sidebar().setCollapsed (folded); }, 0);
+            wait (utf8 (folded ? "사이드바 접힘" : "사이드바 펼침"), [this, folded] {
                 auto* r = root();
                 return r != nullptr && r->sidebar().isCollapsed() == folded && ! r->sidebar().isFolding();
             }, 3000);
             for (auto& [size, sizeLabel] : sizes)
             {
-                addStep ([this, size = size] {
+                step ([this, size = size] {
                     auto* r = root();
                     auto* w = r != nullptr ? r->getTopLevelComponent() : nullptr;
                     if (w != nullptr)
@@ -242,24 +238,24 @@ void UiSelfTest::addContentCardTests()
                 }, 0);
                 const auto label = utf8 (inside ? "합주 방 " : "공개 방 ") + utf8 (folded ? "접힘 " : "펼침 ") + sizeLabel;
                 // A narrow room screen folds the sidebar for a while: the checks need the fold done.
-                addWait (label + utf8 (" 창 크기"), [this, size = size] {
+                wait (label + utf8 (" 창 크기"), [this, size = size] {
                     auto* r = root();
                     return r != nullptr && r->getWidth() == size.x && r->getHeight() == size.y && ! r->sidebar().isFolding();
                 }, 3000);
-                addStep ([this, label] { contentCardCheck (label); }, 0);
+                step ([this, label] { contentCardCheck (label); }, 0);
             }
         }
     }
-    addStep ([this, shared] {
+    step ([this] {
         auto* r = root();
         if (r == nullptr)
             return;
-        if (auto* w = r->getTopLevelComponent(); w != nullptr && shared->savedBounds.getWidth() > 0 && shared->savedBounds.getHeight() > 0)
-            w->setBounds (shared->savedBounds);
+        if (auto* w = r->getTopLevelComponent(); w != nullptr && savedBounds.getWidth() > 0 && savedBounds.getHeight() > 0)
+            w->setBounds (savedBounds);
         r->sidebar().setCollapsed (false);
     }, 400);
-    addStep (leave, 0);
-    addWait (utf8 ("홈으로"), atLobby, 4000);
+    step (leave, 0);
+    wait (utf8 ("홈으로"), atLobby, 4000);
 }
 
 } // namespace ravu::ui

@@ -5,15 +5,19 @@
 #include "ui/selftest/ChatInputTests.h"
 #include "ui/selftest/ChromeTests.h"
 #include "ui/selftest/CodeInputTests.h"
+#include "ui/selftest/ContentCardTests.h"
 #include "ui/selftest/DockTests.h"
 #include "ui/selftest/FriendAddTests.h"
+#include "ui/selftest/FriendsTests.h"
 #include "ui/selftest/FullscreenTests.h"
 #include "ui/selftest/HeaderIconsTests.h"
 #include "ui/selftest/LeaveTests.h"
+#include "ui/selftest/MemberMuteTests.h"
 #include "ui/selftest/MeterBoxTests.h"
 #include "ui/selftest/MicPermissionTests.h"
 #include "ui/selftest/MinimizeTests.h"
 #include "ui/selftest/ModalAnimTests.h"
+#include "ui/selftest/ModalHeaderTests.h"
 #include "ui/selftest/ModalLinesTests.h"
 #include "ui/selftest/ModerationTests.h"
 #include "ui/selftest/OverlayTests.h"
@@ -25,10 +29,12 @@
 #include "ui/selftest/RoomSidebarTests.h"
 #include "ui/selftest/ShortcutTests.h"
 #include "ui/selftest/SidePanelTests.h"
+#include "ui/selftest/SidebarRealTests.h"
 #include "ui/selftest/SidebarTests.h"
 #include "ui/selftest/SignUpTests.h"
 #include "ui/selftest/UiSelfTest.h"
 #include "ui/selftest/UpdateNoticeTests.h"
+#include "ui/selftest/VstModeTests.h"
 #include "ui/selftest/WinChromeTests.h"
 #include "ui/selftest/WinEdgeTests.h"
 #include "ui/selftest/WinStatesTests.h"
@@ -49,7 +55,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "aoodrop" }, true, &AooDropTests::build },
         { { "rooms" }, true, &RoomListTests::build },
         { { "sidebar", "roomsidebar" }, true, &RoomSidebarTests::build },
-        { { "sidebarreal" }, false, [] (UiSelfTest& t) { t.addRoomSidebarRealTests(); } },
+        { { "sidebarreal" }, false, &SidebarRealTests::build },
         { { "sidebar" }, true, &SidebarTests::build },
         { { "chrome" }, true, &ChromeTests::build },
         { { "popover" }, true, &PopoverTests::build },
@@ -61,19 +67,19 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "dock" }, true, &DockTests::build },
         { { "shortcuts" }, true, &ShortcutTests::build },
         { { "modalanim" }, true, &ModalAnimTests::build },
-        { { "membermute" }, true, [] (UiSelfTest& t) { t.addMemberMuteTests(); } },
-        { { "vst" }, true, [] (UiSelfTest& t) { t.addVstModeTests(); } },
+        { { "membermute" }, true, &MemberMuteTests::build },
+        { { "vst" }, true, &VstModeTests::build },
         { { "meterbox" }, true, &MeterBoxTests::build },
         { { "reducedmotion" }, false, &ReducedMotionTests::build },
         { { "profilefooter" }, true, &ProfileFooterTests::build },
         { { "codeinput" }, true, &CodeInputTests::build },
         { { "friendadd" }, true, &FriendAddTests::build },
-        { { "modalheader" }, true, [] (UiSelfTest& t) { t.addModalHeaderTests(); } },
+        { { "modalheader" }, true, &ModalHeaderTests::build },
         { { "capacity" }, true, &CapacityTests::build },
         { { "photo" }, true, [] (UiSelfTest& t) { t.addPhotoTests(); } },
         { { "modallines" }, true, &ModalLinesTests::build },
         { { "headericons" }, true, &HeaderIconsTests::build },
-        { { "contentcard" }, true, [] (UiSelfTest& t) { t.addContentCardTests(); } },
+        { { "contentcard" }, true, &ContentCardTests::build },
         { { "micpermission" }, true, &MicPermissionTests::build },
         { { "audiodevice" }, true, &AudioDeviceTests::build },
         { { "reviews" }, true, &reviews::ReviewTests::build },
@@ -82,7 +88,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "fileplayer" }, true, [] (UiSelfTest& t) { t.addFilePlayerTests(); } },
         { { "reportactioned" }, true, [] (UiSelfTest& t) { t.addReportActionedTests(); } },
         { { "sns" }, true, &sns::SnsTests::build },
-        { { "friends" }, true, [] (UiSelfTest& t) { t.addFriendsTests(); } },
+        { { "friends" }, true, &FriendsTests::build },
         { { "moderation" }, true, &ModerationTests::build },
         { { "signup" }, false, &SignUpTests::build },
         { { "paintfigures" }, false, &PaintFigureTests::build },

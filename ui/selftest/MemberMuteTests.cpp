@@ -1,7 +1,7 @@
 // The send stop and member mute group: stopping one's own send silences the self-monitor and
 // stops the own row's meter but marks nothing on the own row as muted; muting another member
 // from their row reaches the jam session and changes that row's button and fader, never the photo.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/MemberMuteTests.h"
 
 #include "core/base/Text.h"
 
@@ -20,14 +20,22 @@ juce::Colour frameOf (MuteButton& button)
     const auto box = button.getLocalBounds().withSizeKeepingCentre (19, 19);
     return image.isValid() ? image.getPixelAt (box.getCentreX(), box.getY()) : juce::Colour();
 }
-} // namespace
 
-struct UiSelfTest::MemberMute
+/** Whether the button's face is the colour at two inner corners, and how many of its pixels are
+    the icon's colour (the hover colour while the pointer is over it). */
+std::pair<bool, int> muteButtonPixels (MuteButton& button, juce::Colour face, juce::Colour icon, juce::Colour hoverIcon)
 {
-    juce::String myUserId, otherUserId;
-    bool roomSendMuted = false, roomSelfMonitor = false, otherMeterLive = false;
-    bool savedSelfMonitor = false, savedSendMuted = false;
-};
+    const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
+    const int w = image.getWidth(), h = image.getHeight();
+    const bool faceOk = w > 4 && h > 4 && coloursNear (image.getPixelAt (3, 3), face, 2) && coloursNear (image.getPixelAt (w - 4, h - 4), face, 2);
+    const auto wanted = button.isOver() ? hoverIcon : icon;
+    int count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            count += coloursNear (image.getPixelAt (x, y), wanted, 24) ? 1 : 0;
+    return { faceOk, count };
+}
+} // namespace
 
 MemberRowProbe UiSelfTest::memberRowOf (const juce::String& userId) const
 {
@@ -56,33 +64,20 @@ bool UiSelfTest::sendMuted()
     return engine != nullptr && engine->isSendMuted();
 }
 
-std::pair<bool, int> UiSelfTest::muteButtonPixels (MuteButton& button, juce::Colour face, juce::Colour icon, juce::Colour hoverIcon)
-{
-    const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
-    const int w = image.getWidth(), h = image.getHeight();
-    const bool faceOk = w > 4 && h > 4 && coloursNear (image.getPixelAt (3, 3), face, 2) && coloursNear (image.getPixelAt (w - 4, h - 4), face, 2);
-    const auto wanted = button.isOver() ? hoverIcon : icon;
-    int count = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            count += coloursNear (image.getPixelAt (x, y), wanted, 24) ? 1 : 0;
-    return { faceOk, count };
-}
+bool MemberMuteTests::memberMuteStep3() const { return moving (t.memberRowOf (otherUserId).meter); }
 
-bool UiSelfTest::memberMuteStep3 (const MemberMute& s) const { return moving (memberRowOf (s.otherUserId).meter); }
-
-void UiSelfTest::memberMuteStep2 (MemberMute& s)
+void MemberMuteTests::memberMuteStep2()
 {
     auto* session = core.jamSession();
     if (! expect (session != nullptr && jam() != nullptr, utf8 ("방 화면·세션")))
         return;
-    const auto mine = memberRowOf (s.myUserId);
+    const auto mine = t.memberRowOf (myUserId);
     if (! expect (mine.mute != nullptr, utf8 ("내 행")))
         return;
-    check (sendMuted(), utf8 ("송출 정지 켜짐"));
-    check (! session->selfMonitorState() && selfMonitorSetting(), utf8 ("송출 정지 중: 셀프 모니터 안 들림 (설정값은 켬 그대로)"));
+    check (t.sendMuted(), utf8 ("송출 정지 켜짐"));
+    check (! session->selfMonitorState() && t.selfMonitorSetting(), utf8 ("송출 정지 중: 셀프 모니터 안 들림 (설정값은 켬 그대로)"));
     check (! moving (mine.meter), utf8 ("송출 정지 중: 내 행 미터 멈춤"));
-    check (memberMuteStep3 (s) == s.otherMeterLive, utf8 ("송출 정지 중: 다른 멤버 미터는 그대로"));
+    check (memberMuteStep3() == otherMeterLive, utf8 ("송출 정지 중: 다른 멤버 미터는 그대로"));
     check (! mine.mute->isMuted() && mine.mute->getTooltip() == utf8 ("음소거"), utf8 ("송출 정지 중: 내 행 마이크 아이콘에 음소거 표시 없음"));
     check (mine.gain != nullptr && ! mine.gain->isMuted() && mine.gain->isEnabled() && mine.gain->getAlpha() == 1.0f,
            utf8 ("송출 정지 중: 내 행 볼륨에 음소거 표시 없음"));
@@ -94,29 +89,29 @@ void UiSelfTest::memberMuteStep2 (MemberMute& s)
     session->setSendMuted (false);
 }
 
-void UiSelfTest::memberMuteStep5 (MemberMute& s)
+void MemberMuteTests::memberMuteStep5()
 {
     auto* session = core.jamSession();
     if (! expect (session != nullptr && jam() != nullptr, utf8 ("방 화면·세션")))
         return;
-    const auto mine = memberRowOf (s.myUserId);
+    const auto mine = t.memberRowOf (myUserId);
     if (! expect (mine.meter != nullptr, utf8 ("내 행")))
         return;
     check (session->selfMonitorState(), utf8 ("재개: 셀프 모니터 설정대로 다시 들림"));
     check (moving (mine.meter), utf8 ("재개: 내 행 미터 다시 움직임"));
-    check (memberMuteStep3 (s) == s.otherMeterLive, utf8 ("재개: 다른 멤버 미터 그대로"));
+    check (memberMuteStep3() == otherMeterLive, utf8 ("재개: 다른 멤버 미터 그대로"));
     auto* r = root();
     if (auto* dock = r != nullptr ? r->audioDock() : nullptr)
         check (! dock->getSendButton().isOn() && ! dock->getInputBox().meter.isMuted(), utf8 ("재개: 송출 정지 표시 꺼짐"));
-    session->setSendMuted (s.roomSendMuted);
-    session->setSelfMonitor (s.roomSelfMonitor);
+    session->setSendMuted (roomSendMuted);
+    session->setSelfMonitor (roomSelfMonitor);
 }
 
-void UiSelfTest::memberMuteStep4 (MemberMute& s)
+void MemberMuteTests::memberMuteStep4()
 {
     if (! expect (jam() != nullptr, utf8 ("방 화면")))
         return;
-    const auto other = memberRowOf (s.otherUserId);
+    const auto other = t.memberRowOf (otherUserId);
     if (! expect (other.mute != nullptr, utf8 ("다른 멤버 행")))
         return;
     if (other.mute->isMuted())
@@ -133,17 +128,17 @@ void UiSelfTest::memberMuteStep4 (MemberMute& s)
     check (coloursNear (frame, juce::Colour (0xffe0e0e0), 2), utf8 ("평소: 테두리 #E0E0E0 (") + frame.toDisplayString (false) + ")");
 }
 
-void UiSelfTest::memberMuteStep1 (MemberMute& s)
+void MemberMuteTests::memberMuteStep1()
 {
     auto* session = core.jamSession();
     if (! expect (jam() != nullptr && session != nullptr, utf8 ("방 화면·세션")))
         return;
-    const auto other = memberRowOf (s.otherUserId);
+    const auto other = t.memberRowOf (otherUserId);
     if (! expect (other.mute != nullptr, utf8 ("다른 멤버 행")))
         return;
     bool inSession = false;
     for (const auto& m : session->members())
-        inSession = inSession || (m.userId == s.otherUserId && m.mutedByMe);
+        inSession = inSession || (m.userId == otherUserId && m.mutedByMe);
     check (inSession && other.mute->getToggleState() && other.mute->getTooltip() == utf8 ("음소거 해제"),
            utf8 ("음소거: 세션에 반영, 툴팁 \"음소거 해제\""));
     const auto [face, icons] = muteButtonPixels (*other.mute, juce::Colour (0xfffef3f2), juce::Colour (0xffd92d20), juce::Colour (0xffb42318));
@@ -156,104 +151,105 @@ void UiSelfTest::memberMuteStep1 (MemberMute& s)
     other.mute->triggerClick();
 }
 
-void UiSelfTest::memberMuteStep6 (MemberMute& s)
+void MemberMuteTests::memberMuteStep6()
 {
-    const auto other = memberRowOf (s.otherUserId);
+    const auto other = t.memberRowOf (otherUserId);
     if (! expect (other.mute != nullptr, utf8 ("다른 멤버 행")))
         return;
     check (other.mute->getTooltip() == utf8 ("음소거") && other.gain != nullptr && ! other.gain->isMuted(), utf8 ("해제: 툴팁 \"음소거\", 볼륨 채움 핑크"));
 }
 
-void UiSelfTest::addMemberMuteTests()
+void MemberMuteTests::build (UiSelfTest& t) { std::make_shared<MemberMuteTests> (t)->addSteps(); }
+
+void MemberMuteTests::addSteps()
 {
-    auto s = std::make_shared<MemberMute>();
-    auto otherMuteShown = [this, s] (bool muted) {
-        auto* b = memberRowOf (s->otherUserId).mute;
+    auto otherMuteShown = [this] (bool muted) {
+        auto* b = t.memberRowOf (otherUserId).mute;
         return b != nullptr && b->isMuted() == muted;
     };
     addSection (utf8 ("송출 정지 · 멤버 음소거"));
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("방 밖"), [this] {
+    step ([this] { t.leaveAnyRoom(); }, 0);
+    wait (utf8 ("방 밖"), [this] {
         auto* h = home();
         return ! inRoom() && jam() == nullptr && h != nullptr && h->isShowing();
     }, 6000);
-    addStep ([this, s] {
+    step ([this] {
         auto* session = core.jamSession();
         if (! expect (session != nullptr, utf8 ("세션")))
             return;
-        s->savedSelfMonitor = selfMonitorSetting();
-        s->savedSendMuted = sendMuted();
+        savedSelfMonitor = t.selfMonitorSetting();
+        savedSendMuted = t.sendMuted();
         session->setSendMuted (false);
         session->setSelfMonitor (true);
         check (! session->selfMonitorState(), utf8 ("방 밖: 셀프 모니터를 켜 둬도 안 들림"));
     }, 0);
-    addWait (utf8 ("다른 멤버가 있는 공개 방"), [this] { return pickJoinableRoom (true, {}).isNotEmpty(); }, 4000);
-    addStep ([this] {
-        const auto id = pickJoinableRoom (true, {});
+    wait (utf8 ("다른 멤버가 있는 공개 방"), [this] { return t.pickJoinableRoom (true, {}).isNotEmpty(); }, 4000);
+    step ([this] {
+        const auto id = t.pickJoinableRoom (true, {});
         if (id.isNotEmpty())
             if (auto* hc = core.homeController())
                 hc->joinRoom (id, [] (auto) {});
     }, 0);
-    addWait (utf8 ("방 화면"), [this] {
+    wait (utf8 ("방 화면"), [this] {
         auto* j = jam();
         return inRoom() && j != nullptr && j->isShowing() && core.jamSession() != nullptr;
     }, 6000);
-    addWait (utf8 ("내 행과 다른 멤버 행"), [this, s] {
+    wait (utf8 ("내 행과 다른 멤버 행"), [this] {
         auto* session = core.jamSession();
         const auto& me = core.appStore().state().me;
         if (jam() == nullptr || session == nullptr || ! me.has_value())
             return false;
-        s->myUserId = me->id;
-        s->otherUserId = {};
+        myUserId = me->id;
+        otherUserId = {};
         for (const auto& m : session->members())
-            if (m.userId != me->id && memberRowOf (m.userId).row != nullptr)
+            if (m.userId != me->id && t.memberRowOf (m.userId).row != nullptr)
             {
-                s->otherUserId = m.userId;
+                otherUserId = m.userId;
                 break;
             }
-        return memberRowOf (s->myUserId).row != nullptr && s->otherUserId.isNotEmpty();
+        return t.memberRowOf (myUserId).row != nullptr && otherUserId.isNotEmpty();
     }, 4000);
-    addStep ([this, s] {
+    step ([this] {
         auto* session = core.jamSession();
         if (! expect (session != nullptr, utf8 ("세션")))
             return;
         check (session->selfMonitorState(), utf8 ("방에 들어가면 셀프 모니터 설정(켬)대로 들림"));
-        session->setSelfMonitor (s->savedSelfMonitor);
-        session->setSendMuted (s->savedSendMuted);
+        session->setSelfMonitor (savedSelfMonitor);
+        session->setSendMuted (savedSendMuted);
     }, 0);
-    addStep ([this, s] {
+    step ([this] {
         auto* session = core.jamSession();
         if (! expect (session != nullptr && jam() != nullptr, utf8 ("방 화면·세션")))
             return;
-        s->roomSendMuted = sendMuted();
-        s->roomSelfMonitor = selfMonitorSetting();
-        if (s->roomSendMuted)
+        roomSendMuted = t.sendMuted();
+        roomSelfMonitor = t.selfMonitorSetting();
+        if (roomSendMuted)
             session->setSendMuted (false);
         session->setSelfMonitor (true);
     }, 300);
-    addStep ([this, s] {
+    step ([this] {
         auto* session = core.jamSession();
         if (! expect (session != nullptr && jam() != nullptr, utf8 ("방 화면·세션")))
             return;
-        const auto mine = memberRowOf (s->myUserId);
+        const auto mine = t.memberRowOf (myUserId);
         if (! expect (mine.meter != nullptr, utf8 ("내 행")))
             return;
         check (session->selfMonitorState() && moving (mine.meter), utf8 ("송출 중: 셀프 모니터 들림, 내 행 미터 움직임"));
-        s->otherMeterLive = memberMuteStep3 (*s);
+        otherMeterLive = memberMuteStep3();
         session->setSendMuted (true);
     }, 0);
-    addStep ([this, s] { memberMuteStep2 (*s); }, 300);
-    addStep ([this, s] { memberMuteStep5 (*s); }, 300);
-    addStep ([this, s] { memberMuteStep4 (*s); }, 300);
-    addStep ([this, s] {
-        if (auto* b = memberRowOf (s->otherUserId).mute; b != nullptr && ! b->isMuted())
+    step ([this] { memberMuteStep2(); }, 300);
+    step ([this] { memberMuteStep5(); }, 300);
+    step ([this] { memberMuteStep4(); }, 300);
+    step ([this] {
+        if (auto* b = t.memberRowOf (otherUserId).mute; b != nullptr && ! b->isMuted())
             b->triggerClick();
     }, 0);
-    addWait (utf8 ("음소거 누름 → 음소거"), [otherMuteShown] { return otherMuteShown (true); }, 2000);
-    addStep ([this, s] { memberMuteStep1 (*s); }, 0);
-    addWait (utf8 ("다시 누름 → 음소거 해제"), [otherMuteShown] { return otherMuteShown (false); }, 2000);
-    addStep ([this, s] { memberMuteStep6 (*s); }, 0);
-    addLeaveRoomSteps (utf8 ("방에서 나감"));
+    wait (utf8 ("음소거 누름 → 음소거"), [otherMuteShown] { return otherMuteShown (true); }, 2000);
+    step ([this] { memberMuteStep1(); }, 0);
+    wait (utf8 ("다시 누름 → 음소거 해제"), [otherMuteShown] { return otherMuteShown (false); }, 2000);
+    step ([this] { memberMuteStep6(); }, 0);
+    t.addLeaveRoomSteps (utf8 ("방에서 나감"));
 }
 
 } // namespace ravu::ui

@@ -1,6 +1,6 @@
 // The modal header group: four dialogs whose height changes after they open, each header row
 // checked after the change, each dialog closed by the control its header offers.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/ModalHeaderTests.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/CreateRoomModal.h"
@@ -28,44 +28,46 @@ juce::Component* homeModal (const UiSelfTest& t)
 }
 } // namespace
 
-void UiSelfTest::addModalHeaderTests()
+void ModalHeaderTests::build (UiSelfTest& t) { std::make_shared<ModalHeaderTests> (t)->addSteps(); }
+
+void ModalHeaderTests::addSteps()
 {
     addSection (utf8 ("높이가 바뀐 창의 머리줄·닫기 버튼"));
-    addStep ([this] {
-        leaveAnyRoom();
+    step ([this] {
+        t.leaveAnyRoom();
     }, 0);
-    addWait (utf8 ("공개 방"), [this] {
+    wait (utf8 ("공개 방"), [this] {
         auto* h = home();
         return ! inRoom() && h != nullptr && h->isShowing();
     }, 6000);
-    auto noModal = [this] { return home() != nullptr && homeModal (*this) == nullptr; };
+    auto noModal = [this] { return home() != nullptr && homeModal (t) == nullptr; };
 
     // Add friend: "요청" with the id still empty shows an error line and the card grows.
-    addStep ([this] { if (auto* h = home()) h->openAddFriendModal(); }, 0);
-    addModalOpenedWait (utf8 ("친구 추가 창 열림"), [this] { return homeModal (*this); });
-    addStep ([this] {
-        auto* modal = homeModal (*this);
+    step ([this] { if (auto* h = home()) h->openAddFriendModal(); }, 0);
+    t.addModalOpenedWait (utf8 ("친구 추가 창 열림"), [this] { return homeModal (t); });
+    step ([this] {
+        auto* modal = homeModal (t);
         if (! expect (modal != nullptr, utf8 ("친구 추가 창")))
             return;
         savedCardHeight = cardHeight (modal);
-        if (auto* request = findButtonByText (*modal, utf8 ("요청")))
+        if (auto* request = UiSelfTest::findButtonByText (*modal, utf8 ("요청")))
             click (*request);
     }, 0);
-    addWait (utf8 ("빈 칸 오류로 창이 커짐"), [this] { return cardHeight (homeModal (*this)) > savedCardHeight; }, 2000);
-    addStep ([this] {
-        auto* modal = homeModal (*this);
+    wait (utf8 ("빈 칸 오류로 창이 커짐"), [this] { return cardHeight (homeModal (t)) > savedCardHeight; }, 2000);
+    step ([this] {
+        auto* modal = homeModal (t);
         if (modal != nullptr)
             check (cardHeight (modal) > savedCardHeight, utf8 ("오류 문구로 창이 커짐"));
-        checkModalHeader (modal, utf8 ("친구 추가 · 빈 칸 오류"), true);
-        clickModalClose (modal, true);
+        t.checkModalHeader (modal, utf8 ("친구 추가 · 빈 칸 오류"), true);
+        t.clickModalClose (modal, true);
     }, 0);
-    addWait (utf8 ("친구 추가 → 닫기 버튼으로 닫힘"), noModal, 2000);
+    wait (utf8 ("친구 추가 → 닫기 버튼으로 닫힘"), noModal, 2000);
 
     // Join by code: a code of no room marks the cells; the card keeps its height.
-    addStep ([this] { if (auto* h = home()) h->openJoinCodeModal(); }, 0);
-    addModalOpenedWait (utf8 ("코드로 입장 창 열림"), [this] { return homeModal (*this); });
-    addStep ([this] {
-        auto* modal = dynamic_cast<JoinCodeModal*> (homeModal (*this));
+    step ([this] { if (auto* h = home()) h->openJoinCodeModal(); }, 0);
+    t.addModalOpenedWait (utf8 ("코드로 입장 창 열림"), [this] { return homeModal (t); });
+    step ([this] {
+        auto* modal = dynamic_cast<JoinCodeModal*> (homeModal (t));
         if (! expect (modal != nullptr, utf8 ("코드로 입장 창")))
             return;
         savedCardHeight = cardHeight (modal);
@@ -73,25 +75,25 @@ void UiSelfTest::addModalHeaderTests()
         modal->codeInput.setCode ("NOROOM");
         modal->submit();
     }, 300);
-    addWait (utf8 ("없는 코드 오류"), [this] {
-        auto* modal = dynamic_cast<JoinCodeModal*> (homeModal (*this));
+    wait (utf8 ("없는 코드 오류"), [this] {
+        auto* modal = dynamic_cast<JoinCodeModal*> (homeModal (t));
         return modal != nullptr && modal->hasCodeError();
     }, 3000);
-    addStep ([this] {
-        auto* modal = homeModal (*this);
+    step ([this] {
+        auto* modal = homeModal (t);
         if (! expect (modal != nullptr, utf8 ("코드로 입장 창")))
             return;
         check (cardHeight (modal) == savedCardHeight, utf8 ("코드로 입장 · 오류 뒤 높이 그대로"));
-        checkModalHeader (modal, utf8 ("코드로 입장 · 없는 코드 오류"), false);
-        clickModalClose (modal, false);
+        t.checkModalHeader (modal, utf8 ("코드로 입장 · 없는 코드 오류"), false);
+        t.clickModalClose (modal, false);
     }, 0);
-    addWait (utf8 ("코드로 입장 → 취소로 닫힘"), noModal, 2000);
+    wait (utf8 ("코드로 입장 → 취소로 닫힘"), noModal, 2000);
 
     // Create room: choosing private drops the entry rows and changes the height.
-    addStep ([this] { if (auto* h = home()) h->openCreateRoom(); }, 0);
-    addModalOpenedWait (utf8 ("방 만들기 창 열림"), [this] { return homeModal (*this); });
-    addStep ([this] {
-        auto* modal = homeModal (*this);
+    step ([this] { if (auto* h = home()) h->openCreateRoom(); }, 0);
+    t.addModalOpenedWait (utf8 ("방 만들기 창 열림"), [this] { return homeModal (t); });
+    step ([this] {
+        auto* modal = homeModal (t);
         if (! expect (modal != nullptr, utf8 ("방 만들기 창")))
             return;
         savedCardHeight = cardHeight (modal);
@@ -102,28 +104,28 @@ void UiSelfTest::addModalHeaderTests()
                 create->visibilityChoice.onChange();
         }
     }, 0);
-    addWait (utf8 ("비공개로 창 높이가 바뀜"), [this] {
-        auto* modal = homeModal (*this);
+    wait (utf8 ("비공개로 창 높이가 바뀜"), [this] {
+        auto* modal = homeModal (t);
         return modal != nullptr && cardHeight (modal) != savedCardHeight;
     }, 2000);
-    addStep ([this] {
-        auto* modal = homeModal (*this);
+    step ([this] {
+        auto* modal = homeModal (t);
         if (modal != nullptr)
             check (cardHeight (modal) != savedCardHeight, utf8 ("공개 설정으로 높이가 바뀜"));
-        checkModalHeader (modal, utf8 ("방 만들기 · 비공개로"), false);
-        clickModalClose (modal, false);
+        t.checkModalHeader (modal, utf8 ("방 만들기 · 비공개로"), false);
+        t.clickModalClose (modal, false);
     }, 0);
-    addWait (utf8 ("방 만들기 → 취소로 닫힘"), noModal, 2000);
+    wait (utf8 ("방 만들기 → 취소로 닫힘"), noModal, 2000);
 
     // Settings, account page: the e-mail and password errors, then the close button.
-    addStep ([this] {
+    step ([this] {
         auto* r = root();
         if (r != nullptr && r->onOpenSettings)
             r->onOpenSettings (0);
     }, 0);
-    addModalOpenedWait (utf8 ("설정 창"), [this] { return findSettingsModal(); });
-    addStep ([this] {
-        auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
+    t.addModalOpenedWait (utf8 ("설정 창"), [this] { return t.findSettingsModal(); });
+    step ([this] {
+        auto* settings = dynamic_cast<SettingsModal*> (t.findSettingsModal());
         if (! expect (settings != nullptr, utf8 ("설정")))
             return;
         if (! settings->hasRow (utf8 ("이메일")))
@@ -131,22 +133,22 @@ void UiSelfTest::addModalHeaderTests()
             info (utf8 ("modalheader: 이 빌드의 설정에 계정 페이지가 없어 이메일·비밀번호 오류는 건너뜀"));
             return;
         }
-        const auto t = settings->describeAccountErrors();
-        check (t == utf8 ("이메일을 입력해 주세요|현재 비밀번호를 입력해 주세요"),
-               utf8 ("이메일·비밀번호 오류 문구 (") + t + ")");
+        const auto errors = settings->describeAccountErrors();
+        check (errors == utf8 ("이메일을 입력해 주세요|현재 비밀번호를 입력해 주세요"),
+               utf8 ("이메일·비밀번호 오류 문구 (") + errors + ")");
     }, 0);
-    addStep ([this] {
-        auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
+    step ([this] {
+        auto* settings = dynamic_cast<SettingsModal*> (t.findSettingsModal());
         if (! expect (settings != nullptr, utf8 ("설정")))
             return;
         const auto c = settings->cardBounds();
         auto& close = settings->getCloseButton();
         const auto b = close.getBounds();
         check (c.contains (b) && b.getY() == c.getY() + 16,
-               utf8 ("설정 · 오류 뒤 닫기 버튼이 상자 안 (") + boundsText (b) + " / " + boundsText (c) + ")");
+               utf8 ("설정 · 오류 뒤 닫기 버튼이 상자 안 (") + UiSelfTest::boundsText (b) + " / " + UiSelfTest::boundsText (c) + ")");
         click (close);
     }, 0);
-    addWait (utf8 ("설정 → 닫기 버튼으로 닫힘"), [this] { return findSettingsModal() == nullptr; }, 2000);
+    wait (utf8 ("설정 → 닫기 버튼으로 닫힘"), [this] { return t.findSettingsModal() == nullptr; }, 2000);
 }
 
 } // namespace ravu::ui

@@ -1,7 +1,7 @@
 // The real-window sidebar group: the window itself is shrunk to its smallest width and widened
 // again around entering a room, and after each change has settled the sidebar's width, its fold
 // button and what its icons really draw are checked; inspections keep captures when asked to.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/SidebarRealTests.h"
 
 #include "core/base/Text.h"
 #include "ui/app/Sidebar.h"
@@ -53,42 +53,49 @@ juce::String toggleProblems (SidebarToggle& toggle)
         out << utf8 (" 아이콘 밝기 ") << darkest;
     return out;
 }
+
+/** Adds to covers each showing component under the screen point, from c down, with whether it
+    is opaque and whether it lets clicks through. */
+void collectCovers (juce::Component& c, juce::Point<int> screenPoint, juce::StringArray& covers)
+{
+    if (! c.isShowing() || ! c.getScreenBounds().contains (screenPoint))
+        return;
+    bool clicksSelf = true, clicksChildren = true;
+    c.getInterceptsMouseClicks (clicksSelf, clicksChildren);
+    covers.add (UiSelfTest::className (c) + (c.getName().isNotEmpty() ? "'" + c.getName() + "'" : juce::String())
+                + (c.isOpaque() ? utf8 ("[불투명]") : juce::String()) + (clicksSelf ? juce::String() : utf8 ("[누름 통과]")));
+    for (auto* child : c.getChildren())
+        collectCovers (*child, screenPoint, covers);
+}
 } // namespace
 
-struct UiSelfTest::SidebarReal
-{
-    // The root view's size at the last settle evaluation and the ticks it has stayed so.
-    int width = -1, height = -1, stillTicks = 0;
-    int samples = 0;
-};
-
 //==============================================================================
-void UiSelfTest::addRoomSidebarRealTests()
-{
-    auto shared = std::make_shared<SidebarReal>();
+void SidebarRealTests::build (UiSelfTest& t) { std::make_shared<SidebarRealTests> (t)->addSteps(); }
 
+void SidebarRealTests::addSteps()
+{
     addSection (utf8 ("사이드바: 실제 창 최소 크기 → 방 입장 → 늘림 → 줄임"));
-    addSidebarRealJoinCase (shared);
-    addSidebarRealCreateCase (shared);
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
+    addSidebarRealJoinCase();
+    addSidebarRealCreateCase();
+    step ([this] { t.leaveAnyRoom(); }, 0);
+    wait (utf8 ("나감"), [this] { return ! inRoom() && home() != nullptr && home()->isShowing(); }, 6000);
 }
 
 // Entering a public room from the smallest window.
-void UiSelfTest::addSidebarRealJoinCase (std::shared_ptr<SidebarReal> shared)
+void SidebarRealTests::addSidebarRealJoinCase()
 {
     const auto joinLabel = utf8 ("공개 방 입장");
-    addSidebarRealCaseStart (shared, joinLabel);
-    addJoinOpenRoomSteps();
-    addSidebarRealCaseSteps (shared, joinLabel);
+    addSidebarRealCaseStart (joinLabel);
+    t.addJoinOpenRoomSteps();
+    addSidebarRealCaseSteps (joinLabel);
 }
 
 // A room of one's own made and entered from the smallest window.
-void UiSelfTest::addSidebarRealCreateCase (std::shared_ptr<SidebarReal> shared)
+void SidebarRealTests::addSidebarRealCreateCase()
 {
     const auto createLabel = utf8 ("방 만들기");
-    addSidebarRealCaseStart (shared, createLabel);
-    addStep ([this] {
+    addSidebarRealCaseStart (createLabel);
+    step ([this] {
         if (auto* hc = core.homeController())
         {
             core::RoomCreate r;
@@ -98,40 +105,40 @@ void UiSelfTest::addSidebarRealCreateCase (std::shared_ptr<SidebarReal> shared)
             hc->createRoom (r, [] (auto) {});
         }
     }, 0);
-    addSidebarRealCaseSteps (shared, createLabel);
+    addSidebarRealCaseSteps (createLabel);
 }
 
-void UiSelfTest::addSidebarRealCaseStart (std::shared_ptr<SidebarReal> shared, const juce::String& label)
+void SidebarRealTests::addSidebarRealCaseStart (const juce::String& label)
 {
-    addStep ([this] { leaveAnyRoom(); }, 0);
-    addWait (utf8 ("홈 (방 밖)"), [this] { return atHome(); }, 6000);
-    addStep ([this] {
+    step ([this] { t.leaveAnyRoom(); }, 0);
+    wait (utf8 ("홈 (방 밖)"), [this] { return t.atHome(); }, 6000);
+    step ([this] {
         if (auto* r = root())
             r->sidebar().setCollapsed (false);
     }, 0);
-    addWait (utf8 ("홈에서 사이드바 펼침 (240)"), [this] {
+    wait (utf8 ("홈에서 사이드바 펼침 (240)"), [this] {
         auto* r = root();
         return r != nullptr && r->sidebar().currentWidth() == 240 && ! r->sidebar().isFolding();
     }, 4000);
-    addSidebarRealResize (shared, minimumWidth, label + utf8 (" 최소 크기로 줄임"));
-    addStep ([this, label] { sidebarRealStep2 (label); }, 0);
+    addSidebarRealResize (minimumWidth, label + utf8 (" 최소 크기로 줄임"));
+    step ([this, label] { sidebarRealStep2 (label); }, 0);
 }
 
-void UiSelfTest::addSidebarRealCaseSteps (std::shared_ptr<SidebarReal> shared, const juce::String& label)
+void SidebarRealTests::addSidebarRealCaseSteps (const juce::String& label)
 {
-    addWait (label + utf8 (": 방 화면"), [this] { return roomScreenShown(); }, 6000);
-    addStep ({}, 600);
-    addWait (label + utf8 (": 사이드바 접힘 끝"), [this] { return root() != nullptr && ! root()->sidebar().isFolding(); }, 4000);
-    addSidebarRealChecks (shared, label + utf8 (" · 최소 크기에서 입장"));
-    addSidebarRealResizeCycles (shared, label);
+    wait (label + utf8 (": 방 화면"), [this] { return t.roomScreenShown(); }, 6000);
+    step ({}, 600);
+    wait (label + utf8 (": 사이드바 접힘 끝"), [this] { return root() != nullptr && ! root()->sidebar().isFolding(); }, 4000);
+    addSidebarRealChecks (label + utf8 (" · 최소 크기에서 입장"));
+    addSidebarRealResizeCycles (label);
 }
 
 // Widened and shrunk again twice with the width checked each time, then once more; the icons are
 // checked after every shrink.
-void UiSelfTest::addSidebarRealResizeCycles (std::shared_ptr<SidebarReal> shared, const juce::String& label)
+void SidebarRealTests::addSidebarRealResizeCycles (const juce::String& label)
 {
     auto widthCheck = [this] (const juce::String& name, int want, int window) {
-        addStep ([this, name, want, window] {
+        step ([this, name, want, window] {
             const int w = root() != nullptr ? root()->sidebar().currentWidth() : -1;
             check (w == want, name + utf8 (want == 240 ? ": 펼침 240 (지금 " : ": 접힘 56 (지금 ") + num (w) + ")");
             const int rootWidth = root() != nullptr ? root()->getWidth() : -1;
@@ -142,18 +149,18 @@ void UiSelfTest::addSidebarRealResizeCycles (std::shared_ptr<SidebarReal> shared
     {
         const auto grown = label + utf8 (" · 늘림") + utf8 (suffix);
         const auto shrunk = label + utf8 (" · 다시 줄임") + utf8 (suffix);
-        addSidebarRealResize (shared, grownWidth, grown);
+        addSidebarRealResize (grownWidth, grown);
         widthCheck (grown, 240, grownWidth);
-        addSidebarRealResize (shared, minimumWidth, shrunk);
+        addSidebarRealResize (minimumWidth, shrunk);
         widthCheck (shrunk, 56, minimumWidth);
-        addSidebarRealChecks (shared, shrunk);
+        addSidebarRealChecks (shrunk);
     }
-    addSidebarRealResize (shared, grownWidth, label + utf8 (" · setSize 늘림"));
-    addSidebarRealResize (shared, minimumWidth, label + utf8 (" · setSize 줄임"));
-    addSidebarRealChecks (shared, label + utf8 (" · setSize 줄임"));
+    addSidebarRealResize (grownWidth, label + utf8 (" · setSize 늘림"));
+    addSidebarRealResize (minimumWidth, label + utf8 (" · setSize 줄임"));
+    addSidebarRealChecks (label + utf8 (" · setSize 줄임"));
 }
 
-void UiSelfTest::addSidebarRealResize (std::shared_ptr<SidebarReal> shared, int width, const juce::String& label)
+void SidebarRealTests::addSidebarRealResize (int width, const juce::String& label)
 {
     auto widthBefore = std::make_shared<int> (0);
     auto resize = [this, width] {
@@ -162,44 +169,44 @@ void UiSelfTest::addSidebarRealResize (std::shared_ptr<SidebarReal> shared, int 
             w->setSize (w->getWidth() - r->getWidth() + width, w->getHeight());
     };
     auto rootWidth = [this] { return root() != nullptr ? root()->getWidth() : 0; };
-    addStep ([this, shared, widthBefore, resize, rootWidth, width, label] {
+    step ([this, widthBefore, resize, rootWidth, width, label] {
         *widthBefore = rootWidth();
-        shared->width = shared->height = -1;
-        shared->stillTicks = 0;
+        lastWidth = lastHeight = -1;
+        stillTicks = 0;
         resize();
         info ("sidebarreal " + label + ": " + num (*widthBefore) + utf8 (" → ") + num (width) + " (setSize)");
     }, 0);
-    addWaitOr (label + utf8 (": 창 폭이 바뀜"), [widthBefore, rootWidth] { return rootWidth() != *widthBefore; }, 2500,
-               [this, resize, rootWidth, label] {
-                   info ("sidebarreal " + label + utf8 (": 크기 조절 이벤트로 폭이 그대로 (") + num (rootWidth()) + ") → setSize");
-                   resize();
-               });
-    addWait (label + utf8 (": 창 크기·사이드바가 멈춤"), [this, shared] {
+    waitOr (label + utf8 (": 창 폭이 바뀜"), [widthBefore, rootWidth] { return rootWidth() != *widthBefore; }, 2500,
+            [this, resize, rootWidth, label] {
+                info ("sidebarreal " + label + utf8 (": 크기 조절 이벤트로 폭이 그대로 (") + num (rootWidth()) + ") → setSize");
+                resize();
+            });
+    wait (label + utf8 (": 창 크기·사이드바가 멈춤"), [this] {
         auto* r = root();
         if (r == nullptr)
             return false;
-        if (r->getWidth() == shared->width && r->getHeight() == shared->height)
-            ++shared->stillTicks;
+        if (r->getWidth() == lastWidth && r->getHeight() == lastHeight)
+            ++stillTicks;
         else
         {
-            shared->width = r->getWidth();
-            shared->height = r->getHeight();
-            shared->stillTicks = 0;
+            lastWidth = r->getWidth();
+            lastHeight = r->getHeight();
+            stillTicks = 0;
         }
-        return shared->stillTicks > 9 && ! r->sidebar().isFolding();
+        return stillTicks > 9 && ! r->sidebar().isFolding();
     }, 4000);
-    addStep ({}, 300);
+    step ({}, 300);
 }
 
-void UiSelfTest::addSidebarRealChecks (std::shared_ptr<SidebarReal> shared, const juce::String& label)
+void SidebarRealTests::addSidebarRealChecks (const juce::String& label)
 {
     auto sample = std::make_shared<int> (0);
-    addStep ([this, shared, sample, label] { *sample = sidebarRealStep3 (*shared, label); }, 500);
-    addStep ([this, sample, label] { sidebarRealStep1 (*sample, label); }, 0);
+    step ([this, sample, label] { *sample = sidebarRealStep3 (label); }, 500);
+    step ([this, sample, label] { sidebarRealStep1 (*sample, label); }, 0);
 }
 
 //==============================================================================
-std::vector<std::pair<juce::String, juce::Point<int>>> UiSelfTest::sidebarIconPoints() const
+std::vector<std::pair<juce::String, juce::Point<int>>> SidebarRealTests::sidebarIconPoints() const
 {
     std::vector<std::pair<juce::String, juce::Point<int>>> points;
     auto* r = root();
@@ -214,12 +221,12 @@ std::vector<std::pair<juce::String, juce::Point<int>>> UiSelfTest::sidebarIconPo
         points.emplace_back (key, found ? r->getLocalPoint (&side, juce::Point<int> (b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2))
                                         : juce::Point<int> (-1, -1));
     }
-    auto& t = r->sidebarToggle();
-    points.emplace_back (utf8 ("접기 버튼"), t.isVisible() ? r->getLocalPoint (t.getParentComponent(), t.getBounds().getCentre()) : juce::Point<int> (-1, -1));
+    auto& toggle = r->sidebarToggle();
+    points.emplace_back (utf8 ("접기 버튼"), toggle.isVisible() ? r->getLocalPoint (toggle.getParentComponent(), toggle.getBounds().getCentre()) : juce::Point<int> (-1, -1));
     return points;
 }
 
-UiSelfTest::ScreenImage UiSelfTest::readScreenImage() const
+SidebarRealTests::ScreenImage SidebarRealTests::readScreenImage() const
 {
     // This platform's windows offer no read-back of the screen.
     ScreenImage s;
@@ -242,7 +249,7 @@ bool UiSelfTest::writeCapturePng (const juce::Image& image, const juce::String& 
     return stream.openedOk() && png.writeImageToStream (image, stream);
 }
 
-void UiSelfTest::sidebarRealStep1 (int sample, const juce::String& label)
+void SidebarRealTests::sidebarRealStep1 (int sample, const juce::String& label)
 {
     if (sample <= 0)
         return;
@@ -253,13 +260,13 @@ void UiSelfTest::sidebarRealStep1 (int sample, const juce::String& label)
     {
         if (p.x < 0)
             continue;
-        const int d = countDarkPixels (screen.image, (float) p.x * screen.scale + screen.offsetX, (float) p.y * screen.scale + screen.offsetY, screen.scale);
+        const int d = UiSelfTest::countDarkPixels (screen.image, (float) p.x * screen.scale + screen.offsetX, (float) p.y * screen.scale + screen.offsetY, screen.scale);
         info ("sidebarreal " + num (sample) + " " + key + utf8 (" 다시 그린 뒤 화면 진한 픽셀 ") + num (d));
         check (d > 7, label + ": " + key + utf8 (" 창 전체를 다시 그린 뒤 화면에 아이콘 (") + num (d) + ")");
     }
 }
 
-void UiSelfTest::sidebarRealStep2 (const juce::String& label)
+void SidebarRealTests::sidebarRealStep2 (const juce::String& label)
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
@@ -269,36 +276,36 @@ void UiSelfTest::sidebarRealStep2 (const juce::String& label)
     check (w <= 1100 && width == 240, label + utf8 (": 방 밖에서는 최소 크기여도 펼침 (창 ") + num (w) + ")");
 }
 
-int UiSelfTest::sidebarRealStep3 (SidebarReal& shared, const juce::String& label)
+int SidebarRealTests::sidebarRealStep3 (const juce::String& label)
 {
     auto* r = root();
     auto* j = jam();
     if (! expect (r != nullptr && inRoom() && j != nullptr, label + utf8 (": 사이드바·방 화면")))
         return 0;
     auto& side = r->sidebar();
-    auto& t = r->sidebarToggle();
+    auto& toggle = r->sidebarToggle();
     auto& h = r->homeScreen();
     auto* dock = r->audioDock();
     auto& viewport = side.rowViewport();
     const auto& state = core.appStore().state();
-    const int n = ++shared.samples;
+    const int n = ++samples;
 
     info ("sidebarreal " + num (n) + " " + label + ": root " + num (r->getWidth()) + "x" + num (r->getHeight()) + " sidebar "
-          + boundsText (side.getBounds()) + " w=" + num (side.currentWidth()) + " forced=" + flag (side.isForcedCollapsed())
+          + UiSelfTest::boundsText (side.getBounds()) + " w=" + num (side.currentWidth()) + " forced=" + flag (side.isForcedCollapsed())
           + " collapsed=" + flag (side.isCollapsed()) + " open=" + twoDecimals (side.progress()) + " anim=" + flag (side.isFolding())
           + " rooms=" + twoDecimals (side.sectionProgress ("rooms")) + " friends=" + twoDecimals (side.sectionProgress ("friends"))
           + " top=" + num (side.topBarHeight()) + "+" + num (side.chromeInset()) + " chrome=" + num (r->chromeKind())
-          + " | viewport " + boundsText (viewport.getBounds()) + " showing=" + flag (viewport.isShowing())
+          + " | viewport " + UiSelfTest::boundsText (viewport.getBounds()) + " showing=" + flag (viewport.isShowing())
           + " pos=" + num (viewport.getViewPositionX()) + ", " + num (viewport.getViewPositionY())
           + " vbar=" + flag (viewport.getVerticalScrollBar().isVisible()) + " | body " + utf8 ("없음")
-          + " | jam " + boundsText (j->getBounds()) + " home " + (h.isVisible() ? boundsText (h.getBounds()) : utf8 ("숨김"))
-          + " dock " + (dock != nullptr && dock->isVisible() ? boundsText (dock->getBounds()) : utf8 ("숨김"))
+          + " | jam " + UiSelfTest::boundsText (j->getBounds()) + " home " + (h.isVisible() ? UiSelfTest::boundsText (h.getBounds()) : utf8 ("숨김"))
+          + " dock " + (dock != nullptr && dock->isVisible() ? UiSelfTest::boundsText (dock->getBounds()) : utf8 ("숨김"))
           + " friends=" + num ((int) state.friends.size()) + " invites=" + num ((int) state.invites.size()));
 
     const bool narrow = r->getWidth() - 240 < (core.configuration().isPlugin ? 871 : 951);
-    check (t.isVisible() && t.isDisabled() == narrow,
+    check (toggle.isVisible() && toggle.isDisabled() == narrow,
            label + utf8 (": 접기 버튼 보임, ") + utf8 (narrow ? "누를 수 없음 (창이 좁음)" : "누를 수 있음"));
-    const auto toggleText = toggleProblems (t);
+    const auto toggleText = toggleProblems (toggle);
     check (toggleText.isEmpty(), label + utf8 (": 접기 버튼의 툴팁·아이콘 색이 상태대로") + toggleText);
 
     const auto appImage = r->createComponentSnapshot (r->getLocalBounds(), true, 1.0f);
@@ -311,45 +318,33 @@ int UiSelfTest::sidebarRealStep3 (SidebarReal& shared, const juce::String& label
             check (false, label + ": " + key + utf8 (" 없음 (사이드바 줄 devRow 또는 접기 버튼이 숨김)"));
             continue;
         }
-        const int app = countDarkPixels (appImage, (float) p.x, (float) p.y, 1.0f);
+        const int app = UiSelfTest::countDarkPixels (appImage, (float) p.x, (float) p.y, 1.0f);
         const auto inSide = side.getLocalPoint (r, p);
-        const int sideOnly = side.getLocalBounds().contains (inSide) ? countDarkPixels (sideImage, (float) inSide.x, (float) inSide.y, 1.0f) : -1;
+        const int sideOnly = side.getLocalBounds().contains (inSide) ? UiSelfTest::countDarkPixels (sideImage, (float) inSide.x, (float) inSide.y, 1.0f) : -1;
         const int scr = screen.image.isValid()
-                            ? countDarkPixels (screen.image, (float) p.x * screen.scale + screen.offsetX, (float) p.y * screen.scale + screen.offsetY, screen.scale)
+                            ? UiSelfTest::countDarkPixels (screen.image, (float) p.x * screen.scale + screen.offsetX, (float) p.y * screen.scale + screen.offsetY, screen.scale)
                             : -1;
         auto* hit = r->getComponentAt (p);
         juce::StringArray covers;
         if (auto* top = r->getTopLevelComponent())
-            sidebarRealStep4 (*top, r->localPointToGlobal (p), covers);
+            collectCovers (*top, r->localPointToGlobal (p), covers);
         covers.removeRange (0, covers.size() - 6);
         info ("sidebarreal " + num (n) + " " + key + " @" + num (p.x) + ", " + num (p.y) + utf8 (" 진한 픽셀: 앱 ") + num (app)
               + utf8 (" / 사이드바만 ") + num (sideOnly) + utf8 (" / 화면 ") + (scr >= 0 ? num (scr) : screen.error)
-              + utf8 (" | 누름 ") + (hit != nullptr ? className (*hit) : utf8 ("없음")) + utf8 (" | 덮는 것 ") + covers.joinIntoString (" < "));
+              + utf8 (" | 누름 ") + (hit != nullptr ? UiSelfTest::className (*hit) : utf8 ("없음")) + utf8 (" | 덮는 것 ") + covers.joinIntoString (" < "));
         check (app > 7, label + ": " + key + utf8 (" 앱 그림에 아이콘 (진한 픽셀 ") + num (app) + ")");
         if (scr >= 0)
             check (scr > 7, label + ": " + key + utf8 (" 화면에 아이콘 (진한 픽셀 ") + num (scr) + utf8 (", 앱 ") + num (app) + ")");
     }
 
     const auto stem = "sidebarreal-" + juce::String (n).paddedLeft ('0', 2);
-    writeCapturePng (appImage.getClippedImage ({ 0, 0, juce::jmin (appImage.getWidth(), 320), appImage.getHeight() }), stem + "-app");
+    UiSelfTest::writeCapturePng (appImage.getClippedImage ({ 0, 0, juce::jmin (appImage.getWidth(), 320), appImage.getHeight() }), stem + "-app");
     if (screen.image.isValid())
-        writeCapturePng (screen.image.getClippedImage ({ 0, 0, juce::jmin (screen.image.getWidth(), juce::roundToInt (320.0f * screen.scale)), screen.image.getHeight() }),
+        UiSelfTest::writeCapturePng (screen.image.getClippedImage ({ 0, 0, juce::jmin (screen.image.getWidth(), juce::roundToInt (320.0f * screen.scale)), screen.image.getHeight() }),
                          stem + "-screen");
     if (auto* top = r->getTopLevelComponent())
         top->repaint();
     return n;
-}
-
-void UiSelfTest::sidebarRealStep4 (juce::Component& c, juce::Point<int> screenPoint, juce::StringArray& covers)
-{
-    if (! c.isShowing() || ! c.getScreenBounds().contains (screenPoint))
-        return;
-    bool clicksSelf = true, clicksChildren = true;
-    c.getInterceptsMouseClicks (clicksSelf, clicksChildren);
-    covers.add (className (c) + (c.getName().isNotEmpty() ? "'" + c.getName() + "'" : juce::String())
-                + (c.isOpaque() ? utf8 ("[불투명]") : juce::String()) + (clicksSelf ? juce::String() : utf8 ("[누름 통과]")));
-    for (auto* child : c.getChildren())
-        sidebarRealStep4 (*child, screenPoint, covers);
 }
 
 } // namespace ravu::ui

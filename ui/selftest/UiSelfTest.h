@@ -190,7 +190,6 @@ public:
     /** Checks the lines of the open dialog, printing its own failure when none is open. */
     void modalLinesCheck (const juce::String& name, bool rightSide, int expectedLines);
     static void appendNarrowAudioControls (juce::String& text, juce::Component& container, const juce::String& label);
-    int savedCardHeight = 0;
 
     /** Waits under the name until the dialog modal() finds is showing and done with its open
         animation: the place and look checks need the dialog at rest. */
@@ -205,11 +204,6 @@ public:
     static juce::Point<int> physicalPoint (juce::Component& c, juce::Point<int> p);
 
     // Groups.
-    void addModalHeaderTests();
-    void addMemberMuteTests();
-    void addVstModeTests();
-    void addRoomSidebarRealTests();
-    void addFriendsTests();
     void addLatencyTests();
     /** The latency group's state and its named sequences. */
     struct Latency;
@@ -285,7 +279,6 @@ public:
     bool roomScreenShown() const;
     bool hasToastTitled (const juce::String& title) const;
     void clickRoomCard (juce::Component& card);
-    void addContentCardTests();
     void addFilePlayerTests();
 
     /** Where the desktop shell fakes the system microphone permission for the self-test, and
@@ -314,86 +307,21 @@ public:
     // The sidebar group's sequences.
     void addGoHomeSteps();
 
-    // The real-window sidebar group.
-    struct SidebarReal;
-    void addSidebarRealCaseStart (std::shared_ptr<SidebarReal> shared, const juce::String& label);
-    void addSidebarRealJoinCase (std::shared_ptr<SidebarReal> shared);
-    void addSidebarRealCreateCase (std::shared_ptr<SidebarReal> shared);
-    void addSidebarRealCaseSteps (std::shared_ptr<SidebarReal> shared, const juce::String& label);
-    void addSidebarRealResizeCycles (std::shared_ptr<SidebarReal> shared, const juce::String& label);
-    void addSidebarRealResize (std::shared_ptr<SidebarReal> shared, int width, const juce::String& label);
-    void addSidebarRealChecks (std::shared_ptr<SidebarReal> shared, const juce::String& label);
-    /** The folded sidebar's icons and the fold button, each at its centre in the root view, or
-        at (-1, -1) when not shown; empty outside a room. */
-    std::vector<std::pair<juce::String, juce::Point<int>>> sidebarIconPoints() const;
-    /** The window as the screen shows it: the image (invalid where the screen cannot be read),
-        screen pixels per logical pixel, where the root's origin lies, and why there is none. */
-    struct ScreenImage
-    {
-        juce::Image image;
-        float scale = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
-        juce::String error;
-    };
-    ScreenImage readScreenImage() const;
     /** Writes the image as name.png into the folder the variable names, making the folder when
         it is missing; false, and nothing written, when the variable is unset or the write fails. */
     static bool writeCapturePng (const juce::Image& image, const juce::String& name, const char* folderVariable = "RAVU_UICAPS");
-    void sidebarRealStep1 (int sample, const juce::String& label);
-    void sidebarRealStep2 (const juce::String& label);
-    /** One inspection; its sample number, 0 when it found no room screen. */
-    int sidebarRealStep3 (SidebarReal& shared, const juce::String& label);
-    static void sidebarRealStep4 (juce::Component& c, juce::Point<int> screenPoint, juce::StringArray& covers);
 
     /** The notification list's popover: the room screen's while it shows one, else the lobby's;
         null when neither is open. */
     Popover* notificationPanel() const;
 
-    // The friend request group.
-    struct Friends;
-    juce::StringArray friendRequestIds() const;
-    static void logFriendRequestCalls (juce::StringArray& log, const core::HttpRequest& request);
-    static std::optional<core::HttpResponse> friendsStep4 (const core::HttpRequest& request);
-    /** The notification list, null while it is not open. */
-    juce::Component* friendsStep5() const;
-    bool friendsStep6 (const juce::String& userId) const;
-    void friendsStep9 (const juce::String& text);
-    bool listHasAccept() const;
-    void friendsStep1();
-    void friendsStep2 (const Friends& shared);
-    void friendsStep3 (const Friends& shared);
-    void friendsStep7 (const Friends& shared);
-    void friendsStep8 (const Friends& shared);
-    void friendsStep10 (const Friends& shared);
-    // The friend request group's sequences.
-    bool firstCopiedIsFriend (const Friends& shared) const;
-    void addFriendsHomeListSteps (std::shared_ptr<Friends> shared);
-    void addFriendsFailureSteps (std::shared_ptr<Friends> shared);
-    void addFriendsInRoomSteps (std::shared_ptr<Friends> shared);
 
 
     juce::String describeDockCards() const;
     static void describeDockCard (juce::String& text, juce::Component& card, juce::Component& meterBox, const juce::String& label);
-    struct MemberMute;
     MemberRowProbe memberRowOf (const juce::String& userId) const;
     bool selfMonitorSetting();
     bool sendMuted();
-    static std::pair<bool, int> muteButtonPixels (MuteButton& button, juce::Colour face, juce::Colour icon, juce::Colour hoverIcon);
-    bool memberMuteStep3 (const MemberMute&) const;
-    void memberMuteStep2 (MemberMute&);
-    void memberMuteStep5 (MemberMute&);
-    void memberMuteStep4 (MemberMute&);
-    void memberMuteStep1 (MemberMute&);
-    void memberMuteStep6 (MemberMute&);
-    struct VstMode;
-    bool vstStep3 (const juce::String& title) const;
-    void vstStep5 (VstMode&);
-    void checkJamSettingsRows (SettingsModal& settings, const juce::StringArray& titles, const juce::String& label);
-    void vstStep2();
-    void vstStep1 (VstMode&);
-    void vstStep4 (int rows, const juce::String& label);
-    struct ContentCard;
-    void contentCardCheck (const juce::String& label);
-    juce::String contentCardRoomProblems (JamScreen& screen, const juce::String& label);
     struct FilePlayer;
     void filePanelOnCheck (FilePlayer&, const juce::String& label);
     void filePanelOffCheck (FilePlayer&, const juce::String& label);

@@ -1,7 +1,7 @@
 // The VST mode group: switching the DAW link on and off through the core, outside a room and in
 // one: the logo's fade, the link toasts, the own input's label, the settings pages of each mode,
 // the separate self-monitor switch of VST mode and the meter rows for mono and stereo sending.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/VstModeTests.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
@@ -18,42 +18,35 @@ const char* const dawHost = "Logic Pro";
 int rowsOf (const Meter* m) { return m != nullptr ? (int) m->channels().size() : -1; }
 } // namespace
 
-struct UiSelfTest::VstMode
-{
-    int toastsBefore = 0;
-    bool selfMonitorBefore = false;
-    int sendChannels = 2, inputFirst = 0, inputCount = 2;
-};
-
-bool UiSelfTest::vstStep3 (const juce::String& title) const
+bool VstModeTests::vstStep3 (const juce::String& title) const
 {
     auto* r = root();
     if (r != nullptr)
-        for (const auto& t : r->toasts())
-            if (t->title == title)
+        for (const auto& toast : r->toasts())
+            if (toast->title == title)
                 return true;
     return false;
 }
 
-void UiSelfTest::vstStep5 (VstMode& s)
+void VstModeTests::vstStep5()
 {
     auto* r = root();
     if (! expect (r != nullptr, utf8 ("앱 화면")))
         return;
     check (core.configuration().isPlugin || core.appStore().state().vstMode, utf8 ("VST 모드"));
-    check ((int) r->toasts().size() == s.toastsBefore, utf8 ("방 밖에서 붙으면 토스트 없음 (결정 57)"));
+    check ((int) r->toasts().size() == toastsBefore, utf8 ("방 밖에서 붙으면 토스트 없음 (결정 57)"));
     check (r->homeScreen().ownInputText() == utf8 ("DAW 입력"), utf8 ("홈 입력 이름 \"DAW 입력\" (결정 71)"));
     if (auto* session = core.jamSession())
     {
         check (session->isVstMode(), utf8 ("합주 세션도 VST 모드"));
-        check (! selfMonitorSetting(), utf8 ("VST 모드 셀프 모니터는 따로, 기본 꺼짐 (결정 71)"));
+        check (! t.selfMonitorSetting(), utf8 ("VST 모드 셀프 모니터는 따로, 기본 꺼짐 (결정 71)"));
     }
     check (theme::logoWidth (24.0f, 0) > 63.09956f, utf8 ("워드마크가 VST 로고 (폭이 더 넓다)"));
     if (r->onOpenSettings)
         r->onOpenSettings (3);
 }
 
-void UiSelfTest::checkJamSettingsRows (SettingsModal& settings, const juce::StringArray& titles, const juce::String& label)
+void VstModeTests::checkJamSettingsRows (SettingsModal& settings, const juce::StringArray& titles, const juce::String& label)
 {
     const auto rows = settings.describeRows();
     juce::StringArray shown;
@@ -87,9 +80,9 @@ void UiSelfTest::checkJamSettingsRows (SettingsModal& settings, const juce::Stri
         }
 }
 
-void UiSelfTest::vstStep2()
+void VstModeTests::vstStep2()
 {
-    auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
+    auto* settings = dynamic_cast<SettingsModal*> (t.findSettingsModal());
     if (expect (settings != nullptr, utf8 ("설정 열림")))
     {
         const auto& tabs = settings->getTabs();
@@ -102,9 +95,9 @@ void UiSelfTest::vstStep2()
     core.setVstMode (false, {});
 }
 
-void UiSelfTest::vstStep1 (VstMode& s)
+void VstModeTests::vstStep1()
 {
-    auto* settings = dynamic_cast<SettingsModal*> (findSettingsModal());
+    auto* settings = dynamic_cast<SettingsModal*> (t.findSettingsModal());
     if (! expect (settings != nullptr, utf8 ("설정 열림")))
         return;
     const auto& tabs = settings->getTabs();
@@ -113,11 +106,11 @@ void UiSelfTest::vstStep1 (VstMode& s)
     checkJamSettingsRows (*settings, { utf8 ("셀프 모니터 기본값"), utf8 ("마스터 볼륨 기억"), utf8 ("귀 테러 방지"), utf8 ("재생할 파일") }, utf8 ("장치 모드"));
     check (vstStep3 (utf8 ("DAW 연결이 끊겼어요")), utf8 ("끊기면 토스트 \"DAW 연결이 끊겼어요\" (결정 57)"));
     if (core.jamSession() != nullptr)
-        check (selfMonitorSetting() == s.selfMonitorBefore, utf8 ("셀프 모니터는 앱 값으로 돌아감"));
+        check (t.selfMonitorSetting() == selfMonitorBefore, utf8 ("셀프 모니터는 앱 값으로 돌아감"));
     settings->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
-void UiSelfTest::vstStep4 (int n, const juce::String& label)
+void VstModeTests::vstStep4 (int n, const juce::String& label)
 {
     auto* r = root();
     auto* dock = r != nullptr ? r->audioDock() : nullptr;
@@ -142,55 +135,56 @@ void UiSelfTest::vstStep4 (int n, const juce::String& label)
     check (d == 2, label + utf8 (": 멤버 목록 모든 행 미터 2줄 (가장 적은 행 ") + juce::String (d) + ")");
 }
 
-void UiSelfTest::addVstModeTests()
+void VstModeTests::build (UiSelfTest& t) { std::make_shared<VstModeTests> (t)->addSteps(); }
+
+void VstModeTests::addSteps()
 {
-    auto s = std::make_shared<VstMode>();
     auto on = [this] { core.setVstMode (true, dawHost); };
     auto off = [this] { core.setVstMode (false, {}); };
     addSection (utf8 ("VST 모드"));
-    addStep ([this, off] { leaveAnyRoom(); off(); }, 0);
-    addWait (utf8 ("방 밖·장치 모드"), [this] { return homeShownOutsideRoom() && theme::logoBlend() <= 0.0f; }, 6000);
-    addToastClosedWait();
-    addStep ([this, s, on] {
+    step ([this, off] { t.leaveAnyRoom(); off(); }, 0);
+    wait (utf8 ("방 밖·장치 모드"), [this] { return t.homeShownOutsideRoom() && theme::logoBlend() <= 0.0f; }, 6000);
+    t.addToastClosedWait();
+    step ([this, on] {
         auto* r = root();
         if (! expect (r != nullptr, utf8 ("앱 화면")))
             return;
-        s->toastsBefore = (int) r->toasts().size();
+        toastsBefore = (int) r->toasts().size();
         if (core.jamSession() != nullptr)
-            s->selfMonitorBefore = selfMonitorSetting();
+            selfMonitorBefore = t.selfMonitorSetting();
         check (r->homeScreen().ownInputText() != utf8 ("DAW 입력"), utf8 ("장치 모드: 입력 이름은 장치"));
         on();
     }, 0);
-    addWait (utf8 ("로고가 VST 로 (페이드)"), [] { return theme::logoBlend() >= 1.0f; }, 2000);
-    addStep ([this, s] { vstStep5 (*s); }, 700);
-    addStep ([this] { vstStep2(); }, 700);
-    addStep ([this, s] { vstStep1 (*s); }, 300);
-    addWait (utf8 ("설정 닫힘·로고 보통"), [this] { return findSettingsModal() == nullptr && theme::logoBlend() <= 0.0f; }, 3000);
-    addToastClosedWait();
-    addJoinPickedRoomSteps (utf8 ("방에 들어감"));
-    addToastClosedWait();
-    addStep (on, 500);
-    addStep ([this, off] {
+    wait (utf8 ("로고가 VST 로 (페이드)"), [] { return theme::logoBlend() >= 1.0f; }, 2000);
+    step ([this] { vstStep5(); }, 700);
+    step ([this] { vstStep2(); }, 700);
+    step ([this] { vstStep1(); }, 300);
+    wait (utf8 ("설정 닫힘·로고 보통"), [this] { return t.findSettingsModal() == nullptr && theme::logoBlend() <= 0.0f; }, 3000);
+    t.addToastClosedWait();
+    t.addJoinPickedRoomSteps (utf8 ("방에 들어감"));
+    t.addToastClosedWait();
+    step (on, 500);
+    step ([this, off] {
         auto* r = root();
         const auto newest = r != nullptr && ! r->toasts().empty() ? r->toasts().back()->title : juce::String();
         check (vstStep3 (utf8 ("Logic Pro에 연결됐어요")), utf8 ("합주 중에 붙으면 토스트 \"Logic Pro에 연결됐어요\" (결정 57): ") + newest);
         off();
     }, 500);
-    addStep ([this] { check (vstStep3 (utf8 ("DAW 연결이 끊겼어요")), utf8 ("합주 중에 끊겨도 토스트")); }, 300);
-    addToastClosedWait();
-    addStep ([this, s, on] {
+    step ([this] { check (vstStep3 (utf8 ("DAW 연결이 끊겼어요")), utf8 ("합주 중에 끊겨도 토스트")); }, 300);
+    t.addToastClosedWait();
+    step ([this, on] {
         auto* session = core.jamSession();
         if (session != nullptr)
         {
-            s->sendChannels = session->pluginSendChannels();
-            s->inputFirst = session->prefs().inputChannelStart;
-            s->inputCount = session->prefs().inputChannelCount;
+            sendChannels = session->pluginSendChannels();
+            inputFirst = session->prefs().inputChannelStart;
+            inputCount = session->prefs().inputChannelCount;
         }
         on();
         if (session != nullptr)
             session->setPluginSendChannels (1);
     }, 1000);
-    addStep ([this] {
+    step ([this] {
         vstStep4 (1, utf8 ("VST 모드 모노"));
         if (auto* session = core.jamSession())
         {
@@ -199,39 +193,39 @@ void UiSelfTest::addVstModeTests()
             session->setPluginSendChannels (2);
         }
     }, 1000);
-    addStep ([this] {
+    step ([this] {
         vstStep4 (2, utf8 ("VST 모드 스테레오"));
         if (auto* session = core.jamSession())
             session->setPluginSendChannels (1);
     }, 1000);
-    addStep ([this, off] {
+    step ([this, off] {
         vstStep4 (1, utf8 ("VST 모드 다시 모노"));
         off();
         if (auto* session = core.jamSession())
             session->setInputChannels (0, 1);
     }, 1000);
-    addStep ([this] { vstStep4 (1, utf8 ("독립 앱 입력 모노")); }, 0);
-    addToastClosedWait();
-    addLeaveRoomSteps (utf8 ("방에서 나옴"));
+    step ([this] { vstStep4 (1, utf8 ("독립 앱 입력 모노")); }, 0);
+    t.addToastClosedWait();
+    t.addLeaveRoomSteps (utf8 ("방에서 나옴"));
     // The lobby of this build has no own-audio meter, so the meter rows outside a room are not
     // there to count; the room screen's steps above count them in both modes.
-    addStep ([this, on] {
+    step ([this, on] {
         on();
         info (utf8 ("vst: 홈에 내 오디오 미터가 없는 배치라 홈 미터 줄 수는 건너뜀 (합주 화면에서 모노·스테레오를 본다)"));
     }, 1200);
-    addStep ([this] {
+    step ([this] {
         if (auto* session = core.jamSession())
             session->setPluginSendChannels (2);
     }, 1200);
-    addStep ([this, s, off] {
+    step ([this, off] {
         off();
         if (auto* session = core.jamSession())
         {
-            session->setPluginSendChannels (s->sendChannels);
-            session->setInputChannels (s->inputFirst, s->inputCount);
+            session->setPluginSendChannels (sendChannels);
+            session->setInputChannels (inputFirst, inputCount);
         }
     }, 800);
-    addToastClosedWait();
+    t.addToastClosedWait();
 }
 
 } // namespace ravu::ui
