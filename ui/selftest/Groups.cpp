@@ -4,17 +4,21 @@
 #include "ui/selftest/ChatInputTests.h"
 #include "ui/selftest/CodeInputTests.h"
 #include "ui/selftest/DockTests.h"
+#include "ui/selftest/FilePlayerTests.h"
 #include "ui/selftest/FriendAddTests.h"
 #include "ui/selftest/HeaderIconsTests.h"
+#include "ui/selftest/LatencyTests.h"
 #include "ui/selftest/MeterBoxTests.h"
 #include "ui/selftest/MicPermissionTests.h"
 #include "ui/selftest/ModalAnimTests.h"
 #include "ui/selftest/ModalLinesTests.h"
 #include "ui/selftest/ModerationTests.h"
 #include "ui/selftest/PaintFigureTests.h"
+#include "ui/selftest/PhotoTests.h"
 #include "ui/selftest/PopoverTests.h"
 #include "ui/selftest/ProfileFooterTests.h"
 #include "ui/selftest/ReducedMotionTests.h"
+#include "ui/selftest/ReportActionedTests.h"
 #include "ui/selftest/RoomSidebarTests.h"
 #include "ui/selftest/SidePanelTests.h"
 #include "ui/selftest/SidebarTests.h"
@@ -59,7 +63,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "friendadd" }, true, &FriendAddTests::build },
         { { "modalheader" }, true, [] (UiSelfTest& t) { t.addModalHeaderTests(); } },
         { { "capacity" }, true, &CapacityTests::build },
-        { { "photo" }, true, [] (UiSelfTest& t) { t.addPhotoTests(); } },
+        { { "photo" }, true, &PhotoTests::build },
         { { "modallines" }, true, &ModalLinesTests::build },
         { { "headericons" }, true, &HeaderIconsTests::build },
         { { "contentcard" }, true, [] (UiSelfTest& t) { t.addContentCardTests(); } },
@@ -67,9 +71,9 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "audiodevice" }, true, &AudioDeviceTests::build },
         { { "reviews" }, true, &reviews::ReviewTests::build },
         { { "updatenotice" }, true, &UpdateNoticeTests::build },
-        { { "latency" }, true, [] (UiSelfTest& t) { t.addLatencyTests(); } },
-        { { "fileplayer" }, true, [] (UiSelfTest& t) { t.addFilePlayerTests(); } },
-        { { "reportactioned" }, true, [] (UiSelfTest& t) { t.addReportActionedTests(); } },
+        { { "latency" }, true, &LatencyTests::build },
+        { { "fileplayer" }, true, &FilePlayerTests::build },
+        { { "reportactioned" }, true, &ReportActionedTests::build },
         { { "sns" }, true, &sns::SnsTests::build },
         { { "friends" }, true, [] (UiSelfTest& t) { t.addFriendsTests(); } },
         { { "moderation" }, true, &ModerationTests::build },
