@@ -1,7 +1,7 @@
 // The file player group: the settings' "재생할 파일" row (device and VST mode), the panel's
 // place under the chat and the chat's growth when it is off, at several window arrangements, and
 // that turning it off while a file plays closes the file.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/FilePlayerTests.h"
 
 #include "core/base/Text.h"
 #include "core/model/UserPrefs.h"
@@ -63,115 +63,97 @@ juce::MemoryBlock toneWav()
 }
 } // namespace
 
-/** What the file player group's steps share, and its named sequences. Every step a sequence adds
-    keeps it alive; the tone's folder goes with it. */
-struct UiSelfTest::FilePlayer : GroupState<UiSelfTest::FilePlayer>
+bool FilePlayerTests::writeTone()
 {
-    explicit FilePlayer (UiSelfTest& owner) : GroupState (owner), plugin (owner.core.configuration().isPlugin) {}
+    removeFile();
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ravu-uitest-XXXXXX").getFullPathName().toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return false;
+    folder = juce::File (juce::String (pattern));
+    testFile = folder.getChildFile ("fileplayer.wav");
+    const auto bytes = toneWav();
+    const int fd = ::open (testFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = bytes.getSize() > 0 && ::write (fd, bytes.getData(), bytes.getSize()) == (ssize_t) bytes.getSize();
+    ::close (fd);
+    return ok;
+}
 
-    const bool plugin;
-    juce::Rectangle<int> filePanel, chatCard;
-    int chatInputGap = 0;
-    juce::Rectangle<int> windowBounds;
-    /** A folder of this run only (made exclusively, mode 0700) holding the test tone. */
-    juce::File folder, testFile;
+void FilePlayerTests::removeFile()
+{
+    if (folder != juce::File())
+        folder.deleteRecursively();
+    folder = testFile = juce::File();
+}
 
-    ~FilePlayer() { removeFile(); }
+bool FilePlayerTests::atLobby() const
+{
+    auto* r = t.root();
+    return r != nullptr && ! t.inRoom() && r->jamScreen() == nullptr && r->homeScreen().isShowing() && (plugin || theme::logoBlend() <= 0.0f);
+}
 
-    /** Writes the tone into a new private folder, never through an existing file or link. */
-    bool writeTone()
-    {
-        removeFile();
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ravu-uitest-XXXXXX").getFullPathName().toStdString();
-        if (::mkdtemp (pattern.data()) == nullptr)
-            return false;
-        folder = juce::File (juce::String (pattern));
-        testFile = folder.getChildFile ("fileplayer.wav");
-        const auto bytes = toneWav();
-        const int fd = ::open (testFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        const bool ok = bytes.getSize() > 0 && ::write (fd, bytes.getData(), bytes.getSize()) == (ssize_t) bytes.getSize();
-        ::close (fd);
-        return ok;
-    }
+void FilePlayerTests::addOpenJamPageStep()
+{
+    step ([this] {
+        if (auto* r = t.root(); r != nullptr && r->onOpenSettings)
+            r->onOpenSettings (3);
+    }, 700);
+}
 
-    void removeFile()
-    {
-        if (folder != juce::File())
-            folder.deleteRecursively();
-        folder = testFile = juce::File();
-    }
+void FilePlayerTests::addCloseSettingsSteps()
+{
+    step ([this] {
+        if (auto* m = t.findSettingsModal())
+            m->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    }, 0);
+    wait (utf8 ("설정 닫힘"), [this] { return t.findSettingsModal() == nullptr; }, 3000);
+}
 
-    bool atLobby() const
-    {
-        auto* r = t.root();
-        return r != nullptr && ! t.inRoom() && r->jamScreen() == nullptr && r->homeScreen().isShowing() && (plugin || theme::logoBlend() <= 0.0f);
-    }
-    void addOpenJamPageStep()
-    {
-        step ([this] {
-            if (auto* r = t.root(); r != nullptr && r->onOpenSettings)
-                r->onOpenSettings (3);
-        }, 700);
-    }
-    void addCloseSettingsSteps()
-    {
-        step ([this] {
-            if (auto* m = t.findSettingsModal())
-                m->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        }, 0);
-        wait (utf8 ("설정 닫힘"), [this] { return t.findSettingsModal() == nullptr; }, 3000);
-    }
-    /** Checks the panel on, turns it off and checks, turns it on again and checks, in one step. */
-    void addOnOffBackStep (const char* text)
-    {
-        step ([this, label = utf8 (text)] {
-            auto* session = t.core.jamSession();
-            if (! t.expect (session != nullptr, utf8 ("합주 세션")))
-                return;
-            t.filePanelOnCheck (*this, label);
-            session->setFilePlayerShown (false);
-            t.filePanelOffCheck (*this, label);
-            session->setFilePlayerShown (true);
-            t.filePanelBackCheck (*this, label);
-        }, 0);
-    }
-    void resizeTo (int w, int h)
-    {
-        auto* r = t.root();
-        if (auto* top = r != nullptr ? r->getTopLevelComponent() : nullptr)
-            top->setSize (top->getWidth() - r->getWidth() + w, top->getHeight() - r->getHeight() + h);
-    }
-    void unfold()
-    {
-        if (auto* r = t.root())
-            r->sidebar().setCollapsed (false);
-    }
+void FilePlayerTests::addOnOffBackStep (const char* text)
+{
+    step ([this, label = utf8 (text)] {
+        auto* session = core.jamSession();
+        if (! t.expect (session != nullptr, utf8 ("합주 세션")))
+            return;
+        filePanelOnCheck (label);
+        session->setFilePlayerShown (false);
+        filePanelOffCheck (label);
+        session->setFilePlayerShown (true);
+        filePanelBackCheck (label);
+    }, 0);
+}
 
-    // The sequences, in the order they run.
-    void addSettingsRowSteps();
-    void addToggleWithSettingsOpenSteps();
-    void addArrangementSteps();
-    void addOpenFileSteps();
-};
+void FilePlayerTests::resizeTo (int w, int h)
+{
+    auto* r = t.root();
+    if (auto* top = r != nullptr ? r->getTopLevelComponent() : nullptr)
+        top->setSize (top->getWidth() - r->getWidth() + w, top->getHeight() - r->getHeight() + h);
+}
 
-void UiSelfTest::filePanelOnCheck (FilePlayer& s, const juce::String& label)
+void FilePlayerTests::unfold()
+{
+    if (auto* r = t.root())
+        r->sidebar().setCollapsed (false);
+}
+
+void FilePlayerTests::filePanelOnCheck (const juce::String& label)
 {
     auto* j = jam();
     if (! expect (j != nullptr && j->isShowing(), utf8 ("합주 화면")))
         return;
-    s.filePanel = j->filePlayerBounds();
-    s.chatCard = j->chatCardBounds();
-    s.chatInputGap = inputGap (*j);
+    filePanel = j->filePlayerBounds();
+    chatCard = j->chatCardBounds();
+    chatInputGap = inputGap (*j);
     const auto card = j->bodyCardBounds();
-    info ("fileplayer " + label + ": card " + boundsText (card) + " file " + boundsText (s.filePanel) + " chat " + boundsText (s.chatCard));
-    check (s.filePanel.getWidth() >= 1 && s.filePanel.getHeight() >= 1, label + utf8 (": 켬 → 파일 칸 보임"));
-    check (s.filePanel.getRight() == innerRight (card) && s.filePanel.getBottom() == innerBottom (card), label + utf8 (": 파일 칸은 카드 안 오른쪽 아래"));
-    check (s.chatCard.getBottom() + 9 == s.filePanel.getY(), label + utf8 (": 채팅 아래 + 12 = 파일 칸 위"));
+    info ("fileplayer " + label + ": card " + UiSelfTest::boundsText (card) + " file " + UiSelfTest::boundsText (filePanel) + " chat "
+          + UiSelfTest::boundsText (chatCard));
+    check (filePanel.getWidth() >= 1 && filePanel.getHeight() >= 1, label + utf8 (": 켬 → 파일 칸 보임"));
+    check (filePanel.getRight() == innerRight (card) && filePanel.getBottom() == innerBottom (card), label + utf8 (": 파일 칸은 카드 안 오른쪽 아래"));
+    check (chatCard.getBottom() + 9 == filePanel.getY(), label + utf8 (": 채팅 아래 + 12 = 파일 칸 위"));
 }
 
-void UiSelfTest::filePanelOffCheck (FilePlayer& s, const juce::String& label)
+void FilePlayerTests::filePanelOffCheck (const juce::String& label)
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 ("합주 화면")))
@@ -179,25 +161,26 @@ void UiSelfTest::filePanelOffCheck (FilePlayer& s, const juce::String& label)
     const auto c = j->chatCardBounds();
     auto* session = core.jamSession();
     check (j->filePlayerBounds().isEmpty() && session != nullptr && ! session->prefs().filePlayerShown, label + utf8 (": 끔 → 파일 칸 없음"));
-    check (c.getBottom() == s.filePanel.getBottom(), label + utf8 (": 채팅 아래 = 파일 칸 아래였던 자리, 빈틈 없음 (") + juce::String (c.getBottom())
-                                                         + " / " + juce::String (s.filePanel.getBottom()) + ")");
-    check (c.getY() == s.chatCard.getY() && c.getX() == s.chatCard.getX() && c.getWidth() == s.chatCard.getWidth(), label + utf8 (": 채팅 위·폭 그대로"));
+    check (c.getBottom() == filePanel.getBottom(), label + utf8 (": 채팅 아래 = 파일 칸 아래였던 자리, 빈틈 없음 (") + juce::String (c.getBottom())
+                                                     + " / " + juce::String (filePanel.getBottom()) + ")");
+    check (c.getY() == chatCard.getY() && c.getX() == chatCard.getX() && c.getWidth() == chatCard.getWidth(), label + utf8 (": 채팅 위·폭 그대로"));
     const int g = inputGap (*j);
-    check (g == s.chatInputGap, label + utf8 (": 채팅 입력이 늘어난 카드 아래에 붙음 (아래 ") + juce::String (g) + " / " + juce::String (s.chatInputGap) + ")");
+    check (g == chatInputGap, label + utf8 (": 채팅 입력이 늘어난 카드 아래에 붙음 (아래 ") + juce::String (g) + " / " + juce::String (chatInputGap) + ")");
 }
 
-void UiSelfTest::filePanelBackCheck (FilePlayer& s, const juce::String& label)
+void FilePlayerTests::filePanelBackCheck (const juce::String& label)
 {
     auto* j = jam();
     if (! expect (j != nullptr, utf8 ("합주 화면")))
         return;
-    check (j->filePlayerBounds() == s.filePanel && j->chatCardBounds() == s.chatCard,
-           label + utf8 (": 다시 켜면 파일 칸·채팅이 끄기 전 자리 (") + boundsText (j->filePlayerBounds()) + " / " + boundsText (s.filePanel) + ")");
+    check (j->filePlayerBounds() == filePanel && j->chatCardBounds() == chatCard,
+           label + utf8 (": 다시 켜면 파일 칸·채팅이 끄기 전 자리 (") + UiSelfTest::boundsText (j->filePlayerBounds()) + " / "
+               + UiSelfTest::boundsText (filePanel) + ")");
 }
 
-void UiSelfTest::fileRowsCheck (const juce::String& mode)
+void FilePlayerTests::fileRowsCheck (const juce::String& mode)
 {
-    auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
+    auto* modal = dynamic_cast<SettingsModal*> (t.findSettingsModal());
     if (! expect (modal != nullptr, utf8 ("설정 열림")))
         return;
     juce::StringArray expected { utf8 ("셀프 모니터 기본값"), utf8 ("마스터 볼륨 기억"), utf8 ("귀 테러 방지"), utf8 ("재생할 파일") };
@@ -219,38 +202,37 @@ void UiSelfTest::fileRowsCheck (const juce::String& mode)
         check (t1->isOn() && session->prefs().filePlayerShown, mode + utf8 (": 켬"));
 }
 
-Toggle* UiSelfTest::fileToggle() const
+Toggle* FilePlayerTests::fileToggle() const
 {
-    auto* modal = dynamic_cast<SettingsModal*> (findSettingsModal());
+    auto* modal = dynamic_cast<SettingsModal*> (t.findSettingsModal());
     return modal != nullptr ? dynamic_cast<Toggle*> (modal->rowControl (utf8 ("재생할 파일"))) : nullptr;
 }
 
-/** Clicks the toggle off and on, checking the session and the stored value after each. */
-void UiSelfTest::fileToggleTwice (Toggle& t, const juce::String& offText, const juce::String& onText)
+void FilePlayerTests::fileToggleTwice (Toggle& toggle, const juce::String& offText, const juce::String& onText)
 {
     auto shown = [this] { auto* s = core.jamSession(); return s != nullptr && s->prefs().filePlayerShown; };
-    click (t);
-    check (! t.isOn() && core.jamSession() != nullptr && ! shown() && ! storedShown(), offText);
-    click (t);
-    check (t.isOn() && shown() && storedShown(), onText);
+    click (toggle);
+    check (! toggle.isOn() && core.jamSession() != nullptr && ! shown() && ! storedShown(), offText);
+    click (toggle);
+    check (toggle.isOn() && shown() && storedShown(), onText);
 }
 
-void UiSelfTest::addFilePlayerTests()
+void FilePlayerTests::build (UiSelfTest& t)
 {
-    auto player = std::make_shared<FilePlayer> (*this);
+    auto player = std::make_shared<FilePlayerTests> (t);
     player->addSettingsRowSteps();
     player->addToggleWithSettingsOpenSteps();
     player->addArrangementSteps();
     player->addOpenFileSteps();
 }
 
-void UiSelfTest::FilePlayer::addSettingsRowSteps()
+void FilePlayerTests::addSettingsRowSteps()
 {
     t.addSection (utf8 ("재생할 파일: 설정 › 합주 줄 (장치·VST 모드)"));
     step ([this] {
         t.leaveAnyRoom();
         if (! plugin)
-            t.core.setVstMode (false, {});
+            core.setVstMode (false, {});
     }, 0);
     wait (utf8 ("방 밖"), [this] { return atLobby(); }, 6000);
     t.addToastClosedWait();
@@ -258,7 +240,7 @@ void UiSelfTest::FilePlayer::addSettingsRowSteps()
         if (auto* r = t.root(); r != nullptr && r->getTopLevelComponent() != nullptr)
             windowBounds = r->getTopLevelComponent()->getBounds();
         unfold();
-        if (auto* session = t.core.jamSession())
+        if (auto* session = core.jamSession())
         {
             if (! session->prefs().filePlayerShown)
                 t.info (utf8 ("fileplayer: 꺼진 채로 시작 (저장값 ") + (storedShown() ? "1" : "0") + utf8 ("), 켜고 시작"));
@@ -267,32 +249,32 @@ void UiSelfTest::FilePlayer::addSettingsRowSteps()
     }, 0);
     addOpenJamPageStep();
     step ([this] {
-        t.fileRowsCheck (utf8 (plugin || t.core.appStore().state().vstMode ? "플러그인" : "장치 모드"));
+        fileRowsCheck (utf8 (plugin || core.appStore().state().vstMode ? "플러그인" : "장치 모드"));
         t.check (storedShown(), utf8 ("저장값 켬"));
-        auto* toggle = t.fileToggle();
+        auto* toggle = fileToggle();
         if (! t.expect (toggle != nullptr, utf8 ("재생할 파일 토글")))
             return;
-        t.fileToggleTwice (*toggle, utf8 ("누르면 끔·저장 (설정 파일 filePlayerShown 0)"), utf8 ("다시 누르면 켬·저장"));
+        fileToggleTwice (*toggle, utf8 ("누르면 끔·저장 (설정 파일 filePlayerShown 0)"), utf8 ("다시 누르면 켬·저장"));
         if (! plugin)
-            t.core.setVstMode (true, "Logic Pro");
+            core.setVstMode (true, "Logic Pro");
     }, 700);
     if (! plugin)
         step ([this] {
-            if (! t.expect (t.core.configuration().isPlugin || t.core.appStore().state().vstMode, utf8 ("VST 모드")))
+            if (! t.expect (core.configuration().isPlugin || core.appStore().state().vstMode, utf8 ("VST 모드")))
                 return;
-            t.fileRowsCheck (utf8 ("VST 모드"));
-            auto* toggle = t.fileToggle();
+            fileRowsCheck (utf8 ("VST 모드"));
+            auto* toggle = fileToggle();
             if (! t.expect (toggle != nullptr, utf8 ("VST 모드 재생할 파일 토글")))
                 return;
-            t.fileToggleTwice (*toggle, utf8 ("VST 모드: 누르면 끔·저장 (앱과 같은 값)"), utf8 ("VST 모드: 다시 누르면 켬"));
-            t.core.setVstMode (false, {});
+            fileToggleTwice (*toggle, utf8 ("VST 모드: 누르면 끔·저장 (앱과 같은 값)"), utf8 ("VST 모드: 다시 누르면 켬"));
+            core.setVstMode (false, {});
         }, 700);
     addCloseSettingsSteps();
     wait (utf8 ("로고 보통"), [this] { return plugin || theme::logoBlend() <= 0.0f; }, 3000);
     t.addToastClosedWait();
 }
 
-void UiSelfTest::FilePlayer::addToggleWithSettingsOpenSteps()
+void FilePlayerTests::addToggleWithSettingsOpenSteps()
 {
     t.addSection (utf8 ("재생할 파일: 합주 방 · 설정을 연 채로 끄고 켬"));
     t.addEnterRoomSteps (false);
@@ -304,32 +286,32 @@ void UiSelfTest::FilePlayer::addToggleWithSettingsOpenSteps()
             j->togglePanel ("chat");
     }, 0);
     t.addRestWait (utf8 ("보통 1280x800"));
-    step ([this] { t.filePanelOnCheck (*this, utf8 ("보통 1280x800")); }, 0);
+    step ([this] { filePanelOnCheck (utf8 ("보통 1280x800")); }, 0);
     addOpenJamPageStep();
     step ([this] {
-        auto* toggle = t.fileToggle();
+        auto* toggle = fileToggle();
         auto* j = t.jam();
         if (! t.expect (toggle != nullptr && j != nullptr, utf8 ("방 화면 위 설정의 재생할 파일 토글")))
             return;
         t.check (j->isShowing(), utf8 ("설정 아래에 합주 화면"));
         t.click (*toggle);
-        t.filePanelOffCheck (*this, utf8 ("보통 · 설정을 연 채로 끔"));
+        filePanelOffCheck (utf8 ("보통 · 설정을 연 채로 끔"));
         t.check (! storedShown(), utf8 ("끔 저장"));
     }, 150);
     step ([this] {
-        auto* toggle = t.fileToggle();
+        auto* toggle = fileToggle();
         auto* j = t.jam();
         if (! t.expect (toggle != nullptr && j != nullptr, utf8 ("재생할 파일 토글")))
             return;
         t.click (*toggle);
-        t.filePanelBackCheck (*this, utf8 ("보통 · 설정을 연 채로 켬"));
+        filePanelBackCheck (utf8 ("보통 · 설정을 연 채로 켬"));
         t.check (storedShown(), utf8 ("켬 저장"));
         t.check (visibleButton (*j, utf8 ("파일 열기")) && ! visibleButton (*j, utf8 ("파일 변경")), utf8 ("다시 켜면 빈 파일 칸 (\"파일 열기\")"));
     }, 150);
     addCloseSettingsSteps();
 }
 
-void UiSelfTest::FilePlayer::addArrangementSteps()
+void FilePlayerTests::addArrangementSteps()
 {
     t.addSection (utf8 ("재생할 파일: 합주 방 · 사이드바 접힘·좁은 창·사이드바 숨김"));
     step ([this] { if (auto* r = t.root()) r->sidebar().setCollapsed (true); }, 0);
@@ -375,12 +357,12 @@ void UiSelfTest::FilePlayer::addArrangementSteps()
     }, 500);
 }
 
-void UiSelfTest::FilePlayer::addOpenFileSteps()
+void FilePlayerTests::addOpenFileSteps()
 {
     t.addSection (utf8 ("재생할 파일: 파일을 연 채로 끄면 닫힘"));
     step ([this] {
         writeTone();
-        auto* session = t.core.jamSession();
+        auto* session = core.jamSession();
         if (! t.expect (session != nullptr, utf8 ("합주 세션")))
             return;
         t.check (session->loadFile (testFile), utf8 ("파일 열기 (") + testFile.getFullPathName() + ")");
@@ -388,33 +370,33 @@ void UiSelfTest::FilePlayer::addOpenFileSteps()
     }, 400);
     step ([this] {
         auto* j = t.jam();
-        if (! t.expect (t.core.jamSession() != nullptr && j != nullptr, utf8 ("합주 화면")))
+        if (! t.expect (core.jamSession() != nullptr && j != nullptr, utf8 ("합주 화면")))
             return;
-        auto* e = t.core.engine();
+        auto* e = core.engine();
         t.check (e != nullptr && e->isFileLoaded() && e->isFilePlaying(), utf8 ("파일을 틀어 둠"));
         t.check (visibleButton (*j, utf8 ("파일 변경")), utf8 ("파일 칸이 연 파일 모양 (\"파일 변경\")"));
         const int height = j->filePlayerBounds().getHeight();
         t.check (height == 105, utf8 ("연 파일 칸 높이 105 (") + juce::String (height) + ")");
-        t.filePanelOnCheck (*this, utf8 ("파일을 연 채로"));
+        filePanelOnCheck (utf8 ("파일을 연 채로"));
     }, 0);
     addOpenJamPageStep();
     step ([this] {
-        auto* toggle = t.fileToggle();
-        if (! t.expect (toggle != nullptr && t.core.jamSession() != nullptr, utf8 ("재생할 파일 토글")))
+        auto* toggle = fileToggle();
+        if (! t.expect (toggle != nullptr && core.jamSession() != nullptr, utf8 ("재생할 파일 토글")))
             return;
         t.click (*toggle);
-        auto* e = t.core.engine();
+        auto* e = core.engine();
         t.check (e == nullptr || (! e->isFileLoaded() && ! e->isFilePlaying()), utf8 ("끄면 재생이 멈추고 파일이 닫힘 (파일 칸 닫기와 같은 길)"));
-        t.filePanelOffCheck (*this, utf8 ("파일을 연 채로 끔"));
+        filePanelOffCheck (utf8 ("파일을 연 채로 끔"));
         t.check (! storedShown(), utf8 ("끔 저장"));
     }, 150);
     step ([this] {
-        auto* toggle = t.fileToggle();
+        auto* toggle = fileToggle();
         auto* j = t.jam();
-        if (! t.expect (toggle != nullptr && t.core.jamSession() != nullptr && j != nullptr, utf8 ("재생할 파일 토글")))
+        if (! t.expect (toggle != nullptr && core.jamSession() != nullptr && j != nullptr, utf8 ("재생할 파일 토글")))
             return;
         t.click (*toggle);
-        auto* e = t.core.engine();
+        auto* e = core.engine();
         t.check ((e == nullptr || ! e->isFileLoaded()) && visibleButton (*j, utf8 ("파일 열기")) && ! visibleButton (*j, utf8 ("파일 변경")),
                utf8 ("다시 켜면 빈 파일 칸 (닫힌 파일은 다시 열리지 않음)"));
         const auto panel = j->filePlayerBounds();
@@ -425,7 +407,7 @@ void UiSelfTest::FilePlayer::addOpenFileSteps()
     }, 150);
     addCloseSettingsSteps();
     step ([this] {
-        auto* session = t.core.jamSession();
+        auto* session = core.jamSession();
         if (session != nullptr)
         {
             session->closeFile();

@@ -7,10 +7,12 @@
 #include "ui/selftest/CodeInputTests.h"
 #include "ui/selftest/ContentCardTests.h"
 #include "ui/selftest/DockTests.h"
+#include "ui/selftest/FilePlayerTests.h"
 #include "ui/selftest/FriendAddTests.h"
 #include "ui/selftest/FriendsTests.h"
 #include "ui/selftest/FullscreenTests.h"
 #include "ui/selftest/HeaderIconsTests.h"
+#include "ui/selftest/LatencyTests.h"
 #include "ui/selftest/LeaveTests.h"
 #include "ui/selftest/MemberMuteTests.h"
 #include "ui/selftest/MeterBoxTests.h"
@@ -22,9 +24,11 @@
 #include "ui/selftest/ModerationTests.h"
 #include "ui/selftest/OverlayTests.h"
 #include "ui/selftest/PaintFigureTests.h"
+#include "ui/selftest/PhotoTests.h"
 #include "ui/selftest/PopoverTests.h"
 #include "ui/selftest/ProfileFooterTests.h"
 #include "ui/selftest/ReducedMotionTests.h"
+#include "ui/selftest/ReportActionedTests.h"
 #include "ui/selftest/RoomListTests.h"
 #include "ui/selftest/RoomSidebarTests.h"
 #include "ui/selftest/ShortcutTests.h"
@@ -76,7 +80,7 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "friendadd" }, true, &FriendAddTests::build },
         { { "modalheader" }, true, &ModalHeaderTests::build },
         { { "capacity" }, true, &CapacityTests::build },
-        { { "photo" }, true, [] (UiSelfTest& t) { t.addPhotoTests(); } },
+        { { "photo" }, true, &PhotoTests::build },
         { { "modallines" }, true, &ModalLinesTests::build },
         { { "headericons" }, true, &HeaderIconsTests::build },
         { { "contentcard" }, true, &ContentCardTests::build },
@@ -84,9 +88,9 @@ const std::vector<UiSelfTest::Group>& UiSelfTest::groups()
         { { "audiodevice" }, true, &AudioDeviceTests::build },
         { { "reviews" }, true, &reviews::ReviewTests::build },
         { { "updatenotice" }, true, &UpdateNoticeTests::build },
-        { { "latency" }, true, [] (UiSelfTest& t) { t.addLatencyTests(); } },
-        { { "fileplayer" }, true, [] (UiSelfTest& t) { t.addFilePlayerTests(); } },
-        { { "reportactioned" }, true, [] (UiSelfTest& t) { t.addReportActionedTests(); } },
+        { { "latency" }, true, &LatencyTests::build },
+        { { "fileplayer" }, true, &FilePlayerTests::build },
+        { { "reportactioned" }, true, &ReportActionedTests::build },
         { { "sns" }, true, &sns::SnsTests::build },
         { { "friends" }, true, &FriendsTests::build },
         { { "moderation" }, true, &ModerationTests::build },

@@ -1,6 +1,6 @@
 // The latency group: the latency badge of the room's member rows under the session's delay
 // simulation (number, colour level, tooltip, size and pixels) and the badges of the public room list.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/LatencyTests.h"
 
 #include "core/base/Text.h"
 #include "ui/screens/MemberRow.h"
@@ -69,13 +69,7 @@ void writePng (const juce::Image& image, const juce::File& file)
         juce::PNGImageFormat().writeImageToStream (image, stream);
 }
 
-struct LevelCase
-{
-    const char* key;
-    const char* text;
-    int level;
-    const char* tooltip;
-};
+using LevelCase = LatencyTests::LevelCase;
 
 // With one-way figures the badge shows their sum (what the tooltip adds up), with a ping alone the ping.
 static const LevelCase levelCases[] {
@@ -93,79 +87,35 @@ static const LevelCase boundaryCases[] {
 };
 } // namespace
 
-/** The latency group's state and its named sequences: the signed-in user and two other members
-    of the joined room, and where the first one's badge sat at the start. Every step a sequence
-    adds keeps it alive. */
-struct UiSelfTest::Latency : GroupState<UiSelfTest::Latency>
+MemberRowProbe LatencyTests::rowOf (const juce::String& userId) const
 {
-    explicit Latency (UiSelfTest& owner) : GroupState (owner) {}
+    if (auto* j = t.jam(); j != nullptr && userId.isNotEmpty())
+        for (int i = 0;; ++i)
+        {
+            auto probe = j->memberRowBounds (i);
+            if (probe.row == nullptr)
+                break;
+            if (probe.row->getMember().userId == userId)
+                return probe;
+        }
+    return {};
+}
 
-    juce::String me, first, second;
-    juce::Rectangle<int> firstBounds;
-    const juce::String badgeWord = utf8 ("지연 배지");
+juce::TooltipWindow* LatencyTests::tooltipWindow() const { return findTooltipWindow (top()); }
 
-    core::JamSession* session() const { return t.core.jamSession(); }
-    void simulate (const juce::String& key)
-    {
-        if (auto* s = session())
-            s->setDelaySimulation (key);
-    }
-    MemberRowProbe rowOf (const juce::String& userId) const
-    {
-        if (auto* j = t.jam(); j != nullptr && userId.isNotEmpty())
-            for (int i = 0;; ++i)
-            {
-                auto probe = j->memberRowBounds (i);
-                if (probe.row == nullptr)
-                    break;
-                if (probe.row->getMember().userId == userId)
-                    return probe;
-            }
-        return {};
-    }
-    PingBadge* badgeOf (const juce::String& userId) const { return rowOf (userId).ping; }
-    /** True once the first member's badge shows the text, level and tooltip. */
-    bool firstShows (const juce::String& text, int level, const juce::String& tooltip) const
-    {
-        auto* badge = badgeOf (first);
-        return badge != nullptr && badge->getText() == text && badge->level == level && badge->getTooltip() == tooltip;
-    }
-    juce::Component* top() const
-    {
-        auto* r = t.root();
-        return r != nullptr ? r->getTopLevelComponent() : nullptr;
-    }
-    juce::TooltipWindow* tooltipWindow() const { return findTooltipWindow (top()); }
-    bool outside() const { return ! t.inRoom() && t.jam() == nullptr && t.home() != nullptr && t.home()->isShowing(); }
-    bool ownIsPlain() const
-    {
-        auto* own = badgeOf (me);
-        return own != nullptr && own->getText() == utf8 ("나") && own->getTooltip().isEmpty() && own->level == 0;
-    }
-    void capture (const juce::String& name);
-    /** Switches the simulation to the case's key and waits for the first member's badge to show it. */
-    void addSimulation (const LevelCase& c)
-    {
-        const juce::String key (c.key), text (c.text), tooltip = utf8 (c.tooltip);
-        const int level = c.level;
-        step ([this, key] { simulate (key); }, 0);
-        wait (key + utf8 (": 배지가 바뀜"), [this, text, level, tooltip] { return firstShows (text, level, tooltip); }, 4000);
-    }
+void LatencyTests::addSimulation (const LevelCase& c)
+{
+    const juce::String key (c.key), text (c.text), tooltip = utf8 (c.tooltip);
+    const int level = c.level;
+    step ([this, key] { simulate (key); }, 0);
+    wait (key + utf8 (": 배지가 바뀜"), [this, text, level, tooltip] { return firstShows (text, level, tooltip); }, 4000);
+}
 
-    // The sequences, in the order they run.
-    void addJoinSteps();
-    void addLevelSteps (const LevelCase& c);
-    void addBoundarySteps (const LevelCase& c);
-    void addPingOnlySteps();
-    void addMixSteps();
-    void addLobbySteps();
-};
-
-void UiSelfTest::Latency::capture (const juce::String& name)
+void LatencyTests::capture (const juce::String& name)
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable ("RAVU_UICAPS", {});
     auto* window = top();
-    auto* s = t.core.jamSession();
+    auto* s = core.jamSession();
     if (folder.isEmpty() || window == nullptr || s == nullptr || ! t.roomScreenShown())
         return;
     const juce::File dir (folder);
@@ -182,9 +132,9 @@ void UiSelfTest::Latency::capture (const juce::String& name)
     writePng (window->createComponentSnapshot (window->getLocalBounds(), true, 2.0f), dir.getChildFile ("latency-" + name + "-window.png"));
 }
 
-void UiSelfTest::addLatencyTests()
+void LatencyTests::build (UiSelfTest& t)
 {
-    auto latency = std::make_shared<Latency> (*this);
+    auto latency = std::make_shared<LatencyTests> (t);
     latency->addJoinSteps();
     for (auto& c : levelCases)
         latency->addLevelSteps (c);
@@ -195,7 +145,7 @@ void UiSelfTest::addLatencyTests()
     latency->addLobbySteps();
 }
 
-void UiSelfTest::Latency::addJoinSteps()
+void LatencyTests::addJoinSteps()
 {
     t.addSection (utf8 ("멤버 행 지연"));
     t.addToastClosedWait();
@@ -208,14 +158,14 @@ void UiSelfTest::Latency::addJoinSteps()
     wait (utf8 ("다른 멤버가 있는 공개 방"), [this] { return t.pickJoinableRoom (true, {}).isNotEmpty(); }, 4000);
     step ([this] {
         const auto id = t.pickJoinableRoom (true, {});
-        if (auto* hc = t.core.homeController(); hc != nullptr && id.isNotEmpty())
+        if (auto* hc = core.homeController(); hc != nullptr && id.isNotEmpty())
             hc->joinRoom (id, {});
     }, 0);
     wait (utf8 ("방 화면"), [this] { return t.roomScreenShown() && session() != nullptr; }, 6000);
 
     wait (utf8 ("내 행과 다른 멤버 행"), [this] {
         auto* s = session();
-        const auto& signedIn = t.core.appStore().state().me;
+        const auto& signedIn = core.appStore().state().me;
         if (t.jam() == nullptr || s == nullptr || ! signedIn.has_value())
             return false;
         me = signedIn->id;
@@ -248,7 +198,7 @@ void UiSelfTest::Latency::addJoinSteps()
     }, 0);
 }
 
-void UiSelfTest::Latency::addLevelSteps (const LevelCase& c)
+void LatencyTests::addLevelSteps (const LevelCase& c)
 {
     const juce::String label (c.key), text (c.text), tooltip = utf8 (c.tooltip);
     const int level = c.level;
@@ -309,7 +259,7 @@ void UiSelfTest::Latency::addLevelSteps (const LevelCase& c)
     });
 }
 
-void UiSelfTest::Latency::addBoundarySteps (const LevelCase& c)
+void LatencyTests::addBoundarySteps (const LevelCase& c)
 {
     const juce::String key (c.key), text (c.text), tooltip = utf8 (c.tooltip);
     const int level = c.level;
@@ -327,7 +277,7 @@ void UiSelfTest::Latency::addBoundarySteps (const LevelCase& c)
     }, 0);
 }
 
-void UiSelfTest::Latency::addPingOnlySteps()
+void LatencyTests::addPingOnlySteps()
 {
     step ([this] { simulate ("5"); }, 0);
     wait (utf8 ("핑만: 배지가 바뀜"), [this] { return firstShows ("5ms", 0, {}); }, 4000);
@@ -346,7 +296,7 @@ void UiSelfTest::Latency::addPingOnlySteps()
     }, 0);
 }
 
-void UiSelfTest::Latency::addMixSteps()
+void LatencyTests::addMixSteps()
 {
     step ([this] { simulate ("mix"); }, 0);
     wait (utf8 ("섞기: 배지가 바뀜"), [this] {
@@ -385,10 +335,10 @@ void UiSelfTest::Latency::addMixSteps()
     }, 0);
 }
 
-void UiSelfTest::Latency::addLobbySteps()
+void LatencyTests::addLobbySteps()
 {
     step ([this] {
-        if (auto* hc = t.core.homeController())
+        if (auto* hc = core.homeController())
             hc->leaveRoom();
     }, 0);
     wait (utf8 ("방 밖 (공개 방)"), [this] { return outside(); }, 6000);
@@ -397,7 +347,7 @@ void UiSelfTest::Latency::addLobbySteps()
         juce::Array<PingBadge*> badges;
         if (auto* h = t.home())
             collectBadges (*h, badges);
-        const auto& state = t.core.appStore().state();
+        const auto& state = core.appStore().state();
         juce::StringArray allowed { utf8 (dash) };
         for (auto& room : state.publicRooms)
             if (state.myRttMs.has_value() && room.hostRttMs.has_value())

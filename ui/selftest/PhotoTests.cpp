@@ -1,6 +1,6 @@
 // The profile photo group: preparing picked files for upload, the settings dialog's photo control
 // through uploads and deletes that the fake makes slow or fail, and the default avatar picture.
-#include "ui/selftest/UiSelfTest.h"
+#include "ui/selftest/PhotoTests.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/SettingsModal.h"
@@ -50,106 +50,93 @@ juce::MemoryBlock rotatedJpeg (const juce::MemoryBlock& plain)
 }
 } // namespace
 
-struct UiSelfTest::Photos
+PhotoTests::~PhotoTests()
 {
-    explicit Photos (UiSelfTest& t) : test (t) {}
-
-    ~Photos()
+    const auto dir = folder.getFile();
+    for (int attempt = 0; attempt < 5 && dir.exists(); ++attempt)
     {
-        const auto dir = folder.getFile();
-        for (int attempt = 0; attempt < 5 && dir.exists(); ++attempt)
-        {
-            if (attempt > 0)
-                juce::Thread::sleep (50);
-            dir.deleteRecursively();
-        }
+        if (attempt > 0)
+            juce::Thread::sleep (50);
+        dir.deleteRecursively();
     }
+}
 
-    UiSelfTest& test;
-    juce::TemporaryFile folder { ".ravuphoto" };
-    juce::File png, jpg, gif, big, bad;
-    const juce::String note = utf8 ("합주실과 친구 목록에 보여요 · JPG, PNG 5MB 이하");
-    const juce::String noPhoto = note + utf8 ("|올리기|0|grey|기본 이미지로|on|0");
-    const juce::String withPhoto = note + utf8 ("|변경|1|grey|기본 이미지로|on|0");
+SettingsModal* PhotoTests::settings() const { return dynamic_cast<SettingsModal*> (t.findSettingsModal()); }
 
-    SettingsModal* settings() const { return dynamic_cast<SettingsModal*> (test.findSettingsModal()); }
-
-    juce::String probe() const
-    {
-        auto* s = settings();
-        return s != nullptr ? s->describePhotoControl() : juce::String();
-    }
-
-    void pick (const juce::File& f) const
-    {
-        if (auto* s = settings())
-            s->pickPhotoFile (f);
-    }
-
-    void failNext (int count, int kind) const
-    {
-        if (auto* fake = test.core.fakeServer())
-        {
-            fake->photoFailNext = count;
-            fake->photoFailStatus = kind;
-        }
-    }
-
-    void clickText (const char* text) const
-    {
-        if (auto* s = settings())
-            if (auto* b = test.findButtonByText (*s, utf8 (text)); b != nullptr && b->isShowing())
-                test.click (*b);
-    }
-
-    std::optional<juce::String> myPhoto() const
-    {
-        const auto& me = test.core.appStore().state().me;
-        return me.has_value() ? me->photoVersion : std::optional<juce::String>();
-    }
-
-    juce::String myId() const
-    {
-        const auto& me = test.core.appStore().state().me;
-        return me.has_value() ? me->id : juce::String();
-    }
-
-    static std::function<bool()> probeIs (std::shared_ptr<Photos> shared, const juce::String& wanted)
-    {
-        return [shared, wanted] { return shared->probe() == wanted; };
-    }
-};
-
-void UiSelfTest::addPhotoTests()
+juce::String PhotoTests::probe() const
 {
-    auto shared = std::make_shared<Photos> (*this);
-    addSection (utf8 ("프로필 사진"));
-    addPhotoPrepareSteps (shared);
-    addPhotoUploadSteps (shared);
-    addPhotoBusySteps (shared);
-    addPhotoUploadFailureSteps (shared);
-    addPhotoDeleteFailureSteps (shared);
-    addPhotoFirstUploadFailureSteps (shared);
-    addFriendAvatarSteps (shared);
+    auto* s = settings();
+    return s != nullptr ? s->describePhotoControl() : juce::String();
+}
+
+void PhotoTests::pick (const juce::File& f) const
+{
+    if (auto* s = settings())
+        s->pickPhotoFile (f);
+}
+
+void PhotoTests::failNext (int count, int kind) const
+{
+    if (auto* fake = core.fakeServer())
+    {
+        fake->photoFailNext = count;
+        fake->photoFailStatus = kind;
+    }
+}
+
+void PhotoTests::clickText (const char* text) const
+{
+    if (auto* s = settings())
+        if (auto* b = UiSelfTest::findButtonByText (*s, utf8 (text)); b != nullptr && b->isShowing())
+            t.click (*b);
+}
+
+std::optional<juce::String> PhotoTests::myPhoto() const
+{
+    const auto& me = core.appStore().state().me;
+    return me.has_value() ? me->photoVersion : std::optional<juce::String>();
+}
+
+juce::String PhotoTests::myId() const
+{
+    const auto& me = core.appStore().state().me;
+    return me.has_value() ? me->id : juce::String();
+}
+
+std::function<bool()> PhotoTests::probeIs (const juce::String& wanted) const
+{
+    return [this, wanted] { return probe() == wanted; };
+}
+
+void PhotoTests::build (UiSelfTest& t)
+{
+    auto photos = std::make_shared<PhotoTests> (t);
+    t.addSection (utf8 ("프로필 사진"));
+    photos->addPhotoPrepareSteps();
+    photos->addPhotoUploadSteps();
+    photos->addPhotoBusySteps();
+    photos->addPhotoUploadFailureSteps();
+    photos->addPhotoDeleteFailureSteps();
+    photos->addPhotoFirstUploadFailureSteps();
+    photos->addFriendAvatarSteps();
 }
 
 // Writes the test files, then prepares each: squared, flattened, turned upright, stripped, or refused.
-void UiSelfTest::addPhotoPrepareSteps (std::shared_ptr<Photos> shared)
+void PhotoTests::addPhotoPrepareSteps()
 {
-    addStep ([this, shared] {
-        auto& s = *shared;
-        const auto dir = s.folder.getFile();
+    step ([this] {
+        const auto dir = folder.getFile();
         dir.createDirectory();
-        s.png = dir.getChildFile ("a.png");
-        s.jpg = dir.getChildFile ("rot.jpg");
-        s.gif = dir.getChildFile ("x.gif");
-        s.big = dir.getChildFile ("big.png");
-        s.bad = dir.getChildFile ("bad.png");
+        png = dir.getChildFile ("a.png");
+        jpg = dir.getChildFile ("rot.jpg");
+        gif = dir.getChildFile ("x.gif");
+        big = dir.getChildFile ("big.png");
+        bad = dir.getChildFile ("bad.png");
 
         juce::Image half (juce::Image::ARGB, 300, 200, true);
         half.clear ({ 150, 0, 150, 200 }, juce::Colour (0xFFFF0000));
         {
-            juce::FileOutputStream out (s.png);
+            juce::FileOutputStream out (png);
             if (out.openedOk())
             {
                 out.setPosition (0);
@@ -168,40 +155,39 @@ void UiSelfTest::addPhotoPrepareSteps (std::shared_ptr<Photos> shared)
         if (expect (jpeg.getDataSize() > 1, utf8 ("시험용 JPEG")))
         {
             const auto rotated = rotatedJpeg (jpeg.getMemoryBlock());
-            s.jpg.replaceWithData (rotated.getData(), rotated.getSize());
+            jpg.replaceWithData (rotated.getData(), rotated.getSize());
         }
 
-        s.gif.replaceWithText ("GIF89a not supported");
+        gif.replaceWithText ("GIF89a not supported");
         const unsigned char signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-        juce::MemoryBlock big ((size_t) maxPhotoFileBytes + 1, true);
-        big.copyFrom (signature, 0, sizeof (signature));
-        s.big.replaceWithData (big.getData(), big.getSize());
-        juce::MemoryBlock bad (signature, sizeof (signature));
-        bad.append ("GARBAGEGARBAGE", 14);
-        s.bad.replaceWithData (bad.getData(), bad.getSize());
+        juce::MemoryBlock oversized ((size_t) maxPhotoFileBytes + 1, true);
+        oversized.copyFrom (signature, 0, sizeof (signature));
+        big.replaceWithData (oversized.getData(), oversized.getSize());
+        juce::MemoryBlock broken (signature, sizeof (signature));
+        broken.append ("GARBAGEGARBAGE", 14);
+        bad.replaceWithData (broken.getData(), broken.getSize());
     }, 0);
 
-    addStep ([this, shared] {
-        auto& s = *shared;
-        const auto png = preparePhoto (s.png);
-        check (png.error == 0 && png.image.getWidth() == 256 && png.image.getHeight() == 256, utf8 ("PNG → 256×256"));
-        if (png.image.isValid())
+    step ([this] {
+        const auto square = preparePhoto (png);
+        check (square.error == 0 && square.image.getWidth() == 256 && square.image.getHeight() == 256, utf8 ("PNG → 256×256"));
+        if (square.image.isValid())
         {
-            const auto white = png.image.getPixelAt (20, 128), red = png.image.getPixelAt (236, 128);
+            const auto white = square.image.getPixelAt (20, 128), red = square.image.getPixelAt (236, 128);
             check (coloursNear (white, juce::Colours::white, 8), utf8 ("투명한 곳은 흰색 (") + hex (white) + ")");
             check (coloursNear (red, juce::Colour (0xFFFF0000), 24), utf8 ("가운데 정사각형 (오른쪽 빨강 ") + hex (red) + ")");
-            check (sniffImageType (png.bytes.getData(), png.bytes.getSize()) == "jpeg", utf8 ("JPEG 로 저장"));
+            check (sniffImageType (square.bytes.getData(), square.bytes.getSize()) == "jpeg", utf8 ("JPEG 로 저장"));
         }
 
-        const auto jpg = preparePhoto (s.jpg);
-        check (jpg.error == 0, utf8 ("회전 정보가 있는 JPEG 읽기"));
-        if (jpg.image.isValid())
+        const auto upright = preparePhoto (jpg);
+        check (upright.error == 0, utf8 ("회전 정보가 있는 JPEG 읽기"));
+        if (upright.image.isValid())
         {
-            const auto top = jpg.image.getPixelAt (128, 30), bottom = jpg.image.getPixelAt (128, 226);
+            const auto top = upright.image.getPixelAt (128, 30), bottom = upright.image.getPixelAt (128, 226);
             check (coloursNear (top, juce::Colour (0xFF0000FF), 40) && coloursNear (bottom, juce::Colour (0xFF00FF00), 40),
                    utf8 ("EXIF 회전 적용 (위 ") + hex (top) + utf8 (", 아래 ") + hex (bottom) + ")");
-            const auto* data = static_cast<const char*> (jpg.bytes.getData());
-            const std::string bytes (data, data + jpg.bytes.getSize());
+            const auto* data = static_cast<const char*> (upright.bytes.getData());
+            const std::string bytes (data, data + upright.bytes.getSize());
             check (! bytes.empty() && bytes.find ("GPSLatitude") == std::string::npos && (bytes.size() <= 3 || bytes.find ("Exif") == std::string::npos),
                    utf8 ("다시 저장한 JPEG 에 EXIF·GPS 없음"));
         }
@@ -213,9 +199,9 @@ void UiSelfTest::addPhotoPrepareSteps (std::shared_ptr<Photos> shared)
             const char* text;
             const char* detail;
         };
-        for (const Refused& r : { Refused { s.gif, 1, "JPG, PNG, WEBP 이미지만 올릴 수 있어요", "GIF → 형식 오류 문구" },
-                                  Refused { s.big, 2, "5MB 이하 이미지만 올릴 수 있어요", "5MB 넘음 → 크기 오류 문구" },
-                                  Refused { s.bad, 3, "이미지를 읽을 수 없어요", "깨진 파일 → 읽을 수 없음 문구" } })
+        for (const Refused& r : { Refused { gif, 1, "JPG, PNG, WEBP 이미지만 올릴 수 있어요", "GIF → 형식 오류 문구" },
+                                  Refused { big, 2, "5MB 이하 이미지만 올릴 수 있어요", "5MB 넘음 → 크기 오류 문구" },
+                                  Refused { bad, 3, "이미지를 읽을 수 없어요", "깨진 파일 → 읽을 수 없음 문구" } })
         {
             const auto p = preparePhoto (r.file);
             check (p.error == r.error && photoErrorText (p.error) == utf8 (r.text), utf8 (r.detail));
@@ -224,109 +210,109 @@ void UiSelfTest::addPhotoPrepareSteps (std::shared_ptr<Photos> shared)
 }
 
 // The settings' photo row before and after a first upload, and the uploaded photo as my avatar.
-void UiSelfTest::addPhotoUploadSteps (std::shared_ptr<Photos> shared)
+void PhotoTests::addPhotoUploadSteps()
 {
-    addStep ([this] {
+    step ([this] {
         if (auto* r = root(); r != nullptr && r->onOpenSettings)
             r->onOpenSettings (1);
     }, 0);
-    addWait (utf8 ("설정 창"), [shared] { return shared->settings() != nullptr; }, 3000);
+    wait (utf8 ("설정 창"), [this] { return settings() != nullptr; }, 3000);
 
-    addStep ([this, shared] {
-        auto* s = shared->settings();
+    step ([this] {
+        auto* s = settings();
         if (! expect (s != nullptr, utf8 ("설정 열림")))
             return;
         s->showPage (1);
-        const auto p = shared->probe();
+        const auto p = probe();
         info ("photo row before: " + p);
-        check (p == shared->noPhoto, utf8 ("사진 없음: 올리기 하나 (") + p + ")");
+        check (p == noPhoto, utf8 ("사진 없음: 올리기 하나 (") + p + ")");
     }, 300);
 
-    addStep ([shared] { shared->pick (shared->png); }, 0);
-    addWait (utf8 ("올리기 → 서버의 새 버전"), [shared] { return shared->myPhoto().has_value(); }, 4000);
+    step ([this] { pick (png); }, 0);
+    wait (utf8 ("올리기 → 서버의 새 버전"), [this] { return myPhoto().has_value(); }, 4000);
 
-    addStep ([this, shared] {
-        check (avatars::photoFor (shared->myId()).isValid(), utf8 ("올린 사진이 내 아바타 (다시 받지 않고 캐시에서)"));
+    step ([this] {
+        check (avatars::photoFor (myId()).isValid(), utf8 ("올린 사진이 내 아바타 (다시 받지 않고 캐시에서)"));
         auto* cache = core.photoCache();
-        const auto version = shared->myPhoto().value_or (juce::String());
-        check (cache != nullptr && cache->fileNameFor (shared->myId(), version).existsAsFile(), utf8 ("사진 캐시 파일 (photos/<id>-<버전>.jpg)"));
+        const auto version = myPhoto().value_or (juce::String());
+        check (cache != nullptr && cache->fileNameFor (myId(), version).existsAsFile(), utf8 ("사진 캐시 파일 (photos/<id>-<버전>.jpg)"));
         check (! avatars::photoFor ("u_nobody_here").isValid(), utf8 ("모르는 사람은 기본 이미지"));
-        const auto p = shared->probe();
-        check (p == shared->withPhoto, utf8 ("사진 있음: 변경 + 기본 이미지로 (") + p + ")");
+        const auto p = probe();
+        check (p == withPhoto, utf8 ("사진 있음: 변경 + 기본 이미지로 (") + p + ")");
     }, 300);
 }
 
 // The busy look while the service holds an upload.
-void UiSelfTest::addPhotoBusySteps (std::shared_ptr<Photos> shared)
+void PhotoTests::addPhotoBusySteps()
 {
-    addStep ([this, shared] {
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->extraDelay = [] (const core::HttpRequest& r) { return r.path == "/me/photo" ? 3000 : 0; };
-        shared->pick (shared->jpg);
+        pick (jpg);
     }, 0);
     // The busy look comes 300 ms into the upload, which the service holds for three seconds.
-    addWait (utf8 ("올리는 중"), Photos::probeIs (shared, shared->note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1")), 3000);
-    addStep ([this, shared] {
-        const auto p = shared->probe();
-        check (p == shared->note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1"), utf8 ("올리는 중: 버튼 꺼짐·사진 흐림 (") + p + ")");
+    wait (utf8 ("올리는 중"), probeIs (note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1")), 3000);
+    step ([this] {
+        const auto p = probe();
+        check (p == note + utf8 ("|올리는 중…|1|grey|기본 이미지로|off|1"), utf8 ("올리는 중: 버튼 꺼짐·사진 흐림 (") + p + ")");
     }, 0);
-    addWait (utf8 ("올리기 끝"), Photos::probeIs (shared, shared->withPhoto), 8000);
-    addStep ([this] {
+    wait (utf8 ("올리기 끝"), probeIs (withPhoto), 8000);
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->extraDelay = nullptr;
     }, 0);
 }
 
 // Failed uploads over a photo: the network's with its retry, then the 429 and server error texts.
-void UiSelfTest::addPhotoUploadFailureSteps (std::shared_ptr<Photos> shared)
+void PhotoTests::addPhotoUploadFailureSteps()
 {
-    addStep ([shared] { shared->failNext (1, 0); shared->pick (shared->png); }, 0);
-    addWait (utf8 ("올리기 실패 (네트워크)"), [shared] { return shared->probe().contains (utf8 ("|다시 시도|1|red|")); }, 4000);
-    addStep ([this, shared] {
-        const auto p = shared->probe();
+    step ([this] { failNext (1, 0); pick (png); }, 0);
+    wait (utf8 ("올리기 실패 (네트워크)"), [this] { return probe().contains (utf8 ("|다시 시도|1|red|")); }, 4000);
+    step ([this] {
+        const auto p = probe();
         check (p == utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|1|red|기본 이미지로|on|0"),
                utf8 ("올리기 실패 문구·버튼 (") + p + ")");
-        shared->clickText ("다시 시도");
+        clickText ("다시 시도");
     }, 200);
-    addWait (utf8 ("다시 시도 → 올림, 원래 설명"), Photos::probeIs (shared, shared->withPhoto), 4000);
+    wait (utf8 ("다시 시도 → 올림, 원래 설명"), probeIs (withPhoto), 4000);
 
-    addStep ([shared] { shared->failNext (1, 429); shared->pick (shared->png); }, 0);
-    addWait (utf8 ("429 문구"), Photos::probeIs (shared, utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요|변경|1|red|기본 이미지로|on|0")), 4000);
-    addStep ([shared] { shared->failNext (1, 500); shared->pick (shared->png); }, 0);
-    addWait (utf8 ("서버 오류 문구"), Photos::probeIs (shared, utf8 ("사진을 올리지 못했어요. 다시 시도해 주세요|다시 시도|1|red|기본 이미지로|on|0")), 4000);
+    step ([this] { failNext (1, 429); pick (png); }, 0);
+    wait (utf8 ("429 문구"), probeIs (utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요|변경|1|red|기본 이미지로|on|0")), 4000);
+    step ([this] { failNext (1, 500); pick (png); }, 0);
+    wait (utf8 ("서버 오류 문구"), probeIs (utf8 ("사진을 올리지 못했어요. 다시 시도해 주세요|다시 시도|1|red|기본 이미지로|on|0")), 4000);
 }
 
 // A failed delete keeps the photo; its retry returns to the default picture.
-void UiSelfTest::addPhotoDeleteFailureSteps (std::shared_ptr<Photos> shared)
+void PhotoTests::addPhotoDeleteFailureSteps()
 {
-    addStep ([shared] { shared->failNext (1, 0); shared->clickText ("기본 이미지로"); }, 0);
-    addWait (utf8 ("지우기 실패"), Photos::probeIs (shared, utf8 ("사진을 지우지 못했어요. 인터넷 연결을 확인해 주세요|변경|1|red|다시 시도|on|0")), 4000);
-    addStep ([this, shared] {
-        check (shared->myPhoto().has_value(), utf8 ("지우기 실패: 사진은 그대로"));
-        shared->clickText ("다시 시도");
+    step ([this] { failNext (1, 0); clickText ("기본 이미지로"); }, 0);
+    wait (utf8 ("지우기 실패"), probeIs (utf8 ("사진을 지우지 못했어요. 인터넷 연결을 확인해 주세요|변경|1|red|다시 시도|on|0")), 4000);
+    step ([this] {
+        check (myPhoto().has_value(), utf8 ("지우기 실패: 사진은 그대로"));
+        clickText ("다시 시도");
     }, 0);
-    addWait (utf8 ("다시 시도 → 지움, 올리기 하나"), [shared] { return ! shared->myPhoto().has_value() && shared->probe() == shared->noPhoto; }, 4000);
-    addStep ([this, shared] { check (! avatars::photoFor (shared->myId()).isValid(), utf8 ("지우면 내 사진은 기본 이미지")); }, 0);
+    wait (utf8 ("다시 시도 → 지움, 올리기 하나"), [this] { return ! myPhoto().has_value() && probe() == noPhoto; }, 4000);
+    step ([this] { check (! avatars::photoFor (myId()).isValid(), utf8 ("지우면 내 사진은 기본 이미지")); }, 0);
 }
 
 // With no photo yet: a refused file, then a failed first upload and its retry.
-void UiSelfTest::addPhotoFirstUploadFailureSteps (std::shared_ptr<Photos> shared)
+void PhotoTests::addPhotoFirstUploadFailureSteps()
 {
-    addStep ([this, shared] {
-        shared->pick (shared->gif);
-        const auto p = shared->probe();
+    step ([this] {
+        pick (gif);
+        const auto p = probe();
         check (p == utf8 ("JPG, PNG, WEBP 이미지만 올릴 수 있어요|올리기|0|red|기본 이미지로|on|0"), utf8 ("형식 오류 (") + p + ")");
     }, 300);
-    addStep ([shared] { shared->failNext (1, 0); shared->pick (shared->png); }, 0);
-    addWait (utf8 ("처음 올리다 실패"), Photos::probeIs (shared, utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|0|red|기본 이미지로|on|0")), 4000);
-    addStep ([shared] { shared->clickText ("다시 시도"); }, 0);
-    addWait (utf8 ("다시 시도 → 올림"), [shared] { return shared->myPhoto().has_value(); }, 4000);
+    step ([this] { failNext (1, 0); pick (png); }, 0);
+    wait (utf8 ("처음 올리다 실패"), probeIs (utf8 ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요|다시 시도|0|red|기본 이미지로|on|0")), 4000);
+    step ([this] { clickText ("다시 시도"); }, 0);
+    wait (utf8 ("다시 시도 → 올림"), [this] { return myPhoto().has_value(); }, 4000);
 }
 
 // Friends with and without a photo, the default picture, and a friend's photo taken away.
-void UiSelfTest::addFriendAvatarSteps (std::shared_ptr<Photos> shared)
+void PhotoTests::addFriendAvatarSteps()
 {
-    addStep ([this] {
+    step ([this] {
         const core::Friend* with = nullptr;
         const core::Friend* without = nullptr;
         for (auto& f : core.appStore().state().friends)
@@ -353,17 +339,17 @@ void UiSelfTest::addFriendAvatarSteps (std::shared_ptr<Photos> shared)
         check (grey.getRed() == grey.getGreen() && grey.getGreen() == grey.getBlue(), utf8 ("오프라인 흑백: r = g = b (") + hex (grey) + ")");
         check (samePixels (drawAvatar (without->user.id, false), plain), utf8 ("흑백을 그린 뒤에도 기본 그림 그대로"));
     }, 0);
-    addWait (utf8 ("친구 사진을 받음"), [this] { return avatarFriendId.isNotEmpty() && avatars::photoFor (avatarFriendId).isValid(); }, 4000);
-    addStep ([this, shared] {
+    wait (utf8 ("친구 사진을 받음"), [this] { return avatarFriendId.isNotEmpty() && avatars::photoFor (avatarFriendId).isValid(); }, 4000);
+    step ([this] {
         if (auto* fake = core.fakeServer())
             fake->setUserPhoto (avatarFriendId, {});
         if (auto* hc = core.homeController())
             hc->refreshFriends();
-        if (auto* s = shared->settings())
+        if (auto* s = settings())
             s->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     }, 0);
-    addWait (utf8 ("친구 정보의 새 버전(없음) → 기본 이미지"), [this] { return ! avatars::photoFor (avatarFriendId).isValid(); }, 4000);
-    addWait (utf8 ("설정 창 닫힘"), [shared] { return shared->settings() == nullptr; }, 4000);
+    wait (utf8 ("친구 정보의 새 버전(없음) → 기본 이미지"), [this] { return ! avatars::photoFor (avatarFriendId).isValid(); }, 4000);
+    wait (utf8 ("설정 창 닫힘"), [this] { return settings() == nullptr; }, 4000);
 }
 
 } // namespace ravu::ui

@@ -204,20 +204,6 @@ public:
     static juce::Point<int> physicalPoint (juce::Component& c, juce::Point<int> p);
 
     // Groups.
-    void addLatencyTests();
-    /** The latency group's state and its named sequences. */
-    struct Latency;
-    void addPhotoTests();
-    // The photo group's sequences and the test files and probes they share.
-    struct Photos;
-    void addPhotoPrepareSteps (std::shared_ptr<Photos> shared);
-    void addPhotoUploadSteps (std::shared_ptr<Photos> shared);
-    void addPhotoBusySteps (std::shared_ptr<Photos> shared);
-    void addPhotoUploadFailureSteps (std::shared_ptr<Photos> shared);
-    void addPhotoDeleteFailureSteps (std::shared_ptr<Photos> shared);
-    void addPhotoFirstUploadFailureSteps (std::shared_ptr<Photos> shared);
-    void addFriendAvatarSteps (std::shared_ptr<Photos> shared);
-    juce::String avatarFriendId; // the photo group's friend with a photo
     /** The labels of a profile's info rows, in row order. */
     static juce::StringArray profileInfoLabels (const ProfileModal& modal);
 
@@ -263,15 +249,6 @@ public:
     static juce::String macRectText (juce::Rectangle<double> r);
     static juce::String describeMacChrome (const macframe::Caps& caps);
 
-    void addReportActionedTests();
-    // The report actioned group's sequences and the notice rows they read.
-    struct ReportActioned;
-    void addReportPraiseSetupSteps();
-    void addReportArrivalSteps (std::shared_ptr<ReportActioned> shared);
-    void addReportRowSteps (std::shared_ptr<ReportActioned> shared);
-    void addReportNoClickSteps (std::shared_ptr<ReportActioned> shared);
-    void addReportLongNameSteps (std::shared_ptr<ReportActioned> shared);
-    void addReportLiveSecondSteps (std::shared_ptr<ReportActioned> shared);
 
     // Room helpers the room groups share.
     void clickLeaveButton();
@@ -279,7 +256,6 @@ public:
     bool roomScreenShown() const;
     bool hasToastTitled (const juce::String& title) const;
     void clickRoomCard (juce::Component& card);
-    void addFilePlayerTests();
 
     /** Where the desktop shell fakes the system microphone permission for the self-test, and
         counts what the program asked of it. One per process; empty hooks in the plug-in. */
@@ -322,13 +298,6 @@ public:
     MemberRowProbe memberRowOf (const juce::String& userId) const;
     bool selfMonitorSetting();
     bool sendMuted();
-    struct FilePlayer;
-    void filePanelOnCheck (FilePlayer&, const juce::String& label);
-    void filePanelOffCheck (FilePlayer&, const juce::String& label);
-    void filePanelBackCheck (FilePlayer&, const juce::String& label);
-    void fileRowsCheck (const juce::String& mode);
-    Toggle* fileToggle() const;
-    void fileToggleTwice (Toggle& toggle, const juce::String& offText, const juce::String& onText);
 
 private:
     void print (const juce::String& line);
