@@ -127,7 +127,7 @@ void MinimizeTests::addMinimizeRoomSteps()
         if (! room.has_value())
             return false;
         const auto b = r->sidebar().itemBounds (room->title);
-        return b.getWidth() >= 1 && b.getHeight() >= 1;
+        return b.getWidth() >= 1 && b.getHeight() >= 1 && t.windowAtRest();
     }, 4000);
     step ({}, 200);
 }
