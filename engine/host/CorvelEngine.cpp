@@ -12,7 +12,7 @@ namespace ravu::engine
 {
 namespace
 {
-    constexpr int pollMs = 20;
+    constexpr int pollMs = Transport::pollIntervalMs;   // in a room this timer also does the transport's work
     constexpr uint32_t slowTickMs = 1000;
     constexpr int smallestScratch = 64;
     constexpr float frameMs = 2.5f;
@@ -236,6 +236,10 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
 void CorvelEngine::timerCallback()
 {
     const juce::ScopeGuard pollFollows { [this] { pollWhileNeeded(); } };
+
+    if (transport.isPolledByOwner())
+        transport.poll();
+
     auto* c = control();
 
     if (c == nullptr)
@@ -280,6 +284,8 @@ void CorvelEngine::pollWhileNeeded()
         stopTimer();
     else if (getTimerInterval() != period)
         startTimer (period);
+
+    transport.setOwnerPolls (urgent);
 }
 
 void CorvelEngine::slowTick()

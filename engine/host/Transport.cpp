@@ -29,7 +29,6 @@ namespace
     constexpr int batch = UdpSocket::batchLimit;   // datagrams handed over in one system call
     constexpr uint64_t receiveTickUs = 50000;
     constexpr int sendTickMs = 10;   // the engine's periodic control while no audio block wakes the thread
-    constexpr int timerMs = 20;   // the jam-server client's events, no oftener than a screen shows them
     constexpr int systemThreadNameLength = 15;   // Linux refuses longer thread names
     constexpr size_t counterCount = size_t (Transport::Counter::sendErrors) + 1;
     const char* const alreadyMember = "already a group member";   // the jam server's refusal of a second join
@@ -584,6 +583,17 @@ uint64_t Transport::counter (Counter which) const noexcept
 //==============================================================================
 void Transport::timerCallback()
 {
+    poll();
+}
+
+void Transport::setOwnerPolls (bool ownerPolls)
+{
+    polledByOwner = ownerPolls;
+    keepTimer();
+}
+
+void Transport::poll()
+{
     if (! started)
         return;
 
@@ -620,10 +630,10 @@ void Transport::keepTimer()
     const bool needed = started && (serverState != ServerState::idle || wanted.valid || table.hasPendingWork()
                                     || shared->client->eventsPending());
 
-    if (! needed)
+    if (! needed || polledByOwner)
         stopTimer();
     else if (! isTimerRunning())
-        startTimer (timerMs);
+        startTimer (pollIntervalMs);
 }
 
 void Transport::handleEvent (const jamnet::Event& event)

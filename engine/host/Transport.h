@@ -127,6 +127,19 @@ public:
     std::vector<PeerSnapshot> peers() const { return table.snapshots(); }
     int slotOf (const juce::String& name) const { return table.slotOf (name); }
 
+    /** The period of the transport's work on the message thread (the jam-server client's
+        events, a wanted server's reconnect, the slot changes to retry): no oftener than a
+        screen shows them. */
+    static constexpr int pollIntervalMs = 20;
+
+    /** While true the owner calls poll() every pollIntervalMs from a timer it runs anyway, in
+        place of the transport's own, so that the two wake the message thread once. */
+    void setOwnerPolls (bool ownerPolls);
+    bool isPolledByOwner() const noexcept { return polledByOwner; }
+
+    /** The transport's periodic work; from its own timer, or the owner's (setOwnerPolls). */
+    void poll();
+
     /** Wakes the send thread. Audio thread: no lock, no allocation. */
     void wake() noexcept;
 
@@ -156,6 +169,7 @@ private:
     std::unique_ptr<Worker> receiveThread, sendThread, aooThread;
 
     bool started = false;
+    bool polledByOwner = false;
     bool serverConnected = false;
     int port = 0;
     juce::String lastUserName, group, joiningGroup;

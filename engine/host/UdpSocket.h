@@ -64,8 +64,10 @@ public:
     const juce::String& error() const noexcept { return lastError; }
 
     /** Returns when a datagram is waiting, the event was signalled (which resets it) or after
-        timeoutMs (-1: no time limit). */
-    void waitReadable (int timeoutMs, WakeEvent& wakeUp) const noexcept;
+        timeoutMs (-1: no time limit). The socket keeps watching the event it was last given
+        until it closes, so the waits after the first take one system call each; one thread
+        waits, and the event outlives the socket's being open. */
+    void waitReadable (int timeoutMs, WakeEvent& wakeUp) noexcept;
 
     /** Takes up to count (at most batchLimit) waiting datagrams in one system call: datagram i
         into buffers + i * capacity, its outcome in got[i] (datagram or oversized: one larger than
@@ -82,6 +84,8 @@ public:
 
 private:
     int handle = -1;
+    int waitSet = -1;        // the socket and the watched event, for one wait beside the other
+    int watchedEvent = -1;
     int boundPort = 0;
     juce::String lastError;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,6 +49,12 @@ bool UdpSocket::open (int port, int bufferBytes)
     if (::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
         return fail ("bind");
 
+    waitSet = ::epoll_create1 (EPOLL_CLOEXEC);
+    epoll_event readable { EPOLLIN, { .fd = handle } };
+
+    if (waitSet < 0 || ::epoll_ctl (waitSet, EPOLL_CTL_ADD, handle, &readable) != 0)
+        return fail ("epoll");
+
     // The system may give less than asked (or report double); buffers() tells what it gave.
     ::setsockopt (handle, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof (bufferBytes));
     ::setsockopt (handle, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof (bufferBytes));
@@ -71,10 +77,15 @@ bool UdpSocket::fail (const char* step)
 
 void UdpSocket::close()
 {
-    if (handle >= 0)
-        ::close (handle);
+    for (auto* descriptor : { &waitSet, &handle })
+    {
+        if (*descriptor >= 0)
+            ::close (*descriptor);
 
-    handle = -1;
+        *descriptor = -1;
+    }
+
+    watchedEvent = -1;
     boundPort = 0;
 }
 
@@ -83,12 +94,29 @@ UdpSocket::Buffers UdpSocket::buffers() const noexcept
     return { bufferSize (handle, SO_RCVBUF), bufferSize (handle, SO_SNDBUF) };
 }
 
-void UdpSocket::waitReadable (int timeoutMs, WakeEvent& wakeUp) const noexcept
+void UdpSocket::waitReadable (int timeoutMs, WakeEvent& wakeUp) noexcept
 {
-    pollfd fds[] = { { handle, POLLIN, 0 }, { wakeUp.descriptor(), POLLIN, 0 } };
+    if (waitSet < 0)
+    {
+        wakeUp.wait (timeoutMs);
+        return;
+    }
 
-    if (::poll (fds, 2, timeoutMs) > 0 && fds[1].revents != 0)
-        wakeUp.wait (0);
+    if (const auto event = wakeUp.descriptor(); event != watchedEvent && event >= 0)
+    {
+        if (watchedEvent >= 0)
+            ::epoll_ctl (waitSet, EPOLL_CTL_DEL, watchedEvent, nullptr);
+
+        epoll_event readable { EPOLLIN, { .fd = event } };
+        watchedEvent = ::epoll_ctl (waitSet, EPOLL_CTL_ADD, event, &readable) == 0 ? event : -1;
+    }
+
+    epoll_event ready[2];
+    const auto count = ::epoll_wait (waitSet, ready, 2, timeoutMs);
+
+    for (int i = 0; i < count; ++i)
+        if (ready[i].data.fd == watchedEvent)
+            wakeUp.wait (0);
 }
 
 int UdpSocket::receiveMany (uint8_t* buffers, int capacity, Received* got, int count) const noexcept

@@ -5,6 +5,7 @@
 #include "engine/MessagePump.h"
 #include "jamnet/JamServerProcess.h"
 #include "support/LogCapture.h"
+#include "support/ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,35 @@ TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
     EXPECT_FALSE (alice.host.isSessionOnline());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return bob.notes.has ("peerLeft alice"); }));
     EXPECT_TRUE (bob.host.peers().empty());
+}
+
+// The framework's timer thread wakes a few times for every round of due timers it hands the
+// message thread, and two timers of one period that started apart are two rounds a period.
+TEST (CorvelEngineJamTest, InARoomTheEnginesPollAndTheTransportsAreOneTimer)
+{
+    jamnet::test::JamServerProcess server;
+    Player alice { "alice" };
+    ASSERT_TRUE (server.isRunning() && alice.enter (server.port(), "bob"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.notes.has ("groupJoined 1 band"); }));
+    ASSERT_TRUE (alice.host.isSessionOnline());
+
+    const auto pumpFor = [] (int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        pumpMessagesUntil ([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000);
+    };
+    pumpFor (200);
+    const auto before = test::threadWakeups();
+    pumpFor (2000);
+    const auto after = test::threadWakeups();
+    constexpr uint64_t rounds = 2000 / 20;
+    EXPECT_LE (after.at ("JUCE Timer") - before.at ("JUCE Timer"), rounds * 9 / 2) << "three wakes a round, one round a period";
+
+    // Out of the room the transport's own timer takes its work back: the disconnect still arrives.
+    alice.host.leaveGroup ("band");
+    EXPECT_FALSE (alice.host.isSessionOnline());
+    alice.host.disconnectServer();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.notes.has ("serverDisconnected"); }));
 }
 
 TEST (CorvelEngineJamTest, ASecondJoinWhileTheFirstIsOnItsWayKeepsTheRoomPlaying)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace ravu::engine
@@ -86,6 +87,40 @@ TEST_F (UdpSocketFixture, SendManyHandsEveryDatagramOverAndSkipsOneTheSystemRefu
     EXPECT_EQ (socket.sendMany (datagrams, 3), 2);
     EXPECT_EQ (probe.receive(), first);
     EXPECT_EQ (probe.receive(), last);
+}
+
+TEST_F (UdpSocketFixture, AWaitEndsForADatagramOrItsEventWhichItResetsAndOtherwiseAfterItsTime)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto waitTakes = [this] (WakeEvent& event, int timeoutMs)
+    {
+        const auto start = Clock::now();
+        socket.waitReadable (timeoutMs, event);
+        return std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
+    };
+    constexpr int patienceMs = 10000, answeredMs = 5000;
+
+    EXPECT_GE (waitTakes (wake, 40), 39) << "nothing came";
+
+    wake.set();
+    EXPECT_LT (waitTakes (wake, patienceMs), answeredMs) << "the event";
+    EXPECT_FALSE (wake.wait (0)) << "the wait resets the event it answered";
+
+    probe.sendTo (socket.localPort(), { 7 });
+    EXPECT_LT (waitTakes (wake, patienceMs), answeredMs) << "a datagram";
+    EXPECT_EQ (socket.receiveMany (&buffers[0][0], capacity, got, 1), 1);
+
+    // Another event given, and the socket reopened: each is the one the wait answers.
+    WakeEvent other;
+    other.set();
+    EXPECT_LT (waitTakes (other, patienceMs), answeredMs) << "another event";
+    EXPECT_FALSE (other.wait (0));
+
+    ASSERT_TRUE (socket.open (0, 1 << 16)) << socket.error();
+    other.set();
+    EXPECT_LT (waitTakes (other, patienceMs), answeredMs) << "the same event after a reopen";
+    EXPECT_FALSE (other.wait (0));
+    EXPECT_GE (waitTakes (other, 40), 39) << "nothing came after the reopen";
 }
 
 } // namespace
