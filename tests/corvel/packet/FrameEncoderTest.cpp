@@ -33,6 +33,8 @@ TEST (FrameEncoderTest, SampleConversion)
         { 1.0f, 32767 }, { -1.0f, -32767 }, { 1.5f, 32767 }, { -7.0f, -32767 },
         { std::numeric_limits<float>::quiet_NaN(), 0 }, { std::numeric_limits<float>::infinity(), 0 },
         { -std::numeric_limits<float>::infinity(), 0 }, { 0.5f, 16384 }, { -0.5f, -16384 }, { 0.0f, 0 },
+        // just inside the ties at 16383.5 and -16383.5
+        { std::nextafter (0.5f, 0.0f), 16383 }, { std::nextafter (-0.5f, 0.0f), -16383 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (FrameEncoder::toSample (c.in), c.out) << c.in;

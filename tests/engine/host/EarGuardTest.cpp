@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -177,6 +178,55 @@ TEST (EarGuardTest, ChannelsBeyondTheSixteenthFollowTheLimiter)
     run (guard, signal, channels, [&] (float, float out) { loudest = std::max (loudest, std::abs (out)); });
     EXPECT_LE (loudest, ceiling * 1.000001f);
     EXPECT_GT (loudest, 0.5f * ceiling);
+}
+
+// The guard works sample by sample: how the device cuts the signal into blocks, short or longer
+// than the stretch it works on at a time, changes no output bit, through a mode change as well.
+TEST (EarGuardTest, TheOutputDoesNotDependOnTheBlockSize)
+{
+    for (const int channels : { 2, 17 })
+        for (const auto& input : inputs)
+        {
+            SCOPED_TRACE (std::to_string (channels) + " channels, " + input.what);
+
+            // Half a second in blocks of one size (each divides the quarter second where the mode changes),
+            // each channel's output in a row of its own.
+            const auto runIn = [&] (int size)
+            {
+                EarGuard guard;
+                guard.prepare (rate);
+                juce::AudioBuffer<float> buffer (channels, size);
+                std::vector<std::vector<float>> out (static_cast<size_t> (channels));
+
+                for (int start = 0; start < 24000; start += size)
+                {
+                    guard.setMode (start < 12000 ? 1 : 2);
+
+                    for (int c = 0; c < channels; ++c)
+                        for (int i = 0; i < size; ++i)
+                            buffer.setSample (c, i, input.signal (c % 2, start + i) * (c >= 16 ? 2.0f : 1.0f));
+
+                    guard.process (buffer, channels, size, rate);
+
+                    for (int c = 0; c < channels; ++c)
+                        out[size_t (c)].insert (out[size_t (c)].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + size);
+                }
+
+                return out;
+            };
+
+            // Bit for bit: a channel past the sixteenth passes a NaN through.
+            const auto sampleBySample = runIn (1);
+
+            for (const int size : { 30, 48, 96, 500 })
+            {
+                const auto out = runIn (size);
+
+                for (size_t c = 0; c < out.size(); ++c)
+                    EXPECT_EQ (0, std::memcmp (out[c].data(), sampleBySample[c].data(), out[c].size() * sizeof (float)))
+                        << "channel " << c << ", blocks of " << size;
+            }
+        }
 }
 
 TEST (EarGuardTest, ARateChangeRedesignsWithoutARamp)

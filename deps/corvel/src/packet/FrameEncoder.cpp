@@ -45,8 +45,12 @@ std::int16_t FrameEncoder::toSample (float value)
 {
     if (! std::isfinite (value))
         return 0;
-    const float scaled = std::round (std::clamp (value, -1.0f, 1.0f) * 32767.0f);
-    return static_cast<std::int16_t> (std::clamp (scaled, -32768.0f, 32767.0f));
+    // Rounded half away from zero without a library call: the scaled value is within +-32767,
+    // so its whole part converts exactly and the rest is exact too.
+    const float scaled = std::clamp (value, -1.0f, 1.0f) * 32767.0f;
+    const int whole = int (scaled);
+    const float rest = scaled - float (whole);
+    return static_cast<std::int16_t> (whole + (rest >= 0.5f) - (rest <= -0.5f));
 }
 
 EncodeOutcome FrameEncoder::encode (const float* frame, std::uint8_t* out, std::size_t capacity)
