@@ -207,8 +207,22 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         processChunk (data, channels, filtered, start, std::min (chunk, frames - start));
 }
 
+void EarGuard::followTargets (double& reductionDb, const double* targets, double* reductions, int n) const noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        reductionDb = follow (reductionDb, targets[i], deepening, recovery);
+
+        if (reductionDb > -0.0001)
+            reductionDb = 0;
+
+        reductions[i] = reductionDb;
+    }
+}
+
 // Stage by stage over a short stretch: each channel's filters run as a tight loop, and the
-// detectors' exponentials and logarithms no longer wait on the filters of the same sample.
+// detectors' logarithms and exponentials, which need nothing of the sample before, stay out of
+// the short chains (envelopes, reductions, limiter) that run from sample to sample.
 void EarGuard::processChunk (float* const* data, int channels, int filtered, int offset, int n) noexcept
 {
     struct Step
@@ -260,24 +274,23 @@ void EarGuard::processChunk (float* const* data, int channels, int filtered, int
         }
     }
 
+    double target[chunk], reduction[chunk];
+
     for (int i = 0; i < n; ++i)
     {
         const auto& p = steps[i];
         bandEnvelope += (peak[i] - bandEnvelope) * (peak[i] > bandEnvelope ? bandAttack : bandRelease);
-        auto bandTarget = 0.0;
+        target[i] = 0.0;
 
         if (bandEnvelope + 1e-20 > p.bandThresholdPower)
             if (const auto over = toDb (bandEnvelope) - p.bandThresholdDb; over > 0)
-                bandTarget = -std::min (p.maxBandCutDb, (1.0 - 1.0 / p.ratio) * over);
-
-        bandReductionDb = follow (bandReductionDb, bandTarget, deepening, recovery);
-        cut[i] = 0;
-
-        if (bandReductionDb > -0.0001)
-            bandReductionDb = 0;
-        else
-            cut[i] = 1.0 - gainOf (bandReductionDb);
+                target[i] = -std::min (p.maxBandCutDb, (1.0 - 1.0 / p.ratio) * over);
     }
+
+    followTargets (bandReductionDb, target, reduction, n);
+
+    for (int i = 0; i < n; ++i)
+        cut[i] = reduction[i] == 0 ? 0.0 : 1.0 - gainOf (reduction[i]);
 
     double kPeak[chunk] {}, absPeak[chunk] {};
 
@@ -300,28 +313,28 @@ void EarGuard::processChunk (float* const* data, int channels, int filtered, int
         for (int i = 0; i < n; ++i)
             absPeak[i] = std::max (absPeak[i], double (std::abs (data[c][offset + i])));
 
-    double total[chunk];
-    bool reduced = false;
-
     for (int i = 0; i < n; ++i)
     {
         const auto& p = steps[i];
         loudnessEnvelope += (kPeak[i] - loudnessEnvelope) * loudnessCoefficient;
-        auto loudnessTarget = 0.0;
+        target[i] = 0.0;
 
         if (loudnessEnvelope + 1e-20 > p.loudnessThresholdPower)
             if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - p.loudnessThresholdDb; excess > 0)
-                loudnessTarget = -excess;
+                target[i] = -excess;
+    }
 
-        loudnessReductionDb = follow (loudnessReductionDb, loudnessTarget, deepening, recovery);
-        double g = 1;
+    followTargets (loudnessReductionDb, target, reduction, n);
+    double total[chunk];
+    bool reduced = false;
 
-        if (loudnessReductionDb > -0.0001)
-            loudnessReductionDb = 0;
-        else
-            g = gainOf (loudnessReductionDb);
+    for (int i = 0; i < n; ++i)
+        total[i] = reduction[i] == 0 ? 1.0 : gainOf (reduction[i]);
 
-        const auto need = p.ceiling < g * absPeak[i] ? p.ceiling / (g * absPeak[i]) : 1.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = total[i];
+        const auto need = steps[i].ceiling < g * absPeak[i] ? steps[i].ceiling / (g * absPeak[i]) : 1.0;
         limiterGain += (1.0 - limiterGain) * limiterRecovery;
         limiterGain = std::min (limiterGain, need);
 

@@ -96,6 +96,8 @@ private:
     static constexpr int chunk = 32;
 
     void processChunk (float* const* data, int channels, int filtered, int offset, int n) noexcept;
+    /** Moves a reduction toward each target in turn, keeping each step's value. */
+    void followTargets (double& reductionDb, const double* targets, double* reductions, int n) const noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;
