@@ -202,48 +202,16 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
     const auto filtered = std::min (channels, filteredChannels);
     float* const* data = buffer.getArrayOfWritePointers();
-
-    for (int start = 0; start < frames; start += chunk)
-        processChunk (data, channels, filtered, start, std::min (chunk, frames - start));
-}
-
-void EarGuard::followTargets (double& reductionDb, const double* targets, double* reductions, int n) const noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        reductionDb = follow (reductionDb, targets[i], deepening, recovery);
-
-        if (reductionDb > -0.0001)
-            reductionDb = 0;
-
-        reductions[i] = reductionDb;
-    }
-}
-
-// Stage by stage over a short stretch: each channel's filters run as a tight loop, and the
-// detectors' logarithms and exponentials, which need nothing of the sample before, stay out of
-// the short chains (envelopes, reductions, limiter) that run from sample to sample.
-void EarGuard::processChunk (float* const* data, int channels, int filtered, int offset, int n) noexcept
-{
-    struct Step
-    {
-        double bandThresholdDb, bandThresholdPower, ratio, maxBandCutDb, loudnessThresholdDb, loudnessThresholdPower, ceiling;
-    };
+    double bp[filteredChannels];
 
     // The ceiling and the thresholds (as powers, so that quiet passages need no logarithm)
     // change only while the parameters ramp.
-    const auto current = [this]
-    {
-        return Step { bandThresholdDb.current, std::exp (bandThresholdDb.current / powerDbPerLog), std::max (bandRatio.current, 1.0),
-                      maxBandCutDb.current, loudnessThresholdDb.current,
-                      std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog), gainOf (ceilingDb.current) };
-    };
-
-    Step steps[chunk];
     bool ramping = isRamping();
-    auto held = current();
+    auto ceiling = gainOf (ceilingDb.current);
+    auto bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
+    auto loudnessThresholdPower = std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog);
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < frames; ++i)
     {
         if (ramping)
         {
@@ -251,105 +219,83 @@ void EarGuard::processChunk (float* const* data, int channels, int filtered, int
                 ramp->advance();
 
             ramping = isRamping();
-            held = current();
+            ceiling = gainOf (ceilingDb.current);
+            bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
+            loudnessThresholdPower = std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog);
         }
 
-        steps[i] = held;
-    }
+        const auto ratio = std::max (bandRatio.current, 1.0);
+        double bandPeak = 0;
 
-    double bp[filteredChannels][chunk], peak[chunk] {}, cut[chunk];
-
-    for (int c = 0; c < filtered; ++c)
-    {
-        auto* x = data[c] + offset;
-        auto& state = channelState[size_t (c)].band;
-
-        for (int i = 0; i < n; ++i)
+        for (int c = 0; c < filtered; ++c)
         {
-            if (! std::isfinite (x[i]))
-                x[i] = 0.0f;
+            auto& sample = data[c][i];
 
-            bp[c][i] = state.run (bandPass, x[i]);
-            peak[i] = std::max (peak[i], bp[c][i] * bp[c][i]);
+            if (! std::isfinite (sample))
+                sample = 0.0f;
+
+            bp[c] = channelState[size_t (c)].band.run (bandPass, sample);
+            bandPeak = std::max (bandPeak, bp[c] * bp[c]);
         }
-    }
 
-    double target[chunk], reduction[chunk];
+        bandEnvelope += (bandPeak - bandEnvelope) * (bandPeak > bandEnvelope ? bandAttack : bandRelease);
+        auto bandTarget = 0.0;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& p = steps[i];
-        bandEnvelope += (peak[i] - bandEnvelope) * (peak[i] > bandEnvelope ? bandAttack : bandRelease);
-        target[i] = 0.0;
+        if (bandEnvelope + 1e-20 > bandThresholdPower)
+            if (const auto over = toDb (bandEnvelope) - bandThresholdDb.current; over > 0)
+                bandTarget = -std::min (maxBandCutDb.current, (1.0 - 1.0 / ratio) * over);
 
-        if (bandEnvelope + 1e-20 > p.bandThresholdPower)
-            if (const auto over = toDb (bandEnvelope) - p.bandThresholdDb; over > 0)
-                target[i] = -std::min (p.maxBandCutDb, (1.0 - 1.0 / p.ratio) * over);
-    }
+        bandReductionDb = follow (bandReductionDb, bandTarget, deepening, recovery);
+        double cut = 0;
 
-    followTargets (bandReductionDb, target, reduction, n);
+        if (bandReductionDb > -0.0001)
+            bandReductionDb = 0;
+        else
+            cut = 1.0 - gainOf (bandReductionDb);
 
-    for (int i = 0; i < n; ++i)
-        cut[i] = reduction[i] == 0 ? 0.0 : 1.0 - gainOf (reduction[i]);
+        double kPeak = 0, absPeak = 0;
 
-    double kPeak[chunk] {}, absPeak[chunk] {};
-
-    for (int c = 0; c < filtered; ++c)
-    {
-        auto* x = data[c] + offset;
-        auto& state = channelState[size_t (c)];
-
-        for (int i = 0; i < n; ++i)
+        for (int c = 0; c < filtered; ++c)
         {
-            const auto y = double (x[i]) - cut[i] * bp[c][i];
-            x[i] = float (y);
+            auto& state = channelState[size_t (c)];
+            const auto y = double (data[c][i]) - cut * bp[c];
+            data[c][i] = float (y);
             const auto k = state.highPass.run (highPass, state.shelf.run (shelf, y));
-            kPeak[i] = std::max (kPeak[i], k * k);
-            absPeak[i] = std::max (absPeak[i], std::abs (y));
+            kPeak = std::max (kPeak, k * k);
+            absPeak = std::max (absPeak, std::abs (y));
         }
-    }
 
-    for (int c = filtered; c < channels; ++c)
-        for (int i = 0; i < n; ++i)
-            absPeak[i] = std::max (absPeak[i], double (std::abs (data[c][offset + i])));
+        for (int c = filtered; c < channels; ++c)
+            absPeak = std::max (absPeak, double (std::abs (data[c][i])));
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& p = steps[i];
-        loudnessEnvelope += (kPeak[i] - loudnessEnvelope) * loudnessCoefficient;
-        target[i] = 0.0;
+        loudnessEnvelope += (kPeak - loudnessEnvelope) * loudnessCoefficient;
+        auto loudnessTarget = 0.0;
 
-        if (loudnessEnvelope + 1e-20 > p.loudnessThresholdPower)
-            if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - p.loudnessThresholdDb; excess > 0)
-                target[i] = -excess;
-    }
+        if (loudnessEnvelope + 1e-20 > loudnessThresholdPower)
+            if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - loudnessThresholdDb.current; excess > 0)
+                loudnessTarget = -excess;
 
-    followTargets (loudnessReductionDb, target, reduction, n);
-    double total[chunk];
-    bool reduced = false;
+        loudnessReductionDb = follow (loudnessReductionDb, loudnessTarget, deepening, recovery);
+        double g = 1;
 
-    for (int i = 0; i < n; ++i)
-        total[i] = reduction[i] == 0 ? 1.0 : gainOf (reduction[i]);
+        if (loudnessReductionDb > -0.0001)
+            loudnessReductionDb = 0;
+        else
+            g = gainOf (loudnessReductionDb);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto g = total[i];
-        const auto need = steps[i].ceiling < g * absPeak[i] ? steps[i].ceiling / (g * absPeak[i]) : 1.0;
+        const auto need = ceiling < g * absPeak ? ceiling / (g * absPeak) : 1.0;
         limiterGain += (1.0 - limiterGain) * limiterRecovery;
         limiterGain = std::min (limiterGain, need);
 
         if (limiterGain > 0.99999 && need >= 1)
             limiterGain = 1;
 
-        total[i] = limiterGain * g;
-        reduced = reduced || total[i] < 1;
-    }
+        const auto total = limiterGain * g;
 
-    if (reduced)
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i)
-                if (total[i] < 1)
-                    data[c][offset + i] = float (data[c][offset + i] * total[i]);
+        if (total < 1)
+            for (int c = 0; c < channels; ++c)
+                data[c][i] = float (data[c][i] * total);
+    }
 }
 
 } // namespace ravu::engine

@@ -93,11 +93,6 @@ private:
     double bandEnvelope = 0, loudnessEnvelope = 0, bandReductionDb = 0, loudnessReductionDb = 0, limiterGain = 1;
     Ramp bandThresholdDb, bandRatio, maxBandCutDb, loudnessThresholdDb, ceilingDb;
 
-    static constexpr int chunk = 32;
-
-    void processChunk (float* const* data, int channels, int filtered, int offset, int n) noexcept;
-    /** Moves a reduction toward each target in turn, keeping each step's value. */
-    void followTargets (double& reductionDb, const double* targets, double* reductions, int n) const noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;

@@ -180,8 +180,8 @@ TEST (EarGuardTest, ChannelsBeyondTheSixteenthFollowTheLimiter)
     EXPECT_GT (loudest, 0.5f * ceiling);
 }
 
-// The guard works sample by sample: how the device cuts the signal into blocks, short or longer
-// than the stretch it works on at a time, changes no output bit, through a mode change as well.
+// The guard works sample by sample: how the device cuts the signal into blocks changes no output
+// bit, through a mode change as well.
 TEST (EarGuardTest, TheOutputDoesNotDependOnTheBlockSize)
 {
     for (const int channels : { 2, 17 })
