@@ -2,6 +2,7 @@
 #include "engine/host/EarGuard.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ravu::engine
 {
@@ -27,6 +28,58 @@ namespace
     double gainOf (double dB) noexcept
     {
         return std::exp (dB * logPerAmplitudeDb);
+    }
+
+    // Two channels side by side: each operation works on both at once, in the order a single
+    // channel's would, so each channel's result is the one it has alone.
+    using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
+
+    template <typename Value>
+    constexpr int widthOf = int (sizeof (Value) / sizeof (double));
+
+    template <typename Value>
+    double lane (const Value& v, int k) noexcept
+    {
+        if constexpr (widthOf<Value> == 1)
+            return v;
+        else
+            return v[k];
+    }
+
+    template <typename Value>
+    void setLane (Value& v, int k, double x) noexcept
+    {
+        if constexpr (widthOf<Value> == 1)
+            v = x;
+        else
+            v[k] = x;
+    }
+
+    template <typename Value>
+    Value loadAt (const double* from) noexcept
+    {
+        Value v;
+        std::memcpy (&v, from, sizeof v);
+        return v;
+    }
+
+    template <typename Value>
+    void storeAt (double* to, const Value& v) noexcept
+    {
+        std::memcpy (to, &v, sizeof v);
+    }
+
+    /** One sample of a filter for the channels from c, through its delays there. */
+    template <typename Value, typename Filter, typename Delays>
+    Value runAt (const Filter& f, Delays& d, int c, Value x) noexcept
+    {
+        auto z1 = loadAt<Value> (&d.z1[size_t (c)]), z2 = loadAt<Value> (&d.z2[size_t (c)]);
+        const Value y = f.b0 * x + z1;
+        z1 = f.b1 * x - f.a1 * y + z2;
+        z2 = f.b2 * x - f.a2 * y;
+        storeAt (&d.z1[size_t (c)], z1);
+        storeAt (&d.z2[size_t (c)], z2);
+        return y;
     }
 
     /** Moves a reduction toward its target: fast when it deepens, slow when it recovers. */
@@ -74,6 +127,48 @@ void EarGuard::Ramp::advance() noexcept
         return;
 
     current = --left == 0 ? target : current + step;
+}
+
+template <typename Value>
+void EarGuard::bandAt (float* const* data, int c, int i, double* bp, double& peak) noexcept
+{
+    Value x {};
+
+    for (int k = 0; k < widthOf<Value>; ++k)
+    {
+        auto& sample = data[c + k][i];
+
+        if (! std::isfinite (sample))
+            sample = 0.0f;
+
+        setLane (x, k, double (sample));
+    }
+
+    storeAt (&bp[c], runAt (bandPass, bandDelays, c, x));
+
+    for (int k = 0; k < widthOf<Value>; ++k)
+        peak = std::max (peak, bp[c + k] * bp[c + k]);
+}
+
+template <typename Value>
+void EarGuard::weightAt (float* const* data, int c, int i, const double* bp, double cut, double& kPeak, double& absPeak) noexcept
+{
+    Value y {};
+
+    for (int k = 0; k < widthOf<Value>; ++k)
+    {
+        const auto out = double (data[c + k][i]) - cut * bp[c + k];
+        data[c + k][i] = float (out);
+        setLane (y, k, out);
+    }
+
+    const auto weighted = runAt (highPass, highPassDelays, c, runAt (shelf, shelfDelays, c, y));
+
+    for (int k = 0; k < widthOf<Value>; ++k)
+    {
+        kPeak = std::max (kPeak, lane (weighted, k) * lane (weighted, k));
+        absPeak = std::max (absPeak, std::abs (lane (y, k)));
+    }
 }
 
 std::array<EarGuard::Ramp*, 5> EarGuard::ramps() noexcept
@@ -143,7 +238,7 @@ void EarGuard::design (double r) noexcept
 
 void EarGuard::reset() noexcept
 {
-    channelState = {};
+    bandDelays = shelfDelays = highPassDelays = {};
     bandEnvelope = loudnessEnvelope = 0;
     bandReductionDb = loudnessReductionDb = 0;
     limiterGain = 1;
@@ -227,16 +322,13 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         const auto ratio = std::max (bandRatio.current, 1.0);
         double bandPeak = 0;
 
-        for (int c = 0; c < filtered; ++c)
-        {
-            auto& sample = data[c][i];
+        int c = 0;
 
-            if (! std::isfinite (sample))
-                sample = 0.0f;
+        for (; c + 1 < filtered; c += 2)
+            bandAt<Pair> (data, c, i, bp, bandPeak);
 
-            bp[c] = channelState[size_t (c)].band.run (bandPass, sample);
-            bandPeak = std::max (bandPeak, bp[c] * bp[c]);
-        }
+        if (c < filtered)
+            bandAt<double> (data, c, i, bp, bandPeak);
 
         bandEnvelope += (bandPeak - bandEnvelope) * (bandPeak > bandEnvelope ? bandAttack : bandRelease);
         auto bandTarget = 0.0;
@@ -255,17 +347,13 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
         double kPeak = 0, absPeak = 0;
 
-        for (int c = 0; c < filtered; ++c)
-        {
-            auto& state = channelState[size_t (c)];
-            const auto y = double (data[c][i]) - cut * bp[c];
-            data[c][i] = float (y);
-            const auto k = state.highPass.run (highPass, state.shelf.run (shelf, y));
-            kPeak = std::max (kPeak, k * k);
-            absPeak = std::max (absPeak, std::abs (y));
-        }
+        for (c = 0; c + 1 < filtered; c += 2)
+            weightAt<Pair> (data, c, i, bp, cut, kPeak, absPeak);
 
-        for (int c = filtered; c < channels; ++c)
+        if (c < filtered)
+            weightAt<double> (data, c, i, bp, cut, kPeak, absPeak);
+
+        for (c = filtered; c < channels; ++c)
             absPeak = std::max (absPeak, double (std::abs (data[c][i])));
 
         loudnessEnvelope += (kPeak - loudnessEnvelope) * loudnessCoefficient;

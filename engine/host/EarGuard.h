@@ -52,22 +52,11 @@ private:
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     };
 
-    struct State
+    /** One filter's two delays for every filtered channel, channel c at [c], so that
+        neighbouring channels' delays lie side by side. */
+    struct Delays
     {
-        double z1 = 0, z2 = 0;
-
-        double run (const Biquad& f, double x) noexcept
-        {
-            const auto y = f.b0 * x + z1;
-            z1 = f.b1 * x - f.a1 * y + z2;
-            z2 = f.b2 * x - f.a2 * y;
-            return y;
-        }
-    };
-
-    struct ChannelState
-    {
-        State band, shelf, highPass;
+        std::array<double, filteredChannels> z1 {}, z2 {};
     };
 
     /** A linear ramp whose last step lands exactly on its target. */
@@ -87,12 +76,20 @@ private:
     bool idle = true;
 
     Biquad bandPass, shelf, highPass;
-    std::array<ChannelState, filteredChannels> channelState {};
+    Delays bandDelays, shelfDelays, highPassDelays;
     double bandAttack = 0, bandRelease = 0, loudnessCoefficient = 0, deepening = 0, recovery = 0, limiterRecovery = 0;
 
     double bandEnvelope = 0, loudnessEnvelope = 0, bandReductionDb = 0, loudnessReductionDb = 0, limiterGain = 1;
     Ramp bandThresholdDb, bandRatio, maxBandCutDb, loudnessThresholdDb, ceilingDb;
 
+    /** The band filter of Value's width of channels from channel c at sample i: sanitises the
+        input, keeps the filtered samples in bp and takes their largest square into peak. */
+    template <typename Value>
+    void bandAt (float* const* data, int c, int i, double* bp, double& peak) noexcept;
+    /** The band cut and the K-weighting filters of the same channels at sample i: writes the cut
+        output and takes the largest K-weighted square and the largest magnitude. */
+    template <typename Value>
+    void weightAt (float* const* data, int c, int i, const double* bp, double cut, double& kPeak, double& absPeak) noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;

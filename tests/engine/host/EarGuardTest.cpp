@@ -229,6 +229,36 @@ TEST (EarGuardTest, TheOutputDoesNotDependOnTheBlockSize)
         }
 }
 
+// Each channel has its filters to itself (the guard runs neighbouring channels side by side): a
+// silent channel beside loud ones, whose band the guard cuts, stays exactly silent.
+TEST (EarGuardTest, ASilentChannelStaysSilentBesideLoudOnes)
+{
+    for (const int channels : { 2, 3, 17 })
+        for (const int silent : { 0, 1, channels - 1 })
+        {
+            SCOPED_TRACE (std::to_string (channels) + " channels, channel " + std::to_string (silent) + " silent");
+            EarGuard guard;
+            guard.prepare (rate);
+            const Signal signal = [silent] (int c, int i) { return c == silent ? 0.0f : 4.0f * sine (2900.0 + 50.0 * c, i); };
+            juce::AudioBuffer<float> buffer (channels, block);
+            int sounding = 0;
+
+            for (int start = 0; start < int (rate); start += block)
+            {
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < block; ++i)
+                        buffer.setSample (c, i, signal (c, start + i));
+
+                guard.process (buffer, channels, block, rate);
+
+                for (int i = 0; i < block; ++i)
+                    sounding += buffer.getSample (silent, i) != 0.0f ? 1 : 0;
+            }
+
+            EXPECT_EQ (sounding, 0);
+        }
+}
+
 TEST (EarGuardTest, ARateChangeRedesignsWithoutARamp)
 {
     EarGuard guard;
