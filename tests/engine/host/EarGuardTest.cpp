@@ -332,32 +332,38 @@ TEST (EarGuardTest, TheLoudnessReductionDeepensAtOnceAndRecoversSlowly)
 // the cut follows it (deepening 1 ms, recovery 150 ms) by three quarters of the excess over -18 dB.
 TEST (EarGuardTest, TheBandCutFollowsItsDetectorWithTheirTimeConstants)
 {
-    EarGuard guard;
-    guard.prepare (rate);
-    const int onset = 4800, stop = onset + 24000;
-    const auto amplitude = [=] (int i) { return i >= onset && i < stop ? 0.18 : 0.01; };
-    const Signal tone = [&] (int c, int i) { return float (amplitude (i) * std::sin (2.0 * M_PI * 3162.0 * i / rate + c * M_PI / 16)); };
-    GainCurve curve (guard, EarGuard::filteredChannels, tone);
-    curve.runTo (stop + samplesOf (400.0));
-
-    std::map<int, double> expected;
-    Reduction reduction;
-    double envelope = 0;
-
-    for (int i = onset; i < stop + samplesOf (400.0); ++i)
+    // The louder tone stays over the threshold long enough after its stop for the detector's
+    // release, not only the cut's recovery, to shape the way back.
+    for (const double loud : { 0.18, 0.3 })
     {
-        const auto peak = i < stop ? 0.18 * 0.18 : 0.0;
-        envelope += (peak - envelope) * (1.0 - std::exp (-1.0 / (rate * (peak > envelope ? 0.005 : 0.06))));
-        const auto over = 10.0 * std::log10 (envelope + 1e-20) + 18.0;
-        reduction.step (over > 0 ? -std::min (12.0, 0.75 * over) : 0.0);
-        expected[i] = reduction.dB;
+        SCOPED_TRACE ("tone at " + std::to_string (loud));
+        EarGuard guard;
+        guard.prepare (rate);
+        const int onset = 4800, stop = onset + 24000;
+        const auto amplitude = [=] (int i) { return i >= onset && i < stop ? loud : 0.01; };
+        const Signal tone = [&] (int c, int i) { return float (amplitude (i) * std::sin (2.0 * M_PI * 3162.0 * i / rate + c * M_PI / 16)); };
+        GainCurve curve (guard, EarGuard::filteredChannels, tone);
+        curve.runTo (stop + samplesOf (400.0));
+
+        std::map<int, double> expected;
+        Reduction reduction;
+        double envelope = 0;
+
+        for (int i = onset; i < stop + samplesOf (400.0); ++i)
+        {
+            const auto peak = i < stop ? loud * loud : 0.0;
+            envelope += (peak - envelope) * (1.0 - std::exp (-1.0 / (rate * (peak > envelope ? 0.005 : 0.06))));
+            const auto over = 10.0 * std::log10 (envelope + 1e-20) + 18.0;
+            reduction.step (over > 0 ? -std::min (12.0, 0.75 * over) : 0.0);
+            expected[i] = reduction.dB;
+        }
+
+        for (const double ms : { 1.0, 5.0, 10.0, 50.0, 400.0 })
+            EXPECT_NEAR (curve.gainDb (onset + samplesOf (ms)), expected[onset + samplesOf (ms)], 0.1) << ms << " ms after the onset";
+
+        for (const double ms : { 5.0, 50.0, 100.0, 150.0, 300.0 })
+            EXPECT_NEAR (curve.gainDb (stop + samplesOf (ms)), expected[stop + samplesOf (ms)], 0.1) << ms << " ms after the stop";
     }
-
-    for (const double ms : { 1.0, 5.0, 10.0, 50.0, 400.0 })
-        EXPECT_NEAR (curve.gainDb (onset + samplesOf (ms)), expected[onset + samplesOf (ms)], 0.1) << ms << " ms after the onset";
-
-    for (const double ms : { 5.0, 50.0, 150.0, 300.0 })
-        EXPECT_NEAR (curve.gainDb (stop + samplesOf (ms)), expected[stop + samplesOf (ms)], 0.1) << ms << " ms after the stop";
 }
 
 // A steady level above both ceilings: from normal to strong the ceiling falls from -1 to -4 dB
