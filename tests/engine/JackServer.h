@@ -6,21 +6,20 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include "support/HangWatch.h"
 #include "support/TimeFactor.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -73,18 +72,12 @@ public:
         }
 
         start();
-        watchdog = std::thread ([this] { watch(); });
+        watch.emplace (hangPatienceMs, [this] { hung(); });
     }
 
     ~JackServer()
     {
-        {
-            const std::lock_guard<std::mutex> guard (watchLock);
-            ended = true;
-        }
-
-        watchEnd.notify_one();
-        watchdog.join();
+        watch.reset();
         stop();
         unlink (logPath.c_str());
 
@@ -163,32 +156,15 @@ private:
     std::string problem;
     std::atomic<pid_t> pid { -1 };
     int lock = -1;
-    std::thread watchdog;
-    std::mutex watchLock;
-    std::condition_variable watchEnd;
-    bool ended = false;
+    std::optional<HangWatch> watch;
 
     /** A test still holding its server long after any test needs prints every thread's stack and
         what jackd printed, then kills jackd, so that a call stuck in libjack fails the test in
         time and says where instead of waiting for the test runner's limit. */
-    void watch()
+    void hung()
     {
-        std::unique_lock<std::mutex> guard (watchLock);
-
-        if (watchEnd.wait_for (guard, std::chrono::milliseconds (scaledMs (hangPatienceMs)), [this] { return ended; }))
-            return;
-
         ADD_FAILURE() << "the test still holds its JACK server after " << scaledMs (hangPatienceMs) / 1000 << " s";
-        std::fprintf (stderr, "its threads:\n");
-        std::fflush (stderr);
-        const auto self = std::to_string (getpid());
-        const char* argv[] = { "gdb", "-batch", "-p", self.c_str(), "-ex", "thread apply all bt", nullptr };
-        prctl (PR_SET_PTRACER, PR_SET_PTRACER_ANY);
-        pid_t debugger = -1;
-
-        if (posix_spawnp (&debugger, "gdb", nullptr, nullptr, const_cast<char**> (argv), environ) == 0)
-            waitpid (debugger, nullptr, 0);
-
+        printEveryThreadsStack();
         std::fprintf (stderr, "%s\n", printed().c_str());
         std::fflush (stderr);
 

@@ -1,5 +1,6 @@
 #include "MessagePump.h"
 
+#include "support/HangWatch.h"
 #include "support/TimeFactor.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace juce
@@ -27,6 +30,13 @@ namespace
 
         void TearDown() override
         {
+            // A shutdown stuck in the framework ends the program in time, saying where.
+            const HangWatch watch (60000, []
+            {
+                std::fprintf (stderr, "the framework's shutdown took longer than %d s\n", scaledMs (60000) / 1000);
+                printEveryThreadsStack();
+                std::_Exit (1);
+            });
             juce::DeletedAtShutdown::deleteAll();
             juce::MessageManager::deleteInstance();
         }

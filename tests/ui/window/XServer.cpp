@@ -1,6 +1,7 @@
 #include "XServer.h"
 
 #include "support/DisplayNumber.h"
+#include "support/HangWatch.h"
 #include "support/TimeFactor.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -55,7 +57,17 @@ ChildProgram::~ChildProgram()
     if (pid <= 0)
         return;
     kill (pid, SIGTERM);
-    waitpid (pid, nullptr, 0);
+    const auto deadline = test::deadlineIn (std::chrono::seconds (10));
+    while (waitpid (pid, nullptr, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
 }
 
 namespace
@@ -132,6 +144,16 @@ public:
 
     void TearDown() override
     {
+        // A shutdown stuck in the framework or the server ends the program in time, saying where.
+        const pid_t serverId = server != nullptr ? server->processId() : -1;
+        const HangWatch watch (60000, [serverId]
+        {
+            std::fprintf (stderr, "the framework's shutdown and the display's end took longer than %d s\n", scaledMs (60000) / 1000);
+            printEveryThreadsStack();
+            if (serverId > 0)
+                kill (serverId, SIGKILL);
+            std::_Exit (1);
+        });
         juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
         server.reset();

@@ -8,7 +8,8 @@
 namespace ravu::test
 {
 
-/** A program the test starts and, when it goes, stops (SIGTERM, then waits for it). */
+/** A program the test starts and, when it goes, stops (SIGTERM, then SIGKILL if it has not ended
+    within 10 s). */
 class ChildProgram
 {
 public:
@@ -17,6 +18,7 @@ public:
     ~ChildProgram();
 
     bool started() const { return pid > 0; }
+    pid_t processId() const { return pid; }
 
 private:
     pid_t pid = -1;
