@@ -165,8 +165,8 @@ void WinChromeTests::addCaptionSteps()
         step ([this] {
             if (frameInstalled)
             {
-                clickOnScreen (captionStripPoint (t, 0, 0));
-                clickOnScreen (captionStripPoint (t, 0, 0));
+                const auto p = captionStripPoint (t, 0, 0);
+                winframe::sendDoubleClick (p.x, p.y);
             }
         }, 0);
         addRealWait (toMax ? "더블클릭 최대화" : "더블클릭 복원", [this, toMax] { return windowMaximised (t) == toMax; }, 5000,

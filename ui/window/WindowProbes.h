@@ -59,6 +59,9 @@ juce::String screenPixelsHex (int x, int y, int width, int height);
 /** Moves the real pointer to the point, then presses, releases or both (in that order) the left
     button; with neither it only moves. */
 void sendMouse (int x, int y, bool down, bool up);
+/** Moves the real pointer to the point and clicks the left button twice, well within the
+    double-click time. */
+void sendDoubleClick (int x, int y);
 /** Presses and releases the key, with Shift held around it when asked. */
 void sendKey (unsigned long keySym, bool shifted = false);
 /** Types printable ASCII text as real keys, with Shift held where a US keyboard needs it. */

@@ -172,6 +172,22 @@ void sendMouse (int x, int y, bool down, bool up)
     XSync (c.display, False);
 }
 
+void sendDoubleClick (int x, int y)
+{
+    const Connection c;
+    if (c.display == nullptr)
+        return;
+    // Both clicks in one request stream: the server stamps them together, however late a busy
+    // machine lets the sender run between them.
+    XTestFakeMotionEvent (c.display, -1, x, y, CurrentTime);
+    for (int click = 0; click < 2; ++click)
+    {
+        XTestFakeButtonEvent (c.display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent (c.display, Button1, False, CurrentTime);
+    }
+    XSync (c.display, False);
+}
+
 void sendKey (unsigned long keySym, bool shifted)
 {
     const Connection c;

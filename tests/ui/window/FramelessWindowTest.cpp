@@ -268,9 +268,7 @@ TEST_F (FramelessFixture, MaximiseFillsTheWorkAreaAndRestoreReturns)
     // A double click on the caption maximises as well; restoring silently hides the window.
     sendMouse (300, 140, false, false);
     pumpMessagesUntil ([] { return false; }, 100);
-    sendMouse (300, 140, true, true);
-    pumpMessagesUntil ([] { return false; }, 50);
-    sendMouse (300, 140, true, true);
+    sendDoubleClick (300, 140);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return isMaximised (&window); }, 10000));
     ASSERT_TRUE (settlesAt (screenArea (false)));
     EXPECT_TRUE (restoreFromMaximised (&window));
