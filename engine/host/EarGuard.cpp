@@ -302,9 +302,14 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
     // The ceiling and the thresholds (as powers, so that quiet passages need no logarithm)
     // change only while the parameters ramp.
     bool ramping = isRamping();
-    auto ceiling = gainOf (ceilingDb.current);
-    auto bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
-    auto loudnessThresholdPower = std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog);
+    double ceiling = 0, bandThresholdPower = 0, loudnessThresholdPower = 0;
+    const auto readRamps = [&]
+    {
+        ceiling = gainOf (ceilingDb.current);
+        bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
+        loudnessThresholdPower = std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog);
+    };
+    readRamps();
 
     for (int i = 0; i < frames; ++i)
     {
@@ -314,9 +319,7 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
                 ramp->advance();
 
             ramping = isRamping();
-            ceiling = gainOf (ceilingDb.current);
-            bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
-            loudnessThresholdPower = std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog);
+            readRamps();
         }
 
         const auto ratio = std::max (bandRatio.current, 1.0);
