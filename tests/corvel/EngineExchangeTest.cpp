@@ -9,6 +9,7 @@
 
 #include "corvel.h"
 #include "corvel/support/EngineConfig.h"
+#include "corvel/support/RoomFloor.h"
 
 // Two engine instances in one room exchange audio through each other's datagrams over a
 // simulated network with a virtual clock; A plays a two-tone signal, B listens.
@@ -97,6 +98,12 @@ struct Peer
             in[0][i] = on ? float (click ? kLeftAmplitude : kLeftAmplitude * std::sin (phase)) : 0.0f;
             in[1][i] = on ? float (click ? kRightAmplitude : kRightAmplitude * std::sin (phase)) : 0.0f;
         }
+        play();
+    }
+
+    // One device block on the inputs as they stand.
+    void play()
+    {
         const float* inputs[2] = { in[0].data(), in[1].data() };
         float* outputs[2] = { out[0].data(), out[1].data() };
         corvel_audio_process (h.audio, inputs, 2, nullptr, outputs, 2, block);
@@ -358,6 +365,91 @@ TEST (EngineExchangeReplay, CapturedAudioSentAgainDuringAGapIsRefused)
     EXPECT_EQ (after.resyncs, before.resyncs);
 
     x.resume();
+}
+
+// A round trip through two engines whose blocks keep a phase: A's blocks start on multiples of the
+// period, B's `phase` samples later, and a datagram is there for the other side's next block. B's
+// output goes straight back into its next block's input. Whatever the phase, the round trip less
+// that echo block is at least the engines' floor, and after the first second each direction
+// stands less than a frame above it: a depth counted too low or a playout that keeps a frame
+// more than it needs fails.
+struct PhasedRoundTrip
+{
+    Peer a, b;
+    Link toB, toA;
+    uint32_t period, phase;
+    uint64_t blocksA = 0, blocksB = 0, lastTickUs = 0;
+
+    PhasedRoundTrip (uint32_t p, uint32_t ph) : a ("alice", CORVEL_FORMAT_PCM16, 1, 48000, p), b ("bora", CORVEL_FORMAT_PCM16, 1, 48000, p),
+                                                 period (p), phase (ph)
+    {
+        toB.baseUs = toA.baseUs = 0;
+        a.listenTo (b, 2);
+        b.listenTo (a, 2);
+    }
+
+    static uint64_t atUs (uint64_t sample) { return kStartUs + sample * 1000000 / 48000; }
+
+    // Runs both sides until A has played `blocks` more blocks, a click in A's input at `clickAt`.
+    void run (uint64_t blocks, int64_t clickAt = -1)
+    {
+        for (const auto end = blocksA + blocks; blocksA < end;)
+        {
+            const uint64_t startA = blocksA * period, startB = blocksB * period + phase;
+            if (startA < startB)
+            {
+                a.receiveDue (toA, atUs (startA));
+                a.process (startA, clickAt, true);
+                a.sendAll (toB, atUs (startA));
+                ++blocksA;
+            }
+            else
+            {
+                b.receiveDue (toB, atUs (startB));
+                b.in[0] = b.out[0];
+                b.in[1] = b.out[1];
+                b.play();
+                b.sendAll (toA, atUs (startB));
+                ++blocksB;
+            }
+            if (const auto now = atUs (std::min (startA, startB)); now - lastTickUs >= 50000)
+            {
+                corvel_receiver_tick (a.h.receive);
+                corvel_receiver_tick (b.h.receive);
+                lastTickUs = now;
+            }
+        }
+    }
+
+    // The samples from a click into A's input to its loudest return at A's output.
+    int64_t roundTrip()
+    {
+        const auto onset = int64_t (blocksA * period) + 7;
+        run (48000 / period / 5, onset);
+        int64_t loudest = onset;
+        for (auto i = size_t (onset); i < a.heard[0].size(); ++i)
+            if (std::fabs (a.heard[0][i]) > std::fabs (a.heard[0][size_t (loudest)]))
+                loudest = int64_t (i);
+        EXPECT_GT (std::fabs (a.heard[0][size_t (loudest)]), 0.05);
+        return loudest - onset;
+    }
+};
+
+TEST (EngineExchangeFloor, TheRoundTripIsAtTheFloorOrLessThanAFrameEachWayAboveItAtEveryPhase)
+{
+    for (const uint32_t period : { 64u, 128u, 256u })
+    {
+        const int depth = std::max (2, int (period + 119) / 120); // the depth a block's frames need
+        const auto floor = corvel::test::roomRoundTripFloorSamples (int (period), 120, depth, depth);
+        for (uint32_t phase = 1; phase < period; phase += period / 16 + 1)
+        {
+            PhasedRoundTrip x (period, phase);
+            x.run (3 * 48000 / period);
+            const auto added = x.roundTrip() - int64_t (period);
+            EXPECT_GE (added, floor) << "period " << period << ", phase " << phase;
+            EXPECT_LT (added, floor + 2 * 120) << "period " << period << ", phase " << phase;
+        }
+    }
 }
 
 } // namespace

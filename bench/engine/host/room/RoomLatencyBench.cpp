@@ -11,12 +11,14 @@
 // --benchmark_filter=RoomRoundTrip/128 (64, 128 or 256).
 // Besides the median of the last 10 s the room is held against its design floor: the added
 // round trip with both slots at the depth they may least have (the buffer floor each engine
-// reported when its slot opened, or the fixed mode's least depth) and two periods. It prints the
-// median's distance from that floor in frames, the share of 10 s windows whose median lies within
-// a frame of it and the least chirp's distance from it (a room that can never come down to its
-// floor, whatever a loaded machine adds on top), each beside its goal; a missed goal is marked and
-// makes the exit status 1. A slot opened deeper than its floor shows with ROOM_MODE=1 or 2: the
-// adaptive mode takes such a start back within half a second.
+// reported when its slot opened, or the fixed mode's least depth) at each direction's best phase
+// of frames against blocks, the two directions' waits for the other device's next block (a period
+// together) and the probe's own cycle. It prints the median's distance from that floor in frames,
+// the share of 10 s windows whose median lies within a frame of it and the least chirp's distance
+// from it (a room that can never come down to its floor, whatever a loaded machine adds on top),
+// each beside its goal; a missed goal is marked and makes the exit status 1. A slot opened deeper
+// than its floor shows with ROOM_MODE=1 or 2: the adaptive mode takes such a start back within
+// half a second.
 // It also prints the share of consecutive chirps whose delay moved at all, the frames both
 // hosts concealed and, when the run had xruns, the time from the last one back to the floor (on a
 // machine that other work keeps stalling, from the last one followed by 12 s without another).
@@ -30,12 +32,14 @@
 #include "RoomJack.h"
 #include "Spawned.h"
 
+#include "corvel/support/RoomFloor.h"
 #include "jamnet/JamServerProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +62,7 @@ namespace
     constexpr double windowSeconds = 10.0;
     constexpr double chirpSeconds = 0.25;
     constexpr double frameMs = 2.5;
+    constexpr int frameSamples = 120;
     constexpr int sampleRate = 48000;
     // The least depth a slot may be opened with (the engine's latency frames are 2..64): a fixed
     // slot keeps it at any block size.
@@ -273,15 +278,16 @@ namespace
         return f;
     }
 
-    /** The least added round trip the room is built for: each slot at the least depth it may
-        have, the buffer floor its engine reported when it opened (a fixed slot: the least latency
-        frames), and two periods: the probe's own cycle at A, which the added figure keeps (it
-        leaves out only B's, where the host's output is fed back to its input), and the wait of a
-        frame for the other server's next block each way, whose two phases add up to a period. */
+    /** The least added round trip the room is built for: the engines' own floor with each slot
+        at the least depth it may have (the buffer floor its engine reported when it opened, a
+        fixed slot: the least latency frames), and the probe's own cycle at A, which the added
+        figure keeps (it leaves out only B's, where the host's output is fed back to its input). */
     double designFloorMs (int period, double openedFloorMsA, double openedFloorMsB)
     {
-        const auto depths = environmentOr ("ROOM_MODE", "") == "2" ? 2 * leastLatencyFrames * frameMs : openedFloorMsA + openedFloorMsB;
-        return depths + 2.0 * period * 1000.0 / sampleRate;
+        const bool fixed = environmentOr ("ROOM_MODE", "") == "2";
+        const auto depth = [&] (double openedMs) { return fixed ? leastLatencyFrames : int (std::lround (openedMs / frameMs)); };
+        const auto engines = corvel::test::roomRoundTripFloorSamples (period, frameSamples, depth (openedFloorMsA), depth (openedFloorMsB));
+        return (engines + period) * 1000.0 / sampleRate;
     }
 
     /** The room against its design floor: the median's and the least chirp's distance from it in
