@@ -292,7 +292,7 @@ TEST_F (SlotPlayoutTest, PeerOnTheDeviceClockPassesThroughAtAConstantDelay)
             float previous = -1.0f;
             bool exact = true, evenlySpaced = true;
             std::uint32_t skipsAtStart = 0;
-            while (played < 48000 * 40)
+            while (played < 48000 * 48)
             {
                 for (filled += block; filled >= kChunk; filled -= kChunk, ++sent)
                     offer (sent, level (sent));
@@ -302,10 +302,12 @@ TEST_F (SlotPlayoutTest, PeerOnTheDeviceClockPassesThroughAtAConstantDelay)
                 for (std::size_t k = 0; k < block; ++k, ++played)
                 {
                     const float v = out[2 * k];
-                    if (played < 48000 * 2)
+                    if (played < 48000 * 9)
                     {
-                        skipsAtStart = slot.counters().skips; // the start's own surplus may go
-                        continue;                              // past the opening fade
+                        // The start's own surplus may go past the opening fade: whole frames
+                        // within a second, a part of one after four seconds and the rest after eight.
+                        skipsAtStart = slot.counters().skips;
+                        continue;
                     }
                     const auto nearest = std::lround (v * 256.0f);
                     exact = exact && nearest >= 1 && nearest <= 200
@@ -429,6 +431,34 @@ TEST_F (SlotPlayoutTest, SurplusOverTheDepthGoesAtEveryBlockSize)
                 EXPECT_GE (std::min (before, during), lowest);
                 EXPECT_EQ (slot.counters().concealed, concealed);
             }
+}
+
+// A start that leaves part of a frame standing above the depth is trimmed to a quarter of a
+// frame within seconds, at every block size and phase (which set that part); a smaller part is
+// kept, and the trim conceals nothing.
+TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
+{
+    for (const std::size_t block : { 64, 128, 256 })
+        for (std::size_t phase = 0; phase < block; phase += block / 4)
+        {
+            SCOPED_TRACE (testing::Message() << "block " << block << " phase " << phase);
+            openForBlock (block);
+            DeviceClockFeed feed (slot, record, block, phase, 0);
+            const double depth = (feed.run (1.0), slot.buffer().target);
+            const double before = feed.run (2.0) - depth;
+            const auto counted = slot.counters();
+            feed.run (6.0);
+            const double after = feed.run (2.0) - depth;
+            if (before >= 0.25 + 0.1)
+            {
+                EXPECT_GT (slot.counters().skips, counted.skips) << "before " << before;
+                EXPECT_GE (after, 0.25 - 1e-9) << "before " << before;
+                EXPECT_LT (after, 0.25 + 0.1) << "before " << before;
+            }
+            else
+                EXPECT_DOUBLE_EQ (after, before);
+            EXPECT_EQ (slot.counters().concealed, counted.concealed);
+        }
 }
 
 // With a feed whose frames come up to two or four frames late, dropping what stands above the

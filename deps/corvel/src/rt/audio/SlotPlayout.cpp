@@ -32,6 +32,13 @@ constexpr std::uint32_t kSurplusRun = 100;
 constexpr double kSurplusSmoothing = 0.0025;
 // A surplus that stood a whole frame above the depth for a second is dropped at once.
 constexpr std::uint32_t kStandingRun = 400;
+// A part of a frame that stood above the depth for four seconds, as long after the last lateness,
+// is trimmed down to a margin for the arrivals' jitter when at least a tenth of a frame would go;
+// a trim takes at most what leaves room for its crossfade.
+constexpr std::uint32_t kPartSeconds = 4;
+constexpr double kPartMargin = 0.25;
+constexpr double kLeastPart = 0.1;
+constexpr std::size_t kMostTrimmed = kFramePairs - FrameDecoder::kFadePairs;
 // A peer on the device's clock at the engine's rate is played at step 1: the position is steered
 // onto whole samples by at most this much a sample (after a drift ended), then copied.
 constexpr double kSteerNudge = 0.00005;
@@ -93,6 +100,7 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     standingRun = 0;
     standingLeast = kNoSurplusYet;
     standingSpare = kNoSpareYet;
+    restartPart();
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
@@ -130,6 +138,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     standingRun = 0;
     standingLeast = kNoSurplusYet;
     standingSpare = kNoSpareYet;
+    restartPart();
     lastChannels = 0;
     lastFormat = 2;
     gain.rest (slotGainTarget (record));
@@ -200,6 +209,8 @@ double SlotPlayout::queuedFrames() const
 void SlotPlayout::applyTargetDepth()
 {
     const int d = clampDepth (depthFrames);
+    if (d != jitter.target)
+        restartPart();
     if (jitter.playing && d > jitter.target)
         jitter.toInsert = std::min (jitter.toInsert + d - jitter.target, kMaxInsert);
     else if (d < jitter.target)
@@ -215,7 +226,14 @@ void SlotPlayout::emptyBuffer()
     standingRun = 0;
     standingLeast = kNoSurplusYet;
     standingSpare = kNoSpareYet;
+    restartPart();
     decoder.reset();
+}
+
+void SlotPlayout::restartPart()
+{
+    partLeast = partSlack = kNoSurplusYet;
+    partSeconds = 0;
 }
 
 void SlotPlayout::resynchronise()
@@ -286,6 +304,7 @@ bool SlotPlayout::lateRunEnds()
 
 void SlotPlayout::latenessReaction()
 {
+    restartPart();
     const std::uint64_t t = consumed;
     if (armed && t - lastReaction <= kReactionHold)
         return;
@@ -420,14 +439,16 @@ void SlotPlayout::pullFrame()
             e.concealedMark = sequence + 1;
             e.concealedLocally = inLateBlock;
             ++count.concealed;
+            restartPart();
             decoder.conceal (frame);
         }
-        skipSurplus();
+        resampler.push (frame, skipSurplus());
+        return;
     }
     resampler.push (frame, kFramePairs);
 }
 
-void SlotPlayout::skipSurplus()
+std::size_t SlotPlayout::skipSurplus()
 {
     const double q = queuedFrames();
     const double target = jitter.target;
@@ -437,6 +458,7 @@ void SlotPlayout::skipSurplus()
         // burst or a lower depth), as far as every take of the second had a frame to spare: the
         // playout never drains a surplus by resampling.
         const double k = std::min (std::floor (standingLeast), standingSpare);
+        const double least = standingLeast;
         standingRun = 0;
         standingLeast = kNoSurplusYet;
         standingSpare = kNoSpareYet;
@@ -445,7 +467,17 @@ void SlotPlayout::skipSurplus()
             jitter.toDrop = 0.0;
             runLength = 0;
             runSum = 0.0;
-            return;
+            restartPart();
+            return kFramePairs;
+        }
+        partLeast = std::min (partLeast, least);
+        if (++partSeconds >= kPartSeconds && (! armed || consumed - lastReaction > kLatenessPast))
+        {
+            const bool measured = partLeast < kNoSurplusYet && partSlack < kNoSurplusYet;
+            const double part = std::min (partLeast, partSlack) - kPartMargin;
+            restartPart();
+            if (measured && part >= kLeastPart)
+                return trimFrame (std::min (std::size_t (part * double (kFramePairs)), kMostTrimmed));
         }
     }
 
@@ -456,16 +488,32 @@ void SlotPlayout::skipSurplus()
         runLength = 0;
         runSum = 0.0;
         smoothedSurplus += kSurplusSmoothing * (s - smoothedSurplus);
-        return;
+        return kFramePairs;
     }
     runSum += s;
     if (++runLength < kSurplusRun)
-        return;
+        return kFramePairs;
 
     const double k = std::floor (runSum / double (kSurplusRun) - smoothedSurplus);
     runLength = 0;
     runSum = 0.0;
-    skipFrames (k);
+    if (skipFrames (k))
+        restartPart();
+    return kFramePairs;
+}
+
+std::size_t SlotPlayout::trimFrame (std::size_t pairs)
+{
+    // The frame's start, which goes on from the last one, crossfades into the frame `pairs` on.
+    const std::size_t kept = kFramePairs - pairs;
+    for (std::size_t i = 0; i < kept; ++i)
+    {
+        const float g = i < FrameDecoder::kFadePairs ? float (i + 1) / float (FrameDecoder::kFadePairs + 1) : 1.0f;
+        for (std::size_t c = 0; c < 2; ++c)
+            frame[2 * i + c] = (1.0f - g) * frame[2 * i + c] + g * frame[2 * (i + pairs) + c];
+    }
+    ++count.skips;
+    return kept;
 }
 
 bool SlotPlayout::skipFrames (double k)
@@ -501,6 +549,9 @@ void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, bool late
     for (std::size_t pulled = 0; pulled < pullLimit && resampler.producible (fastest) < n
                                  && resampler.freeRoom() >= kFramePairs; ++pulled)
         pullFrame();
+    // What this block could have played beyond its own samples: a trim must leave it room.
+    partSlack = std::min (partSlack, (double (resampler.producible (fastest)) - double (n)) / double (kFramePairs)
+                                         + std::max (0.0, jitter.waitingFrames()));
     const std::size_t produced = unit ? resampler.runSteered (scratch, n, kSteerNudge) : resampler.run (scratch, n, currentStep());
     std::fill (scratch + 2 * produced, scratch + 2 * n, 0.0f);
 

@@ -1,9 +1,10 @@
 #pragma once
 // One peer slot on the audio thread: turns the frames that arrive for the slot into a continuous
 // stream at the device rate. Chooses and adapts the jitter depth, reacts to late, duplicate and
-// far-ahead frames, conceals missing frames, skips a standing surplus and corrects a clock drift
-// shown by the arrivals through the resampling step (a peer on the device's clock is played at
-// step 1); then mixes the stream with the slot's gain, pan and fade.
+// far-ahead frames, conceals missing frames, skips a standing surplus (whole frames, and a part of
+// one down to a margin for the arrivals' jitter) and corrects a clock drift shown by the arrivals
+// through the resampling step (a peer on the device's clock is played at step 1); then mixes the
+// stream with the slot's gain, pan and fade.
 // setUp and reconfigure allocate (configuration only); every other member runs on the audio
 // thread without allocating, locking or calling the system.
 #include "jitter/JitterBuffer.h"
@@ -94,7 +95,11 @@ private:
     bool lateRunEnds();
     void pullFrame();
     void reduceDepth();
-    void skipSurplus();
+    // Drops what stands above the depth; returns how many pairs of the frame just produced play.
+    std::size_t skipSurplus();
+    // Trims `pairs` off the frame just produced, crossfading; returns the pairs that play.
+    std::size_t trimFrame (std::size_t pairs);
+    void restartPart();
     // Skips up to k frames of the jitter buffer with a fade; false when nothing was skipped.
     bool skipFrames (double k);
     void noteSpare();
@@ -145,6 +150,10 @@ private:
     double standingSpare = kNoSpareYet;
     std::uint32_t standingRun = 0;
     std::uint64_t standingHighest = 0; // the highest sequence stored when the last block began
+    // The least of those surpluses over the seconds since the last lateness, concealment, depth
+    // change or skip, and the least a block found beyond its own samples in that time.
+    double partLeast = kNoSurplusYet, partSlack = kNoSurplusYet;
+    std::uint32_t partSeconds = 0;
 
     Ramp gain, pan, fade;
     PeakMeter meter;
