@@ -100,6 +100,12 @@ bool JackProbe::loopOthers()
 int JackProbe::process (jack_nframes_t frames, void* self)
 {
     auto& p = *static_cast<JackProbe*> (self);
+    jack_nframes_t cycleFrames = 0;
+    jack_time_t cycleStart = 0, nextStart = 0;
+    float periodMicros = 0;
+    if (jack_get_cycle_times (p.client, &cycleFrames, &cycleStart, &nextStart, &periodMicros) == 0)
+        p.cycleMicros.store (cycleStart);
+
     auto* output = static_cast<float*> (jack_port_get_buffer (p.out, frames));
     const auto* input = static_cast<const float*> (jack_port_get_buffer (p.in, frames));
 

@@ -50,6 +50,10 @@ public:
     /** Delay of each chirp sent, in samples; -1 for a chirp that did not come back. */
     std::vector<int> delays() const;
 
+    /** When the server's last cycle began, in microseconds of JACK's clock, which two servers on
+        one machine share: two servers' figures give the phase of their cycles. */
+    uint64_t lastCycleMicros() const noexcept { return cycleMicros.load(); }
+
 private:
     jack_client_t* client = nullptr;
     jack_port_t* in = nullptr;
@@ -59,6 +63,7 @@ private:
     std::atomic<bool> emitting { false };
     std::atomic<size_t> recorded { 0 };
     std::atomic<int> xrunCount { 0 };
+    std::atomic<uint64_t> cycleMicros { 0 };
     static constexpr int keptXruns = 4096;
     std::vector<double> xrunAt = std::vector<double> (keptXruns);
     bool started = false;

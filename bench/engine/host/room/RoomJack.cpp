@@ -86,7 +86,7 @@ int runRoomJack (int argc, char** argv)
     std::printf ("xrunTimes");
     for (const auto t : jack->xrunTimes (xruns))
         std::printf (" %.4f", t);
-    std::printf ("\n");
+    std::printf ("\ncycleUs %llu\n", (unsigned long long) jack->lastCycleMicros());
     std::fflush (stdout);
     return 0;
 }

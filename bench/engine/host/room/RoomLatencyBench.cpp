@@ -178,6 +178,7 @@ namespace
         double movedPercent = 0;
         std::vector<double> added; // per chirp in ms, negative for one that did not come back
         std::vector<double> xrunSeconds; // either server's, from the first chirp
+        double cycleOffsetMs = -1; // how long after A's cycles B's begin, -1 when unknown
 
         double cpu() const { return cpuA + cpuB + cpuRelay; }
     };
@@ -242,7 +243,13 @@ namespace
         f.cpuRelay = relay != nullptr ? (relay->cpuSeconds() - cpuRelay) / seconds * 100.0 : 0.0;
         f.xruns = countAfter (probe.waitForLine ("xruns", startPatienceMs), "xruns ");
         const auto probeTimes = probe.waitForLine ("xrunTimes", startPatienceMs);
+        const auto cycleA = numbersOnLine (probe.waitForLine ("cycleUs", startPatienceMs), "cycleUs");
         const auto loopOutput = b.helper->stop();
+        if (const auto cycleB = numbersOnLine (loopOutput, "cycleUs"); ! cycleA.empty() && ! cycleB.empty() && cycleA[0] > 0 && cycleB[0] > 0)
+        {
+            const auto periodUs = period * 1.0e6 / sampleRate;
+            f.cycleOffsetMs = std::fmod (std::fmod (cycleB[0] - cycleA[0], periodUs) + periodUs, periodUs) / 1000.0;
+        }
         if (const auto at = loopOutput.rfind ("xruns "); at != std::string::npos)
             f.xruns += countAfter (loopOutput.substr (at), "xruns ");
         for (const auto& output : { probeTimes, loopOutput })
@@ -538,6 +545,10 @@ namespace
 
             std::printf ("room at period %d (load average %.1f at its end):\n", r.period, r.load);
             std::printf ("  design floor %.2f ms, median of the last 10 s %.2f ms\n", r.floor.designMs, r.room->medianMs);
+            if (r.room->cycleOffsetMs >= 0)
+                std::printf ("  B's cycles begin %.2f ms after A's (a period is %.2f ms): A's frames wait about that long for B's\n"
+                             "    next block and B's the rest of the period for A's; a wait near 0 becomes a whole period\n",
+                             r.room->cycleOffsetMs, r.period * 1000.0 / sampleRate);
             std::printf ("  median above the design floor %5.2f frames   (goal <= %.0f frame)%s\n", r.floor.distanceFrames,
                          floorGoalFrames, mark (r.floor.distanceFrames <= floorGoalFrames));
             std::printf ("  10 s windows within a frame of it %3.0f %% of %d (goal >= %.0f %%)%s\n", r.floor.atFloorPercent, r.floor.windows,
