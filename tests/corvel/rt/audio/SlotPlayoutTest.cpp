@@ -433,9 +433,9 @@ TEST_F (SlotPlayoutTest, SurplusOverTheDepthGoesAtEveryBlockSize)
             }
 }
 
-// A start that leaves part of a frame standing above the depth is trimmed to a quarter of a
-// frame within seconds, at every block size and phase (which set that part); a smaller part is
-// kept, and the trim conceals nothing.
+// A start that leaves part of a frame standing above the depth is trimmed to half a frame within
+// seconds, at every block size and phase (which set that part); a smaller part is kept, and the
+// trim conceals nothing.
 TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
 {
     for (const std::size_t block : { 64, 128, 256 })
@@ -449,11 +449,11 @@ TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
             const auto counted = slot.counters();
             feed.run (6.0);
             const double after = feed.run (2.0) - depth;
-            if (before >= 0.25 + 0.1)
+            if (before >= 0.5 + 0.1)
             {
                 EXPECT_GT (slot.counters().skips, counted.skips) << "before " << before;
-                EXPECT_GE (after, 0.25 - 1e-9) << "before " << before;
-                EXPECT_LT (after, 0.25 + 0.1) << "before " << before;
+                EXPECT_GE (after, 0.5 - 1e-9) << "before " << before;
+                EXPECT_LT (after, 0.5 + 0.1) << "before " << before;
             }
             else
                 EXPECT_DOUBLE_EQ (after, before);
