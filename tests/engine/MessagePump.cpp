@@ -26,17 +26,15 @@ namespace
     class MessageThread : public ::testing::Environment
     {
     public:
-        void SetUp() override { juce::MessageManager::getInstance(); }
+        void SetUp() override
+        {
+            printStacksOnCrash();
+            juce::MessageManager::getInstance();
+        }
 
         void TearDown() override
         {
-            // A shutdown stuck in the framework ends the program in time, saying where.
-            const HangWatch watch (60000, []
-            {
-                std::fprintf (stderr, "the framework's shutdown took longer than %d s\n", scaledMs (60000) / 1000);
-                printEveryThreadsStack();
-                std::_Exit (1);
-            });
+            const auto watch = watchTheEnd ("the framework's shutdown");
             juce::DeletedAtShutdown::deleteAll();
             juce::MessageManager::deleteInstance();
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -34,6 +35,36 @@ inline void printEveryThreadsStack()
         waitpid (debugger, nullptr, 0);
 
     std::fflush (stderr);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RAVU_TEST_SANITIZER_REPORTS_CRASHES 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RAVU_TEST_SANITIZER_REPORTS_CRASHES 1
+#endif
+
+/** From here on a crash of the test program prints every thread's stack before the program dies
+    of it as it would have (a sanitizer's build keeps the sanitizer's own report). A debugger that
+    cannot start in a broken process is given 30 s. */
+inline void printStacksOnCrash()
+{
+#ifndef RAVU_TEST_SANITIZER_REPORTS_CRASHES
+    struct sigaction action {};
+    action.sa_handler = [] (int signal)
+    {
+        alarm (30);
+        const char text[] = "the test program crashed\n";
+        [[maybe_unused]] const auto written = write (STDERR_FILENO, text, sizeof text - 1);
+        printEveryThreadsStack();
+        raise (signal);
+    };
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+
+    for (const int signal : { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT })
+        sigaction (signal, &action, nullptr);
+#endif
 }
 
 /** Watches a stretch of a test program that must end in time: still running after the patience
@@ -72,5 +103,20 @@ private:
     bool done = false;
     std::thread thread;
 };
+
+/** Watches the end of a test program (the framework's shutdown, a server's stop): still running
+    after a minute it says what took so long, prints every thread's stack, runs `beforeExit` and
+    ends the program with 1. */
+inline HangWatch watchTheEnd (std::string what, std::function<void()> beforeExit = {})
+{
+    return HangWatch (60000, [what = std::move (what), beforeExit = std::move (beforeExit)]
+    {
+        std::fprintf (stderr, "%s took longer than %d s\n", what.c_str(), scaledMs (60000) / 1000);
+        printEveryThreadsStack();
+        if (beforeExit)
+            beforeExit();
+        std::_Exit (1);
+    });
+}
 
 } // namespace ravu::test

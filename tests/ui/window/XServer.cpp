@@ -118,6 +118,7 @@ class XServerEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        printStacksOnCrash();
         int fds[2];
         ASSERT_EQ (pipe2 (fds, O_CLOEXEC), 0);
         server = std::make_unique<ChildProgram> (std::vector<std::string> { "Xvfb", "-displayfd", std::to_string (fds[1]),
@@ -144,15 +145,11 @@ public:
 
     void TearDown() override
     {
-        // A shutdown stuck in the framework or the server ends the program in time, saying where.
         const pid_t serverId = server != nullptr ? server->processId() : -1;
-        const HangWatch watch (60000, [serverId]
+        const auto watch = watchTheEnd ("the framework's shutdown and the display's end", [serverId]
         {
-            std::fprintf (stderr, "the framework's shutdown and the display's end took longer than %d s\n", scaledMs (60000) / 1000);
-            printEveryThreadsStack();
             if (serverId > 0)
                 kill (serverId, SIGKILL);
-            std::_Exit (1);
         });
         juce::DeletedAtShutdown::deleteAll();
         juce::MessageManager::deleteInstance();
