@@ -434,31 +434,33 @@ TEST_F (SlotPlayoutTest, SurplusOverTheDepthGoesAtEveryBlockSize)
 }
 
 // A start that leaves part of a frame standing above the depth is trimmed to half a frame within
-// seconds, at every block size and phase (which set that part); a smaller part is kept, and the
-// trim conceals nothing.
+// seconds, at every block size and phase and with the first frames on time or a little late
+// (which set that part); a smaller part is kept, and the trim conceals nothing.
 TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
 {
     for (const std::size_t block : { 64, 128, 256 })
         for (std::size_t phase = 0; phase < block; phase += block / 4)
-        {
-            SCOPED_TRACE (testing::Message() << "block " << block << " phase " << phase);
-            openForBlock (block);
-            DeviceClockFeed feed (slot, record, block, phase, 0);
-            const double depth = (feed.run (1.0), slot.buffer().target);
-            const double before = feed.run (2.0) - depth;
-            const auto counted = slot.counters();
-            feed.run (6.0);
-            const double after = feed.run (2.0) - depth;
-            if (before >= 0.5 + 0.1)
+            for (const std::int64_t lateStart : { 0, 60 })
             {
-                EXPECT_GT (slot.counters().skips, counted.skips) << "before " << before;
-                EXPECT_GE (after, 0.5 - 1e-9) << "before " << before;
-                EXPECT_LT (after, 0.5 + 0.1) << "before " << before;
+                SCOPED_TRACE (testing::Message() << "block " << block << " phase " << phase << " late start " << lateStart);
+                openForBlock (block);
+                DeviceClockFeed feed (slot, record, block, phase, 0);
+                feed.stall (lateStart); // the first frames a little late, the rest on time
+                const double depth = (feed.run (1.0), slot.buffer().target);
+                const double before = feed.run (2.0) - depth;
+                const auto counted = slot.counters();
+                feed.run (6.0);
+                const double after = feed.run (2.0) - depth;
+                if (before >= 0.5 + 0.1)
+                {
+                    EXPECT_GT (slot.counters().skips, counted.skips) << "before " << before;
+                    EXPECT_GE (after, 0.5 - 1e-9) << "before " << before;
+                    EXPECT_LT (after, 0.5 + 0.1) << "before " << before;
+                }
+                else
+                    EXPECT_DOUBLE_EQ (after, before);
+                EXPECT_EQ (slot.counters().concealed, counted.concealed);
             }
-            else
-                EXPECT_DOUBLE_EQ (after, before);
-            EXPECT_EQ (slot.counters().concealed, counted.concealed);
-        }
 }
 
 // With a feed whose frames come up to two or four frames late, dropping what stands above the
