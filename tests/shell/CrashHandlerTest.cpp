@@ -166,11 +166,11 @@ TEST (CrashHandlerElsewhere, InstallsNothingInAnotherProgram)
 {
     if (underSanitizer)
         GTEST_SKIP() << "a sanitizer's runtime takes the fault signals in every program";
+    struct sigaction before {}, after {};
+    ::sigaction (SIGSEGV, nullptr, &before);
     EXPECT_FALSE (ravu::installCrashHandler());
-
-    struct sigaction current {};
-    ::sigaction (SIGSEGV, nullptr, &current);
-    EXPECT_EQ (current.sa_handler, SIG_DFL);
+    ::sigaction (SIGSEGV, nullptr, &after);
+    EXPECT_EQ (after.sa_handler, before.sa_handler); // whatever the test program had stays
 }
 
 } // namespace
