@@ -422,6 +422,28 @@ TEST (TimerThread, ATimerStartedWhileTheThreadSleepsWaitsItsWholeInterval)
     }
 }
 
+// A pass of the timer thread sleeps until its timer is due and waits while the message thread
+// calls it: two wake-ups, and no third one for the look at whether a late callback arrived.
+TEST (TimerThread, APassWakesTheThreadTwice)
+{
+    struct Ticking : juce::Timer
+    {
+        std::atomic<int> ticks { 0 };
+        void timerCallback() override { ticks.fetch_add (1); }
+    } ticking;
+    ticking.startTimer (20);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ticking.ticks.load() >= 3; }));
+
+    auto before = test::threadWakeups();
+    const auto first = ticking.ticks.load();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ticking.ticks.load() >= first + 40; }));
+    auto after = test::threadWakeups();
+    const auto passes = ticking.ticks.load() - first;
+    ticking.stopTimer();
+
+    EXPECT_LE (after["JUCE Timer"] - before["JUCE Timer"], uint64_t (passes * 5 / 2)) << passes << " passes";
+}
+
 TEST (CorvelEngineTest, JoiningTheSameGroupTwiceInstallsOneSession)
 {
     CorvelEngine host ({});

@@ -96,12 +96,7 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     }
     decoder.reset();
     jitter.clear (clampDepth (depthFrames));
-    smoothedSurplus = runSum = 0.0;
-    runLength = 0;
-    standingRun = 0;
-    standingLeast = kNoSurplusYet;
-    standingSpare = kNoSpareYet;
-    restartPart();
+    restartSurplus();
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
@@ -134,12 +129,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     lastReaction = lateRunStart = consumed = lastDepthChange = 0;
     leastSpare = kNoSpareYet;
     recentNeed = earlierNeed = earliestNeed = kNoNeedYet;
-    smoothedSurplus = runSum = 0.0;
-    runLength = 0;
-    standingRun = 0;
-    standingLeast = kNoSurplusYet;
-    standingSpare = kNoSpareYet;
-    restartPart();
+    restartSurplus();
     lastChannels = 0;
     lastFormat = 2;
     gain.rest (slotGainTarget (record));
@@ -222,18 +212,24 @@ void SlotPlayout::applyTargetDepth()
 void SlotPlayout::emptyBuffer()
 {
     jitter.clear (depthFrames);
+    restartSurplus();
+    decoder.reset();
+}
+
+void SlotPlayout::restartSurplus()
+{
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     standingRun = 0;
     standingLeast = kNoSurplusYet;
     standingSpare = kNoSpareYet;
     restartPart();
-    decoder.reset();
 }
 
 void SlotPlayout::restartPart()
 {
-    partLeast = partSlack = kNoSurplusYet;
+    partLeast = kNoSurplusYet;
+    partSlack = kNoSpareYet;
     partSeconds = 0;
 }
 
@@ -474,7 +470,7 @@ std::size_t SlotPlayout::skipSurplus()
         partLeast = std::min (partLeast, least);
         if (++partSeconds >= kPartSeconds && (! armed || consumed - lastReaction > kLatenessPast))
         {
-            const bool measured = partLeast < kNoSurplusYet && partSlack < kNoSurplusYet;
+            const bool measured = partLeast < kNoSurplusYet && partSlack < kNoSpareYet;
             const double part = std::min (partLeast, partSlack) - kPartMargin;
             restartPart();
             if (measured && part >= kLeastPart)

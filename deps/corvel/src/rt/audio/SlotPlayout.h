@@ -99,6 +99,8 @@ private:
     std::size_t skipSurplus();
     // Trims `pairs` off the frame just produced, crossfading; returns the pairs that play.
     std::size_t trimFrame (std::size_t pairs);
+    // Forgets every measure of the surplus over the depth (the standing second's and the stretch's).
+    void restartSurplus();
     void restartPart();
     // Skips up to k frames of the jitter buffer with a fade; false when nothing was skipped.
     bool skipFrames (double k);
@@ -152,7 +154,7 @@ private:
     std::uint64_t standingHighest = 0; // the highest sequence stored when the last block began
     // The least of those surpluses over the seconds since the last lateness, concealment, depth
     // change or skip, and the least a block found beyond its own samples in that time.
-    double partLeast = kNoSurplusYet, partSlack = kNoSurplusYet;
+    double partLeast = kNoSurplusYet, partSlack = kNoSpareYet;
     std::uint32_t partSeconds = 0;
 
     Ramp gain, pan, fade;
