@@ -1,6 +1,7 @@
 #include "core/base/Text.h"
 #include "shell/app/CrashHandler.h"
 #include "support/FileMode.h"
+#include "support/HangWatch.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,7 @@ int runChild (const juce::File& home, const char* mode, int sentWhenStopped = 0)
     return status;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool underSanitizer = true; // the sanitizer's runtime owns the fault signals itself
-#else
-constexpr bool underSanitizer = false;
-#endif
+using ravu::test::underSanitizer;
 
 class CrashHandler : public ::testing::Test
 {

@@ -37,12 +37,10 @@ inline void printEveryThreadsStack()
     std::fflush (stderr);
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define RAVU_TEST_SANITIZER_REPORTS_CRASHES 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RAVU_TEST_SANITIZER_REPORTS_CRASHES 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool underSanitizer = true; // the sanitizer's runtime owns the fault signals itself
+#else
+constexpr bool underSanitizer = false;
 #endif
 
 /** From here on a crash of the test program prints every thread's stack before the program dies
@@ -50,7 +48,9 @@ inline void printEveryThreadsStack()
     cannot start in a broken process is given 30 s. */
 inline void printStacksOnCrash()
 {
-#ifndef RAVU_TEST_SANITIZER_REPORTS_CRASHES
+    if (underSanitizer)
+        return;
+
     struct sigaction action {};
     action.sa_handler = [] (int signal)
     {
@@ -64,7 +64,6 @@ inline void printStacksOnCrash()
 
     for (const int signal : { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT })
         sigaction (signal, &action, nullptr);
-#endif
 }
 
 /** Watches a stretch of a test program that must end in time: still running after the patience

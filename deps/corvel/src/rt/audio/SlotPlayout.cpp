@@ -220,10 +220,15 @@ void SlotPlayout::restartSurplus()
 {
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
+    restartSecond();
+    restartPart();
+}
+
+void SlotPlayout::restartSecond()
+{
     standingRun = 0;
     standingLeast = kNoSurplusYet;
     standingSpare = kNoSpareYet;
-    restartPart();
 }
 
 void SlotPlayout::restartPart()
@@ -456,9 +461,7 @@ std::size_t SlotPlayout::skipSurplus()
         // playout never drains a surplus by resampling.
         const double k = std::min (std::floor (standingLeast), standingSpare);
         const double least = standingLeast;
-        standingRun = 0;
-        standingLeast = kNoSurplusYet;
-        standingSpare = kNoSpareYet;
+        restartSecond();
         if (k >= 1.0 && skipFrames (k))
         {
             jitter.toDrop = 0.0;

@@ -101,6 +101,8 @@ private:
     std::size_t trimFrame (std::size_t pairs);
     // Forgets every measure of the surplus over the depth (the standing second's and the stretch's).
     void restartSurplus();
+    // Starts the standing second's measures afresh.
+    void restartSecond();
     void restartPart();
     // Skips up to k frames of the jitter buffer with a fade; false when nothing was skipped.
     bool skipFrames (double k);
