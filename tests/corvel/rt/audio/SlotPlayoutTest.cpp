@@ -435,7 +435,9 @@ TEST_F (SlotPlayoutTest, SurplusOverTheDepthGoesAtEveryBlockSize)
 
 // A start that leaves part of a frame standing above the depth is trimmed to half a frame within
 // seconds, at every block size and phase and with the first frames on time or a little late
-// (which set that part); a smaller part is kept, and the trim conceals nothing.
+// (which set that part); a smaller part is kept, and the trim conceals nothing. The part stands
+// for the first three seconds and is gone from five and a half on: the stretch it is measured
+// over is neither much shorter nor twice as long as it is.
 TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
 {
     for (const std::size_t block : { 64, 128, 256 })
@@ -449,7 +451,7 @@ TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
                 const double depth = (feed.run (1.0), slot.buffer().target);
                 const double before = feed.run (2.0) - depth;
                 const auto counted = slot.counters();
-                feed.run (6.0);
+                feed.run (2.5);
                 const double after = feed.run (2.0) - depth;
                 if (before >= 0.5 + 0.1)
                 {
