@@ -69,16 +69,13 @@ namespace
         std::memcpy (to, &v, sizeof v);
     }
 
-    /** One sample of a filter for the channels from c, through its delays there. */
-    template <typename Value, typename Filter, typename Delays>
-    Value runAt (const Filter& f, Delays& d, int c, Value x) noexcept
+    /** One sample of a filter through its two delays. */
+    template <typename Value, typename Filter>
+    Value step (const Filter& f, Value& z1, Value& z2, Value x) noexcept
     {
-        auto z1 = loadAt<Value> (&d.z1[size_t (c)]), z2 = loadAt<Value> (&d.z2[size_t (c)]);
         const Value y = f.b0 * x + z1;
         z1 = f.b1 * x - f.a1 * y + z2;
         z2 = f.b2 * x - f.a2 * y;
-        storeAt (&d.z1[size_t (c)], z1);
-        storeAt (&d.z2[size_t (c)], z2);
         return y;
     }
 
@@ -130,44 +127,78 @@ void EarGuard::Ramp::advance() noexcept
 }
 
 template <typename Value>
-void EarGuard::bandAt (float* const* data, int c, int i, double* bp, double& peak) noexcept
+void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
 {
-    Value x {};
+    auto z1 = loadAt<Value> (&bandDelays.z1[size_t (c)]), z2 = loadAt<Value> (&bandDelays.z2[size_t (c)]);
 
-    for (int k = 0; k < widthOf<Value>; ++k)
+    for (int k = 0; k < n; ++k)
     {
-        auto& sample = data[c + k][i];
+        Value x {};
 
-        if (! std::isfinite (sample))
-            sample = 0.0f;
+        for (int l = 0; l < widthOf<Value>; ++l)
+        {
+            auto& sample = data[c + l][from + k];
 
-        setLane (x, k, double (sample));
+            if (! std::isfinite (sample))
+                sample = 0.0f;
+
+            setLane (x, l, double (sample));
+        }
+
+        const auto y = step (bandPass, z1, z2, x);
+        storeAt (&stages.bp[k][c], y);
+
+        for (int l = 0; l < widthOf<Value>; ++l)
+            stages.peak[k] = std::max (stages.peak[k], lane (y, l) * lane (y, l));
     }
 
-    storeAt (&bp[c], runAt (bandPass, bandDelays, c, x));
-
-    for (int k = 0; k < widthOf<Value>; ++k)
-        peak = std::max (peak, bp[c + k] * bp[c + k]);
+    storeAt (&bandDelays.z1[size_t (c)], z1);
+    storeAt (&bandDelays.z2[size_t (c)], z2);
 }
 
 template <typename Value>
-void EarGuard::weightAt (float* const* data, int c, int i, const double* bp, double cut, double& kPeak, double& absPeak) noexcept
+void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
 {
-    Value y {};
+    auto s1 = loadAt<Value> (&shelfDelays.z1[size_t (c)]), s2 = loadAt<Value> (&shelfDelays.z2[size_t (c)]);
+    auto h1 = loadAt<Value> (&highPassDelays.z1[size_t (c)]), h2 = loadAt<Value> (&highPassDelays.z2[size_t (c)]);
 
-    for (int k = 0; k < widthOf<Value>; ++k)
+    for (int k = 0; k < n; ++k)
     {
-        const auto out = double (data[c + k][i]) - cut * bp[c + k];
-        data[c + k][i] = float (out);
-        setLane (y, k, out);
+        Value y {};
+
+        for (int l = 0; l < widthOf<Value>; ++l)
+        {
+            auto& sample = data[c + l][from + k];
+            const auto out = double (sample) - stages.cut[k] * stages.bp[k][c + l];
+            sample = float (out);
+            setLane (y, l, out);
+        }
+
+        const auto weighted = step (highPass, h1, h2, step (shelf, s1, s2, y));
+
+        for (int l = 0; l < widthOf<Value>; ++l)
+        {
+            stages.peak[k] = std::max (stages.peak[k], lane (weighted, l) * lane (weighted, l));
+            stages.absPeak[k] = std::max (stages.absPeak[k], std::abs (lane (y, l)));
+        }
     }
 
-    const auto weighted = runAt (highPass, highPassDelays, c, runAt (shelf, shelfDelays, c, y));
+    storeAt (&shelfDelays.z1[size_t (c)], s1);
+    storeAt (&shelfDelays.z2[size_t (c)], s2);
+    storeAt (&highPassDelays.z1[size_t (c)], h1);
+    storeAt (&highPassDelays.z2[size_t (c)], h2);
+}
 
-    for (int k = 0; k < widthOf<Value>; ++k)
+void EarGuard::followTargets (double& reductionDb, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
     {
-        kPeak = std::max (kPeak, lane (weighted, k) * lane (weighted, k));
-        absPeak = std::max (absPeak, std::abs (lane (y, k)));
+        reductionDb = follow (reductionDb, stages.target[k], deepening, recovery);
+
+        if (reductionDb > -0.0001)
+            reductionDb = 0;
+
+        stages.reductionDb[k] = reductionDb;
     }
 }
 
@@ -297,7 +328,6 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
     const auto filtered = std::min (channels, filteredChannels);
     float* const* data = buffer.getArrayOfWritePointers();
-    double bp[filteredChannels];
 
     // The ceiling and the thresholds (as powers, so that quiet passages need no logarithm)
     // change only while the parameters ramp.
@@ -311,81 +341,116 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
     };
     readRamps();
 
-    for (int i = 0; i < frames; ++i)
-    {
-        if (ramping)
-        {
-            for (auto* ramp : ramps())
-                ramp->advance();
+    // A chunk's samples go through one stage after another, each stage keeping its own state
+    // from sample to sample and doing what it did for a sample alone, so that the output is the
+    // same bit for bit. The logarithms and exponentials sit in stages of their own, where no
+    // sample waits for the one before, and the processor overlaps them.
+    auto& s = stages;
 
-            ramping = isRamping();
-            readRamps();
+    for (int from = 0; from < frames; from += chunk)
+    {
+        const auto n = std::min (chunk, frames - from);
+
+        for (int k = 0; k < n; ++k)
+        {
+            if (ramping)
+            {
+                for (auto* ramp : ramps())
+                    ramp->advance();
+
+                ramping = isRamping();
+                readRamps();
+            }
+
+            s.bandThresholdPower[k] = bandThresholdPower;
+            s.bandThresholdDb[k] = bandThresholdDb.current;
+            s.bandSlope[k] = 1.0 - 1.0 / std::max (bandRatio.current, 1.0);
+            s.maxBandCutDb[k] = maxBandCutDb.current;
+            s.loudnessThresholdPower[k] = loudnessThresholdPower;
+            s.loudnessThresholdDb[k] = loudnessThresholdDb.current;
+            s.ceiling[k] = ceiling;
         }
 
-        const auto ratio = std::max (bandRatio.current, 1.0);
-        double bandPeak = 0;
-
+        // Each stage that filters runs a pair of channels through the chunk at a time, its
+        // filters' delays in registers; a sample's peaks are over all channels, in any order.
+        std::fill_n (s.peak, n, 0.0);
         int c = 0;
 
         for (; c + 1 < filtered; c += 2)
-            bandAt<Pair> (data, c, i, bp, bandPeak);
+            bandChunk<Pair> (data, c, from, n);
 
         if (c < filtered)
-            bandAt<double> (data, c, i, bp, bandPeak);
+            bandChunk<double> (data, c, from, n);
 
-        bandEnvelope += (bandPeak - bandEnvelope) * (bandPeak > bandEnvelope ? bandAttack : bandRelease);
-        auto bandTarget = 0.0;
+        for (int k = 0; k < n; ++k)
+        {
+            bandEnvelope += (s.peak[k] - bandEnvelope) * (s.peak[k] > bandEnvelope ? bandAttack : bandRelease);
+            s.envelope[k] = bandEnvelope;
+        }
 
-        if (bandEnvelope + 1e-20 > bandThresholdPower)
-            if (const auto over = toDb (bandEnvelope) - bandThresholdDb.current; over > 0)
-                bandTarget = -std::min (maxBandCutDb.current, (1.0 - 1.0 / ratio) * over);
+        for (int k = 0; k < n; ++k)
+        {
+            s.target[k] = 0.0;
 
-        bandReductionDb = follow (bandReductionDb, bandTarget, deepening, recovery);
-        double cut = 0;
+            if (s.envelope[k] + 1e-20 > s.bandThresholdPower[k])
+                if (const auto over = toDb (s.envelope[k]) - s.bandThresholdDb[k]; over > 0)
+                    s.target[k] = -std::min (s.maxBandCutDb[k], s.bandSlope[k] * over);
+        }
 
-        if (bandReductionDb > -0.0001)
-            bandReductionDb = 0;
-        else
-            cut = 1.0 - gainOf (bandReductionDb);
+        followTargets (bandReductionDb, n);
 
-        double kPeak = 0, absPeak = 0;
+        for (int k = 0; k < n; ++k)
+            s.cut[k] = s.reductionDb[k] == 0 ? 0.0 : 1.0 - gainOf (s.reductionDb[k]);
+
+        std::fill_n (s.peak, n, 0.0);
+        std::fill_n (s.absPeak, n, 0.0);
 
         for (c = 0; c + 1 < filtered; c += 2)
-            weightAt<Pair> (data, c, i, bp, cut, kPeak, absPeak);
+            weightChunk<Pair> (data, c, from, n);
 
         if (c < filtered)
-            weightAt<double> (data, c, i, bp, cut, kPeak, absPeak);
+            weightChunk<double> (data, c, from, n);
 
         for (c = filtered; c < channels; ++c)
-            absPeak = std::max (absPeak, double (std::abs (data[c][i])));
+            for (int k = 0; k < n; ++k)
+                s.absPeak[k] = std::max (s.absPeak[k], double (std::abs (data[c][from + k])));
 
-        loudnessEnvelope += (kPeak - loudnessEnvelope) * loudnessCoefficient;
-        auto loudnessTarget = 0.0;
+        for (int k = 0; k < n; ++k)
+        {
+            loudnessEnvelope += (s.peak[k] - loudnessEnvelope) * loudnessCoefficient;
+            s.envelope[k] = loudnessEnvelope;
+        }
 
-        if (loudnessEnvelope + 1e-20 > loudnessThresholdPower)
-            if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - loudnessThresholdDb.current; excess > 0)
-                loudnessTarget = -excess;
+        for (int k = 0; k < n; ++k)
+        {
+            s.target[k] = 0.0;
 
-        loudnessReductionDb = follow (loudnessReductionDb, loudnessTarget, deepening, recovery);
-        double g = 1;
+            if (s.envelope[k] + 1e-20 > s.loudnessThresholdPower[k])
+                if (const auto excess = toDb (s.envelope[k]) - kWeightingOffsetDb - s.loudnessThresholdDb[k]; excess > 0)
+                    s.target[k] = -excess;
+        }
 
-        if (loudnessReductionDb > -0.0001)
-            loudnessReductionDb = 0;
-        else
-            g = gainOf (loudnessReductionDb);
+        followTargets (loudnessReductionDb, n);
 
-        const auto need = ceiling < g * absPeak ? ceiling / (g * absPeak) : 1.0;
-        limiterGain += (1.0 - limiterGain) * limiterRecovery;
-        limiterGain = std::min (limiterGain, need);
+        for (int k = 0; k < n; ++k)
+            s.gain[k] = s.reductionDb[k] == 0 ? 1.0 : gainOf (s.reductionDb[k]);
 
-        if (limiterGain > 0.99999 && need >= 1)
-            limiterGain = 1;
+        for (int k = 0; k < n; ++k)
+        {
+            const auto g = s.gain[k], absPeak = s.absPeak[k];
+            const auto need = s.ceiling[k] < g * absPeak ? s.ceiling[k] / (g * absPeak) : 1.0;
+            limiterGain += (1.0 - limiterGain) * limiterRecovery;
+            limiterGain = std::min (limiterGain, need);
 
-        const auto total = limiterGain * g;
+            if (limiterGain > 0.99999 && need >= 1)
+                limiterGain = 1;
 
-        if (total < 1)
-            for (int c = 0; c < channels; ++c)
-                data[c][i] = float (data[c][i] * total);
+            const auto total = limiterGain * g;
+
+            if (total < 1)
+                for (int c = 0; c < channels; ++c)
+                    data[c][from + k] = float (data[c][from + k] * total);
+        }
     }
 }
 

@@ -82,14 +82,29 @@ private:
     double bandEnvelope = 0, loudnessEnvelope = 0, bandReductionDb = 0, loudnessReductionDb = 0, limiterGain = 1;
     Ramp bandThresholdDb, bandRatio, maxBandCutDb, loudnessThresholdDb, ceilingDb;
 
-    /** The band filter of Value's width of channels from channel c at sample i: sanitises the
-        input, keeps the filtered samples in bp and takes their largest square into peak. */
+    static constexpr int chunk = 64;
+
+    /** What one stage of process() hands the next for each sample of a chunk, sample k at [k]. */
+    struct Stages
+    {
+        double bp[chunk][filteredChannels];
+        double bandThresholdPower[chunk], bandThresholdDb[chunk], bandSlope[chunk], maxBandCutDb[chunk];
+        double loudnessThresholdPower[chunk], loudnessThresholdDb[chunk], ceiling[chunk];
+        double peak[chunk], envelope[chunk], target[chunk], reductionDb[chunk], cut[chunk], gain[chunk], absPeak[chunk];
+    };
+    Stages stages;
+
+    /** The band filter of Value's width of channels from channel c over a chunk's n samples from
+        sample from: sanitises the input, keeps the filtered samples and takes the largest square
+        of each sample into its peak. */
     template <typename Value>
-    void bandAt (float* const* data, int c, int i, double* bp, double& peak) noexcept;
-    /** The band cut and the K-weighting filters of the same channels at sample i: writes the cut
-        output and takes the largest K-weighted square and the largest magnitude. */
+    void bandChunk (float* const* data, int c, int from, int n) noexcept;
+    /** The band cut and the K-weighting filters of the same channels and samples: writes the cut
+        output and takes each sample's largest K-weighted square and largest magnitude. */
     template <typename Value>
-    void weightAt (float* const* data, int c, int i, const double* bp, double cut, double& kPeak, double& absPeak) noexcept;
+    void weightChunk (float* const* data, int c, int from, int n) noexcept;
+    /** Moves a reduction toward each sample's target of a chunk, keeping each step's value. */
+    void followTargets (double& reductionDb, int n) noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;
