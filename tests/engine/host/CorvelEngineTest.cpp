@@ -422,9 +422,9 @@ TEST (TimerThread, ATimerStartedWhileTheThreadSleepsWaitsItsWholeInterval)
     }
 }
 
-// A pass of the timer thread sleeps until its timer is due and waits while the message thread
-// calls it: two wake-ups, and no third one for the look at whether a late callback arrived.
-TEST (TimerThread, APassWakesTheThreadTwice)
+// A pass of the timer thread sleeps until its timer is due and goes on sleeping while the message
+// thread calls it: one wake-up, with no wait for the callback and no look at a late one in the kernel.
+TEST (TimerThread, APassWakesTheThreadOnce)
 {
     struct Ticking : juce::Timer
     {
@@ -441,7 +441,7 @@ TEST (TimerThread, APassWakesTheThreadTwice)
     const auto passes = ticking.ticks.load() - first;
     ticking.stopTimer();
 
-    EXPECT_LE (after["JUCE Timer"] - before["JUCE Timer"], uint64_t (passes * 5 / 2)) << passes << " passes";
+    EXPECT_LE (after["JUCE Timer"] - before["JUCE Timer"], uint64_t (passes * 3 / 2)) << passes << " passes";
 }
 
 TEST (CorvelEngineTest, JoiningTheSameGroupTwiceInstallsOneSession)
