@@ -6,11 +6,13 @@
 #include "engine/MessagePump.h"
 #include "support/LogCapture.h"
 #include "support/ThreadWakeups.h"
+#include "support/TimeFactor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -436,12 +438,16 @@ TEST (TimerThread, APassWakesTheThreadOnce)
 
     auto before = test::threadWakeups();
     const auto first = ticking.ticks.load();
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ticking.ticks.load() >= first + 40; }));
+    const auto took = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
     auto after = test::threadWakeups();
     const auto passes = ticking.ticks.load() - first;
     ticking.stopTimer();
 
     EXPECT_LE (after["JUCE Timer"] - before["JUCE Timer"], uint64_t (passes * 3 / 2)) << passes << " passes";
+    // The thread's sleep after a post ends when the restarted timer is due again, not later.
+    EXPECT_LT (took / passes, 20.0 * 1.75 * test::timeFactor()) << "ms a pass";
 }
 
 TEST (CorvelEngineTest, JoiningTheSameGroupTwiceInstallsOneSession)
