@@ -189,7 +189,8 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
     storeAt (&highPassDelays.z2[size_t (c)], h2);
 }
 
-void EarGuard::followTargets (double& reductionDb, int n) noexcept
+template <typename Use>
+void EarGuard::followTargets (double& reductionDb, int n, Use&& use) noexcept
 {
     for (int k = 0; k < n; ++k)
     {
@@ -198,7 +199,7 @@ void EarGuard::followTargets (double& reductionDb, int n) noexcept
         if (reductionDb > -0.0001)
             reductionDb = 0;
 
-        stages.reductionDb[k] = reductionDb;
+        use (k, reductionDb);
     }
 }
 
@@ -385,22 +386,14 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         for (int k = 0; k < n; ++k)
         {
             bandEnvelope += (s.peak[k] - bandEnvelope) * (s.peak[k] > bandEnvelope ? bandAttack : bandRelease);
-            s.envelope[k] = bandEnvelope;
-        }
-
-        for (int k = 0; k < n; ++k)
-        {
             s.target[k] = 0.0;
 
-            if (s.envelope[k] + 1e-20 > s.bandThresholdPower[k])
-                if (const auto over = toDb (s.envelope[k]) - s.bandThresholdDb[k]; over > 0)
+            if (bandEnvelope + 1e-20 > s.bandThresholdPower[k])
+                if (const auto over = toDb (bandEnvelope) - s.bandThresholdDb[k]; over > 0)
                     s.target[k] = -std::min (s.maxBandCutDb[k], s.bandSlope[k] * over);
         }
 
-        followTargets (bandReductionDb, n);
-
-        for (int k = 0; k < n; ++k)
-            s.cut[k] = s.reductionDb[k] == 0 ? 0.0 : 1.0 - gainOf (s.reductionDb[k]);
+        followTargets (bandReductionDb, n, [&s] (int k, double r) { s.cut[k] = r == 0 ? 0.0 : 1.0 - gainOf (r); });
 
         std::fill_n (s.peak, n, 0.0);
         std::fill_n (s.absPeak, n, 0.0);
@@ -418,22 +411,14 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         for (int k = 0; k < n; ++k)
         {
             loudnessEnvelope += (s.peak[k] - loudnessEnvelope) * loudnessCoefficient;
-            s.envelope[k] = loudnessEnvelope;
-        }
-
-        for (int k = 0; k < n; ++k)
-        {
             s.target[k] = 0.0;
 
-            if (s.envelope[k] + 1e-20 > s.loudnessThresholdPower[k])
-                if (const auto excess = toDb (s.envelope[k]) - kWeightingOffsetDb - s.loudnessThresholdDb[k]; excess > 0)
+            if (loudnessEnvelope + 1e-20 > s.loudnessThresholdPower[k])
+                if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - s.loudnessThresholdDb[k]; excess > 0)
                     s.target[k] = -excess;
         }
 
-        followTargets (loudnessReductionDb, n);
-
-        for (int k = 0; k < n; ++k)
-            s.gain[k] = s.reductionDb[k] == 0 ? 1.0 : gainOf (s.reductionDb[k]);
+        followTargets (loudnessReductionDb, n, [&s] (int k, double r) { s.gain[k] = r == 0 ? 1.0 : gainOf (r); });
 
         for (int k = 0; k < n; ++k)
         {

@@ -90,7 +90,7 @@ private:
         double bp[chunk][filteredChannels];
         double bandThresholdPower[chunk], bandThresholdDb[chunk], bandSlope[chunk], maxBandCutDb[chunk];
         double loudnessThresholdPower[chunk], loudnessThresholdDb[chunk], ceiling[chunk];
-        double peak[chunk], envelope[chunk], target[chunk], reductionDb[chunk], cut[chunk], gain[chunk], absPeak[chunk];
+        double peak[chunk], target[chunk], cut[chunk], gain[chunk], absPeak[chunk];
     };
     Stages stages;
 
@@ -103,8 +103,10 @@ private:
         output and takes each sample's largest K-weighted square and largest magnitude. */
     template <typename Value>
     void weightChunk (float* const* data, int c, int from, int n) noexcept;
-    /** Moves a reduction toward each sample's target of a chunk, keeping each step's value. */
-    void followTargets (double& reductionDb, int n) noexcept;
+    /** Moves a reduction toward each sample's target of a chunk and hands use (k, reduction)
+        each step's value, so that what is made of it overlaps the next step. */
+    template <typename Use>
+    void followTargets (double& reductionDb, int n, Use&& use) noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;
