@@ -1,7 +1,9 @@
 #include "LoadScript.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -19,17 +21,56 @@ namespace
     }
 }
 
-LoadScript::LoadScript()
+LoadScript::LoadScript (pid_t stalled)
 {
     if (seconds() > 0.0)
         stress.emplace (std::vector<std::string> { "stress-ng", "--cpu", std::to_string (workers()), "--timeout",
                                                    std::to_string (int (std::ceil (seconds()))) + "s", "--quiet" },
                         std::vector<std::string>(), true);
+
+    if (stalls() > 0 && stalled > 0)
+        staller = std::thread ([this, stalled]
+        {
+            using namespace std::chrono;
+            std::unique_lock<std::mutex> held (lock);
+            auto at = steady_clock::now() + duration_cast<steady_clock::duration> (duration<double> (stallSeconds()));
+
+            for (int i = 0; i < stalls() && ! ending.wait_until (held, at, [this] { return ended; }); ++i)
+            {
+                kill (stalled, SIGSTOP);
+                std::this_thread::sleep_for (milliseconds (30));
+                kill (stalled, SIGCONT);
+                at = steady_clock::now() + milliseconds (70);
+            }
+        });
+}
+
+LoadScript::~LoadScript()
+{
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        ended = true;
+    }
+    ending.notify_all();
+
+    if (staller.joinable())
+        staller.join();
 }
 
 double LoadScript::seconds()
 {
     return std::max (0.0, environmentNumber ("ROOM_LOAD"));
+}
+
+int LoadScript::stalls()
+{
+    return std::max (0, int (environmentNumber ("ROOM_STALL")));
+}
+
+double LoadScript::stallSeconds()
+{
+    const char* set = std::getenv ("ROOM_STALL_AT");
+    return set != nullptr ? std::max (0.0, std::atof (set)) : 20.0;
 }
 
 int LoadScript::workers()

@@ -2,7 +2,10 @@
 
 #include "Spawned.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace ravu::bench
@@ -10,11 +13,15 @@ namespace ravu::bench
 
 /** The room benchmark's load that comes and goes. With ROOM_LOAD=S set, it starts stress-ng's CPU
     workers (ROOM_LOAD_WORKERS of them, else 2.5 a core) for S seconds when it is made, and stops
-    them, if they still run, when it is destroyed; without it, it does nothing. One thread only. */
+    them, if they still run, when it is destroyed. With ROOM_STALL=N set, it stalls the process
+    `stalled` (side A's JACK server) N times, 30 ms stopped and 70 ms going on, from ROOM_STALL_AT
+    seconds (20 unless set) after it is made: each stop costs that server's clients xruns, as a
+    host that freezes for a moment does. Without either, it does nothing. One thread only. */
 class LoadScript
 {
 public:
-    LoadScript();
+    explicit LoadScript (pid_t stalled);
+    ~LoadScript();
 
     /** The seconds of load each run has, 0 for none. */
     static double seconds();
@@ -22,8 +29,16 @@ public:
     /** The workers each run's load starts. */
     static int workers();
 
+    /** The stalls each run has, 0 for none, and the seconds from the run's start to the first. */
+    static int stalls();
+    static double stallSeconds();
+
 private:
     std::optional<Spawned> stress;
+    std::mutex lock;
+    std::condition_variable ending;
+    bool ended = false;
+    std::thread staller;
 };
 
 /** How a room came back to its floor after a stall: the xruns in the run and the last of them that

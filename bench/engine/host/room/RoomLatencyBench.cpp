@@ -6,7 +6,8 @@
 // ROOM_SECONDS, the length of a run (50 s unless set); ROOM_MODE, the hosts' buffer mode (0
 // adaptive, 1 grow-only, 2 fixed); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
 // prefix for each host's run log and its once-a-second jitter figures; ROOM_LOAD, seconds of
-// stress-ng at the start of each run (LoadScript.h). ROOM_SECONDS=300 is the five-minute run;
+// stress-ng at the start of each run, and ROOM_STALL, stalls of side A's JACK server (LoadScript.h).
+// ROOM_SECONDS=300 is the five-minute run;
 // ROOM_SECONDS=120 ROOM_LOAD=60 a loaded minute, then a quiet one. Run one period with
 // --benchmark_filter=RoomRoundTrip/128 (64, 128 or 256).
 // Besides the median of the last 10 s the room is held against its design floor: the added
@@ -232,7 +233,7 @@ namespace
         if (startLine.empty())
             return std::nullopt;
 
-        const LoadScript load;
+        const LoadScript load (a.server.processId());
         const auto cpuA = atA.cpuSeconds(), cpuB = atB.cpuSeconds(), cpuRelay = relay != nullptr ? relay->cpuSeconds() : 0.0;
         const CpuWindow threads ({ atA.processId(), atB.processId(), relay != nullptr ? relay->processId() : pid_t (0) });
         const auto delays = probe.waitForLine ("delays", int (seconds * 1000.0) + 60000);
@@ -475,6 +476,9 @@ namespace
         const auto& back = r.floor.recovery;
         if (LoadScript::seconds() > 0.0)
             std::printf ("  load: %d stress-ng workers for the first %.0f s of the run\n", LoadScript::workers(), LoadScript::seconds());
+        if (LoadScript::stalls() > 0)
+            std::printf ("  stalls: side A's JACK server stopped %d times for 30 ms, 100 ms apart, from %.0f s\n", LoadScript::stalls(),
+                         LoadScript::stallSeconds());
         std::printf ("  frames concealed by both hosts %.0f (no goal)\n", r.floor.concealed);
 
         if (back.xruns == 0)
