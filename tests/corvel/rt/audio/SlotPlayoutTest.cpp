@@ -730,5 +730,31 @@ TEST_F (SlotPlayoutTest, ClosedSlotFadesForTenMillisecondsThenFrees)
     EXPECT_EQ (relaxedLoad (record.levelLeft), 0.0f);
 }
 
+// A peer that stalls twenty times for 30 ms leaves the playout, once the depth it raised is back,
+// at most a part of a frame above where the start stood, also when the phase of the arrivals let
+// the start stand below the depth; it never goes below the start, and conceals nothing more.
+TEST_F (SlotPlayoutTest, AfterStallsThePlayoutIsBackWhereItsStartStood)
+{
+    for (const std::size_t block : { 64, 128, 256 })
+        for (std::size_t phase = 0; phase < block; phase += block / 4)
+        {
+            SCOPED_TRACE (testing::Message() << "block " << block << " phase " << phase);
+            openForBlock (block);
+            DeviceClockFeed feed (slot, record, block, phase);
+            const double start = (feed.run (1.0), feed.run (5.0));
+            for (int i = 0; i < 20; ++i)
+            {
+                feed.stall (1440);
+                feed.run (0.1);
+            }
+            feed.run (10.0);
+            const auto concealed = slot.counters().concealed;
+            const double after = feed.run (5.0);
+            EXPECT_LT (after, start + 0.6);
+            EXPECT_GE (after, start - 1e-9);
+            EXPECT_EQ (slot.counters().concealed, concealed);
+        }
+}
+
 } // namespace
 } // namespace corvel

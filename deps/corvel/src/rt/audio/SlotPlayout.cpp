@@ -43,6 +43,8 @@ constexpr std::size_t kMostTrimmed = kFramePairs - FrameDecoder::kFadePairs;
 // A peer on the device's clock at the engine's rate is played at step 1: the position is steered
 // onto whole samples by at most this much a sample (after a drift ended), then copied.
 constexpr double kSteerNudge = 0.00005;
+// The standing seconds at a stream's start that tell how tightly it may play.
+constexpr std::uint32_t kStartSeconds = 3;
 
 int clampDepth (int d) { return std::clamp (d, JitterBuffer::kMinDepth, JitterBuffer::kMaxDepth); }
 
@@ -218,6 +220,10 @@ void SlotPlayout::emptyBuffer()
 
 void SlotPlayout::restartSurplus()
 {
+    startStanding = 0.0;
+    startHighest = -kNoSurplusYet;
+    startSeconds = 0;
+    startConcealed = count.concealed;
     smoothedSurplus = runSum = 0.0;
     runLength = 0;
     restartSecond();
@@ -456,11 +462,12 @@ std::size_t SlotPlayout::skipSurplus()
     const double target = jitter.target;
     if (++standingRun >= kStandingRun)
     {
-        // The whole frames by which the queue stood above the depth all second are dropped (a
-        // burst or a lower depth), as far as every take of the second had a frame to spare: the
-        // playout never drains a surplus by resampling.
-        const double k = std::min (std::floor (standingLeast), standingSpare);
-        const double least = standingLeast;
+        // The whole frames by which the queue stood above the depth (or above where a start below
+        // it stood) all second are dropped (a burst, a stall or a lower depth), as far as every take
+        // of the second had a frame to spare: the playout never drains a surplus by resampling.
+        noteStart();
+        const double least = standingLeast - startStanding;
+        const double k = std::min (std::floor (least), standingSpare);
         restartSecond();
         if (k >= 1.0 && skipFrames (k))
         {
@@ -500,6 +507,20 @@ std::size_t SlotPlayout::skipSurplus()
     if (skipFrames (k))
         restartPart();
     return kFramePairs;
+}
+
+void SlotPlayout::noteStart()
+{
+    if (startSeconds >= kStartSeconds)
+        return;
+    if (standingLeast >= kNoSurplusYet || count.concealed != startConcealed)
+    {
+        startSeconds = kStartSeconds; // a start that concealed or stood nowhere sets no level
+        return;
+    }
+    startHighest = std::max (startHighest, standingLeast);
+    if (++startSeconds == kStartSeconds)
+        startStanding = std::min (0.0, startHighest);
 }
 
 std::size_t SlotPlayout::trimFrame (std::size_t pairs)

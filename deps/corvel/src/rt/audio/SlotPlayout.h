@@ -99,10 +99,13 @@ private:
     std::size_t skipSurplus();
     // Trims `pairs` off the frame just produced, crossfading; returns the pairs that play.
     std::size_t trimFrame (std::size_t pairs);
-    // Forgets every measure of the surplus over the depth (the standing second's and the stretch's).
+    // Forgets every measure of the surplus over the depth (the standing second's and the stretch's,
+    // and where the start stood), for a new start.
     void restartSurplus();
     // Starts the standing second's measures afresh.
     void restartSecond();
+    // Takes the standing second that ends into where the start stood, over its first seconds.
+    void noteStart();
     void restartPart();
     // Skips up to k frames of the jitter buffer with a fade; false when nothing was skipped.
     bool skipFrames (double k);
@@ -158,6 +161,13 @@ private:
     // change or skip, and the least a block found beyond its own samples in that time.
     double partLeast = kNoSurplusYet, partSlack = kNoSpareYet;
     std::uint32_t partSeconds = 0;
+    // Where the stream's first standing seconds stood against the depth when all of them stood
+    // below it and nothing was concealed (0 otherwise): the phase of the arrivals to the blocks let
+    // the start play that tightly, so a surplus is measured from there and a stall leaves none above
+    // it. The highest of those seconds' least surpluses, so that one jittery second does not count.
+    double startStanding = 0.0, startHighest = -kNoSurplusYet;
+    std::uint32_t startSeconds = 0;
+    std::uint64_t startConcealed = 0;
 
     Ramp gain, pan, fade;
     PeakMeter meter;
