@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,27 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int patienceMs)
     }
 
     return true;
+}
+
+bool pumpMessagesAsleepUntil (const std::function<bool()>& done, int patienceMs)
+{
+    std::atomic<bool> finished { false };
+    std::thread watcher ([&]
+    {
+        const auto deadline = deadlineIn (std::chrono::milliseconds (patienceMs));
+
+        while (! done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+        finished = true;
+        juce::MessageManager::callAsync ([] {});   // ends the loop's sleep
+    });
+
+    while (! finished)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    watcher.join();
+    return done();
 }
 
 } // namespace ravu::test

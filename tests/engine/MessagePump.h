@@ -10,4 +10,9 @@ namespace ravu::test
     returns done(). Timers fire in it. */
 bool pumpMessagesUntil (const std::function<bool()>& done, int patienceMs = 15000);
 
+/** As pumpMessagesUntil, but asleep in the message loop between events as the program's own loop
+    is, so that the calling thread's wake-ups are those its events cost. done() is called from
+    another thread. */
+bool pumpMessagesAsleepUntil (const std::function<bool()>& done, int patienceMs = 15000);
+
 } // namespace ravu::test

@@ -34,14 +34,6 @@ namespace
         return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
     }
 
-    bool hasTimerThread()
-    {
-        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-            if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
-                return true;
-        return false;
-    }
-
     struct Rig
     {
         ~Rig() { settings.deleteRecursively(); }
@@ -323,10 +315,14 @@ TEST (RavuCore, SignedInWithAnEngineHostItJoinsARoomOnTheJamServerAndTearsDownIn
 {
     jamnet::test::JamServerProcess server;
     Rig rig;
-    // The framework's timer thread lives as long as the process: have it running before counting.
-    struct Idle : juce::Timer { void timerCallback() override {} } idle;
-    idle.startTimer (1000);
-    ASSERT_TRUE (test::pumpMessagesUntil (hasTimerThread));
+    // Whatever the framework's timers start lives as long as the process: have them running before counting.
+    struct Once : juce::Timer
+    {
+        bool fired = false;
+        void timerCallback() override { fired = true; stopTimer(); }
+    } once;
+    once.startTimer (1);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return once.fired; }));
     const int threadsBefore = threadCount();
     {
         auto core = rig.makeCore();

@@ -17,6 +17,7 @@ namespace ravu::engine
 {
 namespace
 {
+    using test::pumpMessagesAsleepUntil;
     using test::pumpMessagesUntil;
 
     /** The engine notifications as lines of text. */
@@ -293,8 +294,8 @@ TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
     EXPECT_TRUE (bob.host.peers().empty());
 }
 
-// The framework's timer thread wakes a few times for every round of due timers it hands the
-// message thread, and two timers of one period that started apart are two rounds a period.
+// Every round of due timers wakes the message thread, and two timers of one period that started
+// apart are two rounds a period.
 TEST (CorvelEngineJamTest, InARoomTheEnginesPollAndTheTransportsAreOneTimer)
 {
     jamnet::test::JamServerProcess server;
@@ -306,14 +307,14 @@ TEST (CorvelEngineJamTest, InARoomTheEnginesPollAndTheTransportsAreOneTimer)
     const auto pumpFor = [] (int ms)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-        pumpMessagesUntil ([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000);
+        pumpMessagesAsleepUntil ([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000);
     };
     pumpFor (200);
-    const auto before = test::threadWakeups();
+    const auto before = test::wakeupsOfThisThread();
     pumpFor (2000);
-    const auto after = test::threadWakeups();
+    const auto woken = test::wakeupsOfThisThread() - before;
     constexpr uint64_t rounds = 2000 / 20;
-    EXPECT_LE (after.at ("JUCE Timer") - before.at ("JUCE Timer"), rounds * 9 / 2) << "three wakes a round, one round a period";
+    EXPECT_LE (woken, rounds * 3 / 2) << "one wake a round, one round a period";
 
     // Out of the room the transport's own timer takes its work back: the disconnect still arrives.
     alice.host.leaveGroup ("band");

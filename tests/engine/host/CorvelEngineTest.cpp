@@ -379,23 +379,25 @@ TEST (CorvelEngineTest, WithoutARoomTheDevicesBlocksWakeTheTimerOnlyForTheSlowLo
         }
     });
 
-    test::pumpMessagesUntil ([&] { return blocks.load() > 60; });
+    test::pumpMessagesAsleepUntil ([&] { return blocks.load() > 60; });
     auto before = test::threadWakeups();
+    const auto ownBefore = test::wakeupsOfThisThread();
     const auto seen = blocks.load();
-    test::pumpMessagesUntil ([&] { return blocks.load() > seen + 190; });
+    test::pumpMessagesAsleepUntil ([&] { return blocks.load() > seen + 190; });
+    const auto own = test::wakeupsOfThisThread() - ownBefore;
     auto after = test::threadWakeups();
     running = false;
     audio.join();
 
-    // The timer thread wakes at most once a second of its own; a 50 Hz poll would add a hundred.
-    EXPECT_LE (after["JUCE Timer"] - before["JUCE Timer"], 40u);
+    // The message thread wakes for the slow look alone; a 50 Hz poll would add fifty.
+    EXPECT_LE (own, 20u);
     ASSERT_EQ (after.count ("Ravu UDP send"), 1u);
     EXPECT_LE (after["Ravu UDP send"] - before["Ravu UDP send"], 10u) << "a wake for each of 190 blocks that no one sends";
 }
 
-// The framework's timer thread sleeps up to a second between its passes, and each pass takes the
-// time since the last one off every countdown; a timer started in between still waits its whole
-// interval, wherever in that sleep it starts.
+// The framework's timers wait only for the first one due, and each pass takes the time since the
+// last one off every countdown; a timer started in between still waits its whole interval,
+// wherever in that wait it starts.
 TEST (TimerThread, ATimerStartedWhileTheThreadSleepsWaitsItsWholeInterval)
 {
     struct Idle : juce::Timer
@@ -424,9 +426,8 @@ TEST (TimerThread, ATimerStartedWhileTheThreadSleepsWaitsItsWholeInterval)
     }
 }
 
-// A pass of the timer thread sleeps until its timer is due and goes on sleeping while the message
-// thread calls it: one wake-up, with no wait for the callback and no look at a late one in the kernel.
-TEST (TimerThread, APassWakesTheThreadOnce)
+// A due timer wakes the message thread alone, once a pass: no timer thread wakes first to post to it.
+TEST (TimerThread, APassWakesOnlyTheMessageThreadOnce)
 {
     struct Ticking : juce::Timer
     {
@@ -434,19 +435,22 @@ TEST (TimerThread, APassWakesTheThreadOnce)
         void timerCallback() override { ticks.fetch_add (1); }
     } ticking;
     ticking.startTimer (20);
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ticking.ticks.load() >= 3; }));
+    ASSERT_TRUE (test::pumpMessagesAsleepUntil ([&] { return ticking.ticks.load() >= 3; }));
 
     auto before = test::threadWakeups();
+    const auto ownBefore = test::wakeupsOfThisThread();
     const auto first = ticking.ticks.load();
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ticking.ticks.load() >= first + 40; }));
+    ASSERT_TRUE (test::pumpMessagesAsleepUntil ([&] { return ticking.ticks.load() >= first + 40; }));
     const auto took = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
     auto after = test::threadWakeups();
+    const auto own = test::wakeupsOfThisThread() - ownBefore;
     const auto passes = ticking.ticks.load() - first;
     ticking.stopTimer();
 
-    EXPECT_LE (after["JUCE Timer"] - before["JUCE Timer"], uint64_t (passes * 3 / 2)) << passes << " passes";
-    // The thread's sleep after a post ends when the restarted timer is due again, not later.
+    EXPECT_EQ (after["JUCE Timer"] - before["JUCE Timer"], 0u);
+    EXPECT_LE (own, uint64_t (passes * 3 / 2)) << passes << " passes";
+    // Each wait ends when the restarted timer is due again, not later.
     EXPECT_LT (took / passes, 20.0 * 1.75 * test::timeFactor()) << "ms a pass";
 }
 
