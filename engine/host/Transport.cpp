@@ -58,6 +58,7 @@ struct Transport::Shared
     ThreadWake wakeUp;         // the send thread's: a sealed frame, a reply or a client datagram is due, or a stop
     WakeEvent receiveWakeUp;   // the receive thread's: the slots changed, or a stop
     SlotAddresses addresses;
+    std::atomic<int> audioCpu { -1 };   // where the last block that sealed a frame ran
     Handles handles;
     std::atomic<const Handles*> published { nullptr };   // null while no engine is attached
     std::atomic<bool> receiveBusy { false }, sendBusy { false };
@@ -240,6 +241,7 @@ public:
 private:
     uint8_t buffers[batch][CORVEL_DATAGRAM_MAX];
     UdpSocket::Outgoing outgoing[batch * SlotAddresses::slotCount];
+    int cpu = -1;
 
     void work() override
     {
@@ -250,6 +252,7 @@ private:
             if (threadShouldExit())
                 return;
 
+            followTheAudioThread();
             shared.client->send();
             shared.sendBusy.exchange (true);
 
@@ -258,6 +261,24 @@ private:
 
             shared.sendBusy.store (false);
         }
+    }
+
+    // Waking a thread that sleeps on another processor takes an interrupt between processors,
+    // costly on a virtual machine, for every block. On the audio thread's own processor the wake
+    // is only a queueing, and the thread runs as soon as the block's callback returns.
+    void followTheAudioThread() noexcept
+    {
+        const auto audioCpu = shared.audioCpu.load (std::memory_order_relaxed);
+
+        if (audioCpu < 0 || audioCpu == cpu)
+            return;
+
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        CPU_SET (audioCpu, &set);
+
+        pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
+        cpu = audioCpu;   // where the move is refused, the thread stays where it may run; one try a processor
     }
 
     void sendEngineDatagrams (CorvelSender* sender) noexcept
@@ -562,6 +583,7 @@ void Transport::detachEngine()
 
 void Transport::wake() noexcept
 {
+    shared->audioCpu.store (sched_getcpu(), std::memory_order_relaxed);
     shared->wakeUp.set();
 }
 

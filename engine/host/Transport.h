@@ -140,7 +140,8 @@ public:
     /** The transport's periodic work; from its own timer, or the owner's (setOwnerPolls). */
     void poll();
 
-    /** Wakes the send thread. Audio thread: no lock, no allocation. */
+    /** Wakes the send thread, which then moves to the caller's processor. Audio thread: no
+        lock, no allocation. */
     void wake() noexcept;
 
     void addListener (Listener* listener);

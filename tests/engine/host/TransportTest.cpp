@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ravu::engine
 {
@@ -261,6 +265,44 @@ TEST (TransportTest, ThreadsSleepUntilWorkArrivesWithoutSlotsOrServer)
         transport.stop();
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
     }
+}
+
+// The send thread runs where the audio thread that wakes it runs, and follows it to another processor.
+TEST (TransportTest, TheSendThreadFollowsTheProcessorOfTheAudioThread)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+    std::vector<int> cpus;
+
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+        if (CPU_ISSET (cpu, &allowed))
+            cpus.push_back (cpu);
+
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "one processor";
+
+    Transport transport;
+    ASSERT_TRUE (transport.start (0));
+
+    for (const auto cpu : { cpus[1], cpus[0] })
+    {
+        std::thread audio ([&]
+        {
+            cpu_set_t one;
+            CPU_ZERO (&one);
+            CPU_SET (cpu, &one);
+            ASSERT_EQ (pthread_setaffinity_np (pthread_self(), sizeof (one), &one), 0);
+            sched_yield();   // onto that processor before the wake
+            transport.wake();
+        });
+        audio.join();
+
+        const auto where = std::to_string (cpu);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return test::allowedCpusOfThread ("Ravu UDP send") == where; }, 2000))
+            << "on " << test::allowedCpusOfThread ("Ravu UDP send") << ", not " << where;
+    }
+
+    transport.stop();
 }
 
 TEST (TransportTest, ConnectServerRefusesIncompleteLogins)
