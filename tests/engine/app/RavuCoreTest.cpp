@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace ravu::core
 {
@@ -315,7 +316,8 @@ TEST (RavuCore, SignedInWithAnEngineHostItJoinsARoomOnTheJamServerAndTearsDownIn
 {
     jamnet::test::JamServerProcess server;
     Rig rig;
-    // Whatever the framework's timers start lives as long as the process: have them running before counting.
+    // Whatever the framework's timers start lives as long as the process, and a sanitizer's runtime
+    // starts a thread of its own with the process's first: have both running before counting.
     struct Once : juce::Timer
     {
         bool fired = false;
@@ -323,6 +325,7 @@ TEST (RavuCore, SignedInWithAnEngineHostItJoinsARoomOnTheJamServerAndTearsDownIn
     } once;
     once.startTimer (1);
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return once.fired; }));
+    std::thread ([] {}).join();
     const int threadsBefore = threadCount();
     {
         auto core = rig.makeCore();
