@@ -9,6 +9,27 @@
 namespace ravu::test
 {
 
+/** The value of one field ("voluntary_ctxt_switches", say) of a thread's status file under /proc,
+    without the blanks before it; empty where the file or the field is missing. */
+inline std::string statusField (const std::filesystem::path& statusPath, const std::string& field)
+{
+    std::ifstream statusFile (statusPath);
+    const auto key = field + ":";
+
+    for (std::string line; std::getline (statusFile, line);)
+        if (line.starts_with (key))
+            if (const auto start = line.find_first_not_of (" \t", key.size()); start != std::string::npos)
+                return line.substr (start);
+
+    return {};
+}
+
+inline uint64_t switchesIn (const std::filesystem::path& statusPath)
+{
+    const auto value = statusField (statusPath, "voluntary_ctxt_switches");
+    return value.empty() ? 0 : std::stoull (value);
+}
+
 /** The voluntary context switches (each one a sleep that ended) of this process's threads,
     summed per thread name, from /proc/self/task. */
 inline std::map<std::string, uint64_t> threadWakeups()
@@ -18,15 +39,11 @@ inline std::map<std::string, uint64_t> threadWakeups()
 
     for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task", error))
     {
-        std::ifstream commFile (task.path() / "comm"), statusFile (task.path() / "status");
-        std::string name, line;
+        std::ifstream commFile (task.path() / "comm");
+        std::string name;
 
-        if (! std::getline (commFile, name))
-            continue;
-
-        while (std::getline (statusFile, line))
-            if (line.starts_with ("voluntary_ctxt_switches:"))
-                result[name] += std::stoull (line.substr (line.find (':') + 1));
+        if (std::getline (commFile, name))
+            result[name] += switchesIn (task.path() / "status");
     }
 
     return result;
@@ -40,15 +57,11 @@ inline std::string allowedCpusOfThread (const std::string& threadName)
 
     for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task", error))
     {
-        std::ifstream commFile (task.path() / "comm"), statusFile (task.path() / "status");
-        std::string name, line;
+        std::ifstream commFile (task.path() / "comm");
+        std::string name;
 
-        if (! std::getline (commFile, name) || name != threadName)
-            continue;
-
-        while (std::getline (statusFile, line))
-            if (line.starts_with ("Cpus_allowed_list:"))
-                return line.substr (line.find_first_not_of (" \t", line.find (':') + 1));
+        if (std::getline (commFile, name) && name == threadName)
+            return statusField (task.path() / "status", "Cpus_allowed_list");
     }
 
     return {};
@@ -57,14 +70,7 @@ inline std::string allowedCpusOfThread (const std::string& threadName)
 /** The voluntary context switches of the calling thread. */
 inline uint64_t wakeupsOfThisThread()
 {
-    std::ifstream statusFile ("/proc/thread-self/status");
-    std::string line;
-
-    while (std::getline (statusFile, line))
-        if (line.starts_with ("voluntary_ctxt_switches:"))
-            return std::stoull (line.substr (line.find (':') + 1));
-
-    return 0;
+    return switchesIn ("/proc/thread-self/status");
 }
 
 } // namespace ravu::test
