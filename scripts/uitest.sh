@@ -282,5 +282,15 @@ done
 for k in ${sanitizerSkipped[@]+"${sanitizerSkipped[@]}"}; do
   printf '  %s — skipped: no sanitizer program at %s\n' "${k%% *}" "${k#* }"
 done
+# A long table scrolls the broken keywords out of a log's last lines: they are repeated last, each
+# with its first failed checks and the end of its error output.
+for row in "${rows[@]}"; do
+  read -r kw _ <<< "$row"
+  read -r _ _ reason < "$out/$kw/verdict"
+  [ -n "$reason" ] || continue
+  printf 'broken: %s — %s\n' "$kw" "$reason"
+  grep -a '^UITEST FAIL ' "$out/$kw/stderr.log" 2>/dev/null | head -n 5 | sed 's/^/    /'
+  grep -av '^UITEST ' "$out/$kw/stderr.log" 2>/dev/null | tail -n 5 | sed 's/^/    | /'
+done
 echo "uitest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

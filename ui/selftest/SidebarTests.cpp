@@ -169,8 +169,9 @@ void SidebarTests::addSidebarChromeLayoutSteps()
         layoutRootAgain (*r);
         sidebarStep9 (utf8 ("맥 창 모드 펼침"), 91, 84, 18);
         r->sidebar().setCollapsed (true);
+        t.holdAnimationsAfter (90);
     }, 60);
-    step ([this] { sidebarStep7(); }, 60);
+    step ([this] { sidebarStep7(); t.releaseAnimations(); }, 60);
     wait (utf8 ("접힘 (56)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 56; }, 4000);
     t.addRestWait (utf8 ("접힘 (56)"));
     step ([this] {
@@ -182,8 +183,9 @@ void SidebarTests::addSidebarChromeLayoutSteps()
         layoutRootAgain (*r);
         sidebarStep9 (utf8 ("신호등 없음 접힘"), 12, 52, 18);
         r->sidebar().setCollapsed (false);
+        t.holdAnimationsAfter (90);
     }, 60);
-    step ([this] { sidebarStep6(); }, 60);
+    step ([this] { sidebarStep6(); t.releaseAnimations(); }, 60);
     wait (utf8 ("펼침 (240)"), [this] { return root() != nullptr && root()->sidebar().currentWidth() == 240; }, 4000);
     t.addRestWait (utf8 ("펼침 (240)"));
     step ([this] {
@@ -201,7 +203,7 @@ void SidebarTests::addSidebarChromeLayoutSteps()
 void SidebarTests::addSidebarSectionFoldSteps()
 {
     addSection (utf8 ("사이드바: 섹션 접기 애니메이션"));
-    step ([this] { sidebarStep1(); }, 0);
+    step ([this] { sidebarStep1(); t.holdAnimationsAfter (90); }, 0);
     wait (utf8 ("접는 중: 높이·화살표가 끝 값 사이"), [this] {
         auto* r = root();
         if (r == nullptr)
@@ -210,6 +212,7 @@ void SidebarTests::addSidebarSectionFoldSteps()
         const float expected = (1.0f - (float) s.shown / (float) juce::jmax (s.full, 1)) * -halfPi;
         return s.shown > 0 && s.shown < s.full && s.angle > -1.5706964f && s.angle < -0.0001f && std::abs (s.angle - expected) < 0.05f;
     }, 1000);
+    step ([this] { t.releaseAnimations(); }, 0);
     waitOr (utf8 ("접힘 끝"), [this] {
         auto* r = root();
         if (r == nullptr)

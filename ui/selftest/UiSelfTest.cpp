@@ -2,6 +2,7 @@
 
 #include "core/base/Text.h"
 #include "ui/modals/ProfileModal.h"
+#include "ui/toolkit/AnimationClock.h"
 #include "ui/toolkit/MeterBox.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/window/WindowProbes.h"
@@ -50,7 +51,19 @@ UiSelfTest::UiSelfTest (core::RavuCore& c, RavuEditor* e, const juce::String& kw
     eventTime = clock();
 }
 
-UiSelfTest::~UiSelfTest() { stopTimer(); }
+UiSelfTest::~UiSelfTest()
+{
+    stopTimer();
+    releaseAnimations();
+}
+
+void UiSelfTest::holdAnimationsAfter (double ms)
+{
+    const double until = juce::Time::getMillisecondCounterHiRes() + ms;
+    AnimationClock::set ([until] { return juce::jmin (juce::Time::getMillisecondCounterHiRes(), until); });
+}
+
+void UiSelfTest::releaseAnimations() { AnimationClock::set ({}); }
 
 RavuEditor::SelfTestMaker UiSelfTest::maker()
 {
@@ -157,6 +170,7 @@ void UiSelfTest::finish()
     if (done)
         return;
     done = true;
+    releaseAnimations();
     print ("UITEST DONE " + juce::String (passed) + " passed, " + juce::String (failed) + " failed");
     if (onFinished)
         onFinished (failed);

@@ -88,6 +88,11 @@ public:
         dock is not on its way between screens and no dialog opens or closes, each by its
         animator's own done state. */
     bool windowAtRest() const;
+    /** Lets the animations started now run for ms and then holds them there, until
+        releaseAnimations(): a check of a value on the way then reads it however late its step
+        comes on a loaded machine. */
+    void holdAnimationsAfter (double ms);
+    void releaseAnimations();
     void check (bool ok, const juce::String& detail);
     bool expect (bool ok, const juce::String& what);
     void info (const juce::String& text);
