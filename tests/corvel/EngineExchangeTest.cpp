@@ -370,9 +370,9 @@ TEST (EngineExchangeReplay, CapturedAudioSentAgainDuringAGapIsRefused)
 // A round trip through two engines whose blocks keep a phase: A's blocks start on multiples of the
 // period, B's `phase` samples later, and a datagram is there for the other side's next block. B's
 // output goes straight back into its next block's input. Whatever the phase, the round trip less
-// that echo block is at least the engines' floor, and after the first second each direction
-// stands less than a frame above it: a depth counted too low or a playout that keeps a frame
-// more than it needs fails.
+// that echo block is at least the engines' floor, and once the playout has trimmed what the
+// start left standing, both directions together stand less than half a frame above it: a depth
+// counted too low, or a playout that keeps a frame or half a frame more than it needs, fails.
 struct PhasedRoundTrip
 {
     Peer a, b;
@@ -435,7 +435,7 @@ struct PhasedRoundTrip
     }
 };
 
-TEST (EngineExchangeFloor, TheRoundTripIsAtTheFloorOrLessThanAFrameEachWayAboveItAtEveryPhase)
+TEST (EngineExchangeFloor, TheRoundTripSettlesAtTheFloorOrLessThanHalfAFrameAboveItAtEveryPhase)
 {
     for (const uint32_t period : { 64u, 128u, 256u })
     {
@@ -444,10 +444,10 @@ TEST (EngineExchangeFloor, TheRoundTripIsAtTheFloorOrLessThanAFrameEachWayAboveI
         for (uint32_t phase = 1; phase < period; phase += period / 16 + 1)
         {
             PhasedRoundTrip x (period, phase);
-            x.run (3 * 48000 / period);
+            x.run (10 * 48000 / period); // long enough for a part of a frame above the depth to go
             const auto added = x.roundTrip() - int64_t (period);
             EXPECT_GE (added, floor) << "period " << period << ", phase " << phase;
-            EXPECT_LT (added, floor + 2 * 120) << "period " << period << ", phase " << phase;
+            EXPECT_LT (added, floor + 120 / 2) << "period " << period << ", phase " << phase;
         }
     }
 }

@@ -433,9 +433,10 @@ TEST_F (SlotPlayoutTest, SurplusOverTheDepthGoesAtEveryBlockSize)
             }
 }
 
-// A start that leaves part of a frame standing above the depth is trimmed to half a frame within
-// seconds, at every block size and phase and with the first frames on time or a little late
-// (which set that part); a smaller part is kept, and the trim conceals nothing. The part stands
+// A start that leaves part of a frame standing above the depth is trimmed to a quarter of a frame
+// within seconds, at every block size and phase and with the first frames on time or a little late
+// (which set that part); a smaller part is kept, and so is one that a block of less than a frame
+// could not spare, and the trim conceals nothing. The part stands
 // for the first three seconds and is gone from five and a half on: the stretch it is measured
 // over is neither much shorter nor twice as long as it is.
 TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
@@ -453,11 +454,13 @@ TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
                 const auto counted = slot.counters();
                 feed.run (2.5);
                 const double after = feed.run (2.0) - depth;
-                if (before >= 0.5 + 0.1)
+                const bool trimmed = slot.counters().skips > counted.skips;
+                if (before >= 0.25 + 0.1 && block >= 120)
+                    EXPECT_TRUE (trimmed) << "before " << before;
+                if (trimmed)
                 {
-                    EXPECT_GT (slot.counters().skips, counted.skips) << "before " << before;
-                    EXPECT_GE (after, 0.5 - 1e-9) << "before " << before;
-                    EXPECT_LT (after, 0.5 + 0.1) << "before " << before;
+                    EXPECT_GE (after, 0.25 - 1e-9) << "before " << before;
+                    EXPECT_LT (after, 0.25 + 0.1) << "before " << before;
                 }
                 else
                     EXPECT_DOUBLE_EQ (after, before);
@@ -732,7 +735,8 @@ TEST_F (SlotPlayoutTest, ClosedSlotFadesForTenMillisecondsThenFrees)
 
 // A peer that stalls twenty times for 30 ms leaves the playout, once the depth it raised is back,
 // at most a part of a frame above where the start stood, also when the phase of the arrivals let
-// the start stand below the depth; it never goes below the start, and conceals nothing more.
+// the start stand below the depth; it never goes below the start but to the quarter of a frame a
+// trim keeps above the depth, and conceals nothing more.
 TEST_F (SlotPlayoutTest, AfterStallsThePlayoutIsBackWhereItsStartStood)
 {
     for (const std::size_t block : { 64, 128, 256 })
@@ -751,7 +755,7 @@ TEST_F (SlotPlayoutTest, AfterStallsThePlayoutIsBackWhereItsStartStood)
             const auto concealed = slot.counters().concealed;
             const double after = feed.run (5.0);
             EXPECT_LT (after, start + 0.6);
-            EXPECT_GE (after, start - 1e-9);
+            EXPECT_GE (after, std::min (start, slot.buffer().target + 0.25) - 1e-9);
             EXPECT_EQ (slot.counters().concealed, concealed);
         }
 }

@@ -34,10 +34,11 @@ constexpr double kSurplusSmoothing = 0.0025;
 constexpr std::uint32_t kStandingRun = 400;
 // A part of a frame that stood above the depth for four seconds, as long after the last lateness,
 // is trimmed down to a margin for the arrivals' jitter when at least a tenth of a frame would go
-// (half a frame: never tighter than a start that left that much); a trim takes at most what
-// leaves room for its crossfade.
+// (a quarter of a frame above the least those seconds found, for jitter they did not show: each
+// direction of a room keeps it, and half a frame each way kept a room a whole frame above its
+// floor); a trim takes at most what leaves room for its crossfade.
 constexpr std::uint32_t kPartSeconds = 4;
-constexpr double kPartMargin = 0.5;
+constexpr double kPartMargin = 0.25;
 constexpr double kLeastPart = 0.1;
 constexpr std::size_t kMostTrimmed = kFramePairs - FrameDecoder::kFadePairs;
 // A peer on the device's clock at the engine's rate is played at step 1: the position is steered
