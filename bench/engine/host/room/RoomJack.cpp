@@ -47,7 +47,11 @@ int runRoomJack (int argc, char** argv)
     if (jack == nullptr)
         return 1;
 
-    std::printf ("up\n");
+    // The first cycle's start tells the bench where this server's blocks lie against the other's.
+    for (int i = 0; i < patienceSteps && ! ending.load() && jack->lastCycleMicros() == 0; ++i)
+        sleepSeconds (0.01);
+
+    std::printf ("up cycleUs=%llu\n", (unsigned long long) jack->lastCycleMicros());
     std::fflush (stdout);
 
     bool wired = false;

@@ -4,7 +4,8 @@ namespace ravu::bench
 {
 
 /** The JACK helper process of the room benchmark, on the server named by --server (one
-    process talks to one JACK server only). It prints "up" once its client is open and
+    process talks to one JACK server only). It prints "up cycleUs=T" once its client is open
+    and has seen a cycle (T: that cycle's start on the JACK clock) and
     "connected" once the other clients' ports are wired: --role=probe surrounds them with the
     chirp probe, waits two seconds, prints "start at=T" (T on the steady clock), sends chirps
     for --seconds and prints "delays" with each chirp's delay in samples (-1 for a lost one) and

@@ -6,7 +6,9 @@
 // ROOM_SECONDS, the length of a run (50 s unless set); ROOM_MODE, the hosts' buffer mode (0
 // adaptive, 1 grow-only, 2 fixed); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
 // prefix for each host's run log and its once-a-second jitter figures; ROOM_LOAD, seconds of
-// stress-ng at the start of each run, and ROOM_STALL, stalls of side A's JACK server (LoadScript.h).
+// stress-ng at the start of each run, and ROOM_STALL, stalls of side A's JACK server (LoadScript.h);
+// ROOM_PHASE=any, B's blocks wherever they begin against A's (by default, at 128 and 256, B's
+// server starts again until its blocks begin at least 0.8 ms from the edges of A's).
 // ROOM_SECONDS=300 is the five-minute run;
 // ROOM_SECONDS=120 ROOM_LOAD=60 a loaded minute, then a quiet one. Run one period with
 // --benchmark_filter=RoomRoundTrip/128 (64, 128 or 256).
@@ -71,6 +73,13 @@ namespace
     constexpr double floorGoalFrames = 1.0;
     constexpr double atFloorGoalPercent = 80.0;
     constexpr double backToFloorGoalSeconds = 10.0;
+    // Frames reach the other host a few tenths of a millisecond after their block begins, more
+    // on a loaded machine. Where the other device's blocks begin within that time, the frames of
+    // one direction arrive around the start of its block, and each one that misses it waits a
+    // whole period, which no depth control can win back: the room sits a period above its floor.
+    // So B's server is started again until its blocks begin at least this far from A's edges.
+    constexpr double phaseEdgeMs = 0.8;
+    constexpr int phaseStarts = 20;
 
     double runSeconds()
     {
@@ -143,6 +152,13 @@ namespace
         return int (ports.size()) == n ? ports : std::vector<int>();
     }
 
+    /** How long after a cycle at A one at B begins, in ms within a period. */
+    double cycleOffsetMs (double cycleUsA, double cycleUsB, int period)
+    {
+        const auto periodUs = period * 1.0e6 / sampleRate;
+        return std::fmod (std::fmod (cycleUsB - cycleUsA, periodUs) + periodUs, periodUs) / 1000.0;
+    }
+
     /** A dummy JACK server under a name of its own with the benchmark's helper on it: the
         probe at A, the loop at B. */
     struct JackServer
@@ -150,6 +166,7 @@ namespace
         std::string name;
         Spawned server;
         std::optional<Spawned> helper;
+        double cycleUs = 0; // the start of a cycle the helper saw
 
         JackServer (const std::string& n, int period, const char* role)
             : name (n), server ({ "jackd", "-n", n, "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (period) }, {}, true)
@@ -157,7 +174,10 @@ namespace
             helper.emplace (std::vector<std::string> { selfPath(), "--room-jack", "--server=" + n, std::string ("--role=") + role,
                                                        "--seconds=" + std::to_string (runSeconds()) });
 
-            if (helper->waitForLine ("up", startPatienceMs).empty())
+            const auto up = helper->waitForLine ("up", startPatienceMs);
+            if (const auto at = up.find ("cycleUs="); at != std::string::npos)
+                cycleUs = std::atof (up.c_str() + at + 8);
+            if (up.empty() || cycleUs <= 0)
                 helper.reset();
         }
 
@@ -170,6 +190,39 @@ namespace
         bool ready() const { return helper.has_value(); }
     };
 
+    /** A's server and B's, B's started again (phaseStarts times at most) while its blocks begin
+        within phaseEdgeMs of either edge of A's; only where a period holds a frame (at 64 such a
+        wait costs half a frame) and unless ROOM_PHASE=any asks for the first phase as it comes. */
+    struct ServerPair
+    {
+        std::unique_ptr<JackServer> a, b;
+        int starts = 0; // B's
+
+        bool ready() const { return a->ready() && b != nullptr && b->ready(); }
+    };
+
+    ServerPair startServers (const std::string& prefix, const std::string& tag, int period)
+    {
+        ServerPair pair;
+        pair.a = std::make_unique<JackServer> (prefix + "a-" + tag, period, "probe");
+        const bool choose = period >= frameSamples && environmentOr ("ROOM_PHASE", "") != "any";
+        const auto periodMs = period * 1000.0 / sampleRate;
+        const auto nearEdge = [&]
+        {
+            const auto offset = cycleOffsetMs (pair.a->cycleUs, pair.b->cycleUs, period);
+            return std::min (offset, periodMs - offset) < phaseEdgeMs;
+        };
+
+        while (pair.a->ready() && pair.starts < phaseStarts && (pair.b == nullptr || (choose && pair.b->ready() && nearEdge())))
+        {
+            pair.b.reset();
+            pair.b = std::make_unique<JackServer> (prefix + "b" + std::to_string (pair.starts) + "-" + tag, period, "loop");
+            ++pair.starts;
+        }
+
+        return pair;
+    }
+
     struct Figures
     {
         double medianMs = 0, minMs = 0, maxMs = 0, growthMs = 0;
@@ -180,6 +233,7 @@ namespace
         std::vector<double> added; // per chirp in ms, negative for one that did not come back
         std::vector<double> xrunSeconds; // either server's, from the first chirp
         double cycleOffsetMs = -1; // how long after A's cycles B's begin, -1 when unknown
+        int serverStarts = 0;      // B's server's, to find that phase
 
         double cpu() const { return cpuA + cpuB + cpuRelay; }
     };
@@ -247,10 +301,7 @@ namespace
         const auto cycleA = numbersOnLine (probe.waitForLine ("cycleUs", startPatienceMs), "cycleUs");
         const auto loopOutput = b.helper->stop();
         if (const auto cycleB = numbersOnLine (loopOutput, "cycleUs"); ! cycleA.empty() && ! cycleB.empty() && cycleA[0] > 0 && cycleB[0] > 0)
-        {
-            const auto periodUs = period * 1.0e6 / sampleRate;
-            f.cycleOffsetMs = std::fmod (std::fmod (cycleB[0] - cycleA[0], periodUs) + periodUs, periodUs) / 1000.0;
-        }
+            f.cycleOffsetMs = cycleOffsetMs (cycleA[0], cycleB[0], period);
         if (const auto at = loopOutput.rfind ("xruns "); at != std::string::npos)
             f.xruns += countAfter (loopOutput.substr (at), "xruns ");
         for (const auto& output : { probeTimes, loopOutput })
@@ -553,6 +604,8 @@ namespace
                 std::printf ("  B's cycles begin %.2f ms after A's (a period is %.2f ms): A's frames wait about that long for B's\n"
                              "    next block and B's the rest of the period for A's; a wait near 0 becomes a whole period\n",
                              r.room->cycleOffsetMs, r.period * 1000.0 / sampleRate);
+            if (r.room->serverStarts > 1)
+                std::printf ("    (B's server started %d times for blocks at least %.1f ms from A's edges)\n", r.room->serverStarts, phaseEdgeMs);
             std::printf ("  median above the design floor %5.2f frames   (goal <= %.0f frame)%s\n", r.floor.distanceFrames,
                          floorGoalFrames, mark (r.floor.distanceFrames <= floorGoalFrames));
             std::printf ("  10 s windows within a frame of it %3.0f %% of %d (goal >= %.0f %%)%s\n", r.floor.atFloorPercent, r.floor.windows,
@@ -594,21 +647,18 @@ namespace
             std::optional<Figures> ravu, jacktrip, jamulus;
             FloorFigures floor;
             std::string notes;
-            {
-                JackServer a ("ravu-bench-a-" + tag, period, "probe"), b ("ravu-bench-b-" + tag, period, "loop");
+            if (const auto servers = startServers ("ravu-bench-", tag, period); servers.ready())
+                if ((ravu = runRavu (*servers.a, *servers.b, period, notes, floor)))
+                    ravu->serverStarts = servers.starts;
 
-                if (a.ready() && b.ready())
-                    ravu = runRavu (a, b, period, notes, floor);
-            }
-
+            // The references run on servers of their own, at a phase chosen the same way.
             const auto reference = [&] (const char* program, const char* letter, auto run)
             {
                 if (! onPath (program))
                     return std::optional<Figures>();
 
-                JackServer a (std::string ("ravu-bench-") + letter + "a-" + tag, period, "probe"),
-                    b (std::string ("ravu-bench-") + letter + "b-" + tag, period, "loop");
-                return a.ready() && b.ready() ? run (a, b, period) : std::optional<Figures>();
+                const auto servers = startServers (std::string ("ravu-bench-") + letter, tag, period);
+                return servers.ready() ? run (*servers.a, *servers.b, period) : std::optional<Figures>();
             };
             jacktrip = reference ("jacktrip", "j", runJackTrip);
             jamulus = reference ("Jamulus", "m", runJamulus);
