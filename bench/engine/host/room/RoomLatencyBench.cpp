@@ -152,6 +152,12 @@ namespace
         return int (ports.size()) == n ? ports : std::vector<int>();
     }
 
+    double fieldAfter (const std::string& line, const std::string& key)
+    {
+        const auto at = line.find (" " + key + "=");
+        return at == std::string::npos ? -1.0 : std::atof (line.c_str() + at + key.size() + 2);
+    }
+
     /** How long after a cycle at A one at B begins, in ms within a period. */
     double cycleOffsetMs (double cycleUsA, double cycleUsB, int period)
     {
@@ -174,10 +180,8 @@ namespace
             helper.emplace (std::vector<std::string> { selfPath(), "--room-jack", "--server=" + n, std::string ("--role=") + role,
                                                        "--seconds=" + std::to_string (runSeconds()) });
 
-            const auto up = helper->waitForLine ("up", startPatienceMs);
-            if (const auto at = up.find ("cycleUs="); at != std::string::npos)
-                cycleUs = std::atof (up.c_str() + at + 8);
-            if (up.empty() || cycleUs <= 0)
+            cycleUs = fieldAfter (helper->waitForLine ("up", startPatienceMs), "cycleUs");
+            if (cycleUs <= 0)
                 helper.reset();
         }
 
@@ -237,12 +241,6 @@ namespace
 
         double cpu() const { return cpuA + cpuB + cpuRelay; }
     };
-
-    double fieldAfter (const std::string& line, const std::string& key)
-    {
-        const auto at = line.find (" " + key + "=");
-        return at == std::string::npos ? -1.0 : std::atof (line.c_str() + at + key.size() + 2);
-    }
 
     double median (std::vector<double> v)
     {

@@ -436,9 +436,9 @@ TEST_F (SlotPlayoutTest, SurplusOverTheDepthGoesAtEveryBlockSize)
 // A start that leaves part of a frame standing above the depth is trimmed to a quarter of a frame
 // within seconds, at every block size and phase and with the first frames on time or a little late
 // (which set that part); a smaller part is kept, and so is one that a block of less than a frame
-// could not spare, and the trim conceals nothing. The part stands
-// for the first three seconds and is gone from five and a half on: the stretch it is measured
-// over is neither much shorter nor twice as long as it is.
+// could not spare, and the trim conceals nothing. The part stands for the first three seconds and
+// is gone from five and a half on: the stretch it is measured over is neither much shorter nor
+// twice as long as it is.
 TEST_F (SlotPlayoutTest, APartOfAFrameLeftStandingGoesWithinSeconds)
 {
     for (const std::size_t block : { 64, 128, 256 })
