@@ -27,7 +27,8 @@ namespace
     constexpr int receiveBurst = 512;
     constexpr int sendBurst = 4096;
     constexpr int batch = UdpSocket::batchLimit;   // datagrams handed over in one system call
-    constexpr uint64_t receiveTickUs = 50000;
+    constexpr int receiveTickMs = 50;
+    constexpr uint64_t receiveTickUs = uint64_t (receiveTickMs) * 1000;
     constexpr int sendTickMs = 10;   // the engine's periodic control while no audio block wakes the thread
     constexpr int systemThreadNameLength = 15;   // Linux refuses longer thread names
     constexpr size_t counterCount = size_t (Transport::Counter::sendErrors) + 1;
@@ -102,8 +103,9 @@ private:
 
 /** Reads the socket in bursts, a batch of waiting datagrams to a system call, and hands each
     datagram to the engine or the jam-server client.
-    While a slot is open it also gives the engine its receive tick every 50 ms; otherwise it
-    sleeps until a datagram or its event arrives. */
+    While a slot is open it waits at most 50 ms and gives the engine its receive tick at the
+    first wake 50 ms or more after the last; otherwise it sleeps until a datagram or its event
+    arrives. */
 class Transport::ReceiveThread final : public Worker
 {
 public:
@@ -119,7 +121,7 @@ private:
 
         while (! threadShouldExit())
         {
-            shared.socket.waitReadable (waitMs (lastTick), shared.receiveWakeUp);
+            shared.socket.waitReadable (waitMs(), shared.receiveWakeUp);
             shared.receiveBusy.exchange (true);
             const auto* handles = shared.published.load();
             readBurst (handles);
@@ -135,13 +137,12 @@ private:
         }
     }
 
-    int waitMs (uint64_t lastTick) const noexcept
+    // While a slot is open, a tick's length and not until the tick is due: with a peer's
+    // datagrams coming every few milliseconds the tick then rides on one of their wakes, where a
+    // wait cut to the tick's due time woke the thread once more for each tick, to find nothing.
+    int waitMs() const noexcept
     {
-        if (! shared.addresses.any())
-            return -1;
-
-        const auto elapsed = monotonicMicros() - lastTick;
-        return elapsed >= receiveTickUs ? 0 : int ((receiveTickUs - elapsed + 999) / 1000);
+        return shared.addresses.any() ? receiveTickMs : -1;
     }
 
     void readBurst (const Shared::Handles* handles) noexcept

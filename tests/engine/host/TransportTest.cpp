@@ -104,6 +104,7 @@ namespace
         Recorder& recorder() { return station.recorder; }
         bool isReady() const { return engine.isValid() && station.transport.isStarted(); }
         bool connect (int serverPort) { return station.connect (serverPort, name.c_str()); }
+        const char* userName() const { return name.c_str(); }
 
         void play()
         {
@@ -152,6 +153,22 @@ namespace
         jamnet::test::JamServerProcess server;
 
         void SetUp() override { ASSERT_TRUE (server.isRunning()); }
+
+        /** Both members allow each other, join "band" and have each other's slots open. */
+        void joinBand (Member& a, Member& b)
+        {
+            ASSERT_TRUE (a.isReady() && b.isReady());
+            a.transport().setAllowedPeers ({ b.userName() }, true);
+            b.transport().setAllowedPeers ({ a.userName() }, true);
+
+            for (auto* member : { &a, &b })
+            {
+                ASSERT_TRUE (member->connect (server.port()));
+                ASSERT_TRUE (member->transport().joinGroup ("band", "pw"));
+            }
+
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return a.transport().slotOf (b.userName()) >= 0 && b.transport().slotOf (a.userName()) >= 0; }));
+        }
     };
 
     std::vector<uint8_t> bytes (std::string_view text) { return { text.begin(), text.end() }; }
@@ -506,17 +523,7 @@ TEST_F (JamServerTest, ServerConnectionEnds)
 TEST_F (JamServerTest, GroupMembersExchangeAudioAndLeavingClosesTheirSlots)
 {
     Member alice ("alice"), bob ("bob");
-    ASSERT_TRUE (alice.isReady() && bob.isReady());
-    alice.transport().setAllowedPeers ({ "bob" }, true);
-    bob.transport().setAllowedPeers ({ "alice" }, true);
-
-    for (auto* member : { &alice, &bob })
-    {
-        ASSERT_TRUE (member->connect (server.port()));
-        ASSERT_TRUE (member->transport().joinGroup ("band", "pw"));
-    }
-
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.transport().slotOf ("bob") >= 0 && bob.transport().slotOf ("alice") >= 0; }));
+    ASSERT_NO_FATAL_FAILURE (joinBand (alice, bob));
     EXPECT_TRUE (alice.recorder().has ("peerJoined bob"));
     EXPECT_TRUE (alice.recorder().has ("slot bob open"));
     EXPECT_TRUE (bob.recorder().has ("peerJoined alice"));
@@ -538,6 +545,44 @@ TEST_F (JamServerTest, GroupMembersExchangeAudioAndLeavingClosesTheirSlots)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return bob.recorder().has ("peerLeft alice"); }));
     EXPECT_TRUE (bob.recorder().has ("slot alice closed"));
     EXPECT_TRUE (bob.transport().peers().empty());
+}
+
+// Each wake of a receive thread should have a datagram to read: a peer's come every few
+// milliseconds, so the periodic tick needs no wake of its own.
+TEST_F (JamServerTest, WhileDatagramsArriveTheReceiveThreadWakesOnlyForThem)
+{
+    Member alice ("alice"), bob ("bob");
+    ASSERT_NO_FATAL_FAILURE (joinBand (alice, bob));
+
+    // One datagram at a time to each member, 5 ms apart, from an address without a slot: each
+    // wakes that member's receive thread (both threads have one name, so both are counted).
+    const jamnet::test::UdpProbe stranger;
+    std::atomic<bool> sending { true };
+    std::thread feed ([&]
+    {
+        while (sending)
+        {
+            for (auto* member : { &alice, &bob })
+                stranger.sendTo (member->transport().localPort(), padded ("KTR2", 120));
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+
+    const auto received = [&] { return alice.transport().counter (Transport::Counter::received) + bob.transport().counter (Transport::Counter::received); };
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    const auto wakesBefore = test::threadWakeups()["Ravu UDP receiv"];
+    const auto receivedBefore = received();
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const auto wakes = test::threadWakeups()["Ravu UDP receiv"] - wakesBefore;
+    const auto datagrams = received() - receivedBefore;
+    sending = false;
+    feed.join();
+
+    // A wait cut to each tick's due time wakes the two threads some 35 more times a second; a
+    // few spare wakes allow for a feed that a busy machine holds back past a whole wait.
+    EXPECT_GE (datagrams, 40u);
+    EXPECT_LE (wakes, datagrams + 8) << "the ticks woke the threads with nothing to read";
 }
 
 } // namespace ravu::engine
