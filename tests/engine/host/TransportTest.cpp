@@ -556,16 +556,25 @@ TEST_F (JamServerTest, WhileDatagramsArriveTheReceiveThreadWakesOnlyForThem)
 
     // One datagram at a time to each member, 5 ms apart, from an address without a slot: each
     // wakes that member's receive thread (both threads have one name, so both are counted).
+    // A feed that a busy machine holds back past a whole wait lets each thread's wait end with
+    // nothing to read, which is right: those wakes are allowed for.
     const jamnet::test::UdpProbe stranger;
     std::atomic<bool> sending { true };
+    std::atomic<uint64_t> emptyWaitsAllowed { 0 };
     std::thread feed ([&]
     {
-        while (sending)
+        for (auto last = std::chrono::steady_clock::now(); sending;)
         {
             for (auto* member : { &alice, &bob })
                 stranger.sendTo (member->transport().localPort(), padded ("KTR2", 120));
 
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            const auto now = std::chrono::steady_clock::now();
+
+            if (const auto gap = now - last; gap > std::chrono::milliseconds (40))
+                emptyWaitsAllowed += 2 * uint64_t (gap / std::chrono::milliseconds (50) + 1);
+
+            last = now;
         }
     });
 
@@ -579,10 +588,9 @@ TEST_F (JamServerTest, WhileDatagramsArriveTheReceiveThreadWakesOnlyForThem)
     sending = false;
     feed.join();
 
-    // A wait cut to each tick's due time wakes the two threads some 35 more times a second; a
-    // few spare wakes allow for a feed that a busy machine holds back past a whole wait.
+    // A wait cut to each tick's due time wakes the two threads some 35 more times a second.
     EXPECT_GE (datagrams, 40u);
-    EXPECT_LE (wakes, datagrams + 8) << "the ticks woke the threads with nothing to read";
+    EXPECT_LE (wakes, datagrams + 2 + emptyWaitsAllowed.load()) << "the ticks woke the threads with nothing to read";
 }
 
 } // namespace ravu::engine
