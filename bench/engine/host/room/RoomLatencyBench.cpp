@@ -238,6 +238,7 @@ namespace
         std::vector<double> xrunSeconds; // either server's, from the first chirp
         double cycleOffsetMs = -1; // how long after A's cycles B's begin, -1 when unknown
         int serverStarts = 0;      // B's server's, to find that phase
+        double startOffsetMs = -1; // cycleOffsetMs when the servers came up
 
         double cpu() const { return cpuA + cpuB + cpuRelay; }
     };
@@ -604,6 +605,11 @@ namespace
                              r.room->cycleOffsetMs, r.period * 1000.0 / sampleRate);
             if (r.room->serverStarts > 1)
                 std::printf ("    (B's server started %d times for blocks at least %.1f ms from A's edges)\n", r.room->serverStarts, phaseEdgeMs);
+            // A dummy server that misses a cycle starts its cycles afresh, so a run with xruns may
+            // end at another phase than the one it began at, even one the start refused.
+            if (const auto periodMs = r.period * 1000.0 / sampleRate, moved = std::abs (r.room->cycleOffsetMs - r.room->startOffsetMs);
+                r.room->xruns > 0 && r.room->startOffsetMs >= 0 && r.room->cycleOffsetMs >= 0 && std::min (moved, periodMs - moved) > 0.1)
+                std::printf ("    at the start %.2f ms: an xrun restarts a server's cycles and moved the phase\n", r.room->startOffsetMs);
             std::printf ("  median above the design floor %5.2f frames   (goal <= %.0f frame)%s\n", r.floor.distanceFrames,
                          floorGoalFrames, mark (r.floor.distanceFrames <= floorGoalFrames));
             std::printf ("  10 s windows within a frame of it %3.0f %% of %d (goal >= %.0f %%)%s\n", r.floor.atFloorPercent, r.floor.windows,
@@ -647,7 +653,10 @@ namespace
             std::string notes;
             if (const auto servers = startServers ("ravu-bench-", tag, period); servers.ready())
                 if ((ravu = runRavu (*servers.a, *servers.b, period, notes, floor)))
+                {
                     ravu->serverStarts = servers.starts;
+                    ravu->startOffsetMs = cycleOffsetMs (servers.a->cycleUs, servers.b->cycleUs, period);
+                }
 
             // The references run on servers of their own, at a phase chosen the same way.
             const auto reference = [&] (const char* program, const char* letter, auto run)
