@@ -42,10 +42,34 @@ namespace
     };
 
     [[maybe_unused]] const auto* const messageThread = ::testing::AddGlobalTestEnvironment (new MessageThread);
+
+    /** The framework's Linux loop keeps the callbacks of a pass in one list, which a pass started
+        from inside one of them refills while the outer pass still walks it: a pump from inside a
+        callback fails the test instead of dispatching, before that crashes it now and then. */
+    class Pumping
+    {
+    public:
+        Pumping() : nested (depth++ > 0)
+        {
+            if (nested)
+                ADD_FAILURE() << "the messages were pumped from inside one of their callbacks";
+        }
+
+        ~Pumping() { --depth; }
+
+        const bool nested;
+
+    private:
+        static inline int depth = 0;
+    };
 }
 
 bool pumpMessagesUntil (const std::function<bool()>& done, int patienceMs)
 {
+    const Pumping pumping;
+    if (pumping.nested)
+        return done();
+
     const auto deadline = deadlineIn (std::chrono::milliseconds (patienceMs));
 
     while (! done())
@@ -62,6 +86,10 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int patienceMs)
 
 bool pumpMessagesAsleepUntil (const std::function<bool()>& done, int patienceMs)
 {
+    const Pumping pumping;
+    if (pumping.nested)
+        return done();
+
     std::atomic<bool> finished { false };
     std::thread watcher ([&]
     {

@@ -83,13 +83,21 @@ bool UiHost::settle (const std::function<bool()>& done, int patienceMs)
     int quiet = 0;
     return pumpMessagesUntil ([&]
     {
+        if (placing && onScreen())
+            placing = false;
         const bool idle = photos == nullptr || photos->cache.downloadsRunning() == 0;
-        quiet = idle && done() ? quiet + 1 : 0;
+        quiet = ! placing && idle && done() ? quiet + 1 : 0;
         return quiet >= 3;
     }, patienceMs);
 }
 
 bool UiHost::show (juce::Component& component, int width, int height)
+{
+    place (component, width, height);
+    return settle();
+}
+
+void UiHost::place (juce::Component& component, int width, int height)
 {
     if (window == nullptr)
     {
@@ -107,11 +115,15 @@ bool UiHost::show (juce::Component& component, int width, int height)
     window->toFront (true);
     // The window manager hands the window the keyboard a while after it maps it; a control asking
     // for the keyboard before that is refused. The display says so before the framework has read
-    // the focus event that gives a control of the window the keyboard (and its caret).
-    return pumpMessagesUntil ([&] {
-        auto* peer = window->getPeer();
-        return component.isShowing() && peer != nullptr && peer->isFocused() && window->hasKeyboardFocus (true);
-    }, 10000) && settle();
+    // the focus event that gives a control of the window the keyboard (and its caret), so settle()
+    // waits for both.
+    placing = true;
+}
+
+bool UiHost::onScreen() const
+{
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    return shown != nullptr && shown->isShowing() && peer != nullptr && peer->isFocused() && window->hasKeyboardFocus (true);
 }
 
 juce::Image UiHost::picture()

@@ -59,6 +59,9 @@ public:
     /** Shows the component as the window's content at the size and waits until it is on screen
         and the window holds the keyboard. */
     bool show (juce::Component& component, int width, int height);
+    /** As show, without waiting: for a message callback, which must not run the messages itself;
+        the next settle() waits until the component is on screen. */
+    void place (juce::Component& component, int width, int height);
     /** Runs messages until done() holds (photos still loading count as not done). */
     bool settle (const std::function<bool()>& done = [] { return true; }, int patienceMs = 10000);
     /** The shown component drawn as the window draws it. */
@@ -80,7 +83,11 @@ private:
     std::unique_ptr<juce::ResizableWindow> window;
     std::unique_ptr<winframe::QueuedEventWake> queueWake; // as the program's window has
     juce::Component* shown = nullptr;
+    bool placing = false; // placed, and not yet seen on screen with the keyboard
     bool isReady = false;
+
+    /** The placed component is on screen and its window holds the keyboard. */
+    bool onScreen() const;
 };
 
 } // namespace ravu::test

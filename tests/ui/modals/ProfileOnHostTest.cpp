@@ -32,7 +32,8 @@ struct ProfileHost : ::testing::Test
             slot = std::move (dialog);
             slot->onClose = [this] { juce::MessageManager::callAsync ([this] { slot.reset(); }); };
             ++presented;
-            host.show (*slot, 460, 560);
+            // Dialogs open from the messages too (one dialog's choice opens the next).
+            host.place (*slot, 460, 560);
         };
         launcher.dismiss = [this] { slot.reset(); };
         launcher.onReported = [this] { ++reported; };
