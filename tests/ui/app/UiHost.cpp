@@ -83,7 +83,7 @@ bool UiHost::settle (const std::function<bool()>& done, int patienceMs)
     int quiet = 0;
     return pumpMessagesUntil ([&]
     {
-        if (placing && onScreen())
+        if (placing && (shown == nullptr || onScreen()))
             placing = false;
         const bool idle = photos == nullptr || photos->cache.downloadsRunning() == 0;
         quiet = ! placing && idle && done() ? quiet + 1 : 0;

@@ -82,7 +82,7 @@ private:
     std::unique_ptr<ui::CorePhotoSource> photos;
     std::unique_ptr<juce::ResizableWindow> window;
     std::unique_ptr<winframe::QueuedEventWake> queueWake; // as the program's window has
-    juce::Component* shown = nullptr;
+    juce::Component::SafePointer<juce::Component> shown; // a test may delete what it placed
     bool placing = false; // placed, and not yet seen on screen with the keyboard
     bool isReady = false;
 
