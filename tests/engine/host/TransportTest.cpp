@@ -593,4 +593,28 @@ TEST_F (JamServerTest, WhileDatagramsArriveTheReceiveThreadWakesOnlyForThem)
     EXPECT_LE (wakes, datagrams + 2 + emptyWaitsAllowed.load()) << "the ticks woke the threads with nothing to read";
 }
 
+// With slots open and nothing arriving, each receive thread still ticks every 50 ms: the tick
+// takes the engine's slot commands, which no datagram brings then.
+TEST_F (JamServerTest, WithoutDatagramsTheReceiveThreadsTickTwentyTimesASecond)
+{
+    Member alice ("alice"), bob ("bob");
+    ASSERT_NO_FATAL_FAILURE (joinBand (alice, bob));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.isLinkedTo ("bob") && bob.isLinkedTo ("alice"); }));
+
+    const auto received = [&] { return alice.transport().counter (Transport::Counter::received) + bob.transport().counter (Transport::Counter::received); };
+    const auto wakesBefore = test::threadWakeups()["Ravu UDP receiv"];
+    const auto receivedBefore = received();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const auto wakes = test::threadWakeups()["Ravu UDP receiv"] - wakesBefore;
+    const auto datagrams = received() - receivedBefore;
+    const auto ticksDue = 2 * uint64_t ((std::chrono::steady_clock::now() - start) / std::chrono::milliseconds (50));
+
+    // Idle linked engines greet each other a few times a second, far fewer than the ticks. A
+    // busy machine may hold a wake back, never half of them; a shorter tick would wake more.
+    EXPECT_LE (datagrams, ticksDue / 4);
+    EXPECT_GE (wakes, ticksDue / 2) << "the receive threads missed their ticks";
+    EXPECT_LE (wakes, ticksDue + 4 + datagrams) << "the receive threads woke more often than their ticks";
+}
+
 } // namespace ravu::engine
