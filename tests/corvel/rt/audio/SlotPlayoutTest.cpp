@@ -346,7 +346,9 @@ TEST_F (SlotPlayoutTest, SurplusLeftByABurstIsDroppedWithinASecond)
 // A peer on the device's clock with blocks of the device's size, at some phase to them: before
 // each block come the frames its own blocks completed, each delayed on the way by up to
 // `maxDelay` samples (in order). run returns, over `seconds`, the least queue at the start of a
-// block that brought a frame (less that frame, how long it waits to play).
+// block that brought a frame (less that frame, how long it waits to play). sendAtBlockEnds makes
+// the peer send its frames when its blocks end, each within 4 samples and now and then (`permille`
+// of the frames) up to `maxDelay` later.
 class DeviceClockFeed
 {
 public:
@@ -382,6 +384,14 @@ public:
     // A stall of the peer: nothing comes for `samples`, then every frame it held back at once.
     void stall (std::int64_t samples) { nextArrival = std::max (nextArrival, now + samples); }
 
+    void sendAtBlockEnds (std::uint32_t permille)
+    {
+        atBlockEnds = true;
+        slipPermille = permille;
+        nextArrival = INT64_MIN;
+        schedule();
+    }
+
 private:
     void offerNext()
     {
@@ -392,15 +402,24 @@ private:
 
     void schedule()
     {
-        const auto due = (std::int64_t (sent) + 1 - lead) * std::int64_t (kChunk) - offset;
-        nextArrival = std::max (nextArrival, due + (delay == 0 ? 0 : std::int64_t (random() % delay)));
+        auto due = (std::int64_t (sent) + 1 - lead) * std::int64_t (kChunk) - offset;
+        if (! atBlockEnds)
+        {
+            nextArrival = std::max (nextArrival, due + (delay == 0 ? 0 : std::int64_t (random() % delay)));
+            return;
+        }
+        const auto b = std::int64_t (block);
+        due = (due + offset + b - 1) / b * b - offset;
+        const bool slips = random() % 1000 < slipPermille;
+        nextArrival = std::max (nextArrival, due + std::int64_t (random() % (slips ? delay : 4u)));
     }
 
     SlotPlayout& slot;
     MixSlot& record;
     std::size_t block;
     std::int64_t offset, now = 0, nextArrival = INT64_MIN, lead = 0;
-    std::uint32_t delay;
+    std::uint32_t delay, slipPermille = 0;
+    bool atBlockEnds = false;
     std::uint64_t sent = 0;
     std::mt19937 random { 7 };
     std::vector<float> out, work;
@@ -523,6 +542,35 @@ TEST_F (SlotPlayoutTest, DepthRaisedByStallsIsBackAtTheFloorWithinTenSecondsOfTh
         EXPECT_LE (slot.depth(), floor + 1) << "ten seconds after the last stall began";
         EXPECT_LT (least, floor + 2.0) << "ten seconds after the last stall began";
         EXPECT_LE (slot.counters().concealed, c.concealedBefore);
+    }
+}
+
+// Frames that arrive just before the blocks begin slip across that edge now and then, each slip a
+// block late. The playout holds the depth that keeps the slips from concealing, and stays within a
+// block of its floor, rather than trying lower every few seconds and concealing at each try; once
+// the slips end it is back at the floor within 35 s.
+TEST_F (SlotPlayoutTest, ArrivalsAtTheEdgeOfTheBlocksConcealLessOnceTheirDepthIsHeld)
+{
+    const struct { std::size_t block; std::uint64_t concealedBefore; } cases[] = { { 128, 119 }, { 256, 294 } };
+    for (const auto& c : cases)
+    {
+        std::uint64_t concealed = 0;
+        for (const std::size_t phase : { 8, 24, 40 })
+            for (const std::uint32_t slips : { 3u, 10u })
+            {
+                SCOPED_TRACE (testing::Message() << "block " << c.block << " phase " << phase << " slips " << slips);
+                openForBlock (c.block);
+                DeviceClockFeed feed (slot, record, c.block, phase, 48);
+                feed.sendAtBlockEnds (slips);
+                feed.run (300.0);
+                concealed += slot.counters().concealed;
+                EXPECT_LE (slot.depth(), 2 * slot.blockFloor());
+                feed.sendAtBlockEnds (0);
+                feed.run (35.0);
+                EXPECT_EQ (slot.depth(), slot.blockFloor()) << "35 s after the slips ended";
+            }
+        // At least a quarter fewer than when a reduction tried again seconds after each slip.
+        EXPECT_LE (4 * concealed, 3 * c.concealedBefore) << "block " << c.block << ": " << concealed << " concealed";
     }
 }
 

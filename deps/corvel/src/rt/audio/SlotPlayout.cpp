@@ -26,6 +26,9 @@ constexpr std::uint64_t kCalmStep = kReactionHold;
 constexpr std::uint64_t kUnneededFrames = 800;
 // Four seconds after the last lateness, the depth is what the takes of the last seconds needed.
 constexpr std::uint64_t kLatenessPast = 2 * kUnneededFrames;
+// A depth that slips at the edge of the blocks showed to be needed is held 30 s: each try below it
+// conceals the frames that slip. After a minute without lateness the edge is forgotten.
+constexpr std::uint64_t kPhaseHold = 12000;
 constexpr std::uint64_t kLateRunFrames = 20;
 constexpr double kSurplusLimit = 10.0;
 constexpr std::uint32_t kSurplusRun = 100;
@@ -86,6 +89,7 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
 {
     if (state == Status::closing)
         state = Status::free;
+    releasePhaseHold();
     if (floor > JitterBuffer::kMinDepth)
     {
         const int d = floor - JitterBuffer::kMinDepth;
@@ -130,6 +134,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     count = {};
     armed = lateRunOpen = false;
     lastReaction = lateRunStart = consumed = lastDepthChange = 0;
+    releasePhaseHold();
     leastSpare = kNoSpareYet;
     recentNeed = earlierNeed = earliestNeed = kNoNeedYet;
     restartSurplus();
@@ -158,6 +163,7 @@ void SlotPlayout::setMode (BufferMode bufferMode)
         effFloor = floor;
         depthFrames = std::min (std::max (depthFrames, modeMinimum()), JitterBuffer::kMaxDepth);
         savedDepth = 0;
+        releasePhaseHold();
     }
     applyTargetDepth();
 }
@@ -168,6 +174,7 @@ void SlotPlayout::raiseFloor (int blockFloor)
         return;
     effFloor = std::clamp (effFloor + (blockFloor - floor), blockFloor, JitterBuffer::kMaxDepth);
     floor = blockFloor;
+    releasePhaseHold();
     depthFrames = std::max (depthFrames, modeMinimum());
     if (mode != BufferMode::fixed)
         depthFrames = std::max (depthFrames, effFloor);
@@ -185,6 +192,7 @@ void SlotPlayout::lowerFloor (int blockFloor)
     const int d = floor - blockFloor;
     effFloor = std::max (effFloor - d, blockFloor);
     floor = blockFloor;
+    releasePhaseHold();
     if (mode == BufferMode::adaptive)
     {
         depthFrames = std::max (depthFrames - d, effFloor);
@@ -288,7 +296,7 @@ SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::u
         case JitterBuffer::Insert::lateConcealed:
             ++count.late;
             if (! missedLocally)
-                latenessReaction();
+                latenessReaction (jitter.next - sequence);
             restart = lateRunEnds();
             break;
     }
@@ -311,7 +319,21 @@ bool SlotPlayout::lateRunEnds()
     return consumed - lateRunStart >= kLateRunFrames;
 }
 
-void SlotPlayout::latenessReaction()
+void SlotPlayout::releasePhaseHold()
+{
+    edgeUndos = 0;
+    heldDepth = 0;
+    heldUntil = 0;
+}
+
+void SlotPlayout::holdForPhase (std::uint64_t t)
+{
+    edgeUndos = 0;
+    heldDepth = depthFrames;
+    heldUntil = t + kPhaseHold;
+}
+
+void SlotPlayout::latenessReaction (std::uint64_t lateBy)
 {
     restartPart();
     const std::uint64_t t = consumed;
@@ -323,15 +345,28 @@ void SlotPlayout::latenessReaction()
     lastReaction = t;
     leastSpare = kNoSpareYet;
 
+    // Lateness while a depth is held shows that the phase needs more: it grows at once.
+    const bool holding = t < heldUntil;
     bool increase = false;
     if (mode == BufferMode::adaptive && savedDepth > depthFrames)
     {
+        // A frame that missed its block by less than another block, within a calm of the
+        // reduction, at a depth no more than a block above the floor, slipped at the edge; a
+        // stall holds frames back longer, or deepens the playout beyond that.
+        const bool atEdge = t - lastDepthChange <= kCalmFrames && lateBy <= std::uint64_t (floor) && savedDepth <= 2 * floor;
+        edgeUndos = atEdge ? edgeUndos + 1 : 0;
         depthFrames = effFloor = savedDepth;
+        if (edgeUndos >= (heldDepth != 0 ? 1u : 2u))
+            holdForPhase (t);
         increase = true;
     }
-    else if (wasArmed && mode != BufferMode::fixed && t - previous < kGrowWindow && depthFrames < JitterBuffer::kMaxDepth)
+    else if (wasArmed && mode != BufferMode::fixed && (t - previous < kGrowWindow || holding) && depthFrames < JitterBuffer::kMaxDepth)
     {
         ++depthFrames;
+        if (holding)
+            holdForPhase (t);
+        else
+            edgeUndos = 0;
         increase = true;
     }
     if (increase)
@@ -369,7 +404,10 @@ void SlotPlayout::reduceDepth()
     const double needed = std::max ({ recentNeed, earlierNeed, earliestNeed });
     const bool past = (! armed || t - lastReaction > kLatenessPast) && t - lastDepthChange > kUnneededFrames
                       && earliestNeed > kNoNeedYet && needed < double (depthFrames);
-    if (calm || unneeded || past)
+    if (heldDepth != 0 && (! armed || t - lastReaction > 2 * kPhaseHold))
+        releasePhaseHold();
+    const bool held = t < heldUntil && depthFrames <= heldDepth;
+    if (! held && (calm || unneeded || past))
     {
         const int lowered = past ? std::max (int (needed), floor) : depthFrames - 1;
         effFloor = std::min (effFloor, lowered);

@@ -90,7 +90,11 @@ private:
     void applyTargetDepth();
     void emptyBuffer();
     void resynchronise();
-    void latenessReaction();
+    // `lateBy`: how many frames the play position had passed the late frame when it came.
+    void latenessReaction (std::uint64_t lateBy);
+    void holdForPhase (std::uint64_t t);
+    // Forgets a depth held for the arrivals' phase: the blocks or the mode changed.
+    void releasePhaseHold();
     // Opens a late run, or tells whether the open one has lasted long enough to resynchronise.
     bool lateRunEnds();
     void pullFrame();
@@ -122,6 +126,13 @@ private:
     int floor = JitterBuffer::kMinDepth;
     int effFloor = JitterBuffer::kMinDepth;
     int savedDepth = 0; // depth before the last reduction, 0 for none
+    // Arrivals at the edge of the blocks slip across it now and then, each slip a frame late by
+    // less than a block: reductions that such slips undid in a row, and the depth held for them
+    // until heldUntil (0 for none; kept after the hold ends, until a long calm, so that one
+    // slip holds it again).
+    std::uint32_t edgeUndos = 0;
+    int heldDepth = 0;
+    std::uint64_t heldUntil = 0;
 
     JitterBuffer jitter;
     FrameDecoder decoder;
