@@ -574,6 +574,29 @@ TEST_F (SlotPlayoutTest, ArrivalsAtTheEdgeOfTheBlocksConcealLessOnceTheirDepthIs
     }
 }
 
+// The edge is remembered for a minute without lateness: within it one slip holds the depth it
+// undid again, after it the slips must show the edge twice, as at first.
+TEST_F (SlotPlayoutTest, AnEdgeIsRememberedForAMinuteWithoutLateness)
+{
+    const struct { double quietSeconds; bool held; } cases[] = { { 40.0, true }, { 70.0, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.quietSeconds << " s without lateness");
+        openForBlock (256);
+        DeviceClockFeed feed (slot, record, 256, 24, 48);
+        feed.sendAtBlockEnds (10);
+        feed.run (120.0);
+        feed.sendAtBlockEnds (0);
+        feed.run (c.quietSeconds);
+        ASSERT_EQ (slot.depth(), slot.blockFloor());
+        const auto increases = slot.counters().increases;
+        feed.stall (100); // the next frames slip to the following block
+        feed.run (5.0);
+        ASSERT_EQ (slot.counters().increases, increases + 1) << "the slip did not undo the reduction";
+        EXPECT_EQ (slot.depth() > slot.blockFloor(), c.held) << "depth " << slot.depth() << " five seconds after the slip";
+    }
+}
+
 TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
 {
     // Frames alternate between two levels: copied through, a chunk holds those two values and

@@ -386,6 +386,8 @@ void SlotPlayout::reduceDepth()
         earlierNeed = recentNeed;
         recentNeed = kNoNeedYet;
     }
+    if (heldDepth != 0 && (! armed || t - lastReaction > 2 * kPhaseHold))
+        releasePhaseHold();
     // A floor raised by lateness after a reduction is learnt, not fixed: it falls back toward the
     // block floor through the same calm as the depth, so a burst of lateness is not kept forever.
     const bool learntFloor = effFloor > floor;
@@ -404,8 +406,6 @@ void SlotPlayout::reduceDepth()
     const double needed = std::max ({ recentNeed, earlierNeed, earliestNeed });
     const bool past = (! armed || t - lastReaction > kLatenessPast) && t - lastDepthChange > kUnneededFrames
                       && earliestNeed > kNoNeedYet && needed < double (depthFrames);
-    if (heldDepth != 0 && (! armed || t - lastReaction > 2 * kPhaseHold))
-        releasePhaseHold();
     const bool held = t < heldUntil && depthFrames <= heldDepth;
     if (! held && (calm || unneeded || past))
     {
