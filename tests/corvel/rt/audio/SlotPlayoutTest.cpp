@@ -551,7 +551,9 @@ TEST_F (SlotPlayoutTest, DepthRaisedByStallsIsBackAtTheFloorWithinTenSecondsOfTh
 // the slips end it is back at the floor within 35 s.
 TEST_F (SlotPlayoutTest, ArrivalsAtTheEdgeOfTheBlocksConcealLessOnceTheirDepthIsHeld)
 {
-    const struct { std::size_t block; std::uint64_t concealedBefore; } cases[] = { { 128, 119 }, { 256, 294 } };
+    // The most each block size may conceal over its six feeds: a quarter and a half fewer than
+    // when a reduction tried again seconds after each slip (concealedBefore).
+    const struct { std::size_t block; std::uint64_t concealedBefore, most; } cases[] = { { 128, 119, 89 }, { 256, 294, 147 } };
     for (const auto& c : cases)
     {
         std::uint64_t concealed = 0;
@@ -569,8 +571,7 @@ TEST_F (SlotPlayoutTest, ArrivalsAtTheEdgeOfTheBlocksConcealLessOnceTheirDepthIs
                 feed.run (35.0);
                 EXPECT_EQ (slot.depth(), slot.blockFloor()) << "35 s after the slips ended";
             }
-        // At least a quarter fewer than when a reduction tried again seconds after each slip.
-        EXPECT_LE (4 * concealed, 3 * c.concealedBefore) << "block " << c.block << ": " << concealed << " concealed";
+        EXPECT_LE (concealed, c.most) << "block " << c.block << ", " << c.concealedBefore << " before";
     }
 }
 
