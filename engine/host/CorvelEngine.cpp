@@ -12,7 +12,7 @@ namespace ravu::engine
 {
 namespace
 {
-    constexpr int pollMs = Transport::pollIntervalMs;   // in a room this timer also does the transport's work
+    constexpr int pollMs = 20;   // settings on their way to the engine, no oftener than a screen shows them
     constexpr uint32_t slowTickMs = 1000;
     constexpr int smallestScratch = 64;
     constexpr float frameMs = 2.5f;
@@ -236,10 +236,6 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
 void CorvelEngine::timerCallback()
 {
     const juce::ScopeGuard pollFollows { [this] { pollWhileNeeded(); } };
-
-    if (transport.isPolledByOwner())
-        transport.poll();
-
     auto* c = control();
 
     if (c == nullptr)
@@ -268,11 +264,13 @@ void CorvelEngine::timerCallback()
 
 void CorvelEngine::pollWhileNeeded()
 {
-    // In a room or with settings on their way there is something to hand over at once; with the
-    // device's blocks coming (in the last second) and no room, only the slow tick's look at the
-    // device; otherwise the engine has nothing to say.
+    // With settings on their way there is something to hand over at once; in a room, or with
+    // the device's blocks coming (in the last second), only the slow tick's look at the peers
+    // and the device (the transport wakes itself for the server's news); otherwise the engine
+    // has nothing to say.
     const auto sinceCallbackUs = int64_t (monotonicMicros()) - lastCallbackUs.load();
-    bool urgent = options.plugin || isSessionOnline() || latenciesChanged.load() || ! transport.peers().empty();
+    bool urgent = options.plugin || latenciesChanged.load();
+    const bool inRoom = isSessionOnline() || ! transport.peers().empty();
     const bool blocksComing = lastCallbackUs.load() > 0 && sinceCallbackUs < int64_t (slowTickMs) * 1000;
 
     for (const auto& entry : peerSettings)
@@ -280,12 +278,10 @@ void CorvelEngine::pollWhileNeeded()
 
     const auto period = urgent ? pollMs : int (slowTickMs);
 
-    if (! urgent && ! blocksComing)
+    if (! urgent && ! inRoom && ! blocksComing)
         stopTimer();
     else if (getTimerInterval() != period)
         startTimer (period);
-
-    transport.setOwnerPolls (urgent);
 }
 
 void CorvelEngine::slowTick()

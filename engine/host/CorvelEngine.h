@@ -24,13 +24,13 @@ namespace ravu::engine
     the file player, runs the audio thread's block path and keeps the mix settings, which every
     new session receives.
 
-    Every Engine operation, the 20 ms timer (running only in a room, while the device's blocks
-    come or while settings wait to be handed over) and the device-manager notifications run on
-    the message thread. process() is the audio thread's: it takes no lock, allocates nothing and
-    makes no system call but the send thread's wake-up; it meets the message thread only in
-    atomics, and sessions reach it through two atomic pointers. prepare() may run on any
-    thread; the session mutex orders it against session changes, and it withdraws the session
-    from the audio thread while it resizes what that thread uses. */
+    Every Engine operation, the timer (once a second in a room or while the device's blocks
+    come, every 20 ms while settings wait to be handed over) and the device-manager
+    notifications run on the message thread. process() is the audio thread's: it takes no lock,
+    allocates nothing and makes no system call but the send thread's wake-up; it meets the
+    message thread only in atomics, and sessions reach it through two atomic pointers.
+    prepare() may run on any thread; the session mutex orders it against session changes, and
+    it withdraws the session from the audio thread while it resizes what that thread uses. */
 class CorvelEngine : public core::Engine,
                      private Transport::Listener,
                      private juce::Timer,

@@ -164,6 +164,7 @@ void CorvelEngine::setPeerBufferMode (const juce::String& name, int mode)
     entry.bufferMode = mode;
     applyBufferMode (name, entry);
     applyPeerMix (name);
+    pollWhileNeeded();   // a mode the engine could not take yet is retried soon
 }
 
 void CorvelEngine::applyBufferMode (const juce::String& name, PeerSettings& entry)

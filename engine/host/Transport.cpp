@@ -30,6 +30,7 @@ namespace
     constexpr int receiveTickMs = 50;
     constexpr uint64_t receiveTickUs = uint64_t (receiveTickMs) * 1000;
     constexpr int sendTickMs = 10;   // the engine's periodic control while no audio block wakes the thread
+    constexpr int retryMs = 20;      // a wanted server's connect and the slot changes the engine could not take yet
     constexpr int systemThreadNameLength = 15;   // Linux refuses longer thread names
     constexpr size_t counterCount = size_t (Transport::Counter::sendErrors) + 1;
     const char* const alreadyMember = "already a group member";   // the jam server's refusal of a second join
@@ -405,6 +406,7 @@ bool Transport::start (int wantedPort)
     shared->client = std::make_unique<jamnet::Client> (shared.get(), &Transport::sendForClient, socket.localPort(), jamnet::Timing {},
                                                        std::make_unique<ServerNameResolver> (nameServers));
     shared->client->setSendNotify ([] (void* user) noexcept { static_cast<Shared*> (user)->wakeUp.set(); });
+    shared->client->setEventNotify ([] (void* user) noexcept { static_cast<Transport*> (user)->triggerAsyncUpdate(); }, this);
     receiveThread = std::make_unique<ReceiveThread> (*shared);
     sendThread = std::make_unique<SendThread> (*shared);
     aooThread = std::make_unique<AooThread> (*shared);
@@ -436,6 +438,7 @@ void Transport::stop()
     port = 0;
     started = false;
     stopTimer();   // last, as the steps above may ask for it
+    cancelPendingUpdate();
 }
 
 void Transport::teardown()
@@ -609,10 +612,9 @@ void Transport::timerCallback()
     poll();
 }
 
-void Transport::setOwnerPolls (bool ownerPolls)
+void Transport::handleAsyncUpdate()
 {
-    polledByOwner = ownerPolls;
-    keepTimer();
+    poll();
 }
 
 void Transport::poll()
@@ -649,14 +651,13 @@ void Transport::poll()
 
 void Transport::keepTimer()
 {
-    // Nothing can happen without a server wanted or talked to, or a slot change to retry.
-    const bool needed = started && (serverState != ServerState::idle || wanted.valid || table.hasPendingWork()
-                                    || shared->client->eventsPending());
+    // The client's events wake the transport themselves; only a retry waits for the timer.
+    const bool needed = started && ((serverState == ServerState::idle && wanted.valid) || table.hasPendingWork());
 
-    if (! needed || polledByOwner)
+    if (! needed)
         stopTimer();
     else if (! isTimerRunning())
-        startTimer (pollIntervalMs);
+        startTimer (retryMs);
 }
 
 void Transport::handleEvent (const jamnet::Event& event)

@@ -26,12 +26,13 @@ namespace ravu::engine
     receive", "Ravu UDP send", "Ravu AOO client"), the jam-server connection and group, and the
     group's peers turned into engine slots (PeerTable).
 
-    Every operation, the 10 ms timer (running while a server is wanted or talked to, or a slot
-    change waits for a retry) and every Listener notification run on the message thread,
-    except wake(), which the audio thread calls after a block that sealed a frame. Input from
+    Every operation, the handling of the jam-server client's events (woken by each one), the
+    20 ms timer (running only while a wanted server or a slot change waits for a retry) and
+    every Listener notification run on the message thread, except wake(), which the audio
+    thread calls after a block that sealed a frame. Input from
     the network that is not understood is dropped and counted (counter()). Peers come only from
     the notices of the current or the joining group. */
-class Transport : private juce::Timer
+class Transport : private juce::Timer, private juce::AsyncUpdater
 {
 public:
     /** Notifications 1 to 7 mirror core::Engine::Listener; every one does nothing by default. */
@@ -127,19 +128,6 @@ public:
     std::vector<PeerSnapshot> peers() const { return table.snapshots(); }
     int slotOf (const juce::String& name) const { return table.slotOf (name); }
 
-    /** The period of the transport's work on the message thread (the jam-server client's
-        events, a wanted server's reconnect, the slot changes to retry): no oftener than a
-        screen shows them. */
-    static constexpr int pollIntervalMs = 20;
-
-    /** While true the owner calls poll() every pollIntervalMs from a timer it runs anyway, in
-        place of the transport's own, so that the two wake the message thread once. */
-    void setOwnerPolls (bool ownerPolls);
-    bool isPolledByOwner() const noexcept { return polledByOwner; }
-
-    /** The transport's periodic work; from its own timer, or the owner's (setOwnerPolls). */
-    void poll();
-
     /** Wakes the send thread, which then moves to the caller's processor. Audio thread: no
         lock, no allocation. */
     void wake() noexcept;
@@ -170,7 +158,6 @@ private:
     std::unique_ptr<Worker> receiveThread, sendThread, aooThread;
 
     bool started = false;
-    bool polledByOwner = false;
     bool serverConnected = false;
     int port = 0;
     juce::String lastUserName, group, joiningGroup;
@@ -178,6 +165,9 @@ private:
     ServerParams wanted, active;
 
     void timerCallback() override;
+    void handleAsyncUpdate() override;
+    /** The client's events, a wanted server's connect and the slot changes to retry. */
+    void poll();
     void keepTimer();
     void teardown();
     void reconcileServer();

@@ -32,6 +32,13 @@ ClientRig::ClientRig (Timing timing)
     : socket (boundUdpSocket (port)),
       jam (this, &ClientRig::sendDatagram, port, timing)
 {
+    jam.setEventNotify ([] (void* rig) noexcept
+    {
+        auto& self = *static_cast<ClientRig*> (rig);
+        const std::lock_guard lock (self.notifyLock);
+        ++self.notifies;
+        self.notified.notify_all();
+    }, this);
     loop = std::thread ([this] { jam.run(); });
 
     receiver = std::thread ([this]
@@ -99,6 +106,9 @@ std::optional<Event> ClientRig::waitFor (EventType type)
 
     for (;;)
     {
+        std::unique_lock lock (notifyLock);
+        const auto before = notifies;
+        lock.unlock();
         collect();
 
         for (size_t i = 0; i < seen.size(); ++i)
@@ -108,10 +118,10 @@ std::optional<Event> ClientRig::waitFor (EventType type)
                 return seen[i];
             }
 
-        if (std::chrono::steady_clock::now() > deadline)
-            return std::nullopt;
+        lock.lock();
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        if (! notified.wait_until (lock, deadline, [&] { return notifies != before; }))
+            return std::nullopt;
     }
 }
 

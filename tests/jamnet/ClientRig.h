@@ -3,6 +3,8 @@
 #include "jamnet/Client.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -12,8 +14,8 @@ namespace jamnet::test
 
 /** One client on a loopback UDP socket of its own, with the threads a real caller gives it: the
     run loop, a receive thread that hands datagrams to handleMessage() and a send thread that
-    calls send(). The test thread is the message thread: waitFor() polls the client's events,
-    with a bound. */
+    calls send(). The test thread is the message thread: waitFor() sleeps until the client's
+    event notify, with a bound, so that an event published without one is never seen. */
 class ClientRig
 {
 public:
@@ -40,6 +42,9 @@ private:
     int socket = -1;
     Client jam;
     std::atomic<bool> stopping { false };
+    std::mutex notifyLock;
+    std::condition_variable notified;
+    uint64_t notifies = 0;
     std::vector<Event> seen;
     std::vector<bool> returned;
     std::thread loop, receiver, sender;

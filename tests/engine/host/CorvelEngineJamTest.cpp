@@ -294,12 +294,12 @@ TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
     EXPECT_TRUE (bob.host.peers().empty());
 }
 
-// Every round of due timers wakes the message thread, and two timers of one period that started
-// apart are two rounds a period.
-TEST (CorvelEngineJamTest, InARoomTheEnginesPollAndTheTransportsAreOneTimer)
+// In a room nothing polls: the message thread wakes for the engine's look once a second and for
+// the server's news, which wakes the transport itself.
+TEST (CorvelEngineJamTest, InARoomTheMessageThreadSleepsUntilTheServerHasNews)
 {
     jamnet::test::JamServerProcess server;
-    Player alice { "alice" };
+    Player alice { "alice" }, bob { "bob" };
     ASSERT_TRUE (server.isRunning() && alice.enter (server.port(), "bob"));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.notes.has ("groupJoined 1 band"); }));
     ASSERT_TRUE (alice.host.isSessionOnline());
@@ -313,10 +313,11 @@ TEST (CorvelEngineJamTest, InARoomTheEnginesPollAndTheTransportsAreOneTimer)
     const auto before = test::wakeupsOfThisThread();
     pumpFor (2000);
     const auto woken = test::wakeupsOfThisThread() - before;
-    constexpr uint64_t rounds = 2000 / 20;
-    EXPECT_LE (woken, rounds * 3 / 2) << "one wake a round, one round a period";
+    EXPECT_LE (woken, 10u) << "a poll every 20 ms would wake it a hundred times";
 
-    // Out of the room the transport's own timer takes its work back: the disconnect still arrives.
+    // The news still arrives while nothing polls: a peer, and the end of the connection.
+    ASSERT_TRUE (bob.enter (server.port(), "alice"));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.notes.has ("peerJoined bob"); }));
     alice.host.leaveGroup ("band");
     EXPECT_FALSE (alice.host.isSessionOnline());
     alice.host.disconnectServer();

@@ -52,7 +52,7 @@ namespace
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
 
-            // Blocks until the next message; the engine's own timers post one every 20 ms at most.
+            // Blocks until the next message; the engine's slow look posts one every second.
             juce::dispatchNextMessageOnSystemQueue (false);
         }
 

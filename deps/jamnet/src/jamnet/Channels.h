@@ -64,6 +64,8 @@ struct Channels
     SpscRing<Outgoing, 256> outbox;   // run loop -> send thread
     Client::NotifyFunction sendNotify = nullptr;   // set before the loop runs
     void* notifyUser = nullptr;
+    Client::NotifyFunction eventNotify = nullptr;  // set before the loop runs
+    void* eventUser = nullptr;
 
     std::atomic<int> state { idle };
     std::atomic<uint64_t> serverKey { 0 };   // Endpoint::key() of the server's UDP address, 0 while unknown
@@ -95,9 +97,14 @@ struct Channels
 
     void publish (Event event)
     {
-        const std::lock_guard lock (eventLock);
-        events.push_back (std::move (event));
-        hasEvents = true;
+        {
+            const std::lock_guard lock (eventLock);
+            events.push_back (std::move (event));
+            hasEvents = true;
+        }
+
+        if (eventNotify != nullptr)
+            eventNotify (eventUser);
     }
 
     std::deque<Event> takeEvents()

@@ -46,6 +46,12 @@ void Client::setSendNotify (NotifyFunction notify) noexcept
     channels->notifyUser = sendUser;
 }
 
+void Client::setEventNotify (NotifyFunction notify, void* user) noexcept
+{
+    channels->eventNotify = notify;
+    channels->eventUser = user;
+}
+
 void Client::run()
 {
     loop->run();

@@ -139,6 +139,10 @@ public:
         thread can sleep until then. Set before run(). */
     void setSendNotify (NotifyFunction notify) noexcept;
 
+    /** Called on the loop's thread, with `user`, after each event it published, so that the
+        controlling thread can sleep until eventsPending(). Set before run(). */
+    void setEventNotify (NotifyFunction notify, void* user) noexcept;
+
     /** The loop: returns only after quit(). Own thread. */
     void run();
 
