@@ -120,7 +120,7 @@ public:
     /** Called on the sending thread; returns `size` when the whole datagram was sent, else -1. */
     using SendFunction = int (*) (void* user, const uint8_t* data, int size, const sockaddr* address, int addressLength);
     using EventFunction = void (*) (void* user, const Event& event);
-    /** Called with the send function's user; must not block. */
+    /** Called with the user it was set with; must not block. */
     using NotifyFunction = void (*) (void* user) noexcept;
 
     /** Answers of the requests and of handleMessage(). */
