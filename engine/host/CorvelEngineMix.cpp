@@ -164,7 +164,6 @@ void CorvelEngine::setPeerBufferMode (const juce::String& name, int mode)
     entry.bufferMode = mode;
     applyBufferMode (name, entry);
     applyPeerMix (name);
-    pollWhileNeeded();   // a mode the engine could not take yet is retried soon
 }
 
 void CorvelEngine::applyBufferMode (const juce::String& name, PeerSettings& entry)
@@ -192,6 +191,7 @@ void CorvelEngine::applyBufferMode (const juce::String& name, PeerSettings& entr
                                                + juce::String (slot) + utf8 ("): 다시 보낸다"));
 
         entry.bufferModePending = true;
+        pollWhileNeeded();   // retried soon, whoever asked
     }
     else
     {
