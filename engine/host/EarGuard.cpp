@@ -79,10 +79,28 @@ namespace
         return y;
     }
 
-    /** Moves a reduction toward its target: fast when it deepens, slow when it recovers. */
+    /** Moves a reduction toward its target: fast when it deepens, slow when it recovers, and
+        exactly 0 once it is within 0.0001 dB of none. */
     double follow (double reduction, double target, double deepening, double recovery) noexcept
     {
-        return reduction + (target - reduction) * (reduction > target ? deepening : recovery);
+        reduction += (target - reduction) * (reduction > target ? deepening : recovery);
+        return reduction > -0.0001 ? 0.0 : reduction;
+    }
+
+    /** Runs each step over a chunk's n samples, all in one loop, each step 8 samples behind the
+        one before it. A step carries its own state from sample to sample, so that in a loop of
+        its own each sample waits for the last; side by side the steps' chains overlap. A step
+        may use what the steps before it made of a sample. */
+    template <typename... Step>
+    void staggered (int n, Step&&... step) noexcept
+    {
+        constexpr int behind = 8;
+
+        for (int k = 0; k < n + behind * int (sizeof... (step) - 1); ++k)
+        {
+            int j = k;
+            ((j >= 0 && j < n ? step (j) : void(), j -= behind), ...);
+        }
     }
 }
 
@@ -187,20 +205,6 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
     storeAt (&shelfDelays.z2[size_t (c)], s2);
     storeAt (&highPassDelays.z1[size_t (c)], h1);
     storeAt (&highPassDelays.z2[size_t (c)], h2);
-}
-
-template <typename Use>
-void EarGuard::followTargets (double& reductionDb, int n, Use&& use) noexcept
-{
-    for (int k = 0; k < n; ++k)
-    {
-        reductionDb = follow (reductionDb, stages.target[k], deepening, recovery);
-
-        if (reductionDb > -0.0001)
-            reductionDb = 0;
-
-        use (k, reductionDb);
-    }
 }
 
 std::array<EarGuard::Ramp*, 5> EarGuard::ramps() noexcept
@@ -344,8 +348,9 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
     // A chunk's samples go through one stage after another, each stage keeping its own state
     // from sample to sample and doing what it did for a sample alone, so that the output is the
-    // same bit for bit. The logarithms and exponentials sit in stages of their own, where no
-    // sample waits for the one before, and the processor overlaps them.
+    // same bit for bit whatever the block. The stages that follow a level run side by side,
+    // each a few samples behind the last, so that their chains and the logarithms and
+    // exponentials between them overlap.
     auto& s = stages;
 
     for (int from = 0; from < frames; from += chunk)
@@ -383,17 +388,22 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         if (c < filtered)
             bandChunk<double> (data, c, from, n);
 
-        for (int k = 0; k < n; ++k)
-        {
-            bandEnvelope += (s.peak[k] - bandEnvelope) * (s.peak[k] > bandEnvelope ? bandAttack : bandRelease);
-            s.target[k] = 0.0;
+        staggered (
+            n,
+            [this, &s] (int k)
+            {
+                bandEnvelope += (s.peak[k] - bandEnvelope) * (s.peak[k] > bandEnvelope ? bandAttack : bandRelease);
+                s.target[k] = 0.0;
 
-            if (bandEnvelope + 1e-20 > s.bandThresholdPower[k])
-                if (const auto over = toDb (bandEnvelope) - s.bandThresholdDb[k]; over > 0)
-                    s.target[k] = -std::min (s.maxBandCutDb[k], s.bandSlope[k] * over);
-        }
-
-        followTargets (bandReductionDb, n, [&s] (int k, double r) { s.cut[k] = r == 0 ? 0.0 : 1.0 - gainOf (r); });
+                if (bandEnvelope + 1e-20 > s.bandThresholdPower[k])
+                    if (const auto over = toDb (bandEnvelope) - s.bandThresholdDb[k]; over > 0)
+                        s.target[k] = -std::min (s.maxBandCutDb[k], s.bandSlope[k] * over);
+            },
+            [this, &s] (int k)
+            {
+                bandReductionDb = follow (bandReductionDb, s.target[k], deepening, recovery);
+                s.cut[k] = bandReductionDb == 0 ? 0.0 : 1.0 - gainOf (bandReductionDb);
+            });
 
         std::fill_n (s.peak, n, 0.0);
         std::fill_n (s.absPeak, n, 0.0);
@@ -408,34 +418,38 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
             for (int k = 0; k < n; ++k)
                 s.absPeak[k] = std::max (s.absPeak[k], double (std::abs (data[c][from + k])));
 
-        for (int k = 0; k < n; ++k)
-        {
-            loudnessEnvelope += (s.peak[k] - loudnessEnvelope) * loudnessCoefficient;
-            s.target[k] = 0.0;
+        staggered (
+            n,
+            [this, &s] (int k)
+            {
+                loudnessEnvelope += (s.peak[k] - loudnessEnvelope) * loudnessCoefficient;
+                s.target[k] = 0.0;
 
-            if (loudnessEnvelope + 1e-20 > s.loudnessThresholdPower[k])
-                if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - s.loudnessThresholdDb[k]; excess > 0)
-                    s.target[k] = -excess;
-        }
+                if (loudnessEnvelope + 1e-20 > s.loudnessThresholdPower[k])
+                    if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - s.loudnessThresholdDb[k]; excess > 0)
+                        s.target[k] = -excess;
+            },
+            [this, &s] (int k)
+            {
+                loudnessReductionDb = follow (loudnessReductionDb, s.target[k], deepening, recovery);
+                s.gain[k] = loudnessReductionDb == 0 ? 1.0 : gainOf (loudnessReductionDb);
+            },
+            [this, &s, data, from, channels] (int k)
+            {
+                const auto g = s.gain[k], absPeak = s.absPeak[k];
+                const auto need = s.ceiling[k] < g * absPeak ? s.ceiling[k] / (g * absPeak) : 1.0;
+                limiterGain += (1.0 - limiterGain) * limiterRecovery;
+                limiterGain = std::min (limiterGain, need);
 
-        followTargets (loudnessReductionDb, n, [&s] (int k, double r) { s.gain[k] = r == 0 ? 1.0 : gainOf (r); });
+                if (limiterGain > 0.99999 && need >= 1)
+                    limiterGain = 1;
 
-        for (int k = 0; k < n; ++k)
-        {
-            const auto g = s.gain[k], absPeak = s.absPeak[k];
-            const auto need = s.ceiling[k] < g * absPeak ? s.ceiling[k] / (g * absPeak) : 1.0;
-            limiterGain += (1.0 - limiterGain) * limiterRecovery;
-            limiterGain = std::min (limiterGain, need);
+                const auto total = limiterGain * g;
 
-            if (limiterGain > 0.99999 && need >= 1)
-                limiterGain = 1;
-
-            const auto total = limiterGain * g;
-
-            if (total < 1)
-                for (int c = 0; c < channels; ++c)
-                    data[c][from + k] = float (data[c][from + k] * total);
-        }
+                if (total < 1)
+                    for (int c = 0; c < channels; ++c)
+                        data[c][from + k] = float (data[c][from + k] * total);
+            });
     }
 }
 

@@ -82,7 +82,7 @@ private:
     double bandEnvelope = 0, loudnessEnvelope = 0, bandReductionDb = 0, loudnessReductionDb = 0, limiterGain = 1;
     Ramp bandThresholdDb, bandRatio, maxBandCutDb, loudnessThresholdDb, ceilingDb;
 
-    static constexpr int chunk = 64;
+    static constexpr int chunk = 128;
 
     /** What one stage of process() hands the next for each sample of a chunk, sample k at [k]. */
     struct Stages
@@ -103,10 +103,6 @@ private:
         output and takes each sample's largest K-weighted square and largest magnitude. */
     template <typename Value>
     void weightChunk (float* const* data, int c, int from, int n) noexcept;
-    /** Moves a reduction toward each sample's target of a chunk and hands use (k, reduction)
-        each step's value, so that what is made of it overlaps the next step. */
-    template <typename Use>
-    void followTargets (double& reductionDb, int n, Use&& use) noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;
