@@ -164,7 +164,7 @@ void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
         }
 
         const auto y = step (bandPass, z1, z2, x);
-        storeAt (&stages.bp[k][c], y);
+        storeAt (stages.bp[c / 2][k], y);
 
         for (int l = 0; l < widthOf<Value>; ++l)
             stages.peak[k] = std::max (stages.peak[k], lane (y, l) * lane (y, l));
@@ -187,7 +187,7 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
         for (int l = 0; l < widthOf<Value>; ++l)
         {
             auto& sample = data[c + l][from + k];
-            const auto out = double (sample) - stages.cut[k] * stages.bp[k][c + l];
+            const auto out = double (sample) - stages.cut[k] * stages.bp[c / 2][k][l];
             sample = float (out);
             setLane (y, l, out);
         }
@@ -356,8 +356,9 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
     for (int from = 0; from < frames; from += chunk)
     {
         const auto n = std::min (chunk, frames - from);
+        const bool chunkRamps = ramping;
 
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < (chunkRamps ? n : 1); ++k)
         {
             if (ramping)
             {
@@ -390,14 +391,15 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
         staggered (
             n,
-            [this, &s] (int k)
+            [this, &s, chunkRamps] (int k)
             {
+                const auto p = chunkRamps ? k : 0;
                 bandEnvelope += (s.peak[k] - bandEnvelope) * (s.peak[k] > bandEnvelope ? bandAttack : bandRelease);
                 s.target[k] = 0.0;
 
-                if (bandEnvelope + 1e-20 > s.bandThresholdPower[k])
-                    if (const auto over = toDb (bandEnvelope) - s.bandThresholdDb[k]; over > 0)
-                        s.target[k] = -std::min (s.maxBandCutDb[k], s.bandSlope[k] * over);
+                if (bandEnvelope + 1e-20 > s.bandThresholdPower[p])
+                    if (const auto over = toDb (bandEnvelope) - s.bandThresholdDb[p]; over > 0)
+                        s.target[k] = -std::min (s.maxBandCutDb[p], s.bandSlope[p] * over);
             },
             [this, &s] (int k)
             {
@@ -420,13 +422,14 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
         staggered (
             n,
-            [this, &s] (int k)
+            [this, &s, chunkRamps] (int k)
             {
+                const auto p = chunkRamps ? k : 0;
                 loudnessEnvelope += (s.peak[k] - loudnessEnvelope) * loudnessCoefficient;
                 s.target[k] = 0.0;
 
-                if (loudnessEnvelope + 1e-20 > s.loudnessThresholdPower[k])
-                    if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - s.loudnessThresholdDb[k]; excess > 0)
+                if (loudnessEnvelope + 1e-20 > s.loudnessThresholdPower[p])
+                    if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - s.loudnessThresholdDb[p]; excess > 0)
                         s.target[k] = -excess;
             },
             [this, &s] (int k)
@@ -434,10 +437,10 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
                 loudnessReductionDb = follow (loudnessReductionDb, s.target[k], deepening, recovery);
                 s.gain[k] = loudnessReductionDb == 0 ? 1.0 : gainOf (loudnessReductionDb);
             },
-            [this, &s, data, from, channels] (int k)
+            [this, &s, data, from, channels, chunkRamps] (int k)
             {
-                const auto g = s.gain[k], absPeak = s.absPeak[k];
-                const auto need = s.ceiling[k] < g * absPeak ? s.ceiling[k] / (g * absPeak) : 1.0;
+                const auto g = s.gain[k], absPeak = s.absPeak[k], ceiling = s.ceiling[chunkRamps ? k : 0];
+                const auto need = ceiling < g * absPeak ? ceiling / (g * absPeak) : 1.0;
                 limiterGain += (1.0 - limiterGain) * limiterRecovery;
                 limiterGain = std::min (limiterGain, need);
 

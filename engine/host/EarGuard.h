@@ -84,10 +84,13 @@ private:
 
     static constexpr int chunk = 128;
 
-    /** What one stage of process() hands the next for each sample of a chunk, sample k at [k]. */
+    /** What one stage of process() hands the next for each sample of a chunk, sample k at [k]:
+        the band-passed samples of channels c and c + 1 side by side at bp[c / 2][k], and the
+        parameters, at [0] for every sample of a chunk in which none ramps. A chunk touches only
+        what its channels and ramps need, so that little of the cache goes to it. */
     struct Stages
     {
-        double bp[chunk][filteredChannels];
+        double bp[filteredChannels / 2][chunk][2];
         double bandThresholdPower[chunk], bandThresholdDb[chunk], bandSlope[chunk], maxBandCutDb[chunk];
         double loudnessThresholdPower[chunk], loudnessThresholdDb[chunk], ceiling[chunk];
         double peak[chunk], target[chunk], cut[chunk], gain[chunk], absPeak[chunk];

@@ -1,6 +1,7 @@
 // The engine host's process() for one 120-sample stereo block at 48000 Hz with 16 PCM peers, the
-// ear guard in normal mode and the file player playing, and the ear guard alone, each as a share
-// of the 2.5 ms the block lasts ("block_%").
+// ear guard in normal mode and the file player playing, and the ear guard alone (cold:1 with its
+// state and the block flushed from every cache first, as after its core has slept), each as a
+// share of the 2.5 ms the block lasts ("block_%").
 #include "engine/host/CorvelEngine.h"
 
 #include "support/TempFolder.h"
@@ -10,8 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include <immintrin.h>
 
 namespace
 {
@@ -237,9 +241,20 @@ void BM_EngineHostBlock (benchmark::State& state)
 }
 BENCHMARK (BM_EngineHostBlock)->ArgsProduct ({ { 1, 0 }, { 0, 1 } })->ArgNames ({ "full", "paced" })->UseManualTime()->Iterations (4000);
 
+template <typename T>
+void flushFromCaches (const T* object, size_t bytes = sizeof (T))
+{
+    const auto* p = reinterpret_cast<const char*> (object);
+    for (size_t at = 0; at < bytes; at += 64)
+        _mm_clflush (p + at);
+    _mm_mfence();
+}
+
 void BM_EarGuardNormal (benchmark::State& state)
 {
-    EarGuard guard;
+    const bool cold = state.range (0) != 0;
+    auto owned = std::make_unique<EarGuard>();
+    auto& guard = *owned;
     guard.prepare (48000.0);
     juce::AudioBuffer<float> buffer (2, block);
     double phase = 0.0;
@@ -255,6 +270,13 @@ void BM_EarGuardNormal (benchmark::State& state)
             phase = std::fmod (phase + 0.39, 2.0 * M_PI);
         }
 
+        if (cold)
+        {
+            flushFromCaches (&guard);
+            for (int c = 0; c < 2; ++c)
+                flushFromCaches (buffer.getReadPointer (c), block * sizeof (float));
+        }
+
         const auto start = std::chrono::steady_clock::now();
         guard.process (buffer, 2, block, 48000.0);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -264,6 +286,6 @@ void BM_EarGuardNormal (benchmark::State& state)
 
     state.counters["block_%"] = busy / double (state.iterations()) / blockSeconds * 100.0;
 }
-BENCHMARK (BM_EarGuardNormal)->UseManualTime();
+BENCHMARK (BM_EarGuardNormal)->ArgName ("cold")->Arg (0)->Arg (1)->UseManualTime();
 
 } // namespace
