@@ -21,14 +21,16 @@ namespace
     }
 }
 
-LoadScript::LoadScript (pid_t stalled)
+LoadScript::LoadScript (std::vector<pid_t> stalled)
 {
     if (seconds() > 0.0)
         stress.emplace (std::vector<std::string> { "stress-ng", "--cpu", std::to_string (workers()), "--timeout",
                                                    std::to_string (int (std::ceil (seconds()))) + "s", "--quiet" },
                         std::vector<std::string>(), true);
 
-    if (stalls() > 0 && stalled > 0)
+    stalled.erase (std::remove_if (stalled.begin(), stalled.end(), [] (pid_t p) { return p <= 0; }), stalled.end());
+
+    if (stalls() > 0 && ! stalled.empty())
         staller = std::thread ([this, stalled]
         {
             using namespace std::chrono;
@@ -37,9 +39,11 @@ LoadScript::LoadScript (pid_t stalled)
 
             for (int i = 0; i < stalls() && ! ending.wait_until (held, at, [this] { return ended; }); ++i)
             {
-                kill (stalled, SIGSTOP);
+                for (const auto p : stalled)
+                    kill (p, SIGSTOP);
                 std::this_thread::sleep_for (milliseconds (30));
-                kill (stalled, SIGCONT);
+                for (const auto p : stalled)
+                    kill (p, SIGCONT);
                 at = steady_clock::now() + milliseconds (70);
             }
         });
@@ -55,6 +59,39 @@ LoadScript::~LoadScript()
 
     if (staller.joinable())
         staller.join();
+}
+
+RoomStart::Place::~Place()
+{
+    const std::lock_guard<std::mutex> held (start.lock);
+
+    if (! arrived)
+        start.gone();
+    else if (--start.measuring == 0)
+        start.load.reset();   // while every stalled server still runs
+}
+
+double RoomStart::Place::arrive (pid_t stalled, Clock::time_point probeEnds)
+{
+    // Short of the first probe's end by enough that every process is still running when read.
+    constexpr auto margin = std::chrono::milliseconds (500);
+    std::unique_lock<std::mutex> held (start.lock);
+    arrived = true;
+    start.stalled.push_back (stalled);
+    start.firstEnd = std::min (start.firstEnd.value_or (probeEnds), probeEnds);
+    start.gone();
+    start.opened.wait (held, [this] { return start.waiting == 0; });
+    return std::max (1.0, std::chrono::duration<double> (*start.firstEnd - margin - Clock::now()).count());
+}
+
+void RoomStart::gone()
+{
+    if (--waiting == 0)
+    {
+        measuring = int (stalled.size());
+        load.emplace (stalled);
+        opened.notify_all();
+    }
 }
 
 double LoadScript::seconds()

@@ -2,6 +2,7 @@
 
 #include "Spawned.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -14,13 +15,14 @@ namespace ravu::bench
 /** The room benchmark's load that comes and goes. With ROOM_LOAD=S set, it starts stress-ng's CPU
     workers (ROOM_LOAD_WORKERS of them, else 2.5 a core) for S seconds when it is made, and stops
     them, if they still run, when it is destroyed. With ROOM_STALL=N set, it stalls the process
-    `stalled` (side A's JACK server) N times, 30 ms stopped and 70 ms going on, from ROOM_STALL_AT
-    seconds (20 unless set) after it is made: each stop costs that server's clients xruns, as a
-    host that freezes for a moment does. Without either, it does nothing. One thread only. */
+    processes `stalled` (each room's side A JACK server) N times, 30 ms stopped and 70 ms going on,
+    from ROOM_STALL_AT seconds (20 unless set) after it is made: each stop costs that server's
+    clients xruns, as a host that freezes for a moment does. Without either, it does nothing. One
+    thread only. */
 class LoadScript
 {
 public:
-    explicit LoadScript (pid_t stalled);
+    explicit LoadScript (std::vector<pid_t> stalled);
     ~LoadScript();
 
     /** The seconds of load each run has, 0 for none. */
@@ -39,6 +41,48 @@ private:
     std::condition_variable ending;
     bool ended = false;
     std::thread staller;
+};
+
+/** Where the rooms of one run begin their measured window together, so that a machine whose
+    speed drifts from minute to minute gives every room the same seconds. Each room takes a place
+    and, once its probe has begun, arrives; a place left without arriving (the room did not come
+    up) is let go. When every place has arrived or gone, the window opens for all at once with
+    the run's LoadScript over every arrived room's stalled server, and lasts until shortly before
+    the first of their probes ends; the load ends when the last of those places goes, which must
+    be before any of their stalled servers stops. */
+class RoomStart
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit RoomStart (int rooms) : waiting (rooms) {}
+
+    class Place
+    {
+    public:
+        explicit Place (RoomStart& s) : start (s) {}
+        ~Place();
+
+        Place (const Place&) = delete;
+        Place& operator= (const Place&) = delete;
+
+        /** Waits for the other rooms; the seconds the window lasts from its opening, now. */
+        double arrive (pid_t stalled, Clock::time_point probeEnds);
+
+    private:
+        RoomStart& start;
+        bool arrived = false;
+    };
+
+private:
+    std::mutex lock;
+    std::condition_variable opened;
+    int waiting, measuring = 0;
+    std::vector<pid_t> stalled;
+    std::optional<Clock::time_point> firstEnd;
+    std::optional<LoadScript> load;
+
+    void gone(); // with the lock held
 };
 
 /** How a room came back to its floor after a stall: the xruns in the run and the last of them that

@@ -2,11 +2,12 @@
 // own, in one group on the test jam server on loopback. A probe at A sends a chirp every 250 ms,
 // B's received audio goes straight back, and the probe times each chirp's return. When `jacktrip`
 // and `Jamulus` are installed, JackTrip P2P and a Jamulus server with two clients run the same
-// loop on the same kind of servers in the same run as references. Settings from the environment:
+// loop on the same kind of servers in the same run as references, one after another (ROOM_TOGETHER=1:
+// at the same time). Settings from the environment:
 // ROOM_SECONDS, the length of a run (50 s unless set); ROOM_MODE, the hosts' buffer mode (0
 // adaptive, 1 grow-only, 2 fixed); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
 // prefix for each host's run log and its once-a-second jitter figures; ROOM_LOAD, seconds of
-// stress-ng at the start of each run, and ROOM_STALL, stalls of side A's JACK server (LoadScript.h);
+// stress-ng at the start of each run, and ROOM_STALL, stalls of each side A JACK server (LoadScript.h);
 // ROOM_PHASE=any, B's blocks wherever they begin against A's (by default, at 128 and 256, B's
 // server starts again until its blocks begin at least 0.8 ms from the edges of A's).
 // ROOM_SECONDS=300 is the five-minute run;
@@ -26,9 +27,13 @@
 // hosts concealed and, when the run had xruns, the time from the last one back to the floor (on a
 // machine that other work keeps stalling, from the last one followed by 12 s without another).
 // With ROOM_LOG set, "-chirps.txt" holds each chirp's added round trip and the xruns' times.
-// And Ravu's CPU a process against JackTrip's and Jamulus's in the same run with each program's
-// busiest threads: at most 1.2 times on a quiet machine, 1.5 times when a quarter or more of all
-// cores were busy (ROOM_LOAD, or a load started by hand).
+// And Ravu's CPU a process against JackTrip's and Jamulus's over the same seconds with each
+// program's busiest threads: at most 1.2 times on a quiet machine, 1.5 times when a quarter or
+// more of all cores were busy (ROOM_LOAD, or a load started by hand). A virtual machine's speed
+// may drift from one minute to the next, by more than the goals' margin: with ROOM_TOGETHER=1 the
+// rooms run side by side, each measured from when all of them have begun until shortly before the
+// first ends, so that the ratios hold whatever the drift. Their servers then share the machine, and
+// a virtual one may give them xruns a quiet one would not: the latency goals hold for rooms apart.
 #include "LoadScript.h"
 #include "RoomCpu.h"
 #include "RoomHost.h"
@@ -47,9 +52,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include <arpa/inet.h>
@@ -111,6 +120,11 @@ namespace
         return false;
     }
 
+    bool together()
+    {
+        return environmentOr ("ROOM_TOGETHER", "") == "1";
+    }
+
     std::string selfPath()
     {
         char path[4096];
@@ -125,12 +139,16 @@ namespace
         return load;
     }
 
-    /** n UDP ports on loopback that nothing holds now, each different. */
+    /** n UDP ports on loopback that nothing holds now, each different and none handed out
+        before, so that rooms starting side by side do not take the same ones. */
     std::vector<int> freeUdpPorts (int n)
     {
+        static std::mutex lock;
+        static std::set<int> handedOut;
+        const std::lock_guard<std::mutex> held (lock);
         std::vector<int> sockets, ports;
 
-        for (int i = 0; i < n; ++i)
+        for (int tries = 0; int (ports.size()) < n && tries < 10 * n; ++tries)
         {
             sockaddr_in address {};
             address.sin_family = AF_INET;
@@ -138,12 +156,16 @@ namespace
             socklen_t length = sizeof address;
             const int s = socket (AF_INET, SOCK_DGRAM, 0);
 
-            if (s < 0 || bind (s, reinterpret_cast<sockaddr*> (&address), sizeof address) != 0
-                || getsockname (s, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            if (s < 0)
                 break;
 
             sockets.push_back (s);
-            ports.push_back (ntohs (address.sin_port));
+            if (bind (s, reinterpret_cast<sockaddr*> (&address), sizeof address) != 0
+                || getsockname (s, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+                break;
+
+            if (handedOut.insert (ntohs (address.sin_port)).second)
+                ports.push_back (ntohs (address.sin_port));
         }
 
         for (const auto s : sockets)
@@ -233,6 +255,7 @@ namespace
         int lost = 0, xruns = 0;
         double cpuA = 0, cpuB = 0, cpuRelay = 0;
         CpuWindow::Use use; // the ends' and the relay's threads
+        double windowSeconds = 0; // the CPU figures', from when every room of the run had begun
         double movedPercent = 0;
         std::vector<double> added; // per chirp in ms, negative for one that did not come back
         std::vector<double> xrunSeconds; // either server's, from the first chirp
@@ -273,7 +296,8 @@ namespace
 
     /** Times the chirps once both helpers have wired their clients, with the loop closed at B;
         the CPU figures are those of the two ends and of a relay between them, when there is one. */
-    std::optional<Figures> measure (JackServer& a, JackServer& b, int period, Spawned& atA, Spawned& atB, const Spawned* relay = nullptr)
+    std::optional<Figures> measure (JackServer& a, JackServer& b, int period, RoomStart::Place& place, Spawned& atA, Spawned& atB,
+                                    const Spawned* relay = nullptr)
     {
         const auto seconds = runSeconds();
         auto& probe = *a.helper;
@@ -286,15 +310,17 @@ namespace
         if (startLine.empty())
             return std::nullopt;
 
-        const LoadScript load (a.server.processId());
+        const auto probeEnds = RoomStart::Clock::now() + std::chrono::duration_cast<RoomStart::Clock::duration> (std::chrono::duration<double> (seconds));
+        f.windowSeconds = place.arrive (a.server.processId(), probeEnds);
         const auto cpuA = atA.cpuSeconds(), cpuB = atB.cpuSeconds(), cpuRelay = relay != nullptr ? relay->cpuSeconds() : 0.0;
         const CpuWindow threads ({ atA.processId(), atB.processId(), relay != nullptr ? relay->processId() : pid_t (0) });
-        const auto delays = probe.waitForLine ("delays", int (seconds * 1000.0) + 60000);
-        f.use = threads.end (seconds);
+        std::this_thread::sleep_for (std::chrono::duration<double> (f.windowSeconds));
+        f.use = threads.end (f.windowSeconds);
+        f.cpuA = (atA.cpuSeconds() - cpuA) / f.windowSeconds * 100.0;
+        f.cpuB = (atB.cpuSeconds() - cpuB) / f.windowSeconds * 100.0;
+        f.cpuRelay = relay != nullptr ? (relay->cpuSeconds() - cpuRelay) / f.windowSeconds * 100.0 : 0.0;
 
-        f.cpuA = (atA.cpuSeconds() - cpuA) / seconds * 100.0;
-        f.cpuB = (atB.cpuSeconds() - cpuB) / seconds * 100.0;
-        f.cpuRelay = relay != nullptr ? (relay->cpuSeconds() - cpuRelay) / seconds * 100.0 : 0.0;
+        const auto delays = probe.waitForLine ("delays", int (seconds * 1000.0) + 60000);
         f.xruns = countAfter (probe.waitForLine ("xruns", startPatienceMs), "xruns ");
         const auto probeTimes = probe.waitForLine ("xrunTimes", startPatienceMs);
         const auto cycleA = numbersOnLine (probe.waitForLine ("cycleUs", startPatienceMs), "cycleUs");
@@ -387,7 +413,7 @@ namespace
         return at == std::string::npos ? std::string() : output.substr (at, output.find ('\n', at) - at);
     }
 
-    std::optional<Figures> runRavu (JackServer& a, JackServer& b, int period, std::string& notes, FloorFigures& floor)
+    std::optional<Figures> runRavu (JackServer& a, JackServer& b, int period, RoomStart::Place& place, std::string& notes, FloorFigures& floor)
     {
         jamnet::test::JamServerProcess jam;
 
@@ -414,7 +440,7 @@ namespace
             return std::nullopt;
         }
 
-        const auto f = measure (a, b, period, atA, atB);
+        const auto f = measure (a, b, period, place, atA, atB);
         const auto outputA = atA.stop(), outputB = atB.stop();
         const auto lastA = lastPeerLine (outputA), lastB = lastPeerLine (outputB);
         notes = "A " + lastA + " | B " + lastB;
@@ -444,7 +470,7 @@ namespace
         return f;
     }
 
-    std::optional<Figures> runJackTrip (JackServer& a, JackServer& b, int period)
+    std::optional<Figures> runJackTrip (JackServer& a, JackServer& b, int period, RoomStart::Place& place)
     {
         const auto queue = environmentOr ("ROOM_JACKTRIP_QUEUE", "2");
         // Ports of its own, so that a second bench on the machine does not cross its streams.
@@ -456,13 +482,13 @@ namespace
         const auto server = std::to_string (ports[0]), client = std::to_string (ports[1]);
         Spawned atB ({ "jacktrip", "-s", "-D", "-q", queue, "-B", server, "-P", client }, { "JACK_DEFAULT_SERVER=" + b.name }, true);
         Spawned atA ({ "jacktrip", "-c", "127.0.0.1", "-D", "-q", queue, "-B", client, "-P", server }, { "JACK_DEFAULT_SERVER=" + a.name }, true);
-        return measure (a, b, period, atA, atB);
+        return measure (a, b, period, place, atA, atB);
     }
 
     /** A Jamulus server on loopback with a headless client on each JACK server, each hearing
         only the other (the server's mix leaves its own sound out), in settings of their own.
         The server is the relay of the CPU figures. */
-    std::optional<Figures> runJamulus (JackServer& a, JackServer& b, int period)
+    std::optional<Figures> runJamulus (JackServer& a, JackServer& b, int period, RoomStart::Place& place)
     {
         const auto ports = freeUdpPorts (3);
         char folder[] = "/tmp/ravu-bench-jamulus.XXXXXX";
@@ -482,7 +508,7 @@ namespace
             };
             Spawned atA = client (a, ports[1], "jamulus-a");
             Spawned atB = client (b, ports[2], "jamulus-b");
-            f = measure (a, b, period, atA, atB, &relay);
+            f = measure (a, b, period, place, atA, atB, &relay);
         }
         std::error_code ignored;
         std::filesystem::remove_all (folder, ignored);
@@ -527,7 +553,7 @@ namespace
         if (LoadScript::seconds() > 0.0)
             std::printf ("  load: %d stress-ng workers for the first %.0f s of the run\n", LoadScript::workers(), LoadScript::seconds());
         if (LoadScript::stalls() > 0)
-            std::printf ("  stalls: side A's JACK server stopped %d times for 30 ms, 100 ms apart, from %.0f s\n", LoadScript::stalls(),
+            std::printf ("  stalls: each side A JACK server stopped %d times for 30 ms, 100 ms apart, from %.0f s\n", LoadScript::stalls(),
                          LoadScript::stallSeconds());
         std::printf ("  frames concealed by both hosts %.0f (no goal)\n", r.floor.concealed);
 
@@ -558,6 +584,10 @@ namespace
     {
         const auto& room = *r.room;
         std::printf ("  CPU a process: Ravu %.2f %% (%s)\n", room.cpu() / 2.0, busiestThreads (room.use.threads, 2).c_str());
+        if (r.jacktrip || r.jamulus)
+            std::printf (together() ? "    the rooms side by side (ROOM_TOGETHER=1), each over the same %.0f s\n"
+                                    : "    each room over %.0f s of its own, one after another\n",
+                         room.windowSeconds);
 
         const bool jackTripGoal = environmentOr ("ROOM_JACKTRIP_QUEUE", "2") == "2";
         for (const auto& [name, reference, goal] : { std::tuple { "JackTrip", &r.jacktrip, jackTripGoal }, std::tuple { "Jamulus", &r.jamulus, true } })
@@ -651,24 +681,42 @@ namespace
             std::optional<Figures> ravu, jacktrip, jamulus;
             FloorFigures floor;
             std::string notes;
-            if (const auto servers = startServers ("ravu-bench-", tag, period); servers.ready())
-                if ((ravu = runRavu (*servers.a, *servers.b, period, notes, floor)))
-                {
-                    ravu->serverStarts = servers.starts;
-                    ravu->startOffsetMs = cycleOffsetMs (servers.a->cycleUs, servers.b->cycleUs, period);
-                }
+            const bool jackTripThere = onPath ("jacktrip"), jamulusThere = onPath ("Jamulus");
+            const bool apart = ! together();
+            RoomStart sideBySide (1 + (jackTripThere ? 1 : 0) + (jamulusThere ? 1 : 0));
 
-            // The references run on servers of their own, at a phase chosen the same way.
-            const auto reference = [&] (const char* program, const char* letter, auto run)
+            // Each room on servers of its own, at a phase chosen the same way; side by side unless
+            // asked apart, each then on its own in turn.
+            const auto room = [&] (const std::string& letter, auto run)
             {
-                if (! onPath (program))
-                    return std::optional<Figures>();
-
-                const auto servers = startServers (std::string ("ravu-bench-") + letter, tag, period);
-                return servers.ready() ? run (*servers.a, *servers.b, period) : std::optional<Figures>();
+                std::optional<RoomStart> alone;
+                if (apart)
+                    alone.emplace (1);
+                const auto servers = startServers ("ravu-bench-" + letter, tag, period);
+                RoomStart::Place place (apart ? *alone : sideBySide);
+                auto f = servers.ready() ? run (*servers.a, *servers.b, period, place) : std::optional<Figures>();
+                if (f)
+                {
+                    f->serverStarts = servers.starts;
+                    f->startOffsetMs = cycleOffsetMs (servers.a->cycleUs, servers.b->cycleUs, period);
+                }
+                return f;
             };
-            jacktrip = reference ("jacktrip", "j", runJackTrip);
-            jamulus = reference ("Jamulus", "m", runJamulus);
+            const auto ravuRoom = [&] (JackServer& a, JackServer& b, int p, RoomStart::Place& place)
+            {
+                return runRavu (a, b, p, place, notes, floor);
+            };
+            const auto launch = [&] (bool there, const char* letter, auto run)
+            {
+                return std::async (apart ? std::launch::deferred : std::launch::async,
+                                   [&room, there, letter, run] { return there ? room (letter, run) : std::optional<Figures>(); });
+            };
+            auto ravuDone = launch (true, "", ravuRoom);
+            auto jackTripDone = launch (jackTripThere, "j", runJackTrip);
+            auto jamulusDone = launch (jamulusThere, "m", runJamulus);
+            ravu = ravuDone.get();
+            jacktrip = jackTripDone.get();
+            jamulus = jamulusDone.get();
 
             state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count());
 
