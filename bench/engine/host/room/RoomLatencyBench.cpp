@@ -229,6 +229,10 @@ namespace
 
     ServerPair startServers (const std::string& prefix, const std::string& tag, int period)
     {
+        // Rooms side by side start their servers one pair at a time, as rooms apart do: every
+        // JACK server on the machine registers in the one registry they all share.
+        static std::mutex starting;
+        const std::lock_guard<std::mutex> held (starting);
         ServerPair pair;
         pair.a = std::make_unique<JackServer> (prefix + "a-" + tag, period, "probe");
         const bool choose = period >= frameSamples && environmentOr ("ROOM_PHASE", "") != "any";
@@ -418,7 +422,10 @@ namespace
         jamnet::test::JamServerProcess jam;
 
         if (! jam.isRunning())
+        {
+            notes = "the test jam server did not start";
             return std::nullopt;
+        }
 
         const auto host = [&] (const JackServer& s, const char* user, const char* peer)
         {
@@ -694,6 +701,8 @@ namespace
                     alone.emplace (1);
                 const auto servers = startServers ("ravu-bench-" + letter, tag, period);
                 RoomStart::Place place (apart ? *alone : sideBySide);
+                if (! servers.ready() && letter.empty())
+                    notes = "its JACK servers or their probe and loop did not start";
                 auto f = servers.ready() ? run (*servers.a, *servers.b, period, place) : std::optional<Figures>();
                 if (f)
                 {
