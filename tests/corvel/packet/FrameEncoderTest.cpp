@@ -27,17 +27,37 @@ std::int16_t sampleAt (const std::uint8_t* payload, std::size_t i)
     return static_cast<std::int16_t> (payload[2 * i] | payload[2 * i + 1] << 8);
 }
 
+const struct { float in; std::int16_t out; } conversions[] = {
+    { 1.0f, 32767 }, { -1.0f, -32767 }, { 1.5f, 32767 }, { -7.0f, -32767 },
+    { std::numeric_limits<float>::quiet_NaN(), 0 }, { std::numeric_limits<float>::infinity(), 0 },
+    { -std::numeric_limits<float>::infinity(), 0 }, { 0.5f, 16384 }, { -0.5f, -16384 }, { 0.0f, 0 },
+    // just inside the ties at 16383.5 and -16383.5
+    { std::nextafter (0.5f, 0.0f), 16383 }, { std::nextafter (-0.5f, 0.0f), -16383 },
+    { -0.0f, 0 }, { std::numeric_limits<float>::max(), 32767 }, { 1.5f / 32767.0f, 2 }, { -2.5f / 32767.0f, -3 },
+};
+
 TEST (FrameEncoderTest, SampleConversion)
 {
-    const struct { float in; std::int16_t out; } cases[] = {
-        { 1.0f, 32767 }, { -1.0f, -32767 }, { 1.5f, 32767 }, { -7.0f, -32767 },
-        { std::numeric_limits<float>::quiet_NaN(), 0 }, { std::numeric_limits<float>::infinity(), 0 },
-        { -std::numeric_limits<float>::infinity(), 0 }, { 0.5f, 16384 }, { -0.5f, -16384 }, { 0.0f, 0 },
-        // just inside the ties at 16383.5 and -16383.5
-        { std::nextafter (0.5f, 0.0f), 16383 }, { std::nextafter (-0.5f, 0.0f), -16383 },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : conversions)
         EXPECT_EQ (FrameEncoder::toSample (c.in), c.out) << c.in;
+}
+
+// A frame converts many samples at once: each must come out as it does alone, wherever it lies.
+TEST (FrameEncoderTest, PcmFrameConvertsEverySampleAsAlone)
+{
+    constexpr std::size_t count = std::size (conversions);
+    for (std::size_t shift = 0; shift < count; ++shift)
+    {
+        Frame frame;
+        for (std::size_t i = 0; i < kFrameValues; ++i)
+            frame[i] = i < 2 * count ? conversions[(i + shift) % count].in : float (i) / 239.0f * 2.2f - 1.1f;
+        FrameEncoder encoder;
+        ASSERT_FALSE (encoder.setUp (false, 2, 0).has_value());
+        std::uint8_t out[480] {};
+        ASSERT_TRUE (encoder.encode (frame.data(), out, sizeof (out)).ok());
+        for (std::size_t i = 0; i < kFrameValues; ++i)
+            ASSERT_EQ (sampleAt (out, i), FrameEncoder::toSample (frame[i])) << "value " << i << ", shift " << shift;
+    }
 }
 
 TEST (FrameEncoderTest, PcmLayoutMonoMixesAndStereoInterleaves)

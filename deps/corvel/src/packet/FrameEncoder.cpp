@@ -2,9 +2,14 @@
 #include "packet/FrameEncoder.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <opus/opus.h>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace corvel {
 namespace {
@@ -12,6 +17,38 @@ namespace {
 constexpr int kEngineRate = 48000;
 constexpr int kFramePairs = int (kFrameSamples);
 constexpr int kComplexity = 5;
+
+// Little-endian 16-bit samples of count floats, each as toSample makes it; eight at a time where
+// the processor has SSE2.
+void floatsToSamples (const float* values, std::uint8_t* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(_M_X64)
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+    const __m128 largest = _mm_set1_ps (FLT_MAX), one = _mm_set1_ps (1.0f), full = _mm_set1_ps (32767.0f);
+    const __m128 half = _mm_set1_ps (0.5f), minusHalf = _mm_set1_ps (-0.5f);
+    const auto convert = [&] (const float* from)
+    {
+        __m128 v = _mm_loadu_ps (from);
+        // Not a number and the infinities fail the comparison and become 0.
+        v = _mm_and_ps (v, _mm_cmple_ps (_mm_and_ps (v, magnitude), largest));
+        const __m128 scaled = _mm_mul_ps (_mm_min_ps (_mm_max_ps (v, _mm_sub_ps (_mm_setzero_ps(), one)), one), full);
+        const __m128i whole = _mm_cvttps_epi32 (scaled);
+        const __m128 rest = _mm_sub_ps (scaled, _mm_cvtepi32_ps (whole));
+        // A comparison that holds is -1 in every bit: subtracting it rounds up, adding it down.
+        return _mm_add_epi32 (_mm_sub_epi32 (whole, _mm_castps_si128 (_mm_cmpge_ps (rest, half))),
+                              _mm_castps_si128 (_mm_cmple_ps (rest, minusHalf)));
+    };
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 2 * i), _mm_packs_epi32 (convert (values + i), convert (values + i + 4)));
+#endif
+    for (; i < count; ++i)
+    {
+        const auto s = static_cast<std::uint16_t> (FrameEncoder::toSample (values[i]));
+        out[2 * i] = static_cast<std::uint8_t> (s & 0xFF);
+        out[2 * i + 1] = static_cast<std::uint8_t> (s >> 8);
+    }
+}
 
 } // namespace
 
@@ -72,12 +109,7 @@ EncodeOutcome FrameEncoder::encode (const float* frame, std::uint8_t* out, std::
         const std::size_t length = values * 2;
         if (capacity < length)
             return { 0, CodecError::outputTooSmall() };
-        for (std::size_t i = 0; i < values; ++i)
-        {
-            const auto s = static_cast<std::uint16_t> (toSample (source[i]));
-            out[2 * i] = static_cast<std::uint8_t> (s & 0xFF);
-            out[2 * i + 1] = static_cast<std::uint8_t> (s >> 8);
-        }
+        floatsToSamples (source, out, values);
         return { length, std::nullopt };
     }
 
