@@ -1,15 +1,12 @@
 // encode and reset are audio-thread code: no allocation, lock or system call.
 #include "packet/FrameEncoder.h"
 
+#include "rt/PairKernels.h"
+
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include <opus/opus.h>
-
-#if defined(__x86_64__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace corvel {
 namespace {
@@ -23,15 +20,12 @@ constexpr int kComplexity = 5;
 void floatsToSamples (const float* values, std::uint8_t* out, std::size_t count)
 {
     std::size_t i = 0;
-#if defined(__x86_64__) || defined(_M_X64)
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
-    const __m128 largest = _mm_set1_ps (FLT_MAX), one = _mm_set1_ps (1.0f), full = _mm_set1_ps (32767.0f);
+#if defined(CORVEL_PAIR_SSE)
+    const __m128 one = _mm_set1_ps (1.0f), full = _mm_set1_ps (32767.0f);
     const __m128 half = _mm_set1_ps (0.5f), minusHalf = _mm_set1_ps (-0.5f);
     const auto convert = [&] (const float* from)
     {
-        __m128 v = _mm_loadu_ps (from);
-        // Not a number and the infinities fail the comparison and become 0.
-        v = _mm_and_ps (v, _mm_cmple_ps (_mm_and_ps (v, magnitude), largest));
+        const __m128 v = finiteOrZero (_mm_loadu_ps (from));
         const __m128 scaled = _mm_mul_ps (_mm_min_ps (_mm_max_ps (v, _mm_sub_ps (_mm_setzero_ps(), one)), one), full);
         const __m128i whole = _mm_cvttps_epi32 (scaled);
         const __m128 rest = _mm_sub_ps (scaled, _mm_cvtepi32_ps (whole));

@@ -2,14 +2,28 @@
 // Loops over stereo sample pairs (interleaved left, right) that the audio thread runs for every
 // slot and block, four floats at a time where the processor has SSE; the same results as the
 // plain loops they stand for. No allocation, lock or system call.
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__x86_64__) || defined(_M_X64)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #define CORVEL_PAIR_SSE 1
 #endif
 
 namespace corvel {
+
+// Not a number and the infinities become 0; every other value stays as it is.
+inline float finiteOrZero (float v) { return std::isfinite (v) ? v : 0.0f; }
+
+#if defined(CORVEL_PAIR_SSE)
+inline __m128 finiteOrZero (__m128 v)
+{
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+    return _mm_and_ps (v, _mm_cmple_ps (_mm_and_ps (v, magnitude), _mm_set1_ps (FLT_MAX)));
+}
+#endif
 
 // pairs[2k] = left[k], pairs[2k + 1] = right[k].
 inline void interleavePairs (const float* left, const float* right, float* pairs, std::size_t n)
@@ -28,6 +42,47 @@ inline void interleavePairs (const float* left, const float* right, float* pairs
         pairs[2 * k] = left[k];
         pairs[2 * k + 1] = right[k];
     }
+}
+
+// As interleavePairs, each value through finiteOrZero.
+inline void interleaveFinitePairs (const float* left, const float* right, float* pairs, std::size_t n)
+{
+    std::size_t k = 0;
+#if defined(CORVEL_PAIR_SSE)
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 l = finiteOrZero (_mm_loadu_ps (left + k)), r = finiteOrZero (_mm_loadu_ps (right + k));
+        _mm_storeu_ps (pairs + 2 * k, _mm_unpacklo_ps (l, r));
+        _mm_storeu_ps (pairs + 2 * k + 4, _mm_unpackhi_ps (l, r));
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        pairs[2 * k] = finiteOrZero (left[k]);
+        pairs[2 * k + 1] = finiteOrZero (right[k]);
+    }
+}
+
+// Every value through finiteOrZero; returns how many of them then lie beyond -1..1.
+inline std::uint64_t finiteCountingOver (float* values, std::size_t count)
+{
+    std::size_t i = 0;
+    std::uint64_t over = 0;
+#if defined(CORVEL_PAIR_SSE)
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF)), one = _mm_set1_ps (1.0f);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 v = finiteOrZero (_mm_loadu_ps (values + i));
+        _mm_storeu_ps (values + i, v);
+        over += unsigned (__builtin_popcount (unsigned (_mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (v, magnitude), one)))));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        values[i] = finiteOrZero (values[i]);
+        over += std::fabs (values[i]) > 1.0f ? 1 : 0;
+    }
+    return over;
 }
 
 // left[k] = pairs[2k], right[k] = pairs[2k + 1].

@@ -16,8 +16,6 @@ constexpr int kMaxCommands = 64;
 constexpr int kMaxReceivedFrames = 1024;
 constexpr std::int64_t kLateBlockUs = 625;
 
-inline float finiteOrZero (float v) { return std::isfinite (v) ? v : 0.0f; }
-
 // Multiplies n pairs by the ramp, sample by sample while it runs.
 void applyRamp (Ramp& ramp, float* pairs, std::size_t n)
 {
@@ -233,15 +231,7 @@ void BlockProcessor::conditionInput (AudioState& s, const AudioPiece& piece)
     if (piece.inputCount == 0)
         std::fill_n (cond, 2 * n, 0.0f);
     else
-    {
-        const float* left = piece.inputs[0];
-        const float* right = piece.inputCount == 2 ? piece.inputs[1] : piece.inputs[0];
-        for (std::size_t k = 0; k < n; ++k)
-        {
-            cond[2 * k] = finiteOrZero (left[k]);
-            cond[2 * k + 1] = finiteOrZero (right[k]);
-        }
-    }
+        interleaveFinitePairs (piece.inputs[0], piece.inputCount == 2 ? piece.inputs[1] : piece.inputs[0], cond, n);
     applyRamp (s.sendGain, cond, n);
     s.inputMeter.add (cond, n);
 }
@@ -250,11 +240,7 @@ void BlockProcessor::conditionFile (AudioState& s, const AudioPiece& piece)
 {
     const std::size_t n = piece.frames;
     float* file = s.file.data();
-    for (std::size_t k = 0; k < n; ++k)
-    {
-        file[2 * k] = finiteOrZero (piece.file[0][k]);
-        file[2 * k + 1] = finiteOrZero (piece.file[1][k]);
-    }
+    interleaveFinitePairs (piece.file[0], piece.file[1], file, n);
     applyRamp (s.fileGain, file, n);
 }
 
@@ -381,18 +367,9 @@ void BlockProcessor::writeOutput (AudioState& s, const AudioPiece& piece)
     const std::size_t n = piece.frames;
     float* mix = s.mixBuffer.data();
     applyRamp (s.masterGain, mix, n);
-    std::uint64_t over = 0;
-    for (std::size_t i = 0; i < 2 * n; ++i)
-    {
-        mix[i] = finiteOrZero (mix[i]);
-        over += std::fabs (mix[i]) > 1.0f ? 1 : 0;
-    }
+    const std::uint64_t over = finiteCountingOver (mix, 2 * n);
     if (piece.outputCount == 2)
-        for (std::size_t k = 0; k < n; ++k)
-        {
-            piece.outputs[0][k] = mix[2 * k];
-            piece.outputs[1][k] = mix[2 * k + 1];
-        }
+        deinterleavePairs (mix, piece.outputs[0], piece.outputs[1], n);
     else
         for (std::size_t k = 0; k < n; ++k)
             piece.outputs[0][k] = (mix[2 * k] + mix[2 * k + 1]) * 0.5f;
