@@ -70,12 +70,17 @@ inline std::uint64_t finiteCountingOver (float* values, std::size_t count)
     std::uint64_t over = 0;
 #if defined(CORVEL_PAIR_SSE)
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF)), one = _mm_set1_ps (1.0f);
+    // A comparison that holds is -1 in every bit: subtracting it counts one in its lane.
+    __m128i lanes = _mm_setzero_si128();
     for (; i + 4 <= count; i += 4)
     {
         const __m128 v = finiteOrZero (_mm_loadu_ps (values + i));
         _mm_storeu_ps (values + i, v);
-        over += unsigned (__builtin_popcount (unsigned (_mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (v, magnitude), one)))));
+        lanes = _mm_sub_epi32 (lanes, _mm_castps_si128 (_mm_cmpgt_ps (_mm_and_ps (v, magnitude), one)));
     }
+    std::uint32_t counts[4];
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (counts), lanes);
+    over = std::uint64_t (counts[0]) + counts[1] + counts[2] + counts[3];
 #endif
     for (; i < count; ++i)
     {
