@@ -16,12 +16,14 @@ constexpr int kMaxCommands = 64;
 constexpr int kMaxReceivedFrames = 1024;
 constexpr std::int64_t kLateBlockUs = 625;
 
-// Multiplies n pairs by the ramp, sample by sample while it runs.
+// Multiplies n pairs by the ramp, sample by sample while it runs; a gain that rests at 1 leaves
+// them as they are without a pass over them.
 void applyRamp (Ramp& ramp, float* pairs, std::size_t n)
 {
     if (! ramp.running())
     {
-        scaleValues (pairs, 2 * n, ramp.value());
+        if (ramp.value() != 1.0f)
+            scaleValues (pairs, 2 * n, ramp.value());
         return;
     }
     for (std::size_t k = 0; k < n; ++k)
