@@ -1,6 +1,6 @@
 #pragma once
 // Loops over stereo sample pairs (interleaved left, right) that the audio thread runs for every
-// slot and block, four floats at a time where the processor has SSE; the same results as the
+// slot and block, four floats at a time where the processor has SSE2; the same results as the
 // plain loops they stand for. No allocation, lock or system call.
 #include <cfloat>
 #include <cmath>
