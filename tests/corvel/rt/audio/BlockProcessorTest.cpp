@@ -52,6 +52,9 @@ TEST (BlockProcessorTest, SettingChangesRampLinearlyOverTenMilliseconds)
             ASSERT_NEAR (out[1][k], 0.25f * g, 1e-5f) << c.name << " sample " << k;
         }
         EXPECT_EQ (out[0][kRamp - 1], 0.5f * c.to) << c.name << ": the last sample lands on the target";
+        const auto rest = rig.process (480, { constant (480, 0.5f), constant (480, 0.25f) });
+        EXPECT_EQ (rest[0][479], 0.5f * c.to) << c.name << ": the next block keeps it";
+        EXPECT_EQ (rest[1][0], 0.25f * c.to) << c.name << ": the next block keeps it";
     }
 }
 

@@ -6,7 +6,6 @@
 #include "rt/audio/PanLaw.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace corvel {
