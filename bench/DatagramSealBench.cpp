@@ -1,7 +1,8 @@
 // Sealing and opening one audio datagram with the engine's functions against the same two
 // libsodium calls made directly on the same bytes (the 56-byte header as associated data, the
 // nonce from header bytes 24..47). Both run interleaved in one benchmark so that "ratio"
-// (engine time / direct time) compares like with like; the engine should stay within 1.3.
+// (engine time / direct time) compares like with like. The engine keeps the stream's subkey
+// from one datagram to the next, so it should come out below 1.
 #include "corvel/support/MonotonicClock.h"
 #include "packet/Datagram.h"
 
@@ -32,8 +33,8 @@ struct SealBench
 
     void engine()
     {
-        const std::size_t total = sealDatagram (key, kAudioNonceOffset, datagram, payload);
-        if (! openDatagram (key, kAudioNonceOffset, datagram, total, plaintext))
+        const std::size_t total = sealDatagram (key, sealSubkey, kAudioNonceOffset, datagram, payload);
+        if (! openDatagram (key, openSubkey, kAudioNonceOffset, datagram, total, plaintext))
             std::abort();
     }
 
@@ -50,6 +51,7 @@ struct SealBench
 
     const std::size_t payload;
     std::uint8_t key[kKeyBytes];
+    SubkeyCache sealSubkey, openSubkey;
     std::uint8_t datagram[kMaxDatagram] {};
     std::uint8_t plaintext[kMaxSealedPayload];
 };

@@ -33,6 +33,7 @@ struct SenderRig
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t> (kMaxDatagram);
     std::uint32_t mask = 0;
     std::uint8_t plain[kMaxSealedPayload];
+    SubkeyCache subkeys; // the peer's, for opening what the sender sealed
 
     SenderRig()
     {
@@ -76,7 +77,7 @@ struct SenderRig
     // Opens the control datagram in the buffer and lists its record types; `list` points into `plain`.
     std::vector<RecordType> records (std::int32_t length, ControlRecordList& list)
     {
-        EXPECT_TRUE (openDatagram (key, kControlNonceOffset, buffer.data(), static_cast<std::size_t> (length), plain));
+        EXPECT_TRUE (openDatagram (key, subkeys, kControlNonceOffset, buffer.data(), static_cast<std::size_t> (length), plain));
         EXPECT_TRUE (readControlRecords (plain, static_cast<std::size_t> (length) - kMinDatagram, list));
         std::vector<RecordType> types;
         for (std::size_t i = 0; i < list.count; ++i)
@@ -208,7 +209,7 @@ TEST (SenderAudio, GoesOnlyToPeersThatConfirmedAndWantIt)
     EXPECT_EQ (h.streamFirst, x2);
     EXPECT_EQ (h.streamSecond, x3);
     std::uint8_t plain[240];
-    ASSERT_TRUE (openDatagram (rig.key, kAudioNonceOffset, rig.buffer.data(), static_cast<std::size_t> (n), plain));
+    ASSERT_TRUE (openDatagram (rig.key, rig.subkeys, kAudioNonceOffset, rig.buffer.data(), static_cast<std::size_t> (n), plain));
     EXPECT_EQ (plain[239], 0x5a);
     EXPECT_EQ (read (rig.net->slots[0].audioSent), 1u);
     EXPECT_EQ (read (rig.net->slots[1].audioSent), 0u);

@@ -75,7 +75,8 @@ TEST (DatagramSealing, MatchesTheXChaChaConstructionForBothNonceOffsets)
         std::memcpy (datagram.data(), kAudioBytes.data(), kHeaderBytes);
         const Bytes payload = text ("forty-eight bytes of 16-bit pcm would go here..");
         std::memcpy (datagram.data() + kHeaderBytes, payload.data(), payload.size());
-        const auto total = sealDatagram (k.key, nonceOffset, datagram.data(), payload.size());
+        SubkeyCache subkeys;
+        const auto total = sealDatagram (k.key, subkeys, nonceOffset, datagram.data(), payload.size());
         ASSERT_EQ (total, kHeaderBytes + payload.size() + kTagBytes);
         EXPECT_EQ (Bytes (datagram.begin(), datagram.begin() + kHeaderBytes), kAudioBytes);
 
@@ -91,7 +92,42 @@ TEST (DatagramSealing, MatchesTheXChaChaConstructionForBothNonceOffsets)
         EXPECT_EQ (Bytes (datagram.begin() + kHeaderBytes + payload.size(), datagram.begin() + total), tag);
 
         Bytes plain (payload.size());
-        ASSERT_TRUE (openDatagram (k.key, nonceOffset, datagram.data(), total, plain.data()));
+        SubkeyCache peerSubkeys;
+        ASSERT_TRUE (openDatagram (k.key, peerSubkeys, nonceOffset, datagram.data(), total, plain.data()));
+        EXPECT_EQ (plain, payload);
+    }
+}
+
+// One cache on each side through datagrams whose streams and sequences change back and forth:
+// every datagram is what the one-shot XChaCha20-Poly1305 makes of it, and opens.
+TEST (DatagramSealing, KeptSubkeysFollowEveryStreamChange)
+{
+    RoomKey k;
+    SubkeyCache sealing, opening;
+    const struct { std::uint64_t streamSecond, streamFirst, sequence; } order[] = {
+        { 1, 2, 5 }, { 1, 2, 6 }, { 1, 3, 0 }, { 1, 2, 7 }, { 9, 2, 7 }, { 9, 2, 8 }, { 1, 2, 8 },
+    };
+    std::vector<Bytes> sealed;
+    const Bytes payload = text ("a frame's worth of samples");
+    for (const auto& o : order)
+    {
+        Bytes datagram (kMaxDatagram);
+        writeAudioHeader (datagram.data(), { 1, 1, 120, 7, 8, o.streamSecond, o.streamFirst, o.sequence, o.sequence * 120 });
+        Bytes expected (datagram.begin(), datagram.begin() + kHeaderBytes + payload.size() + kTagBytes);
+        std::memcpy (datagram.data() + kHeaderBytes, payload.data(), payload.size());
+        const auto total = sealDatagram (k.key, sealing, kAudioNonceOffset, datagram.data(), payload.size());
+        ASSERT_EQ (total, expected.size());
+        crypto_aead_xchacha20poly1305_ietf_encrypt_detached (expected.data() + kHeaderBytes,
+                                                             expected.data() + kHeaderBytes + payload.size(), nullptr,
+                                                             payload.data(), payload.size(), expected.data(), kHeaderBytes,
+                                                             nullptr, expected.data() + kAudioNonceOffset, k.key);
+        EXPECT_EQ (Bytes (datagram.begin(), datagram.begin() + total), expected) << "sequence " << o.sequence;
+        sealed.push_back (expected);
+    }
+    for (std::size_t i = sealed.size(); i-- > 0;)
+    {
+        Bytes plain (payload.size());
+        EXPECT_TRUE (openDatagram (k.key, opening, kAudioNonceOffset, sealed[i].data(), sealed[i].size(), plain.data())) << i;
         EXPECT_EQ (plain, payload);
     }
 }
@@ -102,14 +138,15 @@ TEST (DatagramSealing, AnyChangedByteFailsAndLeavesTheDatagramAlone)
     Bytes datagram (kMaxDatagram);
     std::memcpy (datagram.data(), kAudioBytes.data(), kHeaderBytes);
     datagram[kHeaderBytes] = 0x42;
-    const auto total = sealDatagram (k.key, kAudioNonceOffset, datagram.data(), 1);
+    SubkeyCache subkeys;
+    const auto total = sealDatagram (k.key, subkeys, kAudioNonceOffset, datagram.data(), 1);
     for (std::size_t i = 0; i < total; ++i)
     {
         Bytes copy (datagram.begin(), datagram.begin() + total);
         copy[i] ^= 0x01;
         const Bytes before = copy;
         std::uint8_t plain[1];
-        EXPECT_FALSE (openDatagram (k.key, kAudioNonceOffset, copy.data(), total, plain)) << "byte " << i;
+        EXPECT_FALSE (openDatagram (k.key, subkeys, kAudioNonceOffset, copy.data(), total, plain)) << "byte " << i;
         EXPECT_EQ (copy, before);
     }
 }
@@ -117,12 +154,13 @@ TEST (DatagramSealing, AnyChangedByteFailsAndLeavesTheDatagramAlone)
 TEST (DatagramSealing, SizeLimits)
 {
     RoomKey k;
+    SubkeyCache subkeys;
     Bytes buffer (kMaxDatagram + 1);
-    EXPECT_EQ (sealDatagram (k.key, kControlNonceOffset, buffer.data(), kMaxSealedPayload), kMaxDatagram);
-    EXPECT_EQ (sealDatagram (k.key, kControlNonceOffset, buffer.data(), kMaxSealedPayload + 1), 0u);
+    EXPECT_EQ (sealDatagram (k.key, subkeys, kControlNonceOffset, buffer.data(), kMaxSealedPayload), kMaxDatagram);
+    EXPECT_EQ (sealDatagram (k.key, subkeys, kControlNonceOffset, buffer.data(), kMaxSealedPayload + 1), 0u);
     std::uint8_t plain[1];
-    EXPECT_FALSE (openDatagram (k.key, kControlNonceOffset, buffer.data(), kMinDatagram - 1, plain));
-    EXPECT_FALSE (openDatagram (k.key, kControlNonceOffset, buffer.data(), kMaxDatagram + 1, plain));
+    EXPECT_FALSE (openDatagram (k.key, subkeys, kControlNonceOffset, buffer.data(), kMinDatagram - 1, plain));
+    EXPECT_FALSE (openDatagram (k.key, subkeys, kControlNonceOffset, buffer.data(), kMaxDatagram + 1, plain));
 }
 
 TEST (DatagramKind, Classification)

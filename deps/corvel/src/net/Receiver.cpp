@@ -111,7 +111,7 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     const auto h = readAudioHeader (data);
     if (! audioHeaderIsSound (h, roomId) || length == kMinDatagram
-        || ! openDatagram (key, kAudioNonceOffset, data, length, scratch))
+        || ! openDatagram (key, audioSubkeys[index], kAudioNonceOffset, data, length, scratch))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     if (h.senderId != s.peerId)
         return refuse (ReceiveError::wrongSender, &n.refusedSender);
@@ -217,7 +217,8 @@ std::int32_t Receiver::ingestControl (std::uint32_t index, const std::uint8_t* d
     if (supported && (data[5] != 0 || data[6] != 0 || data[7] != 0))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     const auto h = readControlHeader (data);
-    if (h.roomId != roomId || h.destinationId != ownPeerId || ! openDatagram (key, kControlNonceOffset, data, length, scratch))
+    if (h.roomId != roomId || h.destinationId != ownPeerId
+        || ! openDatagram (key, controlSubkeys[index], kControlNonceOffset, data, length, scratch))
         return refuse (ReceiveError::malformed, &n.refusedMalformed);
     if (h.senderId != s.peerId)
         return refuse (ReceiveError::wrongSender, &n.refusedSender);

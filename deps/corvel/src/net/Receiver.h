@@ -103,6 +103,8 @@ private:
     EventRecord* startEvent (EventType type, std::uint32_t index);
 
     std::uint8_t key[kKeyBytes];
+    SubkeyCache audioSubkeys[kSlotCount];   // of each slot's last audio stream
+    SubkeyCache controlSubkeys[kSlotCount]; // of each slot's last instance
     const std::uint64_t roomId;
     const std::uint64_t ownPeerId;
     Rings rings;

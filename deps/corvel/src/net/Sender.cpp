@@ -105,7 +105,7 @@ std::int32_t Sender::sealControl (std::uint32_t index, std::uint8_t* buffer, std
         return 0;
     writeControlHeader (buffer, { kControlProtocol, roomId, ownPeerId, slots[index].peerId,
                                   instanceSecond, instanceFirst, nextControlSequence });
-    const auto total = sealDatagram (key, kControlNonceOffset, buffer, recordsLength);
+    const auto total = sealDatagram (key, controlSubkey, kControlNonceOffset, buffer, recordsLength);
     if (total == 0)
         return 0;
     ++nextControlSequence;
@@ -199,7 +199,7 @@ std::int32_t Sender::nextAudio (std::uint8_t* buffer, std::uint32_t* destination
                                     ownPeerId, streamSecond, streamFirst, f->sequence, f->sequence * kFrameSamples });
         const std::size_t length = f->length < kMaxFramePayload ? f->length : kMaxFramePayload;
         std::memcpy (buffer + kHeaderBytes, f->payload, length);
-        const auto total = sealDatagram (key, kAudioNonceOffset, buffer, length);
+        const auto total = sealDatagram (key, audioSubkey, kAudioNonceOffset, buffer, length);
         if (total == 0)
         {
             bump (net->counter (NetCounter::sendDrops));

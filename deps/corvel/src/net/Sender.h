@@ -83,6 +83,8 @@ private:
     std::int32_t sealControl (std::uint32_t index, std::uint8_t* buffer, std::size_t recordsLength);
 
     std::uint8_t key[kKeyBytes];
+    SubkeyCache audioSubkey;   // of this engine's stream
+    SubkeyCache controlSubkey; // of this engine's instance
     const std::uint64_t roomId;
     const std::uint64_t ownPeerId;
     std::unique_ptr<ChaCha12Rng> rng;

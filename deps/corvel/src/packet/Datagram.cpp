@@ -13,6 +13,15 @@ bool startsWith (const std::uint8_t* data, std::size_t length, const char* prefi
     return length >= n && std::memcmp (data, prefix, n) == 0;
 }
 
+// XChaCha20-Poly1305 is ChaCha20-Poly1305 (IETF) under the prefix's subkey, with the nonce
+// 0000 || the nonce's last 8 bytes.
+struct IetfNonce
+{
+    std::uint8_t bytes[crypto_aead_chacha20poly1305_ietf_NPUBBYTES] {};
+
+    explicit IetfNonce (const std::uint8_t* nonce) { std::memcpy (bytes + 4, nonce + 16, 8); }
+};
+
 } // namespace
 
 DatagramKind classifyDatagram (const std::uint8_t* data, std::size_t length)
@@ -89,28 +98,45 @@ ControlHeader readControlHeader (const std::uint8_t* in)
     return h;
 }
 
-std::size_t sealDatagram (const std::uint8_t (&key)[kKeyBytes], std::size_t nonceOffset,
+SubkeyCache::~SubkeyCache() { sodium_memzero (subkey, sizeof subkey); }
+
+const std::uint8_t* SubkeyCache::subkeyFor (const std::uint8_t (&key)[kKeyBytes], const std::uint8_t* nonce)
+{
+    if (! held || std::memcmp (prefix, nonce, kPrefixBytes) != 0)
+    {
+        crypto_core_hchacha20 (subkey, nonce, key, nullptr);
+        std::memcpy (prefix, nonce, kPrefixBytes);
+        held = true;
+    }
+    return subkey;
+}
+
+std::size_t sealDatagram (const std::uint8_t (&key)[kKeyBytes], SubkeyCache& subkeys, std::size_t nonceOffset,
                           std::uint8_t* buffer, std::size_t payloadLength)
 {
     if (payloadLength > kMaxSealedPayload)
         return 0;
     std::uint8_t* payload = buffer + kHeaderBytes;
-    if (crypto_aead_xchacha20poly1305_ietf_encrypt_detached (payload, payload + payloadLength, nullptr,
-                                                             payload, payloadLength, buffer, kHeaderBytes,
-                                                             nullptr, buffer + nonceOffset, key) != 0)
+    const std::uint8_t* nonce = buffer + nonceOffset;
+    const IetfNonce ietf (nonce);
+    if (crypto_aead_chacha20poly1305_ietf_encrypt_detached (payload, payload + payloadLength, nullptr,
+                                                            payload, payloadLength, buffer, kHeaderBytes,
+                                                            nullptr, ietf.bytes, subkeys.subkeyFor (key, nonce)) != 0)
         return 0;
     return kMinDatagram + payloadLength;
 }
 
-bool openDatagram (const std::uint8_t (&key)[kKeyBytes], std::size_t nonceOffset,
+bool openDatagram (const std::uint8_t (&key)[kKeyBytes], SubkeyCache& subkeys, std::size_t nonceOffset,
                    const std::uint8_t* datagram, std::size_t total, std::uint8_t* plaintext)
 {
     if (total < kMinDatagram || total > kMaxDatagram)
         return false;
     const auto n = total - kMinDatagram;
-    return crypto_aead_xchacha20poly1305_ietf_decrypt_detached (plaintext, nullptr, datagram + kHeaderBytes, n,
-                                                                datagram + kHeaderBytes + n, datagram, kHeaderBytes,
-                                                                datagram + nonceOffset, key) == 0;
+    const std::uint8_t* nonce = datagram + nonceOffset;
+    const IetfNonce ietf (nonce);
+    return crypto_aead_chacha20poly1305_ietf_decrypt_detached (plaintext, nullptr, datagram + kHeaderBytes, n,
+                                                               datagram + kHeaderBytes + n, datagram, kHeaderBytes,
+                                                               ietf.bytes, subkeys.subkeyFor (key, nonce)) == 0;
 }
 
 } // namespace corvel

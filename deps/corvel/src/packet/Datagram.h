@@ -72,15 +72,38 @@ AudioHeader readAudioHeader (const std::uint8_t* in);
 void writeControlHeader (std::uint8_t* out, const ControlHeader& h);
 ControlHeader readControlHeader (const std::uint8_t* in);
 
+// XChaCha20's subkey of one room key for one nonce prefix (the nonce's first 16 bytes). The prefix
+// is a stream's or an instance's id, the same in every datagram of it, so a kept subkey spares
+// each datagram its own derivation. Used with one room key for its whole life; wiped on
+// destruction.
+class SubkeyCache
+{
+public:
+    SubkeyCache() = default;
+    ~SubkeyCache();
+    SubkeyCache (const SubkeyCache&) = delete;
+    SubkeyCache& operator= (const SubkeyCache&) = delete;
+
+    // The subkey for the nonce's prefix, derived again only when the prefix is not the last one.
+    const std::uint8_t* subkeyFor (const std::uint8_t (&key)[kKeyBytes], const std::uint8_t* nonce);
+
+private:
+    static constexpr std::size_t kPrefixBytes = 16;
+
+    bool held = false;
+    std::uint8_t prefix[kPrefixBytes] {};
+    std::uint8_t subkey[kKeyBytes] {};
+};
+
 // Encrypts the `payloadLength` bytes behind the header of `buffer` in place and appends the tag;
 // returns the datagram's total length, or 0 when the payload is larger than a datagram allows.
-std::size_t sealDatagram (const std::uint8_t (&key)[kKeyBytes], std::size_t nonceOffset,
+std::size_t sealDatagram (const std::uint8_t (&key)[kKeyBytes], SubkeyCache& subkeys, std::size_t nonceOffset,
                           std::uint8_t* buffer, std::size_t payloadLength);
 
 // Verifies the tag over header and ciphertext of `datagram` (at least 72 bytes) and, only when it
 // matches, writes the plaintext (total - 72 bytes) to `plaintext`. The datagram is never
 // modified; `plaintext` holds nothing usable after a failure.
-bool openDatagram (const std::uint8_t (&key)[kKeyBytes], std::size_t nonceOffset,
+bool openDatagram (const std::uint8_t (&key)[kKeyBytes], SubkeyCache& subkeys, std::size_t nonceOffset,
                    const std::uint8_t* datagram, std::size_t total, std::uint8_t* plaintext);
 
 } // namespace corvel
