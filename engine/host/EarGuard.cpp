@@ -1,6 +1,8 @@
 // Real-time code: process() allocates, locks and calls the system for nothing.
 #include "engine/host/EarGuard.h"
+#include "engine/host/PairMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,29 +12,67 @@ namespace
 {
     constexpr double pi = 3.14159265358979323846;
 
-    double smoothing (double rate, double seconds) noexcept
-    {
-        return 1.0 - std::exp (-1.0 / (rate * seconds));
-    }
-
     // 10 log10 (p) and 10^(dB/20) through the natural logarithm, which is cheaper per sample.
     constexpr double powerDbPerLog = 4.3429448190325175;    // 10 / ln 10
     constexpr double logPerAmplitudeDb = 0.11512925464970229; // ln 10 / 20
     constexpr double kWeightingOffsetDb = 0.691;                // loudness = K-weighted power in dB - 0.691
-
-    double toDb (double power) noexcept
-    {
-        return powerDbPerLog * std::log (power + 1e-20);
-    }
 
     double gainOf (double dB) noexcept
     {
         return std::exp (dB * logPerAmplitudeDb);
     }
 
-    // Two channels side by side: each operation works on both at once, in the order a single
-    // channel's would, so each channel's result is the one it has alone.
-    using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
+    using pairmath::Pair;
+
+    /** Loads two values from [k] and [k + 1]. */
+    Pair pairAt (const double* from, int k) noexcept
+    {
+        Pair p;
+        std::memcpy (&p, from + k, sizeof p);
+        return p;
+    }
+
+    void storePair (double* to, int k, Pair p) noexcept
+    {
+        std::memcpy (to + k, &p, sizeof p);
+    }
+
+    /** dB[k] = 10 log10 (power[k] + 1e-20) for each of n powers, two at a time, unless none is
+        over its threshold (at [0] for all unless perSample): quiet passages need no logarithm.
+        For an odd n, power[n] becomes a copy of power[n - 1]. */
+    void powersInDb (double* power, const double* thresholdPower, bool perSample, double* dB, int n) noexcept
+    {
+        int k = 0;
+
+        while (k < n && ! (power[k] + 1e-20 > thresholdPower[perSample ? k : 0]))
+            ++k;
+
+        if (k == n)
+            return;
+
+        if (n % 2 != 0)
+            power[n] = power[n - 1];
+
+        for (k = 0; k < n; k += 2)
+            storePair (dB, k, powerDbPerLog * pairmath::logOf (pairAt (power, k) + 1e-20));
+    }
+
+    /** Turns each of n reductions in dB into its gain, two at a time; when all are 0 dB, without
+        an exponential. For an odd n, dB[n] becomes a copy of dB[n - 1]. */
+    void toGains (double* dB, int n) noexcept
+    {
+        if (std::all_of (dB, dB + n, [] (double reduction) { return reduction == 0; }))
+        {
+            std::fill_n (dB, n, 1.0);
+            return;
+        }
+
+        if (n % 2 != 0)
+            dB[n] = dB[n - 1];
+
+        for (int k = 0; k < n; k += 2)
+            storePair (dB, k, pairmath::expOf (pairAt (dB, k) * logPerAmplitudeDb));
+    }
 
     template <typename Value>
     constexpr int widthOf = int (sizeof (Value) / sizeof (double));
@@ -69,38 +109,51 @@ namespace
         std::memcpy (to, &v, sizeof v);
     }
 
-    /** One sample of a filter through its two delays. */
-    template <typename Value, typename Filter>
-    Value step (const Filter& f, Value& z1, Value& z2, Value x) noexcept
+    /** A filter's delays of two channels or one, in registers while a chunk runs. */
+    template <typename Value>
+    struct Taps
     {
-        const Value y = f.b0 * x + z1;
-        z1 = f.b1 * x - f.a1 * y + z2;
-        z2 = f.b2 * x - f.a2 * y;
+        Value x1, x2, y1, y2;
+    };
+
+    template <typename Value, typename Delays>
+    Taps<Value> loadTaps (const Delays& d, int c) noexcept
+    {
+        return { loadAt<Value> (&d.x1[size_t (c)]), loadAt<Value> (&d.x2[size_t (c)]),
+                 loadAt<Value> (&d.y1[size_t (c)]), loadAt<Value> (&d.y2[size_t (c)]) };
+    }
+
+    template <typename Value, typename Delays>
+    void storeTaps (Delays& d, int c, const Taps<Value>& t) noexcept
+    {
+        storeAt (&d.x1[size_t (c)], t.x1);
+        storeAt (&d.x2[size_t (c)], t.x2);
+        storeAt (&d.y1[size_t (c)], t.y1);
+        storeAt (&d.y2[size_t (c)], t.y2);
+    }
+
+    /** One sample of a filter, the last output's feedback subtracted last, so that an output
+        waits on the one before it for a multiplication and a subtraction only. */
+    template <typename Value, typename Filter>
+    Value step (const Filter& f, Taps<Value>& t, Value x) noexcept
+    {
+        const Value y = f.b0 * x + f.b1 * t.x1 + (f.b2 * t.x2 - f.a2 * t.y2) - f.a1 * t.y1;
+        t.x2 = t.x1;
+        t.x1 = x;
+        t.y2 = t.y1;
+        t.y1 = y;
         return y;
     }
 
     /** Moves a reduction toward its target: fast when it deepens, slow when it recovers, and
-        exactly 0 once it is within 0.0001 dB of none. */
-    double follow (double reduction, double target, double deepening, double recovery) noexcept
+        exactly 0 once it is within 0.0001 dB of none. Both moves are made and one kept, so that
+        choosing does not hold up the next sample's move. */
+    template <typename Smoothing>
+    double follow (double reduction, double target, const Smoothing& deepening, const Smoothing& recovery) noexcept
     {
-        reduction += (target - reduction) * (reduction > target ? deepening : recovery);
+        const auto deeper = deepening.step (reduction, target), back = recovery.step (reduction, target);
+        reduction = reduction > target ? deeper : back;
         return reduction > -0.0001 ? 0.0 : reduction;
-    }
-
-    /** Runs each step over a chunk's n samples, all in one loop, each step 8 samples behind the
-        one before it. A step carries its own state from sample to sample, so that in a loop of
-        its own each sample waits for the last; side by side the steps' chains overlap. A step
-        may use what the steps before it made of a sample. */
-    template <typename... Step>
-    void staggered (int n, Step&&... step) noexcept
-    {
-        constexpr int behind = 8;
-
-        for (int k = 0; k < n + behind * int (sizeof... (step) - 1); ++k)
-        {
-            int j = k;
-            ((j >= 0 && j < n ? step (j) : void(), j -= behind), ...);
-        }
     }
 }
 
@@ -111,6 +164,12 @@ const std::array<EarGuard::Params, 3> EarGuard::modeTable { {
 } };
 
 EarGuard::EarGuard() = default;
+
+EarGuard::Smoothing EarGuard::Smoothing::over (double rate, double seconds) noexcept
+{
+    const auto keep = std::exp (-1.0 / (rate * seconds));
+    return { keep, 1.0 - keep };
+}
 
 void EarGuard::Ramp::jump (double value) noexcept
 {
@@ -147,7 +206,7 @@ void EarGuard::Ramp::advance() noexcept
 template <typename Value>
 void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
 {
-    auto z1 = loadAt<Value> (&bandDelays.z1[size_t (c)]), z2 = loadAt<Value> (&bandDelays.z2[size_t (c)]);
+    auto taps = loadTaps<Value> (bandDelays, c);
 
     for (int k = 0; k < n; ++k)
     {
@@ -163,22 +222,20 @@ void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
             setLane (x, l, double (sample));
         }
 
-        const auto y = step (bandPass, z1, z2, x);
+        const auto y = step (bandPass, taps, x);
         storeAt (stages.bp[c / 2][k], y);
 
         for (int l = 0; l < widthOf<Value>; ++l)
             stages.peak[k] = std::max (stages.peak[k], lane (y, l) * lane (y, l));
     }
 
-    storeAt (&bandDelays.z1[size_t (c)], z1);
-    storeAt (&bandDelays.z2[size_t (c)], z2);
+    storeTaps (bandDelays, c, taps);
 }
 
 template <typename Value>
 void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
 {
-    auto s1 = loadAt<Value> (&shelfDelays.z1[size_t (c)]), s2 = loadAt<Value> (&shelfDelays.z2[size_t (c)]);
-    auto h1 = loadAt<Value> (&highPassDelays.z1[size_t (c)]), h2 = loadAt<Value> (&highPassDelays.z2[size_t (c)]);
+    auto shelfTaps = loadTaps<Value> (shelfDelays, c), highPassTaps = loadTaps<Value> (highPassDelays, c);
 
     for (int k = 0; k < n; ++k)
     {
@@ -192,7 +249,7 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
             setLane (y, l, out);
         }
 
-        const auto weighted = step (highPass, h1, h2, step (shelf, s1, s2, y));
+        const auto weighted = step (highPass, highPassTaps, step (shelf, shelfTaps, y));
 
         for (int l = 0; l < widthOf<Value>; ++l)
         {
@@ -201,10 +258,8 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
         }
     }
 
-    storeAt (&shelfDelays.z1[size_t (c)], s1);
-    storeAt (&shelfDelays.z2[size_t (c)], s2);
-    storeAt (&highPassDelays.z1[size_t (c)], h1);
-    storeAt (&highPassDelays.z2[size_t (c)], h2);
+    storeTaps (shelfDelays, c, shelfTaps);
+    storeTaps (highPassDelays, c, highPassTaps);
 }
 
 std::array<EarGuard::Ramp*, 5> EarGuard::ramps() noexcept
@@ -258,12 +313,12 @@ void EarGuard::design (double r) noexcept
         highPass = { 1.0, -2.0, 1.0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0 };
     }
 
-    bandAttack = smoothing (r, 0.005);
-    bandRelease = smoothing (r, 0.06);
-    loudnessCoefficient = smoothing (r, 0.04);
-    deepening = smoothing (r, 0.001);
-    recovery = smoothing (r, 0.15);
-    limiterRecovery = smoothing (r, 0.12);
+    bandAttack = Smoothing::over (r, 0.005);
+    bandRelease = Smoothing::over (r, 0.06);
+    loudnessSmoothing = Smoothing::over (r, 0.04);
+    deepening = Smoothing::over (r, 0.001);
+    recovery = Smoothing::over (r, 0.15);
+    limiterRecovery = Smoothing::over (r, 0.12);
 
     for (auto* ramp : ramps())
     {
@@ -348,9 +403,10 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
     // A chunk's samples go through one stage after another, each stage keeping its own state
     // from sample to sample and doing what it did for a sample alone, so that the output is the
-    // same bit for bit whatever the block. The stages that follow a level run side by side,
-    // each a few samples behind the last, so that their chains and the logarithms and
-    // exponentials between them overlap.
+    // same bit for bit whatever the block. A stage that carries a level from sample to sample
+    // has a loop of its own with nothing else to wait on; the logarithms and exponentials
+    // between them run two samples at a time in loops of their own, no sample waiting on
+    // another, where a call into the maths library would spill every register.
     auto& s = stages;
 
     for (int from = 0; from < frames; from += chunk)
@@ -389,23 +445,30 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         if (c < filtered)
             bandChunk<double> (data, c, from, n);
 
-        staggered (
-            n,
-            [this, &s, chunkRamps] (int k)
-            {
-                const auto p = chunkRamps ? k : 0;
-                bandEnvelope += (s.peak[k] - bandEnvelope) * (s.peak[k] > bandEnvelope ? bandAttack : bandRelease);
-                s.target[k] = 0.0;
+        for (int k = 0; k < n; ++k)
+        {
+            const auto peak = s.peak[k];
+            const auto rising = bandAttack.step (bandEnvelope, peak), falling = bandRelease.step (bandEnvelope, peak);
+            bandEnvelope = peak > bandEnvelope ? rising : falling;
+            s.peak[k] = bandEnvelope;
+        }
 
-                if (bandEnvelope + 1e-20 > s.bandThresholdPower[p])
-                    if (const auto over = toDb (bandEnvelope) - s.bandThresholdDb[p]; over > 0)
-                        s.target[k] = -std::min (s.maxBandCutDb[p], s.bandSlope[p] * over);
-            },
-            [this, &s] (int k)
-            {
-                bandReductionDb = follow (bandReductionDb, s.target[k], deepening, recovery);
-                s.cut[k] = bandReductionDb == 0 ? 0.0 : 1.0 - gainOf (bandReductionDb);
-            });
+        powersInDb (s.peak, s.bandThresholdPower, chunkRamps, s.target, n);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const auto p = chunkRamps ? k : 0;
+            const auto over = s.peak[k] + 1e-20 > s.bandThresholdPower[p] ? s.target[k] - s.bandThresholdDb[p] : 0.0;
+            s.target[k] = over > 0 ? -std::min (s.maxBandCutDb[p], s.bandSlope[p] * over) : 0.0;
+        }
+
+        for (int k = 0; k < n; ++k)
+            s.cut[k] = bandReductionDb = follow (bandReductionDb, s.target[k], deepening, recovery);
+
+        toGains (s.cut, n);
+
+        for (int k = 0; k < n; ++k)
+            s.cut[k] = 1.0 - s.cut[k];
 
         std::fill_n (s.peak, n, 0.0);
         std::fill_n (s.absPeak, n, 0.0);
@@ -420,39 +483,38 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
             for (int k = 0; k < n; ++k)
                 s.absPeak[k] = std::max (s.absPeak[k], double (std::abs (data[c][from + k])));
 
-        staggered (
-            n,
-            [this, &s, chunkRamps] (int k)
-            {
-                const auto p = chunkRamps ? k : 0;
-                loudnessEnvelope += (s.peak[k] - loudnessEnvelope) * loudnessCoefficient;
-                s.target[k] = 0.0;
+        for (int k = 0; k < n; ++k)
+            s.peak[k] = loudnessEnvelope = loudnessSmoothing.step (loudnessEnvelope, s.peak[k]);
 
-                if (loudnessEnvelope + 1e-20 > s.loudnessThresholdPower[p])
-                    if (const auto excess = toDb (loudnessEnvelope) - kWeightingOffsetDb - s.loudnessThresholdDb[p]; excess > 0)
-                        s.target[k] = -excess;
-            },
-            [this, &s] (int k)
-            {
-                loudnessReductionDb = follow (loudnessReductionDb, s.target[k], deepening, recovery);
-                s.gain[k] = loudnessReductionDb == 0 ? 1.0 : gainOf (loudnessReductionDb);
-            },
-            [this, &s, data, from, channels, chunkRamps] (int k)
-            {
-                const auto g = s.gain[k], absPeak = s.absPeak[k], ceiling = s.ceiling[chunkRamps ? k : 0];
-                const auto need = ceiling < g * absPeak ? ceiling / (g * absPeak) : 1.0;
-                limiterGain += (1.0 - limiterGain) * limiterRecovery;
-                limiterGain = std::min (limiterGain, need);
+        powersInDb (s.peak, s.loudnessThresholdPower, chunkRamps, s.target, n);
 
-                if (limiterGain > 0.99999 && need >= 1)
-                    limiterGain = 1;
+        for (int k = 0; k < n; ++k)
+        {
+            const auto p = chunkRamps ? k : 0;
+            const auto excess = s.peak[k] + 1e-20 > s.loudnessThresholdPower[p] ? s.target[k] - kWeightingOffsetDb - s.loudnessThresholdDb[p] : 0.0;
+            s.target[k] = excess > 0 ? -excess : 0.0;
+        }
 
-                const auto total = limiterGain * g;
+        for (int k = 0; k < n; ++k)
+            s.gain[k] = loudnessReductionDb = follow (loudnessReductionDb, s.target[k], deepening, recovery);
 
-                if (total < 1)
-                    for (int c = 0; c < channels; ++c)
-                        data[c][from + k] = float (data[c][from + k] * total);
-            });
+        toGains (s.gain, n);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const auto g = s.gain[k], absPeak = s.absPeak[k], ceiling = s.ceiling[chunkRamps ? k : 0];
+            const auto need = ceiling < g * absPeak ? ceiling / (g * absPeak) : 1.0;
+            const auto recovered = limiterRecovery.step (limiterGain, 1.0);
+
+            // Past the ceiling's need the recovery is not held back, so the comparison with
+            // full recovery waits on the step alone.
+            limiterGain = need >= 1 && recovered > 0.99999 ? 1.0 : std::min (recovered, need);
+            const auto total = limiterGain * g;
+
+            if (total < 1)
+                for (int channel = 0; channel < channels; ++channel)
+                    data[channel][from + k] = float (data[channel][from + k] * total);
+        }
     }
 }
 

@@ -52,11 +52,11 @@ private:
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     };
 
-    /** One filter's two delays for every filtered channel, channel c at [c], so that
-        neighbouring channels' delays lie side by side. */
+    /** One filter's last two inputs and outputs for every filtered channel, channel c at [c], so
+        that neighbouring channels' delays lie side by side. */
     struct Delays
     {
-        std::array<double, filteredChannels> z1 {}, z2 {};
+        std::array<double, filteredChannels> x1 {}, x2 {}, y1 {}, y2 {};
     };
 
     /** A linear ramp whose last step lands exactly on its target. */
@@ -70,6 +70,16 @@ private:
         void advance() noexcept;
     };
 
+    /** A one-pole smoother, its two weights apart so that a step is a multiplication and an
+        addition long. */
+    struct Smoothing
+    {
+        double keep = 1, take = 0;
+
+        static Smoothing over (double rate, double seconds) noexcept;
+        double step (double from, double toward) const noexcept { return from * keep + toward * take; }
+    };
+
     std::atomic<int> mode { 1 };
     double sampleRate = 0;
     int appliedMode = -1;
@@ -77,17 +87,20 @@ private:
 
     Biquad bandPass, shelf, highPass;
     Delays bandDelays, shelfDelays, highPassDelays;
-    double bandAttack = 0, bandRelease = 0, loudnessCoefficient = 0, deepening = 0, recovery = 0, limiterRecovery = 0;
+    Smoothing bandAttack, bandRelease, loudnessSmoothing, deepening, recovery, limiterRecovery;
 
     double bandEnvelope = 0, loudnessEnvelope = 0, bandReductionDb = 0, loudnessReductionDb = 0, limiterGain = 1;
     Ramp bandThresholdDb, bandRatio, maxBandCutDb, loudnessThresholdDb, ceilingDb;
 
     static constexpr int chunk = 128;
+    static_assert (chunk % 2 == 0, "a pair of samples from the last of an odd count stays inside");
 
     /** What one stage of process() hands the next for each sample of a chunk, sample k at [k]:
         the band-passed samples of channels c and c + 1 side by side at bp[c / 2][k], and the
         parameters, at [0] for every sample of a chunk in which none ramps. A chunk touches only
-        what its channels and ramps need, so that little of the cache goes to it. */
+        what its channels and ramps need, and a stage writes over what it reads (an envelope over
+        its peaks, gains over their reductions), so that little of the cache goes to it. The
+        stages that work two samples at a time may write one past the chunk's last sample. */
     struct Stages
     {
         double bp[filteredChannels / 2][chunk][2];
