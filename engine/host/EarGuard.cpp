@@ -310,7 +310,7 @@ void EarGuard::design (double r) noexcept
         const double f0 = 38.13547087602444, q = 0.5003270373238773;
         const auto k = std::tan (pi * f0 / r);
         const auto a0 = 1 + k / q + k * k;
-        highPass = { 1.0, -2.0, 1.0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0 };
+        highPass = { 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0 };
     }
 
     bandAttack = Smoothing::over (r, 0.005);

@@ -85,7 +85,16 @@ private:
     int appliedMode = -1;
     bool idle = true;
 
-    Biquad bandPass, shelf, highPass;
+    /** The K-weighting's high-pass, whose numerator 1 - 2/z + 1/z^2 is fixed: its coefficients
+        take no register in the loop. */
+    struct HighPass
+    {
+        static constexpr double b0 = 1, b1 = -2, b2 = 1;
+        double a1 = 0, a2 = 0;
+    };
+
+    Biquad bandPass, shelf;
+    HighPass highPass;
     Delays bandDelays, shelfDelays, highPassDelays;
     Smoothing bandAttack, bandRelease, loudnessSmoothing, deepening, recovery, limiterRecovery;
 
