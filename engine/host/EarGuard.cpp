@@ -24,56 +24,6 @@ namespace
 
     using pairmath::Pair;
 
-    /** Loads two values from [k] and [k + 1]. */
-    Pair pairAt (const double* from, int k) noexcept
-    {
-        Pair p;
-        std::memcpy (&p, from + k, sizeof p);
-        return p;
-    }
-
-    void storePair (double* to, int k, Pair p) noexcept
-    {
-        std::memcpy (to + k, &p, sizeof p);
-    }
-
-    /** dB[k] = 10 log10 (power[k] + 1e-20) for each of n powers, two at a time, unless none is
-        over its threshold (at [0] for all unless perSample): quiet passages need no logarithm.
-        For an odd n, power[n] becomes a copy of power[n - 1]. */
-    void powersInDb (double* power, const double* thresholdPower, bool perSample, double* dB, int n) noexcept
-    {
-        int k = 0;
-
-        while (k < n && ! (power[k] + 1e-20 > thresholdPower[perSample ? k : 0]))
-            ++k;
-
-        if (k == n)
-            return;
-
-        if (n % 2 != 0)
-            power[n] = power[n - 1];
-
-        for (k = 0; k < n; k += 2)
-            storePair (dB, k, powerDbPerLog * pairmath::logOf (pairAt (power, k) + 1e-20));
-    }
-
-    /** Turns each of n reductions in dB into its gain, two at a time; when all are 0 dB, without
-        an exponential. For an odd n, dB[n] becomes a copy of dB[n - 1]. */
-    void toGains (double* dB, int n) noexcept
-    {
-        if (std::all_of (dB, dB + n, [] (double reduction) { return reduction == 0; }))
-        {
-            std::fill_n (dB, n, 1.0);
-            return;
-        }
-
-        if (n % 2 != 0)
-            dB[n] = dB[n - 1];
-
-        for (int k = 0; k < n; k += 2)
-            storePair (dB, k, pairmath::expOf (pairAt (dB, k) * logPerAmplitudeDb));
-    }
-
     template <typename Value>
     constexpr int widthOf = int (sizeof (Value) / sizeof (double));
 
@@ -107,6 +57,43 @@ namespace
     void storeAt (double* to, const Value& v) noexcept
     {
         std::memcpy (to, &v, sizeof v);
+    }
+
+    /** dB[k] = 10 log10 (power[k] + 1e-20) for each of n powers, two at a time, unless none is
+        over its threshold (at [0] for all unless perSample): quiet passages need no logarithm.
+        For an odd n, power[n] becomes a copy of power[n - 1]. */
+    void powersInDb (double* power, const double* thresholdPower, bool perSample, double* dB, int n) noexcept
+    {
+        int k = 0;
+
+        while (k < n && ! (power[k] + 1e-20 > thresholdPower[perSample ? k : 0]))
+            ++k;
+
+        if (k == n)
+            return;
+
+        if (n % 2 != 0)
+            power[n] = power[n - 1];
+
+        for (k = 0; k < n; k += 2)
+            storeAt (dB + k, powerDbPerLog * pairmath::logOf (loadAt<Pair> (power + k) + 1e-20));
+    }
+
+    /** Turns each of n reductions in dB into its gain, two at a time; when all are 0 dB, without
+        an exponential. For an odd n, dB[n] becomes a copy of dB[n - 1]. */
+    void toGains (double* dB, int n) noexcept
+    {
+        if (std::all_of (dB, dB + n, [] (double reduction) { return reduction == 0; }))
+        {
+            std::fill_n (dB, n, 1.0);
+            return;
+        }
+
+        if (n % 2 != 0)
+            dB[n] = dB[n - 1];
+
+        for (int k = 0; k < n; k += 2)
+            storeAt (dB + k, pairmath::expOf (loadAt<Pair> (dB + k) * logPerAmplitudeDb));
     }
 
     /** A filter's delays of two channels or one, in registers while a chunk runs. */
