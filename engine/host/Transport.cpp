@@ -94,7 +94,28 @@ protected:
     bool threadShouldExit() const noexcept { return exitRequested.load(); }
     virtual void work() = 0;
 
+    // Both network threads run on the audio thread's processor. There the send thread's wake
+    // after each block is only a queueing, where another processor would take an interrupt
+    // (costly on a virtual machine), and it runs as soon as the block's callback returns. The
+    // receive thread writes the frames the audio thread reads next, and both threads seal and
+    // open with the same code: in one processor's caches, a block finds them still there.
+    void followTheAudioThread() noexcept
+    {
+        const auto audioCpu = shared.audioCpu.load (std::memory_order_relaxed);
+
+        if (audioCpu < 0 || audioCpu == cpu)
+            return;
+
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        CPU_SET (audioCpu, &set);
+
+        pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
+        cpu = audioCpu;   // where the move is refused, the thread stays where it may run; one try a processor
+    }
+
 private:
+    int cpu = -1;
     const char* name;
     std::atomic<bool> exitRequested { false };
     std::thread thread;
@@ -123,6 +144,7 @@ private:
         while (! threadShouldExit())
         {
             shared.socket.waitReadable (waitMs(), shared.receiveWakeUp);
+            followTheAudioThread();
             shared.receiveBusy.exchange (true);
             const auto* handles = shared.published.load();
             readBurst (handles);
@@ -243,7 +265,6 @@ public:
 private:
     uint8_t buffers[batch][CORVEL_DATAGRAM_MAX];
     UdpSocket::Outgoing outgoing[batch * SlotAddresses::slotCount];
-    int cpu = -1;
 
     void work() override
     {
@@ -263,24 +284,6 @@ private:
 
             shared.sendBusy.store (false);
         }
-    }
-
-    // Waking a thread that sleeps on another processor takes an interrupt between processors,
-    // costly on a virtual machine, for every block. On the audio thread's own processor the wake
-    // is only a queueing, and the thread runs as soon as the block's callback returns.
-    void followTheAudioThread() noexcept
-    {
-        const auto audioCpu = shared.audioCpu.load (std::memory_order_relaxed);
-
-        if (audioCpu < 0 || audioCpu == cpu)
-            return;
-
-        cpu_set_t set;
-        CPU_ZERO (&set);
-        CPU_SET (audioCpu, &set);
-
-        pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
-        cpu = audioCpu;   // where the move is refused, the thread stays where it may run; one try a processor
     }
 
     void sendEngineDatagrams (CorvelSender* sender) noexcept

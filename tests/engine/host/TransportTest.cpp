@@ -284,8 +284,9 @@ TEST (TransportTest, ThreadsSleepUntilWorkArrivesWithoutSlotsOrServer)
     }
 }
 
-// The send thread runs where the audio thread that wakes it runs, and follows it to another processor.
-TEST (TransportTest, TheSendThreadFollowsTheProcessorOfTheAudioThread)
+// Both network threads run where the audio thread runs and follow it to another processor: the
+// send thread at the wake of the next block, the receive thread at its next datagram.
+TEST (TransportTest, TheNetworkThreadsFollowTheProcessorOfTheAudioThread)
 {
     cpu_set_t allowed;
     ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
@@ -300,6 +301,7 @@ TEST (TransportTest, TheSendThreadFollowsTheProcessorOfTheAudioThread)
 
     Transport transport;
     ASSERT_TRUE (transport.start (0));
+    const jamnet::test::UdpProbe stranger;
 
     for (const auto cpu : { cpus[1], cpus[0] })
     {
@@ -313,10 +315,13 @@ TEST (TransportTest, TheSendThreadFollowsTheProcessorOfTheAudioThread)
             transport.wake();
         });
         audio.join();
+        stranger.sendTo (transport.localPort(), bytes ("hello there"));
 
         const auto where = std::to_string (cpu);
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return test::allowedCpusOfThread ("Ravu UDP send") == where; }, 2000))
-            << "on " << test::allowedCpusOfThread ("Ravu UDP send") << ", not " << where;
+
+        for (const auto* thread : { "Ravu UDP send", "Ravu UDP receiv" })
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return test::allowedCpusOfThread (thread) == where; }, 2000))
+                << thread << " on " << test::allowedCpusOfThread (thread) << ", not " << where;
     }
 
     transport.stop();
