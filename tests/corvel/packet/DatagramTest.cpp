@@ -132,6 +132,44 @@ TEST (DatagramSealing, KeptSubkeysFollowEveryStreamChange)
     }
 }
 
+// Every payload length, from empty to the largest, so that each way a keystream and the tag's
+// padding can end is met: sealed as the one-shot XChaCha20-Poly1305 seals it, opened back, and
+// refused with its last ciphertext byte or its tag changed, the plaintext buffer left as it was.
+TEST (DatagramSealing, EveryPayloadLengthSealsAsTheOneShotConstructionAndOpens)
+{
+    RoomKey k;
+    SubkeyCache sealing, opening;
+    for (std::size_t n = 0; n <= kMaxSealedPayload; ++n)
+    {
+        Bytes payload (n);
+        for (std::size_t i = 0; i < n; ++i)
+            payload[i] = static_cast<std::uint8_t> (i * 7 + n);
+        Bytes datagram (kMaxDatagram), expected (kMinDatagram + n);
+        writeAudioHeader (datagram.data(), { 1, 2, 120, 7, 8, 3, 4, n, n * 120 });
+        std::memcpy (expected.data(), datagram.data(), kHeaderBytes);
+        std::memcpy (datagram.data() + kHeaderBytes, payload.data(), n);
+        ASSERT_EQ (sealDatagram (k.key, sealing, kAudioNonceOffset, datagram.data(), n), kMinDatagram + n);
+        crypto_aead_xchacha20poly1305_ietf_encrypt_detached (expected.data() + kHeaderBytes, expected.data() + kHeaderBytes + n,
+                                                             nullptr, payload.data(), n, expected.data(), kHeaderBytes,
+                                                             nullptr, expected.data() + kAudioNonceOffset, k.key);
+        ASSERT_EQ (Bytes (datagram.begin(), datagram.begin() + kMinDatagram + n), expected) << n << " bytes";
+
+        Bytes plain (n + 1, 0xee);
+        ASSERT_TRUE (openDatagram (k.key, opening, kAudioNonceOffset, expected.data(), expected.size(), plain.data())) << n;
+        EXPECT_EQ (Bytes (plain.begin(), plain.begin() + n), payload) << n << " bytes";
+        EXPECT_EQ (plain[n], 0xee) << "written past the payload of " << n << " bytes";
+
+        for (const auto changed : { kHeaderBytes + n - (n > 0 ? 1 : 0), expected.size() - 1 })
+        {
+            Bytes altered = expected, untouched (n + 1, 0xee), refused = untouched;
+            altered[changed] ^= 0x80;
+            EXPECT_FALSE (openDatagram (k.key, opening, kAudioNonceOffset, altered.data(), altered.size(), refused.data()))
+                << n << " bytes, byte " << changed;
+            EXPECT_EQ (refused, untouched) << n << " bytes, byte " << changed;
+        }
+    }
+}
+
 TEST (DatagramSealing, AnyChangedByteFailsAndLeavesTheDatagramAlone)
 {
     RoomKey k;

@@ -17,9 +17,78 @@ bool startsWith (const std::uint8_t* data, std::size_t length, const char* prefi
 // 0000 || the nonce's last 8 bytes.
 struct IetfNonce
 {
-    std::uint8_t bytes[crypto_aead_chacha20poly1305_ietf_NPUBBYTES] {};
+    std::uint8_t bytes[crypto_stream_chacha20_ietf_NONCEBYTES] {};
 
     explicit IetfNonce (const std::uint8_t* nonce) { std::memcpy (bytes + 4, nonce + 16, 8); }
+};
+
+// ChaCha20-Poly1305 (IETF) in its two parts. The keystream's block 0 is the Poly1305 key and its
+// blocks from 1 on cover the payload. Taken in one call, a datagram's whole keystream runs eight
+// blocks side by side; sealed in one call, the key's block and most of a datagram's payload run
+// one block at a time, each waiting on its own rounds. Wiped on destruction.
+class Keystream
+{
+public:
+    static constexpr std::size_t kPolyKeyBlock = 64;
+
+    Keystream (const std::uint8_t* subkey, const std::uint8_t* nonce, std::size_t payloadLength)
+        : used (kPolyKeyBlock + payloadLength)
+    {
+        const IetfNonce ietf (nonce);
+        crypto_stream_chacha20_ietf (bytes, used, ietf.bytes, subkey);
+    }
+
+    ~Keystream() { sodium_memzero (bytes, used); }
+
+    Keystream (const Keystream&) = delete;
+    Keystream& operator= (const Keystream&) = delete;
+
+    // out = in ^ the payload's keystream, over the payload's length, eight bytes at a time;
+    // out may be in.
+    void apply (const std::uint8_t* in, std::uint8_t* out) const
+    {
+        const std::uint8_t* stream = bytes + kPolyKeyBlock;
+        const auto n = used - kPolyKeyBlock;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            std::uint64_t word, key;
+            std::memcpy (&word, in + i, 8);
+            std::memcpy (&key, stream + i, 8);
+            word ^= key;
+            std::memcpy (out + i, &word, 8);
+        }
+        for (; i < n; ++i)
+            out[i] = in[i] ^ stream[i];
+    }
+
+    // The tag over the header (the associated data) and the ciphertext, each padded to 16
+    // bytes, then both lengths as 64-bit little-endian numbers.
+    void tag (const std::uint8_t* header, const std::uint8_t* ciphertext, std::uint8_t (&out)[kTagBytes]) const
+    {
+        static constexpr std::uint8_t zeros[16] {};
+        const auto n = used - kPolyKeyBlock;
+        std::uint8_t lengths[16];
+        for (int i = 0; i < 8; ++i)
+        {
+            lengths[i] = std::uint8_t (std::uint64_t (kHeaderBytes) >> (8 * i));
+            lengths[8 + i] = std::uint8_t (std::uint64_t (n) >> (8 * i));
+        }
+
+        crypto_onetimeauth_poly1305_state state;
+        crypto_onetimeauth_poly1305_init (&state, bytes);
+        crypto_onetimeauth_poly1305_update (&state, header, kHeaderBytes);
+        crypto_onetimeauth_poly1305_update (&state, zeros, (16 - kHeaderBytes % 16) % 16);
+        crypto_onetimeauth_poly1305_update (&state, ciphertext, n);
+        crypto_onetimeauth_poly1305_update (&state, zeros, (16 - n % 16) % 16);
+        crypto_onetimeauth_poly1305_update (&state, lengths, sizeof lengths);
+        crypto_onetimeauth_poly1305_final (&state, out);
+        sodium_memzero (&state, sizeof state);
+    }
+
+private:
+    std::size_t used;
+    std::uint8_t bytes[kPolyKeyBlock + kMaxSealedPayload];
 };
 
 } // namespace
@@ -118,11 +187,11 @@ std::size_t sealDatagram (const std::uint8_t (&key)[kKeyBytes], SubkeyCache& sub
         return 0;
     std::uint8_t* payload = buffer + kHeaderBytes;
     const std::uint8_t* nonce = buffer + nonceOffset;
-    const IetfNonce ietf (nonce);
-    if (crypto_aead_chacha20poly1305_ietf_encrypt_detached (payload, payload + payloadLength, nullptr,
-                                                            payload, payloadLength, buffer, kHeaderBytes,
-                                                            nullptr, ietf.bytes, subkeys.subkeyFor (key, nonce)) != 0)
-        return 0;
+    const Keystream stream (subkeys.subkeyFor (key, nonce), nonce, payloadLength);
+    stream.apply (payload, payload);
+    std::uint8_t tag[kTagBytes];
+    stream.tag (buffer, payload, tag);
+    std::memcpy (payload + payloadLength, tag, kTagBytes);
     return kMinDatagram + payloadLength;
 }
 
@@ -133,10 +202,14 @@ bool openDatagram (const std::uint8_t (&key)[kKeyBytes], SubkeyCache& subkeys, s
         return false;
     const auto n = total - kMinDatagram;
     const std::uint8_t* nonce = datagram + nonceOffset;
-    const IetfNonce ietf (nonce);
-    return crypto_aead_chacha20poly1305_ietf_decrypt_detached (plaintext, nullptr, datagram + kHeaderBytes, n,
-                                                               datagram + kHeaderBytes + n, datagram, kHeaderBytes,
-                                                               ietf.bytes, subkeys.subkeyFor (key, nonce)) == 0;
+    const std::uint8_t* ciphertext = datagram + kHeaderBytes;
+    const Keystream stream (subkeys.subkeyFor (key, nonce), nonce, n);
+    std::uint8_t tag[kTagBytes];
+    stream.tag (datagram, ciphertext, tag);
+    const bool matches = crypto_verify_16 (tag, ciphertext + n) == 0;
+    if (matches)
+        stream.apply (ciphertext, plaintext);
+    return matches;
 }
 
 } // namespace corvel

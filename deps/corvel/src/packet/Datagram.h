@@ -102,7 +102,7 @@ std::size_t sealDatagram (const std::uint8_t (&key)[kKeyBytes], SubkeyCache& sub
 
 // Verifies the tag over header and ciphertext of `datagram` (at least 72 bytes) and, only when it
 // matches, writes the plaintext (total - 72 bytes) to `plaintext`. The datagram is never
-// modified; `plaintext` holds nothing usable after a failure.
+// modified, and a failure leaves `plaintext` as it was.
 bool openDatagram (const std::uint8_t (&key)[kKeyBytes], SubkeyCache& subkeys, std::size_t nonceOffset,
                    const std::uint8_t* datagram, std::size_t total, std::uint8_t* plaintext);
 
