@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sodium.h>
 #include <string>
@@ -147,7 +148,7 @@ TEST (DatagramSealing, EveryPayloadLengthSealsAsTheOneShotConstructionAndOpens)
         Bytes datagram (kMaxDatagram), expected (kMinDatagram + n);
         writeAudioHeader (datagram.data(), { 1, 2, 120, 7, 8, 3, 4, n, n * 120 });
         std::memcpy (expected.data(), datagram.data(), kHeaderBytes);
-        std::memcpy (datagram.data() + kHeaderBytes, payload.data(), n);
+        std::copy (payload.begin(), payload.end(), datagram.begin() + kHeaderBytes);
         ASSERT_EQ (sealDatagram (k.key, sealing, kAudioNonceOffset, datagram.data(), n), kMinDatagram + n);
         crypto_aead_xchacha20poly1305_ietf_encrypt_detached (expected.data() + kHeaderBytes, expected.data() + kHeaderBytes + n,
                                                              nullptr, payload.data(), n, expected.data(), kHeaderBytes,
