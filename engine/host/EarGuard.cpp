@@ -496,11 +496,20 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
             // Past the ceiling's need the recovery is not held back, so the comparison with
             // full recovery waits on the step alone.
             limiterGain = need >= 1 && recovered > 0.99999 ? 1.0 : std::min (recovered, need);
-            const auto total = limiterGain * g;
+            s.gain[k] = limiterGain * g;
+        }
 
-            if (total < 1)
-                for (int channel = 0; channel < channels; ++channel)
-                    data[channel][from + k] = float (data[channel][from + k] * total);
+        // The total gain goes on each channel in a loop of its own; a sample whose total is 1
+        // keeps its value exactly.
+        for (c = 0; c < channels; ++c)
+        {
+            float* x = data[c] + from;
+
+            for (int k = 0; k < n; ++k)
+            {
+                const auto scaled = float (x[k] * s.gain[k]);
+                x[k] = s.gain[k] < 1 ? scaled : x[k];
+            }
         }
     }
 }
