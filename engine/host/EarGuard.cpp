@@ -61,8 +61,8 @@ namespace
 
     /** dB[k] = 10 log10 (power[k] + 1e-20) for each of n powers, two at a time, unless none is
         over its threshold (at [0] for all unless perSample): quiet passages need no logarithm.
-        For an odd n, power[n] becomes a copy of power[n - 1]. */
-    void powersInDb (double* power, const double* thresholdPower, bool perSample, double* dB, int n) noexcept
+        Returns whether any was over. For an odd n, power[n] becomes a copy of power[n - 1]. */
+    bool powersInDb (double* power, const double* thresholdPower, bool perSample, double* dB, int n) noexcept
     {
         int k = 0;
 
@@ -70,13 +70,15 @@ namespace
             ++k;
 
         if (k == n)
-            return;
+            return false;
 
         if (n % 2 != 0)
             power[n] = power[n - 1];
 
         for (k = 0; k < n; k += 2)
             storeAt (dB + k, powerDbPerLog * pairmath::logOf (loadAt<Pair> (power + k) + 1e-20));
+
+        return true;
     }
 
     /** Turns each of n reductions in dB into its gain, two at a time; when all are 0 dB, without
@@ -219,7 +221,7 @@ void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
     storeTaps (bandDelays, c, taps);
 }
 
-template <typename Value>
+template <typename Value, bool cutting>
 void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
 {
     auto shelfTaps = loadTaps<Value> (shelfDelays, c), highPassTaps = loadTaps<Value> (highPassDelays, c);
@@ -231,8 +233,15 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
         for (int l = 0; l < widthOf<Value>; ++l)
         {
             auto& sample = data[c + l][from + k];
-            const auto out = double (sample) - stages.cut[k] * stages.bp[c / 2][k][l];
-            sample = float (out);
+            auto out = double (sample);
+
+            // A sample under no cut keeps its value exactly, the sign of a zero too.
+            if constexpr (cutting)
+            {
+                out = stages.cut[k] > 0 ? out - stages.cut[k] * stages.bp[c / 2][k][l] : out;
+                sample = float (out);
+            }
+
             setLane (y, l, out);
         }
 
@@ -247,6 +256,18 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
 
     storeTaps (shelfDelays, c, shelfTaps);
     storeTaps (highPassDelays, c, highPassTaps);
+}
+
+template <bool cutting>
+void EarGuard::weightChannels (float* const* data, int filtered, int from, int n) noexcept
+{
+    int c = 0;
+
+    for (; c + 1 < filtered; c += 2)
+        weightChunk<Pair, cutting> (data, c, from, n);
+
+    if (c < filtered)
+        weightChunk<double, cutting> (data, c, from, n);
 }
 
 std::array<EarGuard::Ramp*, 5> EarGuard::ramps() noexcept
@@ -440,31 +461,35 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
             s.peak[k] = bandEnvelope;
         }
 
-        powersInDb (s.peak, s.bandThresholdPower, chunkRamps, s.target, n);
+        // With nothing over the band's threshold and no cut left to recover, every sample's cut
+        // is 0 dB: the chunk skips the cut's stages, and its samples keep their values.
+        const bool bandCuts = powersInDb (s.peak, s.bandThresholdPower, chunkRamps, s.target, n) || bandReductionDb != 0;
 
-        for (int k = 0; k < n; ++k)
+        if (bandCuts)
         {
-            const auto p = chunkRamps ? k : 0;
-            const auto over = s.peak[k] + 1e-20 > s.bandThresholdPower[p] ? s.target[k] - s.bandThresholdDb[p] : 0.0;
-            s.target[k] = over > 0 ? -std::min (s.maxBandCutDb[p], s.bandSlope[p] * over) : 0.0;
+            for (int k = 0; k < n; ++k)
+            {
+                const auto p = chunkRamps ? k : 0;
+                const auto over = s.peak[k] + 1e-20 > s.bandThresholdPower[p] ? s.target[k] - s.bandThresholdDb[p] : 0.0;
+                s.target[k] = over > 0 ? -std::min (s.maxBandCutDb[p], s.bandSlope[p] * over) : 0.0;
+            }
+
+            for (int k = 0; k < n; ++k)
+                s.cut[k] = bandReductionDb = follow (bandReductionDb, s.target[k], deepening, recovery);
+
+            toGains (s.cut, n);
+
+            for (int k = 0; k < n; ++k)
+                s.cut[k] = 1.0 - s.cut[k];
         }
-
-        for (int k = 0; k < n; ++k)
-            s.cut[k] = bandReductionDb = follow (bandReductionDb, s.target[k], deepening, recovery);
-
-        toGains (s.cut, n);
-
-        for (int k = 0; k < n; ++k)
-            s.cut[k] = 1.0 - s.cut[k];
 
         std::fill_n (s.peak, n, 0.0);
         std::fill_n (s.absPeak, n, 0.0);
 
-        for (c = 0; c + 1 < filtered; c += 2)
-            weightChunk<Pair> (data, c, from, n);
-
-        if (c < filtered)
-            weightChunk<double> (data, c, from, n);
+        if (bandCuts)
+            weightChannels<true> (data, filtered, from, n);
+        else
+            weightChannels<false> (data, filtered, from, n);
 
         for (c = filtered; c < channels; ++c)
             for (int k = 0; k < n; ++k)
@@ -473,19 +498,34 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         for (int k = 0; k < n; ++k)
             s.peak[k] = loudnessEnvelope = loudnessSmoothing.step (loudnessEnvelope, s.peak[k]);
 
-        powersInDb (s.peak, s.loudnessThresholdPower, chunkRamps, s.target, n);
-
-        for (int k = 0; k < n; ++k)
+        // Likewise the loudness: with no reduction, a limiter at rest and no sample over the
+        // ceiling, every gain is 1 and the chunk is done.
+        if (powersInDb (s.peak, s.loudnessThresholdPower, chunkRamps, s.target, n) || loudnessReductionDb != 0)
         {
-            const auto p = chunkRamps ? k : 0;
-            const auto excess = s.peak[k] + 1e-20 > s.loudnessThresholdPower[p] ? s.target[k] - kWeightingOffsetDb - s.loudnessThresholdDb[p] : 0.0;
-            s.target[k] = excess > 0 ? -excess : 0.0;
+            for (int k = 0; k < n; ++k)
+            {
+                const auto p = chunkRamps ? k : 0;
+                const auto excess = s.peak[k] + 1e-20 > s.loudnessThresholdPower[p] ? s.target[k] - kWeightingOffsetDb - s.loudnessThresholdDb[p] : 0.0;
+                s.target[k] = excess > 0 ? -excess : 0.0;
+            }
+
+            for (int k = 0; k < n; ++k)
+                s.gain[k] = loudnessReductionDb = follow (loudnessReductionDb, s.target[k], deepening, recovery);
+
+            toGains (s.gain, n);
         }
+        else
+        {
+            bool overCeiling = false;
 
-        for (int k = 0; k < n; ++k)
-            s.gain[k] = loudnessReductionDb = follow (loudnessReductionDb, s.target[k], deepening, recovery);
+            for (int k = 0; k < n; ++k)
+                overCeiling |= s.ceiling[chunkRamps ? k : 0] < s.absPeak[k];
 
-        toGains (s.gain, n);
+            if (limiterGain == 1 && ! overCeiling)
+                continue;
+
+            std::fill_n (s.gain, n, 1.0);
+        }
 
         for (int k = 0; k < n; ++k)
         {

@@ -125,9 +125,13 @@ private:
     template <typename Value>
     void bandChunk (float* const* data, int c, int from, int n) noexcept;
     /** The band cut and the K-weighting filters of the same channels and samples: writes the cut
-        output and takes each sample's largest K-weighted square and largest magnitude. */
-    template <typename Value>
+        output and takes each sample's largest K-weighted square and largest magnitude. A chunk
+        without cutting leaves the samples alone. */
+    template <typename Value, bool cutting>
     void weightChunk (float* const* data, int c, int from, int n) noexcept;
+    /** weightChunk over the first filtered channels, two at a time. */
+    template <bool cutting>
+    void weightChannels (float* const* data, int filtered, int from, int n) noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;

@@ -253,6 +253,7 @@ void flushFromCaches (const T* object, size_t bytes = sizeof (T))
 void BM_EarGuardNormal (benchmark::State& state)
 {
     const bool cold = state.range (0) != 0;
+    const float level = state.range (1) != 0 ? 0.04f : 1.0f;
     auto owned = std::make_unique<EarGuard>();
     auto& guard = *owned;
     guard.prepare (48000.0);
@@ -262,11 +263,11 @@ void BM_EarGuardNormal (benchmark::State& state)
 
     for (auto _ : state)
     {
-        // A loud mix, so that every stage works.
+        // A loud mix, so that every stage works, or one under every threshold.
         for (int i = 0; i < block; ++i)
         {
-            buffer.setSample (0, i, 1.4f * float (std::sin (phase)));
-            buffer.setSample (1, i, 1.1f * float (std::sin (1.7 * phase)));
+            buffer.setSample (0, i, level * 1.4f * float (std::sin (phase)));
+            buffer.setSample (1, i, level * 1.1f * float (std::sin (1.7 * phase)));
             phase = std::fmod (phase + 0.39, 2.0 * M_PI);
         }
 
@@ -286,6 +287,6 @@ void BM_EarGuardNormal (benchmark::State& state)
 
     state.counters["block_%"] = busy / double (state.iterations()) / blockSeconds * 100.0;
 }
-BENCHMARK (BM_EarGuardNormal)->ArgName ("cold")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK (BM_EarGuardNormal)->ArgNames ({ "cold", "quiet" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->UseManualTime();
 
 } // namespace

@@ -31,7 +31,8 @@ namespace
         { "8x over full scale", [] (int c, int i) { return 8.0f * sine (c == 0 ? 500.0 : 3100.0, i); } },
         { "not a number", [] (int, int i) { return i % 97 == 0 ? nan : 0.5f * sine (1000.0, i); } },
         { "infinities", [] (int c, int i) { return i % 89 == 0 ? (c == 0 ? inf : -inf) : 0.9f * sine (2500.0, i); } },
-        { "bursts after silence", [] (int, int i) { return (i % 9600) < 4800 ? 0.0f : 4.0f * sine (3000.0, i); } },
+        { "bursts after a faint tone broken by negative zeros",
+          [] (int, int i) { return (i % 9600) >= 4800 ? 4.0f * sine (3000.0, i) : i % 2 != 0 ? -0.0f : 0.01f * sine (3000.0, i); } },
     };
 
     /** The guard's gain as it moves: runs a signal through it in blocks and reads the gain of any
