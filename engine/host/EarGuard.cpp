@@ -192,10 +192,11 @@ void EarGuard::Ramp::advance() noexcept
     current = --left == 0 ? target : current + step;
 }
 
-template <typename Value>
+template <typename Value, bool last>
 void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
 {
     auto taps = loadTaps<Value> (bandDelays, c);
+    auto envelope = bandEnvelope;
 
     for (int k = 0; k < n; ++k)
     {
@@ -214,17 +215,34 @@ void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
         const auto y = step (bandPass, taps, x);
         storeAt (stages.bp[c / 2][k], y);
 
+        auto peak = stages.peak[k];
+
         for (int l = 0; l < widthOf<Value>; ++l)
-            stages.peak[k] = std::max (stages.peak[k], lane (y, l) * lane (y, l));
+            peak = std::max (peak, lane (y, l) * lane (y, l));
+
+        // The last channels complete the sample's peak, and the detector follows it in the same
+        // loop, its level waiting on nothing of the filter's.
+        if constexpr (last)
+        {
+            const auto rising = bandAttack.step (envelope, peak), falling = bandRelease.step (envelope, peak);
+            envelope = peak > envelope ? rising : falling;
+            peak = envelope;
+        }
+
+        stages.peak[k] = peak;
     }
 
     storeTaps (bandDelays, c, taps);
+
+    if constexpr (last)
+        bandEnvelope = envelope;
 }
 
-template <typename Value, bool cutting>
+template <typename Value, bool cutting, bool last>
 void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
 {
     auto shelfTaps = loadTaps<Value> (shelfDelays, c), highPassTaps = loadTaps<Value> (highPassDelays, c);
+    auto envelope = loudnessEnvelope;
 
     for (int k = 0; k < n; ++k)
     {
@@ -247,15 +265,39 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
 
         const auto weighted = step (highPass, highPassTaps, step (shelf, shelfTaps, y));
 
+        auto peak = stages.peak[k];
+
         for (int l = 0; l < widthOf<Value>; ++l)
         {
-            stages.peak[k] = std::max (stages.peak[k], lane (weighted, l) * lane (weighted, l));
+            peak = std::max (peak, lane (weighted, l) * lane (weighted, l));
             stages.absPeak[k] = std::max (stages.absPeak[k], std::abs (lane (y, l)));
         }
+
+        if constexpr (last)
+            peak = envelope = loudnessSmoothing.step (envelope, peak);
+
+        stages.peak[k] = peak;
     }
 
     storeTaps (shelfDelays, c, shelfTaps);
     storeTaps (highPassDelays, c, highPassTaps);
+
+    if constexpr (last)
+        loudnessEnvelope = envelope;
+}
+
+void EarGuard::bandChannels (float* const* data, int filtered, int from, int n) noexcept
+{
+    int c = 0;
+
+    for (; c + 1 < filtered; c += 2)
+        if (c + 2 < filtered)
+            bandChunk<Pair, false> (data, c, from, n);
+        else
+            bandChunk<Pair, true> (data, c, from, n);
+
+    if (c < filtered)
+        bandChunk<double, true> (data, c, from, n);
 }
 
 template <bool cutting>
@@ -264,10 +306,13 @@ void EarGuard::weightChannels (float* const* data, int filtered, int from, int n
     int c = 0;
 
     for (; c + 1 < filtered; c += 2)
-        weightChunk<Pair, cutting> (data, c, from, n);
+        if (c + 2 < filtered)
+            weightChunk<Pair, cutting, false> (data, c, from, n);
+        else
+            weightChunk<Pair, cutting, true> (data, c, from, n);
 
     if (c < filtered)
-        weightChunk<double, cutting> (data, c, from, n);
+        weightChunk<double, cutting, true> (data, c, from, n);
 }
 
 std::array<EarGuard::Ramp*, 5> EarGuard::ramps() noexcept
@@ -361,6 +406,13 @@ void EarGuard::applyMode (int m) noexcept
     }
 
     appliedMode = m;
+    readRamps();
+}
+
+void EarGuard::readRamps() noexcept
+{
+    levels = { gainOf (ceilingDb.current), std::exp (bandThresholdDb.current / powerDbPerLog),
+               std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog) };
 }
 
 void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int frames, double r) noexcept
@@ -397,17 +449,7 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
     const auto filtered = std::min (channels, filteredChannels);
     float* const* data = buffer.getArrayOfWritePointers();
 
-    // The ceiling and the thresholds (as powers, so that quiet passages need no logarithm)
-    // change only while the parameters ramp.
     bool ramping = isRamping();
-    double ceiling = 0, bandThresholdPower = 0, loudnessThresholdPower = 0;
-    const auto readRamps = [&]
-    {
-        ceiling = gainOf (ceilingDb.current);
-        bandThresholdPower = std::exp (bandThresholdDb.current / powerDbPerLog);
-        loudnessThresholdPower = std::exp ((loudnessThresholdDb.current + kWeightingOffsetDb) / powerDbPerLog);
-    };
-    readRamps();
 
     // A chunk's samples go through one stage after another, each stage keeping its own state
     // from sample to sample and doing what it did for a sample alone, so that the output is the
@@ -433,33 +475,19 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
                 readRamps();
             }
 
-            s.bandThresholdPower[k] = bandThresholdPower;
+            s.bandThresholdPower[k] = levels.bandThresholdPower;
             s.bandThresholdDb[k] = bandThresholdDb.current;
             s.bandSlope[k] = 1.0 - 1.0 / std::max (bandRatio.current, 1.0);
             s.maxBandCutDb[k] = maxBandCutDb.current;
-            s.loudnessThresholdPower[k] = loudnessThresholdPower;
+            s.loudnessThresholdPower[k] = levels.loudnessThresholdPower;
             s.loudnessThresholdDb[k] = loudnessThresholdDb.current;
-            s.ceiling[k] = ceiling;
+            s.ceiling[k] = levels.ceiling;
         }
 
         // Each stage that filters runs a pair of channels through the chunk at a time, its
         // filters' delays in registers; a sample's peaks are over all channels, in any order.
         std::fill_n (s.peak, n, 0.0);
-        int c = 0;
-
-        for (; c + 1 < filtered; c += 2)
-            bandChunk<Pair> (data, c, from, n);
-
-        if (c < filtered)
-            bandChunk<double> (data, c, from, n);
-
-        for (int k = 0; k < n; ++k)
-        {
-            const auto peak = s.peak[k];
-            const auto rising = bandAttack.step (bandEnvelope, peak), falling = bandRelease.step (bandEnvelope, peak);
-            bandEnvelope = peak > bandEnvelope ? rising : falling;
-            s.peak[k] = bandEnvelope;
-        }
+        bandChannels (data, filtered, from, n);
 
         // With nothing over the band's threshold and no cut left to recover, every sample's cut
         // is 0 dB: the chunk skips the cut's stages, and its samples keep their values.
@@ -491,12 +519,9 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         else
             weightChannels<false> (data, filtered, from, n);
 
-        for (c = filtered; c < channels; ++c)
+        for (int c = filtered; c < channels; ++c)
             for (int k = 0; k < n; ++k)
                 s.absPeak[k] = std::max (s.absPeak[k], double (std::abs (data[c][from + k])));
-
-        for (int k = 0; k < n; ++k)
-            s.peak[k] = loudnessEnvelope = loudnessSmoothing.step (loudnessEnvelope, s.peak[k]);
 
         // Likewise the loudness: with no reduction, a limiter at rest and no sample over the
         // ceiling, every gain is 1 and the chunk is done.
@@ -541,7 +566,7 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
         // The total gain goes on each channel in a loop of its own; a sample whose total is 1
         // keeps its value exactly.
-        for (c = 0; c < channels; ++c)
+        for (int c = 0; c < channels; ++c)
         {
             float* x = data[c] + from;
 

@@ -101,6 +101,14 @@ private:
     double bandEnvelope = 0, loudnessEnvelope = 0, bandReductionDb = 0, loudnessReductionDb = 0, limiterGain = 1;
     Ramp bandThresholdDb, bandRatio, maxBandCutDb, loudnessThresholdDb, ceilingDb;
 
+    /** The ceiling as a gain and the thresholds as powers (so that quiet passages need no
+        logarithm), read from the ramps when a mode is applied and at each of their steps. */
+    struct Levels
+    {
+        double ceiling = 1, bandThresholdPower = 0, loudnessThresholdPower = 0;
+    };
+    Levels levels;
+
     static constexpr int chunk = 128;
     static_assert (chunk % 2 == 0, "a pair of samples from the last of an odd count stays inside");
 
@@ -121,20 +129,23 @@ private:
 
     /** The band filter of Value's width of channels from channel c over a chunk's n samples from
         sample from: sanitises the input, keeps the filtered samples and takes the largest square
-        of each sample into its peak. */
-    template <typename Value>
+        of each sample into its peak; the last channels turn each peak into the detector's level. */
+    template <typename Value, bool last>
     void bandChunk (float* const* data, int c, int from, int n) noexcept;
     /** The band cut and the K-weighting filters of the same channels and samples: writes the cut
-        output and takes each sample's largest K-weighted square and largest magnitude. A chunk
-        without cutting leaves the samples alone. */
-    template <typename Value, bool cutting>
+        output and takes each sample's largest K-weighted square and largest magnitude; the last
+        channels turn each square into the smoothed loudness. A chunk without cutting leaves the
+        samples alone. */
+    template <typename Value, bool cutting, bool last>
     void weightChunk (float* const* data, int c, int from, int n) noexcept;
-    /** weightChunk over the first filtered channels, two at a time. */
+    /** bandChunk and weightChunk over the first filtered channels, two at a time. */
+    void bandChannels (float* const* data, int filtered, int from, int n) noexcept;
     template <bool cutting>
     void weightChannels (float* const* data, int filtered, int from, int n) noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;
+    void readRamps() noexcept;
     bool isRamping() const noexcept;
     std::array<Ramp*, 5> ramps() noexcept;
 

@@ -297,53 +297,60 @@ TEST (EarGuardTest, TheLimiterRecoversFromAClickOver120Ms)
 // with 40 ms, the reduction follows it at once as it deepens and slowly as it recovers.
 TEST (EarGuardTest, TheLoudnessReductionDeepensAtOnceAndRecoversSlowly)
 {
-    EarGuard guard;
-    guard.prepare (rate);
-    const int onset = 4800, stop = onset + 48000, period = 240;   // 200 Hz: whole periods, peaks a quarter in
-    const auto level = [=] (int i) { return i >= onset && i < stop ? 0.85f : 0.01f; };
-    GainCurve curve (guard, 2, [&] (int, int i) { return level (i) * sine (200.0, i); });
-    curve.runTo (stop + samplesOf (400.0));
-
-    // The settled reduction tells how loud the tone is; the curve follows from the time constants.
-    const auto settledDb = curve.gainDb (stop - period * 3 / 4);
-    ASSERT_LT (settledDb, -2.0);
-    ASSERT_GT (settledDb, -8.0);
-
-    std::map<int, double> expected;
-    Reduction reduction;
-    double measure = 0;   // the tone's loudness over its settled loudness
-
-    for (int i = onset; i < stop + samplesOf (400.0); ++i)
+    // One channel alone finishes each sample's measure as the second of a pair does.
+    for (const int channels : { 1, 2 })
     {
-        measure += ((i < stop ? 1.0 : 0.0) - measure) * (1.0 - std::exp (-1.0 / (rate * 0.04)));
-        reduction.step (std::min (0.0, settledDb - 10.0 * std::log10 (measure + 1e-20)));
-        expected[i] = reduction.dB;
+        SCOPED_TRACE (std::to_string (channels) + " channels");
+        EarGuard guard;
+        guard.prepare (rate);
+        const int onset = 4800, stop = onset + 48000, period = 240;   // 200 Hz: whole periods, peaks a quarter in
+        const auto level = [=] (int i) { return i >= onset && i < stop ? 0.85f : 0.01f; };
+        GainCurve curve (guard, channels, [&] (int, int i) { return level (i) * sine (200.0, i); });
+        curve.runTo (stop + samplesOf (400.0));
+
+        // The settled reduction tells how loud the tone is; the curve follows from the time constants.
+        const auto settledDb = curve.gainDb (stop - period * 3 / 4);
+        ASSERT_LT (settledDb, -2.0);
+        ASSERT_GT (settledDb, -8.0);
+
+        std::map<int, double> expected;
+        Reduction reduction;
+        double measure = 0;   // the tone's loudness over its settled loudness
+
+        for (int i = onset; i < stop + samplesOf (400.0); ++i)
+        {
+            measure += ((i < stop ? 1.0 : 0.0) - measure) * (1.0 - std::exp (-1.0 / (rate * 0.04)));
+            reduction.step (std::min (0.0, settledDb - 10.0 * std::log10 (measure + 1e-20)));
+            expected[i] = reduction.dB;
+        }
+
+        // The measure's start lags the model's by a little, worth up to 0.13 dB where the target is steepest.
+        for (const double ms : { 11.25, 21.25, 31.25, 51.25, 101.25 })
+            EXPECT_NEAR (curve.gainDb (onset + samplesOf (ms)), expected[onset + samplesOf (ms)], 0.2) << ms << " ms after the onset";
+
+        for (const double ms : { 1.25, 21.25, 51.25, 151.25, 301.25 })
+            EXPECT_NEAR (curve.gainDb (stop + samplesOf (ms)), expected[stop + samplesOf (ms)], 0.1) << ms << " ms after the stop";
     }
-
-    // The measure's start lags the model's by a little, worth up to 0.13 dB where the target is steepest.
-    for (const double ms : { 11.25, 21.25, 31.25, 51.25, 101.25 })
-        EXPECT_NEAR (curve.gainDb (onset + samplesOf (ms)), expected[onset + samplesOf (ms)], 0.2) << ms << " ms after the onset";
-
-    for (const double ms : { 1.25, 21.25, 51.25, 151.25, 301.25 })
-        EXPECT_NEAR (curve.gainDb (stop + samplesOf (ms)), expected[stop + samplesOf (ms)], 0.1) << ms << " ms after the stop";
 }
 
-// A tone at the band's centre on sixteen channels in steps of phase, so that the band's loudest
-// channel holds the tone's peak: the band envelope rises with 5 ms and falls with 60 ms, and
-// the cut follows it (deepening 1 ms, recovery 150 ms) by three quarters of the excess over -18 dB.
+// A tone at the band's centre on fifteen or sixteen channels in steps of phase, so that the
+// band's loudest channel holds the tone's peak: the band envelope rises with 5 ms and falls with
+// 60 ms, and the cut follows it (deepening 1 ms, recovery 150 ms) by three quarters of the excess
+// over -18 dB. Fifteen end on a channel without a neighbour.
 TEST (EarGuardTest, TheBandCutFollowsItsDetectorWithTheirTimeConstants)
 {
     // The louder tone stays over the threshold long enough after its stop for the detector's
     // release, not only the cut's recovery, to shape the way back.
+    for (const int channels : { 15, EarGuard::filteredChannels })
     for (const double loud : { 0.18, 0.3 })
     {
-        SCOPED_TRACE ("tone at " + std::to_string (loud));
+        SCOPED_TRACE (std::to_string (channels) + " channels, tone at " + std::to_string (loud));
         EarGuard guard;
         guard.prepare (rate);
         const int onset = 4800, stop = onset + 24000;
         const auto amplitude = [=] (int i) { return i >= onset && i < stop ? loud : 0.01; };
-        const Signal tone = [&] (int c, int i) { return float (amplitude (i) * std::sin (2.0 * M_PI * 3162.0 * i / rate + c * M_PI / 16)); };
-        GainCurve curve (guard, EarGuard::filteredChannels, tone);
+        const Signal tone = [&] (int c, int i) { return float (amplitude (i) * std::sin (2.0 * M_PI * 3162.0 * i / rate + c * M_PI / channels)); };
+        GainCurve curve (guard, channels, tone);
         curve.runTo (stop + samplesOf (400.0));
 
         std::map<int, double> expected;
@@ -359,8 +366,9 @@ TEST (EarGuardTest, TheBandCutFollowsItsDetectorWithTheirTimeConstants)
             expected[i] = reduction.dB;
         }
 
+        // The detector's start lags the model's by a little, worth about 0.1 dB 5 ms in.
         for (const double ms : { 1.0, 5.0, 10.0, 50.0, 400.0 })
-            EXPECT_NEAR (curve.gainDb (onset + samplesOf (ms)), expected[onset + samplesOf (ms)], 0.1) << ms << " ms after the onset";
+            EXPECT_NEAR (curve.gainDb (onset + samplesOf (ms)), expected[onset + samplesOf (ms)], 0.12) << ms << " ms after the onset";
 
         for (const double ms : { 5.0, 50.0, 100.0, 150.0, 300.0 })
             EXPECT_NEAR (curve.gainDb (stop + samplesOf (ms)), expected[stop + samplesOf (ms)], 0.1) << ms << " ms after the stop";
