@@ -454,9 +454,10 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
     // A chunk's samples go through one stage after another, each stage keeping its own state
     // from sample to sample and doing what it did for a sample alone, so that the output is the
     // same bit for bit whatever the block. A stage that carries a level from sample to sample
-    // has a loop of its own with nothing else to wait on; the logarithms and exponentials
-    // between them run two samples at a time in loops of their own, no sample waiting on
-    // another, where a call into the maths library would spill every register.
+    // has a loop of its own with nothing else to wait on, or shares the loop of the filters it
+    // follows, beside their own chains; the logarithms and exponentials between them run two
+    // samples at a time in loops of their own, no sample waiting on another, where a call into
+    // the maths library would spill every register.
     auto& s = stages;
 
     for (int from = 0; from < frames; from += chunk)
@@ -491,19 +492,18 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
         // With nothing over the band's threshold and no cut left to recover, every sample's cut
         // is 0 dB: the chunk skips the cut's stages, and its samples keep their values.
-        const bool bandCuts = powersInDb (s.peak, s.bandThresholdPower, chunkRamps, s.target, n) || bandReductionDb != 0;
+        const bool bandCuts = powersInDb (s.peak, s.bandThresholdPower, chunkRamps, s.levelDb, n) || bandReductionDb != 0;
 
         if (bandCuts)
         {
+            // Each sample's target is worked out in the shadow of the reduction's chain.
             for (int k = 0; k < n; ++k)
             {
                 const auto p = chunkRamps ? k : 0;
-                const auto over = s.peak[k] + 1e-20 > s.bandThresholdPower[p] ? s.target[k] - s.bandThresholdDb[p] : 0.0;
-                s.target[k] = over > 0 ? -std::min (s.maxBandCutDb[p], s.bandSlope[p] * over) : 0.0;
+                const auto over = s.peak[k] + 1e-20 > s.bandThresholdPower[p] ? s.levelDb[k] - s.bandThresholdDb[p] : 0.0;
+                const auto target = over > 0 ? -std::min (s.maxBandCutDb[p], s.bandSlope[p] * over) : 0.0;
+                s.cut[k] = bandReductionDb = follow (bandReductionDb, target, deepening, recovery);
             }
-
-            for (int k = 0; k < n; ++k)
-                s.cut[k] = bandReductionDb = follow (bandReductionDb, s.target[k], deepening, recovery);
 
             toGains (s.cut, n);
 
@@ -525,17 +525,14 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
         // Likewise the loudness: with no reduction, a limiter at rest and no sample over the
         // ceiling, every gain is 1 and the chunk is done.
-        if (powersInDb (s.peak, s.loudnessThresholdPower, chunkRamps, s.target, n) || loudnessReductionDb != 0)
+        if (powersInDb (s.peak, s.loudnessThresholdPower, chunkRamps, s.levelDb, n) || loudnessReductionDb != 0)
         {
             for (int k = 0; k < n; ++k)
             {
                 const auto p = chunkRamps ? k : 0;
-                const auto excess = s.peak[k] + 1e-20 > s.loudnessThresholdPower[p] ? s.target[k] - kWeightingOffsetDb - s.loudnessThresholdDb[p] : 0.0;
-                s.target[k] = excess > 0 ? -excess : 0.0;
+                const auto excess = s.peak[k] + 1e-20 > s.loudnessThresholdPower[p] ? s.levelDb[k] - kWeightingOffsetDb - s.loudnessThresholdDb[p] : 0.0;
+                s.gain[k] = loudnessReductionDb = follow (loudnessReductionDb, excess > 0 ? -excess : 0.0, deepening, recovery);
             }
-
-            for (int k = 0; k < n; ++k)
-                s.gain[k] = loudnessReductionDb = follow (loudnessReductionDb, s.target[k], deepening, recovery);
 
             toGains (s.gain, n);
         }

@@ -123,7 +123,7 @@ private:
         double bp[filteredChannels / 2][chunk][2];
         double bandThresholdPower[chunk], bandThresholdDb[chunk], bandSlope[chunk], maxBandCutDb[chunk];
         double loudnessThresholdPower[chunk], loudnessThresholdDb[chunk], ceiling[chunk];
-        double peak[chunk], target[chunk], cut[chunk], gain[chunk], absPeak[chunk];
+        double peak[chunk], levelDb[chunk], cut[chunk], gain[chunk], absPeak[chunk];
     };
     Stages stages;
 
