@@ -286,33 +286,19 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
         loudnessEnvelope = envelope;
 }
 
-void EarGuard::bandChannels (float* const* data, int filtered, int from, int n) noexcept
+template <typename Run>
+void EarGuard::byPairs (int filtered, Run&& run) noexcept
 {
     int c = 0;
 
     for (; c + 1 < filtered; c += 2)
         if (c + 2 < filtered)
-            bandChunk<Pair, false> (data, c, from, n);
+            run.template operator()<Pair, false> (c);
         else
-            bandChunk<Pair, true> (data, c, from, n);
+            run.template operator()<Pair, true> (c);
 
     if (c < filtered)
-        bandChunk<double, true> (data, c, from, n);
-}
-
-template <bool cutting>
-void EarGuard::weightChannels (float* const* data, int filtered, int from, int n) noexcept
-{
-    int c = 0;
-
-    for (; c + 1 < filtered; c += 2)
-        if (c + 2 < filtered)
-            weightChunk<Pair, cutting, false> (data, c, from, n);
-        else
-            weightChunk<Pair, cutting, true> (data, c, from, n);
-
-    if (c < filtered)
-        weightChunk<double, cutting, true> (data, c, from, n);
+        run.template operator()<double, true> (c);
 }
 
 std::array<EarGuard::Ramp*, 5> EarGuard::ramps() noexcept
@@ -488,7 +474,7 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         // Each stage that filters runs a pair of channels through the chunk at a time, its
         // filters' delays in registers; a sample's peaks are over all channels, in any order.
         std::fill_n (s.peak, n, 0.0);
-        bandChannels (data, filtered, from, n);
+        byPairs (filtered, [&]<typename Value, bool last> (int c) { bandChunk<Value, last> (data, c, from, n); });
 
         // With nothing over the band's threshold and no cut left to recover, every sample's cut
         // is 0 dB: the chunk skips the cut's stages, and its samples keep their values.
@@ -515,9 +501,9 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         std::fill_n (s.absPeak, n, 0.0);
 
         if (bandCuts)
-            weightChannels<true> (data, filtered, from, n);
+            byPairs (filtered, [&]<typename Value, bool last> (int c) { weightChunk<Value, true, last> (data, c, from, n); });
         else
-            weightChannels<false> (data, filtered, from, n);
+            byPairs (filtered, [&]<typename Value, bool last> (int c) { weightChunk<Value, false, last> (data, c, from, n); });
 
         for (int c = filtered; c < channels; ++c)
             for (int k = 0; k < n; ++k)

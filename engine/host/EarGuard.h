@@ -138,10 +138,10 @@ private:
         samples alone. */
     template <typename Value, bool cutting, bool last>
     void weightChunk (float* const* data, int c, int from, int n) noexcept;
-    /** bandChunk and weightChunk over the first filtered channels, two at a time. */
-    void bandChannels (float* const* data, int filtered, int from, int n) noexcept;
-    template <bool cutting>
-    void weightChannels (float* const* data, int filtered, int from, int n) noexcept;
+    /** Calls run.operator()<Value, last> (c) over the first filtered channels, two at a time and
+        the odd one alone, with last set for the call that ends them. */
+    template <typename Run>
+    static void byPairs (int filtered, Run&& run) noexcept;
     void design (double rate) noexcept;
     void reset() noexcept;
     void applyMode (int m) noexcept;
