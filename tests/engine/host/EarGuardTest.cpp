@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -330,6 +331,52 @@ TEST (EarGuardTest, TheLoudnessReductionDeepensAtOnceAndRecoversSlowly)
 
         for (const double ms : { 1.25, 21.25, 51.25, 151.25, 301.25 })
             EXPECT_NEAR (curve.gainDb (stop + samplesOf (ms)), expected[stop + samplesOf (ms)], 0.1) << ms << " ms after the stop";
+    }
+}
+
+// A steady tone under the band's threshold and the ceiling settles the loudness reduction at the
+// tone's loudness over the mode's threshold. The loudness comes from the published K-weighting
+// filters at 48 kHz, not from the guard's own design: at 60 Hz its high-pass takes 3 dB, at
+// 12 kHz its shelf adds 4.
+TEST (EarGuardTest, ASteadyToneSettlesAtItsLoudnessOverTheModesThreshold)
+{
+    const auto responseDb = [] (double hz, const double (&b)[3], const double (&a)[2])
+    {
+        const std::complex<double> z = std::polar (1.0, -2.0 * M_PI * hz / rate);
+        return 20.0 * std::log10 (std::abs ((b[0] + b[1] * z + b[2] * z * z) / (1.0 + a[0] * z + a[1] * z * z)));
+    };
+    const auto kWeightingDb = [&] (double hz)
+    {
+        return responseDb (hz, { 1.53512485958697, -2.69169618940638, 1.19839281085285 }, { -1.69065929318241, 0.73248077421585 })
+               + responseDb (hz, { 1.0, -2.0, 1.0 }, { -1.99004745483398, 0.99007225036621 });
+    };
+
+    // The slower the tone, the more its measure ripples, and the reduction follows the ripple's
+    // loud side at once.
+    const struct { int mode; double hz, amplitude, thresholdDb, toleranceDb; } cases[] = {
+        { 1, 500.0, 0.6, -10.0, 0.03 },
+        { 2, 500.0, 0.3, -16.0, 0.03 },
+        { 1, 60.0, 0.85, -10.0, 0.2 },
+        { 1, 12000.0, 0.45, -10.0, 0.03 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (c.mode) + ", " + std::to_string (c.hz) + " Hz");
+        EarGuard guard;
+        guard.setMode (c.mode);
+        guard.prepare (rate);
+        GainCurve curve (guard, 1, [&] (int, int i) { return float (c.amplitude) * sine (c.hz, i); });
+        curve.runTo (samplesOf (1500.0));
+
+        const auto loudness = 10.0 * std::log10 (c.amplitude * c.amplitude / 2.0) + kWeightingDb (c.hz) - 0.691;
+        ASSERT_GT (loudness - c.thresholdDb, 1.0);
+
+        // At the tone's peaks, a quarter of each period in.
+        const auto period = int (rate / c.hz);
+
+        for (int peak = samplesOf (1300.0) / period * period + period / 4; peak < samplesOf (1500.0); peak += period)
+            EXPECT_NEAR (curve.gainDb (peak), c.thresholdDb - loudness, c.toleranceDb) << "sample " << peak;
     }
 }
 
