@@ -197,6 +197,7 @@ void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
 {
     auto taps = loadTaps<Value> (bandDelays, c);
     auto envelope = bandEnvelope;
+    const bool first = c == 0;
 
     for (int k = 0; k < n; ++k)
     {
@@ -215,7 +216,7 @@ void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
         const auto y = step (bandPass, taps, x);
         storeAt (stages.bp[c / 2][k], y);
 
-        auto peak = stages.peak[k];
+        auto peak = first ? 0.0 : stages.peak[k];
 
         for (int l = 0; l < widthOf<Value>; ++l)
             peak = std::max (peak, lane (y, l) * lane (y, l));
@@ -243,6 +244,7 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
 {
     auto shelfTaps = loadTaps<Value> (shelfDelays, c), highPassTaps = loadTaps<Value> (highPassDelays, c);
     auto envelope = loudnessEnvelope;
+    const bool first = c == 0;
 
     for (int k = 0; k < n; ++k)
     {
@@ -265,13 +267,15 @@ void EarGuard::weightChunk (float* const* data, int c, int from, int n) noexcept
 
         const auto weighted = step (highPass, highPassTaps, step (shelf, shelfTaps, y));
 
-        auto peak = stages.peak[k];
+        auto peak = first ? 0.0 : stages.peak[k], absPeak = first ? 0.0 : stages.absPeak[k];
 
         for (int l = 0; l < widthOf<Value>; ++l)
         {
             peak = std::max (peak, lane (weighted, l) * lane (weighted, l));
-            stages.absPeak[k] = std::max (stages.absPeak[k], std::abs (lane (y, l)));
+            absPeak = std::max (absPeak, std::abs (lane (y, l)));
         }
+
+        stages.absPeak[k] = absPeak;
 
         if constexpr (last)
             peak = envelope = loudnessSmoothing.step (envelope, peak);
@@ -472,8 +476,10 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
         }
 
         // Each stage that filters runs a pair of channels through the chunk at a time, its
-        // filters' delays in registers; a sample's peaks are over all channels, in any order.
-        std::fill_n (s.peak, n, 0.0);
+        // filters' delays in registers; a sample's peaks are over all channels, in any order,
+        // and the first pair starts them. Zeroing them first would be a call to memset, whose
+        // wide stores, in a block that follows the audio thread's sleep, made the whole guard
+        // twice as slow.
         byPairs (filtered, [&]<typename Value, bool last> (int c) { bandChunk<Value, last> (data, c, from, n); });
 
         // With nothing over the band's threshold and no cut left to recover, every sample's cut
@@ -496,9 +502,6 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
             for (int k = 0; k < n; ++k)
                 s.cut[k] = 1.0 - s.cut[k];
         }
-
-        std::fill_n (s.peak, n, 0.0);
-        std::fill_n (s.absPeak, n, 0.0);
 
         if (bandCuts)
             byPairs (filtered, [&]<typename Value, bool last> (int c) { weightChunk<Value, true, last> (data, c, from, n); });
