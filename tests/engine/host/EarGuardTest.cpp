@@ -358,6 +358,7 @@ TEST (EarGuardTest, ASteadyToneSettlesAtItsLoudnessOverTheModesThreshold)
         { 2, 500.0, 0.3, -16.0, 0.03 },
         { 1, 60.0, 0.85, -10.0, 0.2 },
         { 1, 12000.0, 0.45, -10.0, 0.03 },
+        { 1, 700.0, 0.55, -10.0, 0.03 },   // on the shelf's rise, just under the band's threshold
     };
 
     for (const auto& c : cases)
