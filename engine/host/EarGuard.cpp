@@ -477,9 +477,9 @@ void EarGuard::process (juce::AudioBuffer<float>& buffer, int channels, int fram
 
         // Each stage that filters runs a pair of channels through the chunk at a time, its
         // filters' delays in registers; a sample's peaks are over all channels, in any order,
-        // and the first pair starts them. Zeroing them first would be a call to memset, whose
-        // wide stores, in a block that follows the audio thread's sleep, made the whole guard
-        // twice as slow.
+        // and the first pair starts them. Zeroing them first would be a call to glibc's memset,
+        // whose AVX-512 code, in a block that follows the audio thread's sleep, made the whole
+        // guard twice as slow.
         byPairs (filtered, [&]<typename Value, bool last> (int c) { bandChunk<Value, last> (data, c, from, n); });
 
         // With nothing over the band's threshold and no cut left to recover, every sample's cut
