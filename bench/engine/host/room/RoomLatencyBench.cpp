@@ -299,20 +299,27 @@ namespace
     }
 
     /** Times the chirps once both helpers have wired their clients, with the loop closed at B;
-        the CPU figures are those of the two ends and of a relay between them, when there is one. */
+        the CPU figures are those of the two ends and of a relay between them, when there is one.
+        Without figures, why tells which step failed. */
     std::optional<Figures> measure (JackServer& a, JackServer& b, int period, RoomStart::Place& place, Spawned& atA, Spawned& atB,
-                                    const Spawned* relay = nullptr)
+                                    const Spawned* relay = nullptr, std::string* why = nullptr)
     {
         const auto seconds = runSeconds();
         auto& probe = *a.helper;
         Figures f;
+        const auto fail = [why] (const char* step) -> std::optional<Figures>
+        {
+            if (why != nullptr)
+                *why = step;
+            return std::nullopt;
+        };
 
         if (probe.waitForLine ("connected", startPatienceMs).empty() || b.helper->waitForLine ("connected", startPatienceMs).empty())
-            return std::nullopt;
+            return fail ("the probe or the loop did not connect");
 
         const auto startLine = probe.waitForLine ("start", startPatienceMs);
         if (startLine.empty())
-            return std::nullopt;
+            return fail ("the probe did not start");
 
         const auto probeEnds = RoomStart::Clock::now() + std::chrono::duration_cast<RoomStart::Clock::duration> (std::chrono::duration<double> (seconds));
         f.windowSeconds = place.arrive (a.server.processId(), probeEnds);
@@ -356,7 +363,7 @@ namespace
         f.movedPercent = pairs > 0 ? 100.0 * moved / pairs : 0.0;
 
         if (added.empty())
-            return std::nullopt;
+            return fail ("no chirp came back");
 
         const auto window = std::min (size_t (windowSeconds * 4), added.size() / 2 + 1);
         f.medianMs = median ({ added.end() - long (window), added.end() });
@@ -447,10 +454,11 @@ namespace
             return std::nullopt;
         }
 
-        const auto f = measure (a, b, period, place, atA, atB);
+        std::string why;
+        const auto f = measure (a, b, period, place, atA, atB, nullptr, &why);
         const auto outputA = atA.stop(), outputB = atB.stop();
         const auto lastA = lastPeerLine (outputA), lastB = lastPeerLine (outputB);
-        notes = "A " + lastA + " | B " + lastB;
+        notes = (why.empty() ? "" : why + ". ") + "A " + lastA + " | B " + lastB;
 
         if (f)
         {
@@ -540,7 +548,7 @@ namespace
     {
         int period = 0;
         double load = 0;
-        std::optional<Figures> room; // none when the room did not come up
+        std::optional<Figures> room; // none when the room gave no figures
         FloorFigures floor;
         std::optional<Figures> jacktrip, jamulus;
     };
@@ -630,7 +638,7 @@ namespace
         {
             if (! r.room)
             {
-                std::printf ("room at period %d did not come up%s\n", r.period, mark (false));
+                std::printf ("room at period %d gave no figures%s\n", r.period, mark (false));
                 continue;
             }
 
@@ -732,7 +740,7 @@ namespace
             if (! ravu)
             {
                 summaries().push_back ({ period, loadAverage(), std::nullopt, floor, jacktrip, jamulus });
-                state.SkipWithError (("the room did not come up. " + notes).c_str());
+                state.SkipWithError (("the room gave no figures: " + notes).c_str());
                 return;
             }
 
