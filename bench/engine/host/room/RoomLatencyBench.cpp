@@ -495,8 +495,10 @@ namespace
             return std::nullopt;
 
         const auto server = std::to_string (ports[0]), client = std::to_string (ports[1]);
-        Spawned atB ({ "jacktrip", "-s", "-D", "-q", queue, "-B", server, "-P", client }, { "JACK_DEFAULT_SERVER=" + b.name }, true);
-        Spawned atA ({ "jacktrip", "-c", "127.0.0.1", "-D", "-q", queue, "-B", client, "-P", server }, { "JACK_DEFAULT_SERVER=" + a.name }, true);
+        // Its network threads at a real-time priority, as Ravu's are: at the normal one a loaded
+        // machine keeps them waiting, and a reference that drops chirps does less work.
+        Spawned atB ({ "jacktrip", "-s", "-D", "--udprt", "-q", queue, "-B", server, "-P", client }, { "JACK_DEFAULT_SERVER=" + b.name }, true);
+        Spawned atA ({ "jacktrip", "-c", "127.0.0.1", "-D", "--udprt", "-q", queue, "-B", client, "-P", server }, { "JACK_DEFAULT_SERVER=" + a.name }, true);
         return measure (a, b, period, place, atA, atB);
     }
 
