@@ -169,17 +169,27 @@ TEST (EarGuardTest, OffAfterNormalReturnsToTheInputAndThenLeavesTheBufferAlone)
     EXPECT_TRUE (std::isnan (buffer.getSample (0, 7))) << "an idle guard does not write";
 }
 
-TEST (EarGuardTest, ChannelsBeyondTheSixteenthFollowTheLimiter)
+// The limiter hears the loudest of all channels, wherever it is: beyond the filtered ones, or in
+// the first pair, which the later pairs must not overwrite.
+TEST (EarGuardTest, EveryChannelFollowsTheLimiter)
 {
-    EarGuard guard;
-    guard.prepare (rate);
-    constexpr int channels = 18;
-    const auto ceiling = float (std::pow (10.0, EarGuard::modeTable[1].ceilingDb / 20.0));
-    float loudest = 0.0f;
-    const Signal signal = [] (int c, int i) { return c >= 16 ? 3.0f * sine (700.0, i) : 0.1f * sine (300.0, i); };
-    run (guard, signal, channels, [&] (float, float out) { loudest = std::max (loudest, std::abs (out)); });
-    EXPECT_LE (loudest, ceiling * 1.000001f);
-    EXPECT_GT (loudest, 0.5f * ceiling);
+    const struct { const char* what; int channels, loud; } cases[] = {
+        { "beyond the sixteenth", 18, 16 },
+        { "the first of three", 3, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EarGuard guard;
+        guard.prepare (rate);
+        const auto ceiling = float (std::pow (10.0, EarGuard::modeTable[1].ceilingDb / 20.0));
+        float loudest = 0.0f;
+        const Signal signal = [&] (int ch, int i) { return ch >= c.loud && ch < c.loud + 2 ? 3.0f * sine (700.0, i) : 0.1f * sine (300.0, i); };
+        run (guard, signal, c.channels, [&] (float, float out) { loudest = std::max (loudest, std::abs (out)); });
+        EXPECT_LE (loudest, ceiling * 1.000001f);
+        EXPECT_GT (loudest, 0.5f * ceiling);
+    }
 }
 
 // The guard works sample by sample: how the device cuts the signal into blocks changes no output
