@@ -288,9 +288,11 @@ int AppEndpoint::takeBlocks (uint64_t newest) noexcept
         next = newest;
     }
 
+    // Counted, not compared: a newest sequence at the top of the range would wrap a compared
+    // loop's counter, and the worker would never leave it.
     int taken = 0;
-    for (uint64_t sequence = next; sequence <= newest; ++sequence)
-        taken += takeBlock (sequence) ? 1 : 0;
+    for (uint64_t i = 0, count = newest - next + 1; i < count; ++i)
+        taken += takeBlock (next + i) ? 1 : 0;
 
     return taken;
 }

@@ -104,6 +104,18 @@ TEST_F (AppEndpointTest, ResynchronisesWhenTheWriteSequenceGoesBack)
     ASSERT_TRUE (eventually ([&] { return completed() == 5; }));
 }
 
+// A plug-in's sequence is outside input: one at the top of the range is answered like any
+// other, and the worker goes on to the next after the wrap (before, it never left the first).
+TEST_F (AppEndpointTest, ASequenceAtTheTopOfTheRangeIsAnsweredAndTheWorkerGoesOn)
+{
+    endpoint.setProcessor (&processor);
+    sendAndWait (1);
+    sendAndWait (UINT64_MAX);
+    daw->write (1);
+    daw->signal();
+    ASSERT_TRUE (eventually ([&] { return completed() == 1; }));
+}
+
 TEST_F (AppEndpointTest, AcceptsFormatsInRangeAndCountsRefusals)
 {
     endpoint.setProcessor (&processor);
