@@ -2,15 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ravu::core
 {
 
+std::optional<int> estimatedLatencyMs (std::optional<int> hostRttMs, std::optional<int> myRttMs, double coefficient)
+{
+    if (! myRttMs.has_value() || ! hostRttMs.has_value())
+        return std::nullopt;
+
+    // The round trips come from the service: their sum is taken in double, where it cannot wrap.
+    const auto estimate = std::round (((double) *hostRttMs + (double) *myRttMs) * coefficient);
+
+    if (! (estimate >= (double) std::numeric_limits<int>::min() && estimate <= (double) std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return (int) estimate;
+}
+
 std::optional<int> estimatedLatencyMs (const Room& room, std::optional<int> myRttMs, double coefficient)
 {
-    if (! myRttMs.has_value() || ! room.hostRttMs.has_value())
-        return std::nullopt;
-    return (int) std::lround ((double) (*room.hostRttMs + *myRttMs) * coefficient);
+    return estimatedLatencyMs (room.hostRttMs, myRttMs, coefficient);
 }
 
 bool isApprovalRoom (const Room& room)

@@ -31,7 +31,9 @@ struct RoomFilterContext
 };
 
 /** The estimated latency of a room: round((host RTT + my RTT) x coefficient), halves away from
-    zero; none while either round trip is unknown. */
+    zero; none while either round trip is unknown, or when the service's figures put it beyond an
+    int. */
+std::optional<int> estimatedLatencyMs (std::optional<int> hostRttMs, std::optional<int> myRttMs, double coefficient);
 std::optional<int> estimatedLatencyMs (const Room& room, std::optional<int> myRttMs, double coefficient);
 
 /** A public room whose entry waits for the host's approval. */

@@ -1,5 +1,7 @@
 #include "engine/session/LatencyProbe.h"
 
+#include "core/model/RoomFilter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,13 +13,14 @@ void LatencyProbe::arm (const juce::String& roomId, const juce::String& host, bo
                         std::optional<int> hostRttMs, double coefficient)
 {
     reset();
-    if (host.isEmpty() || host == ownPeerName || ! hostPresent || ! myRttMs || ! hostRttMs)
+    const auto estimate = estimatedLatencyMs (hostRttMs, myRttMs, coefficient);
+    if (host.isEmpty() || host == ownPeerName || ! hostPresent || ! estimate)
         return;
 
     active = true;
     hostId = host;
     report.roomId = roomId;
-    report.estimatedMs = (int) std::lround ((*myRttMs + *hostRttMs) * coefficient);
+    report.estimatedMs = *estimate;
     report.myRttMs = *myRttMs;
     report.hostRttMs = *hostRttMs;
 }

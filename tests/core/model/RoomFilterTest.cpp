@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace ravu::core
 {
 namespace
@@ -96,6 +98,17 @@ TEST (RoomFilter, EstimateRoundsHalvesAwayFromZero)
     EXPECT_EQ (estimatedLatencyMs (room (6, 1, true, 10), 14, 0.7), 17);
     EXPECT_EQ (estimatedLatencyMs (room (6, 1, true, 1), 4, 0.5), 3); // 2.5
     EXPECT_FALSE (estimatedLatencyMs (room (6, 1, true), 4, 0.5).has_value());
+}
+
+TEST (RoomFilter, EstimateFromTheServiceTopRoundTripsNeitherWrapsNorPassesTheFilter)
+{
+    constexpr int top = std::numeric_limits<int>::max();
+    EXPECT_EQ (estimatedLatencyMs (room (6, 1, true, top - 47), 100, 0.7), 1503238590);
+    EXPECT_FALSE (estimatedLatencyMs (room (6, 1, true, top), top, 1.0).has_value());
+    EXPECT_FALSE (estimatedLatencyMs (room (6, 1, true, 10), 14, std::numeric_limits<double>::infinity()).has_value());
+
+    const RoomFilterContext me { "me", 100, 0.7 };
+    EXPECT_FALSE (roomPassesFilter (room (6, 1, true, top - 47), filterOf ({}, 50, false, false), me));
 }
 
 } // namespace

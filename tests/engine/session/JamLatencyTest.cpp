@@ -108,15 +108,15 @@ TEST (JamLatency, MemberRowsShowTheSplitOrThePingAlone)
     EXPECT_EQ (rig.session->localLatencyMs(), 2.0f);
 }
 
-/** A room hosted by `host` with the host's round trip known, entered by a user whose own round
-    trip is 30 ms; the host peer is connected with a 40 ms ping. */
-core::Engine::PeerStatus& enterHostedRoom (test::SessionRig& rig, const char* host)
+/** A room hosted by `host` with the host's round trip known (50 ms unless given), entered by a
+    user whose own round trip is 30 ms; the host peer is connected with a 40 ms ping. */
+core::Engine::PeerStatus& enterHostedRoom (test::SessionRig& rig, const char* host, int hostRttMs = 50)
 {
     rig.store.setMyRtt (30);
     auto room = test::SessionRig::room ("A");
     room.hostId = host;
     room.hostPresent = true;
-    room.hostRttMs = 50;
+    room.hostRttMs = hostRttMs;
     rig.start();
     rig.joinRoom (room);
     auto& bob = rig.engine.peer ("bob");
@@ -127,17 +127,25 @@ core::Engine::PeerStatus& enterHostedRoom (test::SessionRig& rig, const char* ho
 
 TEST (JamLatency, ProbeReportsTheHostsMedianAfterTenSecondsOncePerRoom)
 {
-    test::SessionRig rig;
-    enterHostedRoom (rig, "bob");
-    rig.scheduler.advance (10000);
-    EXPECT_TRUE (rig.latencyReports.empty());
-    rig.scheduler.advance (400);
-    ASSERT_EQ (rig.latencyReports.size(), 1u);
-    EXPECT_EQ (rig.latencyReports[0], (core::LatencyProbe::Report { "A", 56, 30, 50, 40 }));
-    EXPECT_THAT (rig.reportEvents ("latencyTelemetry"),
-                 ::testing::ElementsAre ("estimated 56 ms (my 30 + host 50), actual 40 ms"));
-    rig.scheduler.advance (20000);
-    EXPECT_EQ (rig.latencyReports.size(), 1u);
+    // The host's round trip comes from the service: at the top of the range the sum must not wrap.
+    const struct { int hostRttMs, estimatedMs; const char* event; } cases[] = {
+        { 50, 56, "estimated 56 ms (my 30 + host 50), actual 40 ms" },
+        { 2147483647, 1503238574, "estimated 1503238574 ms (my 30 + host 2147483647), actual 40 ms" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hostRttMs);
+        test::SessionRig rig;
+        enterHostedRoom (rig, "bob", c.hostRttMs);
+        rig.scheduler.advance (10000);
+        EXPECT_TRUE (rig.latencyReports.empty());
+        rig.scheduler.advance (400);
+        ASSERT_EQ (rig.latencyReports.size(), 1u);
+        EXPECT_EQ (rig.latencyReports[0], (core::LatencyProbe::Report { "A", c.estimatedMs, 30, c.hostRttMs, 40 }));
+        EXPECT_THAT (rig.reportEvents ("latencyTelemetry"), ::testing::ElementsAre (c.event));
+        rig.scheduler.advance (20000);
+        EXPECT_EQ (rig.latencyReports.size(), 1u);
+    }
 }
 
 TEST (JamLatency, ProbeIsGivenUpWhenTheHostLeavesAndNeverRunsForTheHost)
