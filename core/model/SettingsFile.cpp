@@ -38,17 +38,21 @@ bool SettingsFile::save()
     if (getFile() == juce::File() || makePrivateFolder (getFile().getParentDirectory()) != 0)
         return false;
 
-    // The framework's layout: a value that is itself XML is kept as a child element.
+    // The framework's layout: a value that is itself XML is kept as a child element. Only one that
+    // the reader gives back as it was, though: the parser also takes text that merely begins with
+    // an element ("<b>x</b>y"), and the rest of such a value would be lost.
     juce::XmlElement doc ("PROPERTIES");
     const auto& properties = getAllProperties();
     for (int i = 0; i < properties.size(); ++i)
     {
         auto* e = doc.createNewChildElement ("VALUE");
+        const auto& value = properties.getAllValues()[i];
         e->setAttribute ("name", properties.getAllKeys()[i]);
-        if (auto child = juce::parseXML (properties.getAllValues()[i]))
+        auto child = juce::parseXML (value);
+        if (child != nullptr && child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) == value)
             e->addChildElement (child.release());
         else
-            e->setAttribute ("val", properties.getAllValues()[i]);
+            e->setAttribute ("val", value);
     }
 
     if (atomicfile::replace (getFile(), doc.toString(), 0644) != 0)

@@ -1,4 +1,5 @@
 #include "core/model/UserPrefs.h"
+#include "core/model/SettingsFile.h"
 #include "core/base/DamagedFile.h"
 #include "core/base/Text.h"
 #include "support/LogCapture.h"
@@ -89,6 +90,30 @@ TEST_F (UserPrefsTest, SettersStoreTheirRulesAndSurviveReopening)
     EXPECT_EQ (again.earGuardMode(), 2);
     EXPECT_FALSE (again.chatOpen());
     EXPECT_TRUE (again.windowMaximised());
+}
+
+TEST_F (UserPrefsTest, TextThatBeginsWithAnElementIsKeptWholeAndXmlValuesStayElements)
+{
+    for (const auto* name : { "<b>민수</b>님", "<a/> b", "<x y='1'/>" })
+    {
+        EXPECT_TRUE (UserPrefs().setNickname (utf8 (name)));
+        EXPECT_EQ (UserPrefs().nickname(), utf8 (name));
+    }
+
+    {
+        ravu::core::SettingsFile file (UserPrefs::file(), UserPrefs::options());
+        juce::XmlElement state ("DEVICESETUP");
+        state.setAttribute ("deviceType", "JACK");
+        file.setValue ("audioDeviceState", &state);
+        ASSERT_TRUE (file.save());
+    }
+    const auto doc = juce::parseXML (UserPrefs::file());
+    ASSERT_NE (doc, nullptr);
+    const auto* entry = doc->getChildByAttribute ("name", "audioDeviceState");
+    ASSERT_NE (entry, nullptr);
+    ASSERT_NE (entry->getFirstChildElement(), nullptr);
+    EXPECT_EQ (entry->getFirstChildElement()->getTagName(), "DEVICESETUP");
+    EXPECT_EQ (stored ("audioDeviceState"), "<DEVICESETUP deviceType=\"JACK\"/>");
 }
 
 TEST_F (UserPrefsTest, StoredNumbersAreClampedWhenRead)
