@@ -22,8 +22,8 @@ juce::File stagingFolder();
     the reason, a folder that is a symbolic link, not a folder or owned by another user. */
 juce::String prepareStagingFolder (const juce::File& folder);
 
-/** The AppImage the program runs from ($APPIMAGE, resolved to the real file), or a default
-    File when the program is not one. */
+/** The AppImage the program runs from ($APPIMAGE, resolved to the real file, when the program's
+    executable lies in the image's mount, $APPDIR), or a default File when the program is not one. */
 juce::File runningAppImage();
 
 /** Copies the open file, checked against the package's size and SHA-256 as it is copied,

@@ -119,13 +119,19 @@ juce::String prepareStagingFolder (const juce::File& folder)
 
 juce::File runningAppImage()
 {
+    // The image's runtime sets both for the program it mounts and starts. A program started by
+    // another one that runs from an image inherits that one's, and its own executable then lies
+    // outside the other's mount: the file named is not this program's to record or replace.
     const auto path = juce::SystemStats::getEnvironmentVariable ("APPIMAGE", {});
-    char real[PATH_MAX] {};
-    if (path.isEmpty() || ::realpath (path.toRawUTF8(), real) == nullptr)
+    const auto mount = juce::SystemStats::getEnvironmentVariable ("APPDIR", {});
+    char real[PATH_MAX] {}, mountReal[PATH_MAX] {}, self[PATH_MAX] {};
+    if (path.isEmpty() || mount.isEmpty() || ::realpath (path.toRawUTF8(), real) == nullptr
+        || ::realpath (mount.toRawUTF8(), mountReal) == nullptr || ::realpath ("/proc/self/exe", self) == nullptr)
         return {};
 
     const juce::File file (juce::String::fromUTF8 (real));
-    return file.existsAsFile() ? file : juce::File();
+    const bool ours = juce::File (juce::String::fromUTF8 (self)).isAChildOf (juce::File (juce::String::fromUTF8 (mountReal)));
+    return ours && file.existsAsFile() ? file : juce::File();
 }
 
 juce::String replaceFile (LockedFile& source, const Package& package, const juce::File& target)

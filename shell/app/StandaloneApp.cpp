@@ -13,6 +13,7 @@
 #include "shell/app/QuitSignals.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/app/WindowPlacement.h"
+#include "update/UpdatePlatform.h"
 
 #include <iostream>
 
@@ -66,14 +67,12 @@ juce::String micStatusName (int status)
 
 const juce::String inChannelsAttribute = "audioDeviceInChans";
 
-/** The file the user started: the AppImage the program runs from ($APPIMAGE; the executable
-    itself lives in the image's mount, which goes when the program ends), else the executable. */
+/** The file the user started: the AppImage the program runs from (the executable itself lives
+    in the image's mount, which goes when the program ends), else the executable. */
 juce::File startedFile()
 {
-    const auto appImage = juce::SystemStats::getEnvironmentVariable ("APPIMAGE", {});
-
-    if (juce::File::isAbsolutePath (appImage) && juce::File (appImage).getLinkedTarget().existsAsFile())
-        return juce::File (appImage).getLinkedTarget();
+    if (const auto appImage = update::runningAppImage(); appImage != juce::File())
+        return appImage;
 
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getLinkedTarget();
 }

@@ -647,7 +647,9 @@ TEST_F (ProgramRun, RecordsTheAppImageItRunsFromAndLeavesNoProcessWithoutASessio
     const auto appImage = home.getChildFile ("Ravu.AppImage");
     ASSERT_TRUE (appImage.create());
     const auto marker = "RAVU_TEST_RUN=" + juce::Uuid().toString().toStdString();
-    const auto program = start ({ .environment = { "APPIMAGE=" + appImage.getFullPathName().toStdString(), marker } });
+    const auto mount = juce::File (RAVU_PROGRAM).getLinkedTarget().getParentDirectory();
+    const auto program = start ({ .environment = { "APPIMAGE=" + appImage.getFullPathName().toStdString(),
+                                                   "APPDIR=" + mount.getFullPathName().toStdString(), marker } });
     const auto window = waitForWindow();
     ASSERT_NE (window, 0u);
     ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 시작: ") })[0] >= 0; }));

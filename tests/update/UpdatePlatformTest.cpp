@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,35 @@ TEST (UpdatePlatform, StartsTheProgramOnlyOnceTheWaitIsOver)
     ASSERT_EQ (::waitpid (pid, &status, 0), pid);
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
     EXPECT_EQ (marker.loadFileAsString().trim(), "started " + juce::String (pid));
+}
+
+// The image's runtime sets both variables for the program it starts; a program that merely
+// inherited them from another image's program must not take that program's file for its own.
+TEST (UpdatePlatform, TheRunningAppImageIsOnlyTheOneWhoseMountHoldsTheProgram)
+{
+    Folder f;
+    const auto image = f.folder.getChildFile ("Ravu.AppImage");
+    ASSERT_TRUE (image.replaceWithText ("image"));
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getLinkedTarget();
+    const struct { const char* name; juce::String appImage, appDir; bool found; } cases[] {
+        { "its own mount", image.getFullPathName(), self.getParentDirectory().getFullPathName(), true },
+        { "another program's mount", image.getFullPathName(), f.folder.getFullPathName(), false },
+        { "no mount", image.getFullPathName(), {}, false },
+        { "no image file", f.folder.getChildFile ("gone").getFullPathName(), self.getParentDirectory().getFullPathName(), false },
+        { "no image", {}, self.getParentDirectory().getFullPathName(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& [name, value] : { std::pair { "APPIMAGE", c.appImage }, std::pair { "APPDIR", c.appDir } })
+            if (value.isEmpty())
+                ::unsetenv (name);
+            else
+                ::setenv (name, value.toRawUTF8(), 1);
+        EXPECT_EQ (ravu::update::runningAppImage(), c.found ? image : juce::File());
+    }
+    ::unsetenv ("APPIMAGE");
+    ::unsetenv ("APPDIR");
 }
 
 TEST (UpdatePlatform, OperatingSystemVersion)
