@@ -102,6 +102,8 @@ int runRoomHost (int argc, char** argv)
         const auto bufferMode = option (argc, argv, "mode");
         if (! bufferMode.empty())
             host.setDefaultBufferMode (std::atoi (bufferMode.c_str()));
+        if (const auto earGuard = option (argc, argv, "ear-guard"); ! earGuard.empty())
+            host.setEarGuardMode (std::atoi (earGuard.c_str()));
         host.setAllowedPeers ({ peer }, true);
 
         const auto start = std::chrono::steady_clock::now();

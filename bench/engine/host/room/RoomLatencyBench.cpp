@@ -5,7 +5,8 @@
 // loop on the same kind of servers in the same run as references, one after another (ROOM_TOGETHER=1:
 // at the same time). Settings from the environment:
 // ROOM_SECONDS, the length of a run (50 s unless set); ROOM_MODE, the hosts' buffer mode (0
-// adaptive, 1 grow-only, 2 fixed); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
+// adaptive, 1 grow-only, 2 fixed); ROOM_EAR_GUARD, the hosts' ear guard mode (1, the program's
+// default, unless set: 0 off, 2 strong); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
 // prefix for each host's run log and its once-a-second jitter figures; ROOM_LOAD, seconds of
 // stress-ng at the start of each run, and ROOM_STALL, stalls of each side A JACK server (LoadScript.h);
 // ROOM_PHASE=any, B's blocks wherever they begin against A's (by default, at 128 and 256, B's
@@ -439,6 +440,7 @@ namespace
             return std::vector<std::string> { selfPath(), "--room-host", "--server=" + s.name, "--jam=" + std::to_string (jam.port()),
                                               std::string ("--user=") + user, std::string ("--peer=") + peer,
                                               "--mode=" + environmentOr ("ROOM_MODE", ""),
+                                              "--ear-guard=" + environmentOr ("ROOM_EAR_GUARD", ""),
                                               "--log=" + environmentOr ("ROOM_LOG", "") + (*environmentOr ("ROOM_LOG", "").c_str() ? std::string ("-") + user + ".log" : "") };
         };
         // B joins once A is in the group.
@@ -593,8 +595,9 @@ namespace
     }
 
     /** Ravu's CPU a process beside each reference's in the same run, with its busiest threads,
-        against the goal for how busy the machine was while the two ran. JackTrip's goal holds
-        for its queue of 2 only; Jamulus counts a client with half its server. A reference that
+        against the goal for how busy the machine was while the two ran. The goals hold for the
+        ear guard's default mode only, JackTrip's for its queue of 2 only; Jamulus counts a client
+        with half its server. A reference that
         lost more than a tenth of its chirps did not work (a busy loop's CPU is no measure). */
     template <typename Mark>
     void printCpu (const RoomSummary& r, Mark&& mark)
@@ -606,8 +609,9 @@ namespace
                                     : "    each room over %.0f s of its own, one after another\n",
                          room.windowSeconds);
 
+        const auto earGuard = environmentOr ("ROOM_EAR_GUARD", "1");
         const bool jackTripGoal = environmentOr ("ROOM_JACKTRIP_QUEUE", "2") == "2";
-        for (const auto& [name, reference, goal] : { std::tuple { "JackTrip", &r.jacktrip, jackTripGoal }, std::tuple { "Jamulus", &r.jamulus, true } })
+        for (const auto& [name, reference, queueGoal] : { std::tuple { "JackTrip", &r.jacktrip, jackTripGoal }, std::tuple { "Jamulus", &r.jamulus, true } })
         {
             if (! *reference)
                 continue;
@@ -621,7 +625,9 @@ namespace
 
             if (other.lost * 10 > int (other.added.size()))
                 std::printf ("    no goal: the reference lost %d of %zu chirps\n", other.lost, other.added.size());
-            else if (goal)
+            else if (earGuard != "1")
+                std::printf ("    no goal with the ear guard in mode %s\n", earGuard.c_str());
+            else if (queueGoal)
                 std::printf ("    machine %.0f %% busy, %s: goal <= %.1fx%s\n", busy, busy >= CpuGoal::loadedBusyPercent ? "loaded" : "quiet",
                              limit, mark (times <= limit));
             else
