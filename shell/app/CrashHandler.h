@@ -9,6 +9,7 @@ namespace ravu
     address, registers, backtrace, memory map), appends one "[crash]" line to the run log,
     keeps the 10 newest reports and re-raises the signal with its default action. A signal sent
     by another process (kill, sigqueue) is reported as "sent by process N", not as a fault.
+    Another thread that crashes meanwhile writes nothing and waits up to 5 s for that report.
 
     It acts only in the program's own executable ("ravu"); in any other process (the plug-in
     inside a DAW, a test program) installing does nothing. The handler itself uses only

@@ -30,9 +30,11 @@ constexpr int fatalSignals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSY
 constexpr int keptReports = 10;
 constexpr int maxFrames = 64;
 constexpr const char* programName = "ravu";
+constexpr timespec reporterWait { 5, 0 };   // how long another crashing thread lets the report finish
 
 std::atomic<bool> installed { false };
-std::atomic<bool> crashing { false };
+std::atomic<unsigned long> reportingThread { 0 }; // the thread writing the one report; 0 before a crash
+static_assert (std::atomic<unsigned long>::is_always_lock_free);
 char appFolder[1024];
 char crashFolder[1024];
 long utcOffsetSeconds = 0;                  // local time = UTC + offset, taken when installing
@@ -346,15 +348,31 @@ uintptr_t faultAddress (const ucontext_t* context)
 #endif
 }
 
-/** The report and the run-log line, once per process. */
+/** A thread that crashes while another writes the report sleeps here, so that its own default
+    action does not end the process in the middle of that report; the reporter's re-raise ends it
+    first. Bounded, in case the reporter hangs. */
+void waitForReporter()
+{
+    timespec left = reporterWait;
+    while (::nanosleep (&left, &left) != 0 && errno == EINTR) {}
+}
+
+/** The report and the run-log line, once per process. A fault inside the handler returns at
+    once, so that it cannot wait for itself. */
 void writeReport (int sig, const siginfo_t* info, const ucontext_t* context)
 {
-    if (crashing.exchange (true))
+    const auto tid = (unsigned long) ::syscall (SYS_gettid);
+    unsigned long reporter = 0;
+
+    if (! reportingThread.compare_exchange_strong (reporter, tid))
+    {
+        if (reporter != tid)
+            waitForReporter();
         return;
+    }
 
     const auto now = localNow();
     const auto pid = (unsigned long) ::getpid();
-    const auto tid = (unsigned long) ::syscall (SYS_gettid);
 
     ::mkdir (appFolder, 0700);
     ::mkdir (crashFolder, 0700);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <spawn.h>
 #include <unistd.h>
@@ -45,6 +46,15 @@ int runChild (const juce::File& home, const char* mode, int sentWhenStopped = 0)
 
 using ravu::test::underSanitizer;
 
+/** The memory map closes a whole report: its last line has a map entry's fields. */
+bool endsWithAMapEntry (const juce::String& report)
+{
+    const auto lines = juce::StringArray::fromLines (report.fromLastOccurrenceOf ("maps:\n", false, false));
+    const auto fields = juce::StringArray::fromTokens (lines[lines.size() - 2], " ", ""); // the text ends with "\n"
+    return report.endsWithChar ('\n') && fields.size() >= 5 && fields[0].containsOnly ("0123456789abcdef-")
+        && fields[1].length() == 4;
+}
+
 class CrashHandler : public ::testing::Test
 {
 protected:
@@ -83,6 +93,8 @@ TEST_F (CrashHandler, AFaultLeavesAReportAndALogLineThenDiesByTheSameSignal)
     const Case cases[] {
         { "segv", SIGSEGV, "처리되지 않은 예외", "writeThrough" },
         { "terminate", SIGABRT, "std::terminate (처리되지 않은 C++ 예외 등): escaped on purpose", "onTerminate" },
+        // A second thread faults while the first one's report is being written.
+        { "twofaults", SIGSEGV, "처리되지 않은 예외", "writeThrough" },
     };
 
     for (const auto& c : cases)
@@ -101,9 +113,13 @@ TEST_F (CrashHandler, AFaultLeavesAReportAndALogLineThenDiesByTheSameSignal)
         EXPECT_TRUE (report.contains (c.frame)) << report;
         EXPECT_TRUE (report.contains ("maps:\n")) << report;
         EXPECT_TRUE (report.contains ("/ravu\n")) << report; // the program's own mapping
+        EXPECT_TRUE (endsWithAMapEntry (report)) << report;
         EXPECT_TRUE (files[0].getFileName().matchesWildcard ("Ravu-" + juce::String::repeatedString ("?", 8) + "-" + juce::String::repeatedString ("?", 6) + "-*.crash", false));
 
-        const auto line = juce::StringArray::fromLines (runLog()).joinIntoString ("\n");
+        const auto lines = juce::StringArray::fromLines (runLog());
+        EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const auto& l) { return l.contains (" [crash] "); }), 1)
+            << c.mode << "\n" << runLog();
+        const auto line = lines.joinIntoString ("\n");
         EXPECT_TRUE (line.contains (utf8 (" [crash] 앱이 죽었습니다: ") + utf8 (c.reason) + utf8 (", 신호 ") + juce::String (c.signal)))
             << line;
         EXPECT_TRUE (line.contains (utf8 ("덤프: ") + files[0].getFullPathName())) << line;
