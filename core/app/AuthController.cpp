@@ -484,8 +484,10 @@ void AuthController::sessionRevoked (const juce::String& reason)
         return;
 
     log (utf8 ("세션 끊김: ") + reason + utf8 (" → 로그인 화면"));
+    // A refresh still on its way belongs to the ended session: it must not hold, clear or
+    // replace the pair of the next sign-in.
     if (api.tokens().refreshToken.isNotEmpty())
-        api.setTokens ({});
+        api.dropLogin();
     realtime.disconnect();
     store.reset();
     setStep (Step::login);

@@ -210,7 +210,13 @@ void ApiClient::readAuthAnswer (const HttpResponse& response, const Callback<Aut
     });
 
     if (result.ok())
+    {
+        // A refresh of an earlier pair may still be on its way: the new pair replaces whatever
+        // it brings, and the requests waiting for it go out with the new pair.
+        auto waiters = abandonRefresh();
         setTokens (result.value->tokens);
+        answerWaiters (std::move (waiters), Result<Tokens> (tokens()));
+    }
 
     deliver (callback, std::move (result));
 }
@@ -298,8 +304,8 @@ void ApiClient::sendRefresh()
 
 std::vector<ApiClient::RefreshWaiter> ApiClient::abandonRefresh()
 {
-    // The sign-out ends the refresh's hold at once: a sign-in right after it sends its requests
-    // without waiting for an answer that belongs to the old login.
+    // A sign-out or a sign-in ends the refresh's hold at once: the requests of the next login go
+    // out without waiting for an answer that belongs to the old one.
     if (! refreshInFlight)
         return {};
 
@@ -322,6 +328,14 @@ void ApiClient::answerWaiters (std::vector<RefreshWaiter> waiters, const Result<
         if (waiter)
             waiter (outcome);
     }
+}
+
+void ApiClient::dropLogin()
+{
+    RAVU_ASSERT_MESSAGE_THREAD;
+    auto waiters = abandonRefresh();
+    clearTokens();
+    answerWaiters (std::move (waiters), Result<Tokens> (ApiError (ErrorCode::unauthorized)));
 }
 
 void ApiClient::onRefreshAnswer (const HttpResponse& response)

@@ -93,6 +93,9 @@ public:
         still on its way then renews nothing, the requests waiting for it fail, and later
         requests no longer wait for it. */
     void logout (Callback<Done> callback);
+    /** Clears the pair as logout does, without telling the service: for a session the service
+        has already ended. */
+    void dropLogin();
     void verifyEmail (const juce::String& code, Callback<Me> callback);
     void resendVerification (Callback<Done> callback);
 
@@ -202,7 +205,7 @@ private:
     const int build;
     juce::String accessToken, refreshToken;
     bool refreshInFlight = false;
-    int refreshRun = 0; // a sign-out starts the next: what an older refresh brings back is dropped
+    int refreshRun = 0; // a sign-out or sign-in starts the next: an older refresh's answer is dropped
     RefreshCoordinator* refreshCoordinator = nullptr;
     bool holdsRefreshLock = false;
     bool requestJoinedRefresh = false;

@@ -69,9 +69,7 @@ void ApiClient::logout (Callback<Done> callback)
     // answered (offline, or the program quits first) still holds at the next start.
     sendRaw ("POST", "/auth/logout", jsonObject ({ { "refresh_token", refreshToken } }), true, false,
              answerHandler<Done> (std::move (callback), readDone));
-    auto waiters = abandonRefresh();
-    clearTokens();
-    answerWaiters (std::move (waiters), Result<Tokens> (ApiError (ErrorCode::unauthorized)));
+    dropLogin();
 }
 
 void ApiClient::verifyEmail (const juce::String& code, Callback<Me> callback)

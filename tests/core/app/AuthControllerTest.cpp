@@ -196,6 +196,48 @@ TEST (AuthController, SignupVerificationNicknameAndPartEndInTheGuide)
     EXPECT_EQ (t.auth.getStep(), Step::discord);
 }
 
+// The server ends the session while a refresh travels, and the user signs in again before that
+// refresh is answered: whatever its answer, it belongs to the old login and changes nothing.
+TEST (AuthController, ASignInAfterARevokedSessionIgnoresThatSessionsRefresh)
+{
+    const struct { const char* name; HttpResponse oldAnswer; } cases[] = {
+        { "old refresh rejected", ServiceRig::fail (ErrorCode::unauthorized) },
+        { "old refresh renewed", AuthRig::tokenPair ("old-a", "old-r") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AuthRig t;
+        t.startSignedIn();
+        std::vector<ErrorCode> oldRooms;
+        t.rig.api.listRooms ([&oldRooms] (auto r) { oldRooms.push_back (r.error.code); });
+        ASSERT_TRUE (t.rig.answer ("GET", "/rooms", ServiceRig::fail (ErrorCode::tokenExpired)));
+        ASSERT_EQ (t.rig.rest.last().path, "/auth/refresh");
+        EXPECT_EQ (t.rig.rest.last().body["refresh_token"].toString(), "r1");
+
+        t.rig.socket.sink->closed (4001);
+        ASSERT_EQ (t.auth.getStep(), Step::login);
+        EXPECT_EQ (oldRooms, std::vector { ErrorCode::unauthorized }) << "the old login's request ends with its session";
+
+        t.auth.login ("a@b.c", "pw", {});
+        const auto me = toJson (ServiceRig::readyUser ("me2"));
+        ASSERT_TRUE (t.rig.answer ("POST", "/auth/login", ServiceRig::ok (ServiceRig::object ({ { "access_token", "a2" }, { "refresh_token", "r2" }, { "me", me } }))));
+        const auto stepAfterLogin = t.auth.getStep();
+
+        std::vector<Result<Me>> mes;
+        t.rig.api.getMe ([&mes] (auto r) { mes.push_back (std::move (r)); });
+        EXPECT_EQ (t.rig.rest.last().path, "/me") << "the new login's request waits for no old refresh";
+        EXPECT_EQ (t.rig.rest.last().accessToken, "a2");
+
+        ASSERT_TRUE (t.rig.answer ("POST", "/auth/refresh", c.oldAnswer));
+        EXPECT_EQ (t.rig.api.tokens().accessToken, "a2");
+        EXPECT_EQ (t.rig.api.tokens().refreshToken, "r2");
+        EXPECT_EQ (t.rig.tokens.token, "r2");
+        EXPECT_EQ (t.auth.getStep(), stepAfterLogin);
+        EXPECT_TRUE (mes.empty());
+    }
+}
+
 TEST (AuthController, LogoutHoldsWithoutAnAnswer)
 {
     juce::String storedAtQuit;

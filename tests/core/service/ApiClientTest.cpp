@@ -526,6 +526,33 @@ TEST_F (ApiClientTest, ASignInAfterASignOutDuringARefreshDoesNotWaitForThatRefre
     EXPECT_EQ (oldRooms.size(), 1u);
 }
 
+// A sign-in answered while a refresh of the earlier pair still travels: the waiting requests go
+// out with the new pair, and the old refresh's answer, even a rejection, changes nothing.
+TEST_F (ApiClientTest, ASignInEndsARefreshOfTheEarlierPair)
+{
+    client.getMe (collect (mes));
+    transport.answer (0, errorAnswer (401, ErrorCode::tokenExpired));
+    std::vector<Result<std::vector<Room>>> rooms;
+    client.listRooms (collect (rooms));
+    ASSERT_EQ (transport.sent.size(), 2u) << "the rooms wait for the refresh";
+
+    std::vector<Result<AuthResult>> signedIn;
+    client.login ("a@b.c", "pw", collect (signedIn));
+    auto answer = tokenAnswer (secondPair);
+    answer.body.getDynamicObject()->setProperty ("me", toJson (Me {}));
+    transport.answerLast (answer);
+    ASSERT_EQ (signedIn.size(), 1u);
+    ASSERT_EQ (transport.sent.size(), 5u) << "both waiting requests went out";
+    for (size_t i : { 3u, 4u })
+        EXPECT_EQ (request (i).accessToken, secondPair.accessToken) << request (i).path;
+
+    transport.answer (1, errorAnswer (401, ErrorCode::unauthorized));
+    EXPECT_EQ (client.tokens().refreshToken, secondPair.refreshToken);
+    EXPECT_EQ (expired, 0);
+    EXPECT_TRUE (mes.empty());
+    EXPECT_TRUE (rooms.empty());
+}
+
 TEST_F (ApiClientTest, BlockingLeaveUsesTheCurrentTokenAndLogsItsStatus)
 {
     struct Case { int status; bool left; const char* line; };
