@@ -240,7 +240,8 @@ void Realtime::messageReceived (const juce::var& message)
     if (state != Connected)
         return;
 
-    const int expected = lastSeq + 1;
+    // In 64 bits: a hello may carry the largest int, after which every event asks for a resync.
+    const int64_t expected = static_cast<int64_t> (lastSeq) + 1;
     lastSeq = seq;
     if (seq != expected)
     {

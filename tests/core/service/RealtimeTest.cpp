@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ravu::core;
 using ravu::test::ManualScheduler;
 
@@ -309,6 +311,22 @@ TEST (RealtimeLifetime, DestructionDisconnectsAndLeavesNoTaskBehind)
     EXPECT_EQ (transport.sink, nullptr);
     scheduler.advance (60000);
     EXPECT_EQ (transport.connects, 1);
+}
+
+TEST_F (RealtimeFixture, AHelloAtTheLargestSeqAsksForAResyncOnTheNextEvent)
+{
+    constexpr auto largest = std::numeric_limits<int>::max();
+    const juce::var nextSeqs[] = { juce::var (static_cast<juce::int64> (largest) + 1), juce::var (largest) };
+    for (const auto& seq : nextSeqs)
+    {
+        SCOPED_TRACE (seq.toString());
+        transport.sent.clear();
+        recorder.events.clear();
+        connectAndHello (largest);
+        transport.sink->messageReceived (jsonObject ({ { "type", "room.left" }, { "seq", seq }, { "data", json (R"({"room_id":"r1","reason":"kicked"})") } }));
+        EXPECT_TRUE (recorder.events.empty());
+        EXPECT_TRUE (transport.types().contains ("resync"));
+    }
 }
 
 TEST_F (RealtimeFixture, EventsThatFailToReadAdvanceTheSequence)
