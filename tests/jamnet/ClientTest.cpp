@@ -272,6 +272,65 @@ TEST_F (JamServerTest, SilentPeerFailsAndALatePingByTokenStillJoinsAndIsAnswered
     EXPECT_EQ (std::count_if (alice.events().begin(), alice.events().end(), [] (const Event& e) { return e.type == EventType::peerJoin; }), 1);
 }
 
+TEST_F (JamServerTest, PeerPingConfirmsOnlyThePeerItComesFrom)
+{
+    // carol pings from her local address, which mallory's login claimed as her own local one.
+    struct Case { const char* firstPing; bool handshake; const char* announced[2]; };
+    const Case cases[] = {
+        { "carol's handshake ping, which carries her token", true, { "mallory", "carol" } },
+        { "a plain ping, which goes to the first peer announced at its address", false, { "carol", "mallory" } },
+    };
+
+    ClientRig alice;
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.firstPing);
+        const auto group = std::string ("band") + (c.handshake ? "1" : "2");
+        ASSERT_TRUE (alice.join (group.c_str()));
+        UdpProbe carol;
+        int64_t carolToken = 0;
+
+        for (const char* user : c.announced)
+        {
+            const auto ghost = server.addGhost (group, user, carol.port());
+            ASSERT_TRUE (ghost);
+            if (std::string_view (user) == "carol")
+                carolToken = ghost->token;
+        }
+
+        for (const char* user : c.announced)   // alice knows both and is shaking hands
+            ASSERT_TRUE (server.waitForLine (std::string ("heard ") + user));
+
+        // Then a plain ping, which is the confirmed peer's, and a handshake ping, which alice answers.
+        const auto handshake = wire::peerHandshakePing (carolToken).bytes();
+        carol.sendTo (alice.udpPort(), c.handshake ? handshake : wire::plain<wire::peerPing>().bytes());
+        carol.sendTo (alice.udpPort(), wire::plain<wire::peerPing>().bytes());
+        carol.sendTo (alice.udpPort(), handshake);
+
+        // The second answer says all three pings were taken; alice's own handshake pings come in between.
+        int answers = 0;
+        for (int i = 0; i < 200 && answers < 2; ++i)
+        {
+            const auto datagram = carol.receive();
+            ASSERT_TRUE (datagram);
+            answers += *datagram == wire::plain<wire::peerPing>().bytes() ? 1 : 0;
+        }
+
+        // The leave's event comes after every event of the pings.
+        ASSERT_EQ (alice.client().leaveGroup (group), Client::queued);
+        ASSERT_TRUE (alice.waitFor (EventType::groupLeave));
+
+        std::vector<std::pair<std::string, Endpoint>> joined;
+        for (const auto& e : alice.events())
+            if (e.type == EventType::peerJoin && e.group == group)
+                joined.emplace_back (e.user, e.address);
+
+        EXPECT_EQ (joined, (std::vector<std::pair<std::string, Endpoint>> { { "carol", loopback (carol.port()) } }));
+    }
+}
+
 TEST_F (JamServerTest, PingsServerOverTcpAndUdpAndConfirmedPeersEveryInterval)
 {
     ClientRig alice (shortened (&Timing::pingIntervalMs, 100));

@@ -76,9 +76,9 @@ bool JamServerProcess::command (const std::string& line)
     return waitForLine ("ok " + line).has_value();
 }
 
-std::optional<JamServerProcess::Ghost> JamServerProcess::addGhost (const std::string& group, const std::string& user)
+std::optional<JamServerProcess::Ghost> JamServerProcess::addGhost (const std::string& group, const std::string& user, int localPort)
 {
-    if (! command ("ghost " + group + " " + user))
+    if (! command ("ghost " + group + " " + user + (localPort > 0 ? " " + std::to_string (localPort) : "")))
         return std::nullopt;
 
     const auto line = waitForLine ("ghost " + user + " ");   // "ghost USER TOKEN PORT"

@@ -37,8 +37,9 @@ public:
         int port = 0;
     };
 
-    /** Announces a ghost member to the group's members (the group must exist). */
-    std::optional<Ghost> addGhost (const std::string& group, const std::string& user);
+    /** Announces a ghost member to the group's members (the group must exist), with its own
+        port as both addresses, or with localPort as its local one when that is given. */
+    std::optional<Ghost> addGhost (const std::string& group, const std::string& user, int localPort = 0);
 
     /** Takes the first report line that begins with the prefix, waiting for it when needed. */
     std::optional<std::string> waitForLine (std::string_view prefix);

@@ -9,7 +9,9 @@ standard input, one per line, each answered by "ok" and the command:
   udp off | udp on     stop or resume answering UDP
   login off | login on stop or resume answering logins
   close USER           close that user's TCP connection
-  ghost GROUP USER     add a member that never answers over UDP and announce it to the group
+  ghost GROUP USER [LOCALPORT]
+                       add a member that never answers over UDP and announce it to the group,
+                       with that local port when given (as a forged login can claim any address)
   junk USER            send that user broken frames and malformed messages
   flood USER           send that user pings over TCP without end, until the connection breaks
   deaf USER            stop reading that user's TCP connection
@@ -320,14 +322,15 @@ class Server:
         elif len(words) == 2 and words[0] == "answer" and words[1] in self.held_answers:
             connection, answer = self.held_answers.pop(words[1])
             connection.send(answer)
-        elif len(words) == 3 and words[0] == "ghost" and words[1] in self.groups:
-            self.ghost(words[1], words[2])
+        elif (len(words) in (3, 4) and words[0] == "ghost" and words[1] in self.groups
+              and all(word.isdigit() for word in words[3:])):
+            self.ghost(words[1], words[2], int(words[3]) if len(words) == 4 else None)
         else:
             say(f"unknown {line.strip()}")
             return
         say(f"ok {line.strip()}")
 
-    def ghost(self, group, name):
+    def ghost(self, group, name, local_port):
         silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         silent.bind(("127.0.0.1", 0))
         heard = []
@@ -340,7 +343,7 @@ class Server:
 
         self.selector.register(silent, selectors.EVENT_READ, hear)
         port = silent.getsockname()[1]
-        ghost = Member(name, "127.0.0.1", port, "127.0.0.1", port, 0x6A616D0000 + port)
+        ghost = Member(name, "127.0.0.1", port, "127.0.0.1", local_port or port, 0x6A616D0000 + port)
         self.ghosts.append(silent)
         entry = self.groups[group]
         for other in entry["members"].values():

@@ -171,28 +171,45 @@ void ClientLoop::takeDatagrams()
 
 void ClientLoop::peerPinged (const Datagram& ping)
 {
-    for (auto& peer : peers)
+    if (ping.hasToken)
     {
-        if (peer.stage == Stage::confirmed)
+        // The token names the sender whatever its address (a peer behind a symmetric NAT), and only
+        // it: the addresses a peer is announced with are its own claim, and may be another's.
+        for (auto& peer : peers)
         {
-            // Our answer to its handshake may have been lost: answer every handshake ping.
-            if (ping.hasToken && ping.sender == peer.address)
+            if (peer.token == 0 || peer.token != ping.token)
+                continue;
+
+            if (peer.stage != Stage::confirmed)
+                confirmPeer (peer, ping.sender);
+            else if (ping.sender == peer.address)   // our answer to its handshake may have been lost
                 sendUdp (wire::plain<wire::peerPing>(), peer.address);
-            continue;
         }
 
-        const bool known = ping.sender == peer.publicAddress || ping.sender == peer.localAddress
-                        || (ping.hasToken && peer.token != 0 && ping.token == peer.token);
-
-        if (! known)
-            continue;
-
-        peer.stage = Stage::confirmed;
-        peer.address = ping.sender;
-        peer.nextPing = now() + timing.pingIntervalMs;
-        publish (EventType::peerJoin, 1, {}, peer.group, peer.user, peer.address);
-        sendUdp (wire::plain<wire::peerPing>(), peer.address);
+        return;
     }
+
+    // A plain ping has only its address, which leads to one peer: the confirmed one that holds it,
+    // else the first announced with it.
+    const auto holds = [&ping] (const Peer& p) { return p.stage == Stage::confirmed && p.address == ping.sender; };
+    const auto announcedAt = [&ping] (const Peer& p) { return p.publicAddress == ping.sender || p.localAddress == ping.sender; };
+
+    if (std::any_of (peers.begin(), peers.end(), holds))
+        return;
+
+    const auto first = std::find_if (peers.begin(), peers.end(), announcedAt);
+
+    if (first != peers.end() && first->stage != Stage::confirmed)
+        confirmPeer (*first, ping.sender);
+}
+
+void ClientLoop::confirmPeer (Peer& peer, Endpoint address)
+{
+    peer.stage = Stage::confirmed;
+    peer.address = address;
+    peer.nextPing = now() + timing.pingIntervalMs;
+    publish (EventType::peerJoin, 1, {}, peer.group, peer.user, peer.address);
+    sendUdp (wire::plain<wire::peerPing>(), peer.address);
 }
 
 //==============================================================================

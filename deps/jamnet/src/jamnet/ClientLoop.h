@@ -57,6 +57,7 @@ private:
     std::string resolve (const std::string& host, uint32_t& address);
     void takeDatagrams();
     void peerPinged (const Datagram& ping);
+    void confirmPeer (Peer& peer, Endpoint address);
     void runTimers();
     void runPeerTimers (int64_t now);
     int waitMs() const;
