@@ -163,10 +163,15 @@ void PeerTable::syncPeerSlots()
 {
     resyncNeeded = false;
 
-    // Closes first, so that a slot freed here can go to a peer further down the list.
+    // Closes first, so that a slot freed here can go to a peer further down the list, and a moved
+    // peer's old address is let go before another peer asks for it.
     for (auto& endpoint : endpoints)
+    {
         if (! wantsSlot (endpoint))
             closeEndpointSlot (endpoint);
+        else if (endpoint.slot >= 0 && addresses.at (endpoint.slot) != endpoint.address)
+            addresses.clear (endpoint.slot);
+    }
 
     for (auto& endpoint : endpoints)
     {
@@ -174,7 +179,7 @@ void PeerTable::syncPeerSlots()
             continue;
 
         if (endpoint.slot >= 0)
-            addresses.set (endpoint.slot, endpoint.address);
+            addressSlot (endpoint);
         else
             openSlot (endpoint);
     }
@@ -182,7 +187,7 @@ void PeerTable::syncPeerSlots()
 
 void PeerTable::openWaitingSlots()
 {
-    if (std::any_of (endpoints.begin(), endpoints.end(), [] (const PeerEndpoint& e) { return e.waitingForSlot; }))
+    if (std::any_of (endpoints.begin(), endpoints.end(), [] (const PeerEndpoint& e) { return e.waitingForSlot || e.unaddressed; }))
         syncPeerSlots();
 }
 
@@ -239,7 +244,7 @@ void PeerTable::openSlot (PeerEndpoint& endpoint)
     {
         endpoint.slot = int (slot);
         endpoint.generation = generation;
-        addresses.set (endpoint.slot, endpoint.address);
+        addressSlot (endpoint);
         changes.push_back ({ endpoint.name, endpoint.slot, generation });
     }
     else if (result == CORVEL_EBUSY || result == CORVEL_EHASSLOT)
@@ -248,9 +253,36 @@ void PeerTable::openSlot (PeerEndpoint& endpoint)
     }
 }
 
+void PeerTable::addressSlot (PeerEndpoint& endpoint)
+{
+    // Peers announce their own addresses, so one may claim another's: the address stays with the
+    // slot that had it first, and the receiving side never has to choose between two slots.
+    const auto holder = addresses.slotOf (endpoint.address);
+
+    if (holder < 0 || holder == endpoint.slot)
+    {
+        endpoint.unaddressed = false;
+        addresses.set (endpoint.slot, endpoint.address);
+        return;
+    }
+
+    if (std::exchange (endpoint.unaddressed, true))
+        return;
+
+    juce::String holderName;
+
+    for (const auto& other : endpoints)
+        if (other.slot == holder)
+            holderName = other.name;
+
+    logEngine (juce::String::fromUTF8 ("다른 사람의 칸이 쓰는 주소라 주소를 주지 못함 (") + endpoint.name + ", " + holderName
+               + juce::String::fromUTF8 ("의 칸 ") + juce::String (holder) + juce::String::fromUTF8 ("): 주소가 비면 준다"));
+}
+
 void PeerTable::closeEndpointSlot (PeerEndpoint& endpoint)
 {
     endpoint.waitingForSlot = false;
+    endpoint.unaddressed = false;
 
     if (endpoint.slot < 0)
         return;

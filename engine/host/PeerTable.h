@@ -16,7 +16,8 @@ namespace ravu::engine
     slot while it is joined, not closed by the host, allowed and an engine is attached, and
     loses it otherwise. Keeps the slot address table current and retries the closes and opens
     that the engine's full command queue refused, so no close is ever lost. A peer that finds
-    every slot taken waits for one and gets the first that a leave or a close frees.
+    every slot taken waits for one and gets the first that a leave or a close frees; one whose
+    address another peer's slot holds has its slot unaddressed until that peer lets it go.
 
     Slot changes are collected and handed out by takeChanges(), in the order they happened.
     Message thread only; the transport owns it. */
@@ -96,6 +97,7 @@ private:
         int slot = -1;
         uint32_t generation = 0;
         bool waitingForSlot = false;   // wants a slot; all were taken
+        bool unaddressed = false;      // has a slot; another slot holds its address
     };
 
     /** A slot close the engine refused with its queue full. */
@@ -120,6 +122,7 @@ private:
     bool wantsSlot (const PeerEndpoint&) const;
     bool isAllowed (const PeerEndpoint&) const;
     void openSlot (PeerEndpoint&);
+    void addressSlot (PeerEndpoint&);
     void closeEndpointSlot (PeerEndpoint&);
     bool retryDeferredCloses (uint64_t peerId);
     bool closeStaleSlot (uint64_t peerId, const juce::String& name);

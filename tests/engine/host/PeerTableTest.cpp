@@ -41,6 +41,23 @@ namespace
             FAIL() << "the engine's queue never filled";
         }
 
+        /** Opens and closes slots until the engine's next one is its last, so the one after that is 0. */
+        void turnSlotsToTheLast()
+        {
+            for (int i = 0; i < SlotAddresses::slotCount; ++i)
+            {
+                ASSERT_TRUE (table.join ("turn", { 0x7f000001, 41000 }));
+                const auto slot = table.slotOf ("turn");
+                table.leave ("turn");
+                engine.process (0.0f);   // the audio side takes the queued commands
+
+                if (slot == SlotAddresses::slotCount - 2)
+                    return;
+            }
+
+            FAIL() << "the engine's slots never turned";
+        }
+
         bool engineSlotHolds (int slot, const char* name)
         {
             CorvelPeerInfo info {};
@@ -277,6 +294,38 @@ TEST_F (PeerTableTest, PeerRefusedForWantOfASlotGetsTheNextFreedOne)
         ASSERT_EQ (changes.size(), 2u);
         EXPECT_EQ (changes[1].peer, "late");
         EXPECT_EQ (changes[1].slot, freed);
+    }
+}
+
+TEST_F (PeerTableTest, AddressThatAnotherSlotHoldsIsNotGivenToASecondPeer)
+{
+    const struct { const char* how; void (*free) (PeerTable&); } cases[] = {
+        { "leave", [] (PeerTable& t) { t.leave ("carol"); } },
+        { "move", [] (PeerTable& t) { t.join ("carol", bobAddress); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        test::LogCapture log;
+        table.clear();
+        turnSlotsToTheLast();
+
+        // mallory claims carol's address and gets the lower slot, which the first match would find.
+        ASSERT_TRUE (table.join ("carol", carolAddress));
+        ASSERT_TRUE (table.join ("mallory", carolAddress));
+        const auto mallory = table.slotOf ("mallory");
+        ASSERT_GE (mallory, 0);
+        ASSERT_LT (mallory, table.slotOf ("carol"));
+
+        EXPECT_EQ (addresses.slotOf (carolAddress), table.slotOf ("carol"));
+        EXPECT_FALSE (addresses.at (mallory).isValid());
+        const auto logged = "다른 사람의 칸이 쓰는 주소라 주소를 주지 못함 (mallory, carol의 칸 " + std::to_string (table.slotOf ("carol")) + "): 주소가 비면 준다";
+        EXPECT_EQ (log.count ("engine", logged.c_str()), 1);
+
+        // Once carol lets the address go, it is mallory's.
+        c.free (table);
+        EXPECT_EQ (addresses.slotOf (carolAddress), mallory);
     }
 }
 
