@@ -269,6 +269,10 @@ bool RavuFilePlayer::read (float* left, float* right, int frames) noexcept
     fifo.finishedRead (written);
     framesPlayed.fetch_add (written);
 
+    // A fade-out that ran out of audio is over: what follows is silence, and a seek waits for it.
+    if (written < frames && target == 0.0f)
+        fade = 0.0f;
+
     if (written < frames && target == 1.0f && e == s && s == handledSeek)
     {
         playing.store (false);

@@ -224,6 +224,37 @@ TEST (RavuFilePlayerTest, TheEndStopsAndTheNextStartRewinds)
     EXPECT_TRUE (player.isPlaying());
 }
 
+TEST (RavuFilePlayerTest, AFadeOutCutShortByTheEndLetsWhatComesNextPlay)
+{
+    using Step = std::function<void (RavuFilePlayer&, const juce::File&)>;
+    const Step nothing = [] (auto&, auto&) {};
+    const struct { const char* what; Step fadeOut, next; } cases[] = {
+        { "stop, then start", [] (auto& player, auto&) { player.setPlaying (false); },
+          [] (auto& player, auto&) { player.setPlaying (true); } },
+        { "seek", [] (auto& player, auto&) { player.seek (0.0); }, nothing },
+        { "close, then open", [] (auto& player, auto&) { player.close(); },
+          [] (auto& player, auto& file) { ASSERT_TRUE (player.open (file)); player.setPlaying (true); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // One reader block at the device rate, less than the prebuffer: it sounds once all of it is buffered.
+        PlayingConstant rig (1, RavuFilePlayer::readerBlock / 48000.0);
+        ASSERT_TRUE (rig.opened);
+        auto& playback = rig.playback;
+        const auto file = rig.fixtures.folder.getChildFile ("dc.wav");
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return playback.block (1); }));
+
+        playback.block (RavuFilePlayer::readerBlock - 201);   // 200 samples left, fewer than the fade-out's 480
+        c.fadeOut (rig.player, file);
+        playback.block (1000);
+        c.next (rig.player, file);
+        const auto from = playback.left.size();
+        EXPECT_TRUE (playback.until ([&] { return playback.find (from, [] (float x) { return x != 0.0f; }) >= 0; }));
+    }
+}
+
 TEST (RavuFilePlayerTest, CloseDuringPlaybackFadesOutWhatIsBuffered)
 {
     PlayingConstant rig (2, 2.0);
