@@ -16,6 +16,13 @@ namespace
     constexpr double fadeInSeconds = 0.02;
     constexpr double fadeOutSeconds = 0.01;
 
+    // The sound engine's own device rates. The resampler's buffer grows with the file's rate, so a
+    // header claiming more would size an allocation.
+    constexpr double lowestRate = 8000.0, highestRate = 384000.0;
+    // With at most these a frame stays far below the 5760 bytes the framework's WAV and AIFF
+    // readers take at a time; a wider one makes them try to fill that block for ever.
+    constexpr unsigned int mostChannels = 64, widestSampleBits = 64;
+
     /** Windows Media containers, which only that system's decoder reads. */
     const char* const unplayedExtensions[] = { ".wmv", ".asf", ".wm", ".wma" };
 
@@ -132,7 +139,7 @@ bool RavuFilePlayer::open (const juce::File& file)
 
     std::unique_ptr<juce::AudioFormatReader> fileReader (formats.createReaderFor (file));
 
-    if (fileReader == nullptr)
+    if (fileReader == nullptr || fileReader->numChannels > mostChannels || fileReader->bitsPerSample > widestSampleBits)
     {
         logRefusal (file, "읽을 수 없는 형식이거나 손상된 파일");
         return false;
@@ -141,6 +148,12 @@ bool RavuFilePlayer::open (const juce::File& file)
     if (fileReader->sampleRate <= 0 || fileReader->lengthInSamples <= 0)
     {
         logRefusal (file, "길이나 샘플레이트가 0");
+        return false;
+    }
+
+    if (fileReader->sampleRate < lowestRate || fileReader->sampleRate > highestRate)
+    {
+        logRefusal (file, "지원하지 않는 샘플레이트");
         return false;
     }
 

@@ -26,7 +26,7 @@ public:
     ~RavuFilePlayer();
 
     /** Replaces any loaded file, stopped at its start; false (nothing loaded, a log line under
-        "audio" saying why) when the file cannot be read. */
+        "audio" saying why) when the file cannot be read or its rate lies outside 8000..384000 Hz. */
     bool open (const juce::File& file);
 
     /** Stops and unloads. */

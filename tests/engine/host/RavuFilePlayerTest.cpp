@@ -67,6 +67,23 @@ namespace
             return file;
         }
 
+        /** A copy of the file whose chunk holds the bytes at the offset into its data: a header that lies. */
+        juce::File patched (const juce::File& source, const juce::String& name, const char* chunk, size_t offset,
+                            std::initializer_list<uint8_t> content)
+        {
+            juce::MemoryBlock data;
+            source.loadFileAsData (data);
+            auto* begin = static_cast<uint8_t*> (data.getData());
+            auto* end = begin + data.getSize();
+            auto* found = std::search (begin + 12, end, chunk, chunk + 4);
+
+            if (found + 8 + offset + content.size() > end)
+                return {};
+
+            std::copy (content.begin(), content.end(), found + 8 + offset);
+            return bytes (name, data);
+        }
+
         juce::File folder = test::uniqueTempFolder ("ravu-player");
     };
 
@@ -276,22 +293,32 @@ TEST (RavuFilePlayerTest, UnreadableFilesFailWithALogLine)
 {
     Fixtures fixtures;
     juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
     juce::MemoryBlock noise;
 
     for (int i = 0; i < 4096; ++i)
         noise.append ("\x13\x7f\xa2\x55", 4);
 
     const auto goodWav = fixtures.write ("good.wav", wav, 48000.0, 1, 0.1, dcHalf);
+    const auto stereoAiff = fixtures.write ("stereo.aiff", aiff, 48000.0, 2, 0.1, dcHalf);
     auto truncated = juce::MemoryBlock();
     goodWav.loadFileAsData (truncated);
     truncated.setSize (30);
 
+    const char* const unreadable = "읽을 수 없는 형식이거나 손상된 파일";
+    const char* const unplayedRate = "지원하지 않는 샘플레이트";
     const struct { const char* what; juce::File file; const char* reason; } cases[] = {
-        { "noise as FLAC", fixtures.bytes ("broken.flac", noise), "읽을 수 없는 형식이거나 손상된 파일" },
-        { "noise as MP3", fixtures.bytes ("broken.mp3", noise), "읽을 수 없는 형식이거나 손상된 파일" },
-        { "cut WAV header", fixtures.bytes ("cut.wav", truncated), "읽을 수 없는 형식이거나 손상된 파일" },
+        { "noise as FLAC", fixtures.bytes ("broken.flac", noise), unreadable },
+        { "noise as MP3", fixtures.bytes ("broken.mp3", noise), unreadable },
+        { "cut WAV header", fixtures.bytes ("cut.wav", truncated), unreadable },
         { "Windows Media", fixtures.bytes ("song.wma", noise), "이 시스템에서 재생하지 않는 형식" },
         { "missing", fixtures.folder.getChildFile ("missing.wav"), "파일이 없음" },
+        // Frames wider than the framework's reader takes in one go, which it would try to read for ever.
+        { "4000 channels", fixtures.patched (goodWav, "wide.wav", "fmt ", 2, { 0xa0, 0x0f }), unreadable },
+        { "30000-bit stereo", fixtures.patched (stereoAiff, "deep.aiff", "COMM", 6, { 0x75, 0x30 }), unreadable },
+        { "7999 Hz", fixtures.write ("low.wav", wav, 7999.0, 1, 0.1, dcHalf), unplayedRate },
+        { "384001 Hz", fixtures.write ("high.wav", wav, 384001.0, 1, 0.1, dcHalf), unplayedRate },
+        { "2^31 - 1 Hz", fixtures.patched (goodWav, "huge.wav", "fmt ", 4, { 0xff, 0xff, 0xff, 0x7f }), unplayedRate },
     };
 
     for (const auto& c : cases)
@@ -305,6 +332,28 @@ TEST (RavuFilePlayerTest, UnreadableFilesFailWithALogLine)
         EXPECT_TRUE (player.fileName().isEmpty());
         const auto line = "파일을 열지 못함: " + c.file.getFileName().toStdString() + " (" + c.reason + ")";
         EXPECT_EQ (log.count ("audio", line.c_str()), 1) << line;
+    }
+}
+
+TEST (RavuFilePlayerTest, FilesAtTheLimitsOfRateAndChannelsPlay)
+{
+    Fixtures fixtures;
+    juce::WavAudioFormat wav;
+    const struct { const char* what; double rate; int channels; } cases[] = {
+        { "8000 Hz", 8000.0, 1 },
+        { "384000 Hz", 384000.0, 1 },
+        { "64 channels", 48000.0, 64 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RavuFilePlayer player;
+        player.prepare (48000.0, 512);
+        ASSERT_TRUE (player.open (fixtures.write (juce::String (c.what) + ".wav", wav, c.rate, c.channels, 0.1, dcHalf)));
+        player.setPlaying (true);
+        Playback playback { player };
+        EXPECT_TRUE (playback.until ([&] { return playback.heard(); }));
     }
 }
 
