@@ -103,7 +103,7 @@ void CorvelEngine::prepare (double rate, int block)
     }
 
     if (session != nullptr
-        && corvel_audio_prepare (session->handles.audio, uint32_t (juce::jlimit (8000.0, 384000.0, rate)),
+        && corvel_audio_prepare (session->handles.audio, uint32_t (juce::jlimit (double (CORVEL_RATE_MIN), double (CORVEL_RATE_MAX), rate)),
                                  uint32_t (juce::jlimit (1, largestBlockSize, block))) == CORVEL_OK)
         session->blockLimit = juce::jlimit (1, largestBlockSize, block);
 

@@ -57,7 +57,7 @@ std::unique_ptr<CorvelEngine::Session> CorvelEngine::createSession (bool online,
     const auto rate = sampleRate.load();
     const auto block = maxBlock.load();
     config.version = CORVEL_CONFIG_VERSION;
-    config.sample_rate = uint32_t (rate > 0 ? juce::jlimit (8000.0, 384000.0, rate) : fallbackRate);
+    config.sample_rate = uint32_t (rate > 0 ? juce::jlimit (double (CORVEL_RATE_MIN), double (CORVEL_RATE_MAX), rate) : fallbackRate);
     config.max_block = uint32_t (block > 0 ? std::min (block, largestBlockSize) : fallbackBlock);
     config.latency_frames = sessionLatencyFrames;
     config.format = CORVEL_FORMAT_PCM16;

@@ -5,6 +5,8 @@
 
 #include "core/base/AppLog.h"
 
+#include "corvel.h"
+
 namespace ravu::engine
 {
 namespace
@@ -18,7 +20,7 @@ namespace
 
     // The sound engine's own device rates. The resampler's buffer grows with the file's rate, so a
     // header claiming more would size an allocation.
-    constexpr double lowestRate = 8000.0, highestRate = 384000.0;
+    constexpr double lowestRate = CORVEL_RATE_MIN, highestRate = CORVEL_RATE_MAX;
     // With at most these a frame stays far below the 5760 bytes the framework's WAV and AIFF
     // readers take at a time; a wider one makes them try to fill that block for ever.
     constexpr unsigned int mostChannels = 64, widestSampleBits = 64;

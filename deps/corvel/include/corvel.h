@@ -29,6 +29,8 @@ extern "C" {
 
 #define CORVEL_SLOTS 16
 #define CORVEL_DATAGRAM_MAX 1200
+#define CORVEL_RATE_MIN 8000u     /* the device rates an engine runs at, in Hz */
+#define CORVEL_RATE_MAX 384000u
 #define CORVEL_KEYBYTES 32
 #define CORVEL_TEXT1_MAX 120
 #define CORVEL_TEXT2_MAX 1000
@@ -99,7 +101,7 @@ typedef struct CorvelConfig {
     uint64_t peer_id;          /* this engine's own peer id; never 0 */
     uint8_t key[CORVEL_KEYBYTES];
     uint32_t version;          /* CORVEL_CONFIG_VERSION */
-    uint32_t sample_rate;      /* device rate, 8000..384000 Hz */
+    uint32_t sample_rate;      /* device rate, CORVEL_RATE_MIN..CORVEL_RATE_MAX Hz */
     uint32_t max_block;        /* largest device block, 1..16384 samples per channel */
     uint32_t latency_frames;   /* default jitter depth in 2.5 ms frames, 2..64 */
     uint32_t format;           /* CORVEL_FORMAT_PCM16 or CORVEL_FORMAT_OPUS */

@@ -1,5 +1,7 @@
 #include "rt/audio/AudioState.h"
 
+#include "corvel.h"
+
 #include <cmath>
 
 namespace corvel {
@@ -10,7 +12,7 @@ constexpr double kEngineRate = 48000.0;
 // frames on top of the slot filter's span.
 constexpr double kClockMargin = 1.003;
 constexpr std::size_t kSpareFrameSamples = 2 * kFrameSamples;
-constexpr std::uint32_t kMinRate = 8000, kMaxRate = 384000;
+constexpr std::uint32_t kMinRate = CORVEL_RATE_MIN, kMaxRate = CORVEL_RATE_MAX;
 constexpr std::uint32_t kMaxBlock = 16384;
 
 std::uint32_t samplesOf (std::uint32_t rate, double milliseconds)
