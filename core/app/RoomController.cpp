@@ -126,8 +126,10 @@ void RoomController::declineJoinRequest (const juce::String& requestId)
     if (roomId.isEmpty())
         return;
 
-    store.removeJoinRequest (requestId);
-    api.declineJoinRequest (roomId, requestId, [] (Result<Done>) {});
+    // The caller's id may go with the store's change (a list row's does), so the call keeps its own.
+    const auto id = requestId;
+    store.removeJoinRequest (id);
+    api.declineJoinRequest (roomId, id, [] (Result<Done>) {});
 }
 
 void RoomController::refreshJoinRequests()

@@ -16,6 +16,7 @@ JoinRequestList::JoinRequestList (core::RavuCore& c) : core (c)
 
 JoinRequestList::~JoinRequestList()
 {
+    alive.end();
     core.appStore().removeListener (this);
     rows.clear();
 }
@@ -33,8 +34,13 @@ bool JoinRequestList::isRoomFull() const
 
 void JoinRequestList::storeChanged (core::AppStore::Change change)
 {
-    if (change == core::AppStore::currentRoom || change == core::AppStore::joinRequests)
-        rebuild();
+    if (change != core::AppStore::currentRoom && change != core::AppStore::joinRequests)
+        return;
+    // Later: an answer button's own click changes the store, and its row must outlive that click.
+    juce::MessageManager::callAsync ([this, token = alive.token()] {
+        if (token.alive())
+            rebuild();
+    });
 }
 
 void JoinRequestList::rebuild()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Liveness.h"
 #include "engine/app/RavuCore.h"
 #include "ui/modals/AnswerRow.h"
 
@@ -8,7 +9,7 @@ namespace ravu::ui
 
 /** The host's pending join requests for the current room, one row each with "거절" and "수락",
     and a hint line below. It follows the store's current room and requests by rebuilding its
-    rows; the jam screen's popover holds it. Message thread only. */
+    rows on the message after each change; the jam screen's popover holds it. Message thread only. */
 class JoinRequestList : public juce::Component,
                         private core::AppStore::Listener
 {
@@ -49,6 +50,7 @@ private:
 
     core::RavuCore& core;
     juce::OwnedArray<Row> rows;
+    core::Liveness alive;
 
     JUCE_DECLARE_NON_COPYABLE (JoinRequestList)
 };

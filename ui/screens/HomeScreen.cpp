@@ -519,7 +519,9 @@ void HomeScreen::openAddFriendWith (const juce::String& key)
     const auto declineAll = [weak] {
         if (weak == nullptr || weak->core.homeController() == nullptr)
             return;
-        for (const auto& request : weak->core.appStore().state().friendRequests)
+        // A copy: each decline takes its request out of the store's list at once.
+        const auto requests = weak->core.appStore().state().friendRequests;
+        for (const auto& request : requests)
             weak->core.homeController()->declineFriendRequest (request.id, {});
     };
     if (key != "requests")

@@ -334,9 +334,22 @@ juce::Image cropToVisible (const juce::Image& image)
 
 } // namespace
 
-int clusterEnd (const juce::String& text, int start)
+std::vector<Cluster> clustersOf (const juce::String& text)
 {
-    return clusterEndIn (codePointsOf (text), start);
+    const auto points = codePointsOf (text);
+    std::vector<Cluster> out;
+    for (int i = 0; i < (int) points.size();)
+    {
+        const int end = clusterEndIn (points, i);
+        if (end <= i)
+        {
+            ++i;
+            continue;
+        }
+        out.push_back ({ i, end, textOf (points, (size_t) i, (size_t) end) });
+        i = end;
+    }
+    return out;
 }
 
 float Layout::height (const juce::Font& font, float lineHeight) const

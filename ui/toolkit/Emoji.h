@@ -18,8 +18,16 @@ struct LinkSpan
     int end = 0;
 };
 
-/** The end (exclusive) of the emoji cluster that starts at start, or start when none starts there. */
-int clusterEnd (const juce::String& text, int start);
+/** An emoji cluster of a text: its code-point indices (end exclusive) and its characters. */
+struct Cluster
+{
+    int begin = 0;
+    int end = 0;
+    juce::String text;
+};
+
+/** The text's emoji clusters in order, from one pass over its code points. */
+std::vector<Cluster> clustersOf (const juce::String& text);
 
 struct Layout
 {

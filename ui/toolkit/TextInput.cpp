@@ -365,22 +365,19 @@ void TextInput::paintOverChildren (juce::Graphics& g)
     const auto text = editor.getText();
     if (editor.getPasswordCharacter() != 0 || text.getNumBytesAsUTF8() == (size_t) text.length())
         return;
+    // Found in one pass over the text: this runs at each caret blink, and a pasted text may be long.
+    const auto clusters = emoji::clustersOf (text);
+    if (clusters.empty())
+        return;
     const auto font = editor.getFont();
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (editor.getBounds());
-    for (int i = 0; i < text.length();)
+    for (const auto& cluster : clusters)
     {
-        const int end = emoji::clusterEnd (text, i);
-        if (end <= i)
-        {
-            ++i;
-            continue;
-        }
-        const auto box = editor.getTextBounds ({ i, end }).getBounds().translated (editor.getX(), editor.getY()).toFloat();
+        const auto box = editor.getTextBounds ({ cluster.begin, cluster.end }).getBounds().translated (editor.getX(), editor.getY()).toFloat();
         if (! box.isEmpty())
-            emoji::drawCluster (g, text.substring (i, end), font.getHeightInPoints(), box.getX(), box.getWidth(),
+            emoji::drawCluster (g, cluster.text, font.getHeightInPoints(), box.getX(), box.getWidth(),
                                 box.getBottom() - font.getDescent());
-        i = end;
     }
 }
 

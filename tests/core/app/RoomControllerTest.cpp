@@ -141,3 +141,27 @@ TEST_F (RoomTest, DeclineRemovesAtOnceAndIgnoresTheAnswer)
     ASSERT_TRUE (rig.answer ("POST", "/rooms/r1/join-requests/j1/decline", ServiceRig::fail (ErrorCode::internal)));
     EXPECT_TRUE (failures.empty());
 }
+
+// A list row's id goes with the row when the store drops the request: the decline still goes out
+// for the id it was given.
+TEST_F (RoomTest, DeclineSendsTheIdItWasGivenThoughTheCallersIdChangesWithTheStore)
+{
+    rig.store.setCurrentRoom (hostedRoom ("r1"));
+    rig.store.setJoinRequests ({ joinRequest ("j1") });
+    struct Row : AppStore::Listener
+    {
+        void storeChanged (AppStore::Change what) override
+        {
+            if (what == AppStore::joinRequests)
+                id = "j2";
+        }
+        juce::String id { "j1" };
+    } row;
+    rig.store.addListener (&row);
+    controller.declineJoinRequest (row.id);
+    rig.store.removeListener (&row);
+
+    EXPECT_EQ (row.id, "j2");
+    EXPECT_EQ (rig.count ("POST", "/rooms/r1/join-requests/j1/decline"), 1u);
+    EXPECT_EQ (rig.count ("POST", "/rooms/r1/join-requests/j2/decline"), 0u);
+}

@@ -197,7 +197,9 @@ TEST (AddFriendModal, DevelopmentPreviewPressesRequestWithoutAnId)
         modal->onClose = std::move (close);
         return std::unique_ptr<juce::Component> (std::move (modal));
     };
+    ASSERT_TRUE (host.settle ([&] { return host.core().appStore().state().friendRequests.size() > 1; }));
     home.openAddFriendWith ("error");
+    EXPECT_TRUE (host.core().appStore().state().friendRequests.empty()) << "every received request is declined at once";
     AddFriendModal* modal = nullptr;
     ASSERT_TRUE (host.settle ([&] {
         for (auto* c : home.getChildren())

@@ -98,6 +98,20 @@ TEST_F (HostedRoom, AJoinRequestIsAcceptedFromTheList)
     EXPECT_TRUE (store().joinRequests.empty());
 }
 
+// The clicked row goes with the request it declines, and the service still hears which one.
+TEST_F (HostedRoom, AJoinRequestIsDeclinedFromTheList)
+{
+    ASSERT_TRUE (inRoom);
+    JoinRequestList list (host.core());
+    host.fake().simulateJoinRequest();
+    ASSERT_TRUE (host.settle ([&] { return list.getRows().size() == 1 && host.fake().pendingJoinRequests().size() == 1; }));
+
+    list.getRows()[0]->declineButton.triggerClick();
+    ASSERT_TRUE (host.settle ([&] { return list.getRows().isEmpty() && host.fake().pendingJoinRequests().empty(); }));
+    EXPECT_TRUE (store().joinRequests.empty());
+    EXPECT_EQ (store().currentRoom->memberCount, 1);
+}
+
 TEST_F (HostedRoom, ChatMessagesGoOutAndArrive)
 {
     ASSERT_TRUE (inRoom);

@@ -19,24 +19,34 @@ using ravu::test::u;
 
 TEST (EmojiTest, ClusterRule)
 {
-    const struct { const char* text; int start; int end; } rows[] = {
-        { "\U0001F44D\U0001F3FD", 0, 2 },                             // skin tone
-        { "\U0001F1F0\U0001F1F7", 0, 2 },                             // a flag pair
-        { "\U0001F1F0\U0001F1F7\U0001F1EF\U0001F1F5", 0, 2 },         // two flags in a row
-        { "\U0001F1F0\U0001F1F7\U0001F1EF\U0001F1F5", 2, 4 },
-        { "\U0001F1F0", 0, 1 },                                       // a lone indicator
-        { "1\uFE0F\u20E3", 0, 3 },                                    // keycap
-        { "1", 0, 0 },                                                // a digit alone
-        { "\U0001F468\u200D\U0001F469\u200D\U0001F467", 0, 5 },       // joined family
-        { "\U0001F468\u200D", 0, 1 },                                 // a joiner at the end stays out
-        { "\u2764", 0, 1 },                                           // dingbat heart alone
-        { "\u00A9", 0, 0 },
-        { "\u00A9\uFE0F", 0, 2 },
-        { "\U00020000", 0, 0 },                                       // supplementary ideograph: text
-        { "ab", 2, 2 },
+    using Spans = std::vector<std::pair<int, int>>;
+    const struct { const char* text; Spans clusters; } rows[] = {
+        { "\U0001F44D\U0001F3FD", { { 0, 2 } } },                          // skin tone
+        { "\U0001F1F0\U0001F1F7", { { 0, 2 } } },                          // a flag pair
+        { "\U0001F1F0\U0001F1F7\U0001F1EF\U0001F1F5", { { 0, 2 }, { 2, 4 } } }, // two flags in a row
+        { "\U0001F1F0", { { 0, 1 } } },                                    // a lone indicator
+        { "1\uFE0F\u20E3", { { 0, 3 } } },                                 // keycap
+        { "1", {} },                                                       // a digit alone
+        { "\U0001F468\u200D\U0001F469\u200D\U0001F467", { { 0, 5 } } },    // joined family
+        { "\U0001F468\u200D", { { 0, 1 }, { 1, 2 } } },                     // a joiner at the end stays out
+        { "\u2764", { { 0, 1 } } },                                         // dingbat heart alone
+        { "\u00A9", {} },
+        { "\u00A9\uFE0F", { { 0, 2 } } },
+        { "\U00020000", {} },                                               // supplementary ideograph: text
+        { "ab", {} },
+        { "\uAC00 \U0001F44D\U0001F3FD \uB098\u2764\uB2E4 1\uFE0F\u20E3", { { 2, 4 }, { 6, 7 }, { 9, 12 } } }, // amid Hangul
     };
     for (const auto& row : rows)
-        EXPECT_EQ (emoji::clusterEnd (u (row.text), row.start), row.end) << row.text << " @" << row.start;
+    {
+        const auto text = u (row.text);
+        Spans found;
+        for (const auto& cluster : emoji::clustersOf (text))
+        {
+            found.emplace_back (cluster.begin, cluster.end);
+            EXPECT_EQ (cluster.text, text.substring (cluster.begin, cluster.end)) << row.text;
+        }
+        EXPECT_EQ (found, row.clusters) << row.text;
+    }
 }
 
 class EmojiLayoutTest : public ::testing::Test

@@ -237,6 +237,12 @@ TEST (TextInputPlaceholderTest, TheCaretStandsAGapBeforeThePlaceholder)
     }
 }
 
+/** A pixel of an emoji's colours rather than of the greys of text, caret and frame. */
+bool isColourful (juce::Colour c)
+{
+    return std::abs (c.getRed() - c.getBlue()) > 40 || std::abs (c.getGreen() - c.getBlue()) > 40;
+}
+
 TEST (TextInputEmojiTest, EmojiShowInColourAndPasswordsShowNone)
 {
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
@@ -249,15 +255,49 @@ TEST (TextInputEmojiTest, EmojiShowInColourAndPasswordsShowNone)
         int n = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                n += std::abs (c.getRed() - c.getBlue()) > 40 || std::abs (c.getGreen() - c.getBlue()) > 40;
-            }
+                n += isColourful (image.getPixelAt (x, y));
         return n;
     };
     EXPECT_GT (colourful(), 20);
     input.setPassword (true);
     EXPECT_EQ (colourful(), 0);
+}
+
+// Amid Hangul, each cluster is drawn in colour within its own text box and nothing in colour
+// lies outside the clusters' boxes.
+TEST (TextInputEmojiTest, EachClusterOfAMixedTextIsDrawnInItsOwnBox)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::TextInput input ("", false);
+    input.setSize (360, 36);
+    input.setText (u ("가 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD 나\xE2\x9D\xA4다 1\xEF\xB8\x8F\xE2\x83\xA3 "
+                      "\xF0\x9F\x87\xB0\xF0\x9F\x87\xB7\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5 라"), false);
+    const juce::Range<int> clusters[] = { { 2, 4 }, { 6, 7 }, { 9, 12 }, { 13, 15 }, { 15, 17 } }; // thumb, heart, keycap, two flags
+    auto& editor = input.getEditor();
+    std::vector<juce::Range<int>> columns;
+    for (const auto& c : clusters)
+    {
+        const auto box = editor.getTextBounds (c).getBounds().translated (editor.getX(), editor.getY());
+        columns.push_back ({ box.getX(), box.getRight() });
+    }
+
+    const auto image = ravu::test::snapshot (input);
+    std::vector<int> inside (columns.size());
+    int outside = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            if (! isColourful (image.getPixelAt (x, y)))
+                continue;
+            const auto column = std::find_if (columns.begin(), columns.end(), [x] (auto r) { return r.contains (x); });
+            if (column == columns.end())
+                ++outside;
+            else
+                ++inside[(size_t) (column - columns.begin())];
+        }
+    for (size_t i = 0; i < columns.size(); ++i)
+        EXPECT_GT (inside[i], 20) << "cluster " << i << " at " << columns[i].getStart();
+    EXPECT_EQ (outside, 0);
 }
 
 TEST (TextInputImeTest, ReturnGuardLastsLessThanSixtyMilliseconds)
