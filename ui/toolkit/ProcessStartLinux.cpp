@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,31 +18,6 @@ namespace ravu::ui
 {
 namespace
 {
-
-/** Spawns argv (looked up on PATH) in a new session with /dev/null as its standard streams and
-    no other inherited descriptor; the pid, or -1. */
-pid_t spawnInNewSession (const std::vector<const char*>& argv)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawnattr_init (&attributes);
-    for (int fd = 0; fd <= 2; ++fd)
-        posix_spawn_file_actions_addopen (&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    sigset_t none, all;
-    sigemptyset (&none);
-    sigfillset (&all);
-    posix_spawnattr_setsigmask (&attributes, &none);
-    posix_spawnattr_setsigdefault (&attributes, &all);
-
-    pid_t pid = -1;
-    const int result = posix_spawnp (&pid, argv[0], &actions, &attributes, const_cast<char* const*> (argv.data()), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    posix_spawnattr_destroy (&attributes);
-    return result == 0 ? pid : -1;
-}
 
 /** The program's file: a name with a "/" as it is, else the first executable one on PATH. */
 std::string findProgram (const std::string& name)
@@ -65,9 +39,10 @@ std::string findProgram (const std::string& name)
     return {};
 }
 
-/** Without setsid: a child that starts the program in a session of its own and ends at once, so
-    the program is re-parented to init and the child is reaped here. After the fork only
-    async-signal-safe calls run; the program's exec failure comes back through a pipe. */
+/** A child that starts the program in a session of its own and ends at once, so the program is
+    re-parented to init and the child is reaped here. After the fork only async-signal-safe calls
+    run; the program's exec failure comes back through a pipe, so started means the program
+    itself runs, not only a forked copy of this process. */
 bool spawnOrphan (const std::vector<const char*>& argv)
 {
     const auto program = findProgram (argv[0]);
@@ -84,8 +59,10 @@ bool spawnOrphan (const std::vector<const char*>& argv)
     if (middle == 0)
     {
         ::setsid();
-        if (::fork() != 0)
-            ::_exit (0);
+        // A second fork that fails leaves no program running: that is a failure to report.
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0)
+            ::_exit (grandchild > 0 ? 0 : 1);
         for (int fd = 0; fd <= 2; ++fd)
             ::dup2 (devNull, fd);
         ::close_range (3, ~0u, CLOSE_RANGE_CLOEXEC);
@@ -125,26 +102,11 @@ bool startDetached (const juce::StringArray& arguments)
     for (const auto& a : arguments)
         texts.push_back (a.toStdString());
 
-    // setsid -f forks once more and returns at once, so the program is re-parented to init and
-    // never lingers as this process's zombie; "--" keeps it from reading the program's own
-    // arguments. Without setsid the same is done here.
-    static const char* const setsid = "/usr/bin/setsid";
     std::vector<const char*> argv;
-    const bool viaSetsid = ::access (setsid, X_OK) == 0;
-    if (viaSetsid)
-        argv.insert (argv.end(), { setsid, "-f", "--" });
     for (const auto& t : texts)
         argv.push_back (t.c_str());
     argv.push_back (nullptr);
-
-    if (! viaSetsid)
-        return spawnOrphan (argv);
-    const auto pid = spawnInNewSession (argv);
-    if (pid < 0)
-        return false;
-    int status = 0;
-    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    return spawnOrphan (argv);
 }
 
 } // namespace ravu::ui

@@ -169,7 +169,7 @@ struct LauncherFixture : ::testing::Test
     void TearDown() override { folder.deleteRecursively(); }
     juce::File makeFile (const juce::File& f, bool executable)
     {
-        f.replaceWithText ("#!/bin/sh\nexit 0\n");
+        f.replaceWithText ("#!/bin/sh\nexit 0\n", false, false, "\n");
         ::chmod (f.getFullPathName().toRawUTF8(), executable ? 0700 : 0600);
         return f;
     }

@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <unistd.h>
 
 namespace
 {
-
-const char* const insideMarker = "RAVU_TEST_WITHOUT_SETSID";
 
 /** The states ("R", "S", "Z" ...) of this process's children. */
 juce::StringArray childStates()
@@ -57,32 +53,29 @@ void expectNoZombieAfterAStart()
 
 } // namespace
 
-// The started program is never left as this process's zombie, whether the system's setsid
-// starts it or, where setsid is missing, this process does.
+// Started means the program itself runs: a name nothing on PATH answers to, a path to no file
+// and a script whose interpreter is missing are each reported as not started.
+TEST (ProcessStart, ReportsWhetherTheProgramItselfStarted)
+{
+    const auto folder = ravu::test::uniqueTempFolder ("ravu-start");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto script = folder.getChildFile ("ravu");
+    ASSERT_TRUE (script.replaceWithText ("#!/nonexistent/interpreter\n", false, false, "\n"));
+    ASSERT_TRUE (script.setExecutePermission (true));
+
+    const struct { const char* what; juce::StringArray arguments; bool started; } cases[] = {
+        { "a name on no folder of PATH", { "ravu-no-such-program" }, false },
+        { "a path to no file", { "/nonexistent/ravu-no-such-program" }, false },
+        { "a script whose interpreter is missing", { script.getFullPathName() }, false },
+        { "a program that runs", { "/bin/true" }, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ravu::ui::startDetached (c.arguments), c.started) << c.what;
+    folder.deleteRecursively();
+}
+
+// The started program is never left as this process's zombie.
 TEST (ProcessStart, AStartedProgramThatEndsLeavesNoZombie)
 {
     expectNoZombieAfterAStart();
-}
-
-TEST (ProcessStart, WithoutSetsidAStartedProgramThatEndsLeavesNoZombie)
-{
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    juce::ChildProcess hidden;
-    ASSERT_TRUE (hidden.start (juce::StringArray { "unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
-                                                   "mount --bind /dev/null /usr/bin/setsid || exit 97; export " + juce::String (insideMarker)
-                                                       + "=1; exec \"$0\" \"$@\"",
-                                                   self, "--gtest_also_run_disabled_tests",
-                                                   "--gtest_filter=ProcessStartInside.DISABLED_NoZombie" }));
-    const auto out = hidden.readAllProcessOutput();
-    hidden.waitForProcessToFinish (60'000);
-    EXPECT_EQ (hidden.getExitCode(), 0u) << out;
-    EXPECT_TRUE (out.contains ("[  PASSED  ] 1 test")) << out;
-}
-
-TEST (ProcessStartInside, DISABLED_NoZombie)
-{
-    ASSERT_NE (std::getenv (insideMarker), nullptr) << "runs where /usr/bin/setsid is hidden";
-    ASSERT_NE (::access ("/usr/bin/setsid", X_OK), 0);
-    expectNoZombieAfterAStart();
-    EXPECT_FALSE (ravu::ui::startDetached ({ "ravu-no-such-program" }));
 }
