@@ -50,13 +50,16 @@ void PanKnob::paint (juce::Graphics& g)
 
 void PanKnob::mouseDown (const juce::MouseEvent&)
 {
+    if (! isEnabled())
+        return;
     dragStartValue = getValue();
     setHeld (true);
 }
 
 void PanKnob::mouseDrag (const juce::MouseEvent& e)
 {
-    store (snapped ((int) std::round ((float) dragStartValue - (float) e.getDistanceFromDragStartY())), true);
+    if (isHeld())
+        store (snapped ((int) std::round ((float) dragStartValue - (float) e.getDistanceFromDragStartY())), true);
 }
 
 void PanKnob::mouseUp (const juce::MouseEvent&)
@@ -66,6 +69,8 @@ void PanKnob::mouseUp (const juce::MouseEvent&)
 
 void PanKnob::mouseDoubleClick (const juce::MouseEvent&)
 {
+    if (! isEnabled())
+        return;
     store (0, true);
 }
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace juce
@@ -82,19 +83,33 @@ inline juce::KeyPress typed (juce::juce_wchar c)
 }
 } // namespace keys
 
-/** A press and release at the point of the component sent to its window, as the display sends
-    them: the framework finds the component under the pointer. Nothing without a window. */
-inline void clickInWindow (juce::Component& component, juce::Point<int> pos)
+/** Where the pointer is on a component, and whether its left button is down there. */
+struct PointerAt
+{
+    juce::Point<int> pos;
+    bool down;
+};
+
+/** The pointer's states sent to the component's window a millisecond apart, as the display sends
+    them: the framework finds the component under the pointer. Each sequence comes long after the
+    last, so two never join into a double click. Nothing without a window. */
+inline void pointInWindow (juce::Component& component, std::initializer_list<PointerAt> states)
 {
     auto* peer = component.getPeer();
     if (peer == nullptr)
         return;
     static juce::int64 time = juce::Time::currentTimeMillis();
-    time += 1000; // far from the last click: never a double click
-    const auto at = peer->getComponent().getLocalPoint (&component, pos).toFloat();
-    for (const int buttons : { 0, (int) juce::ModifierKeys::leftButtonModifier, 0 })
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (buttons),
-                                0.0f, 0.0f, ++time, {}, 0);
+    time += 1000;
+    for (const auto& s : states)
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                peer->getComponent().getLocalPoint (&component, s.pos).toFloat(),
+                                juce::ModifierKeys (s.down ? juce::ModifierKeys::leftButtonModifier : 0), 0.0f, 0.0f, ++time, {}, 0);
+}
+
+/** A press and release at the point of the component sent to its window, as a click. */
+inline void clickInWindow (juce::Component& component, juce::Point<int> pos)
+{
+    pointInWindow (component, { { pos, false }, { pos, true }, { pos, false } });
 }
 
 /** Paints the component (and its children) into a white image at its own size. */
