@@ -53,6 +53,17 @@ void makeProfilesOf (Screen& screen, core::RavuCore& core, int inRoom)
     };
 }
 
+/** Points a notification list's "프로필 사진 올리기" at the profile-settings action of the screen
+    that shows the list, so the lobby's list and the room's open the same settings page. */
+template <typename Screen>
+void uploadPhotoThrough (NotificationList& list, Screen& screen)
+{
+    list.onUploadPhoto = [weak = juce::Component::SafePointer<Screen> (&screen)] {
+        if (weak != nullptr && weak->onOpenProfileSettings)
+            weak->onOpenProfileSettings();
+    };
+}
+
 } // namespace
 
 AppRoot::AppRoot (core::RavuCore& c, HomeScreen::UpdateHooks&& hooks)
@@ -193,6 +204,7 @@ std::unique_ptr<juce::Component> AppRoot::makeNotificationList (std::function<vo
         heightChanged();
     };
     list->onOpenProfile = [this] (const core::UserPublic& user) { post ([user] (AppRoot& root) { root.showProfile (user); }); };
+    uploadPhotoThrough (*list, *home);
     list->onAcceptInvite = [this] (const juce::String& inviteId) { acceptInviteLater (inviteId); };
     list->setSize (340, list->contentHeight());
     return list;
@@ -243,10 +255,7 @@ void AppRoot::wireJam()
                     screen->showProfileFor (user);
             });
         };
-        list->onUploadPhoto = [screen] {
-            if (screen != nullptr && screen->onOpenProfileSettings)
-                screen->onOpenProfileSettings();
-        };
+        uploadPhotoThrough (*list, *screen);
         list->onAcceptInvite = [this] (const juce::String& id) { acceptInviteLater (id); };
         return JamScreen::PopoverList { std::move (list), [shown] { return shown->contentHeight(); } };
     };

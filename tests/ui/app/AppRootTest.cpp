@@ -4,13 +4,16 @@
 #include "support/Utf8.h"
 #include "ui/app/AppRoot.h"
 #include "ui/app/NotificationList.h"
+#include "ui/app/SanctionRow.h"
 #include "ui/toolkit/AlertSound.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
 #include "ui/toolkit/SurfaceShadow.h"
+#include "ui/toolkit/UiTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,6 +43,14 @@ struct Root
 bool inRoomScreen (AppRoot& root)
 {
     return root.jamScreen() != nullptr && root.jamScreen()->isVisible() && ! root.homeScreen().isVisible();
+}
+
+NotificationList* notificationListIn (juce::Component& popover)
+{
+    for (auto* child : popover.getChildren())
+        if (auto* list = dynamic_cast<NotificationList*> (child))
+            return list;
+    return nullptr;
 }
 
 TEST (AppRootFold, ThresholdsInTheProgramAndThePlugin)
@@ -277,10 +288,7 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
     home.toggleNotifications();
     auto* popover = home.notificationPopover();
     ASSERT_NE (popover, nullptr);
-    NotificationList* list = nullptr;
-    for (auto* child : popover->getChildren())
-        if (auto* l = dynamic_cast<NotificationList*> (child))
-            list = l;
+    auto* list = notificationListIn (*popover);
     ASSERT_NE (list, nullptr);
     const int m = SurfaceShadow::margin(), bottom = root.view.getHeight() - 55;
     const auto followsList = [&] { return popover->getHeight() - 2 * m == list->contentHeight() + 44
@@ -293,6 +301,60 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
     ASSERT_TRUE (host.settle ([&] { return state.friendRequests.empty() && popover->getHeight() < before; }));
     EXPECT_TRUE (followsList());
     EXPECT_EQ (home.notificationPopover(), popover) << "still the same popover, never reopened";
+}
+
+/** A cancelled photo removal's "프로필 사진 올리기" opens the profile page of the settings once,
+    from the lobby's list as from the room's. */
+TEST (AppRootPopovers, ACancelledPhotoRemovalsUploadLinkOpensTheProfileSettings)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    std::vector<int> pages;
+    root.view.onOpenSettings = [&] (int page) { pages.push_back (page); };
+    const auto& notices = host.core().appStore().state().sanctionNotices;
+    const auto removal = [&] (const char* status) {
+        return std::any_of (notices.begin(), notices.end(), [&] (const core::SanctionItem& n) { return n.kind == "photo_removal" && n.status == status; });
+    };
+    host.fake().removePhotoByModeration();
+    ASSERT_TRUE (host.settle ([&] { return removal ("active"); }));
+    host.fake().voidLatestSanction();
+    ASSERT_TRUE (host.settle ([&] { return removal ("voided"); }));
+
+    struct Case
+    {
+        const char* list;
+        std::function<juce::Component*()> open; // the opened popover
+    };
+    auto& view = root.view;
+    const Case cases[] = {
+        { "lobby", [&] {
+             view.homeScreen().toggleNotifications();
+             return view.homeScreen().notificationPopover();
+         } },
+        { "room", [&] () -> juce::Component* {
+             if (! host.enterOwnRoom (u ("사진 시험")) || ! host.settle ([&] { return inRoomScreen (view); }))
+                 return nullptr;
+             view.jamScreen()->toggleNotifications();
+             return view.jamScreen()->notificationPopover();
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        pages.clear();
+        auto* popover = c.open();
+        ASSERT_NE (popover, nullptr) << c.list;
+        auto* list = notificationListIn (*popover);
+        ASSERT_NE (list, nullptr) << c.list;
+        NotificationList::SanctionRow* row = nullptr;
+        for (const auto& r : list->getRows())
+            if (auto* s = dynamic_cast<NotificationList::SanctionRow*> (r.get()); s != nullptr && s->linkText == u ("프로필 사진 올리기"))
+                row = s;
+        ASSERT_NE (row, nullptr) << c.list;
+        test::click (*row, row->linkBounds().getCentre().toFloat());
+        EXPECT_TRUE (host.settle ([&] { return ! pages.empty(); })) << c.list;
+        EXPECT_EQ (pages, std::vector<int> { 1 }) << c.list;
+    }
 }
 
 /** With the core running and a room entered, every thread of the process carries a name of its
