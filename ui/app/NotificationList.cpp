@@ -345,7 +345,8 @@ void NotificationList::Row::mouseUp (const juce::MouseEvent& e)
     if (kind != Kind::friendRequest || e.originalComponent != this || e.mouseWasDraggedSinceMouseDown()
         || ! getLocalBounds().contains (e.getPosition()))
         return;
-    list.post ([&l = list, who = person] { if (l.onOpenProfile) l.onOpenProfile (who); });
+    // A copy is called: showing the profile may close the popover, which deletes this list.
+    list.post ([&l = list, who = person] { if (auto open = l.onOpenProfile) open (who); });
 }
 
 } // namespace ravu::ui

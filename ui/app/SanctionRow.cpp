@@ -119,7 +119,8 @@ void NotificationList::SanctionRow::mouseUp (const juce::MouseEvent& e)
     if (appealLink.isNotEmpty())
         openUrl (juce::URL::createWithoutParsing (appealLink));
     else if (notice.kind == "photo_removal")
-        list.post ([&owner = list] { if (owner.onUploadPhoto) owner.onUploadPhoto(); });
+        // A copy is called: opening the settings closes the popover, which deletes this list.
+        list.post ([&owner = list] { if (auto upload = owner.onUploadPhoto) upload(); });
 }
 
 } // namespace ravu::ui
