@@ -2,6 +2,7 @@
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/TrackedDigits.h"
 
 namespace ravu::ui
@@ -32,8 +33,8 @@ juce::Colour counterInk (ChatPanel& chat)
 }
 
 // The counter is grey (inkSecondary) up to the limit and red (danger) above it.
-bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && std::abs (c.getRed() - c.getGreen()) < 24 && std::abs (c.getGreen() - c.getBlue()) < 24; }
-bool redInk (juce::Colour c) { return c.getAlpha() > 200 && c.getRed() - c.getGreen() > 80 && c.getRed() - c.getBlue() > 80; }
+bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, palette::inkSecondary, 12); }
+bool redInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, palette::danger, 12); }
 
 /** What a failed counter check adds: the ink it found. */
 juce::String inkNote (bool ok, juce::Colour ink) { return ok ? juce::String() : " (#" + ink.toDisplayString (true) + ")"; }

@@ -4,15 +4,18 @@
 // The suspension and the terms remake the root view: every step reaches it afresh.
 #include "ui/selftest/ModerationTests.h"
 
+#include "core/base/IsoTime.h"
 #include "core/base/Text.h"
 #include "core/model/DisplayName.h"
 #include "ui/app/NotificationList.h"
+#include "ui/app/SanctionRow.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/ProfileModal.h"
 #include "ui/modals/ReportModal.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/screens/ChatView.h"
 #include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/KoreanDate.h"
 #include "ui/toolkit/SanctionTexts.h"
 
 namespace ravu::ui
@@ -720,7 +723,6 @@ void ModerationTests::addModerationPhotoRemovalSteps()
         return notices.empty() ? nullptr : &notices.front();
     };
     auto hasPhoto = [store] { return store->state().me.has_value() && store->state().me->photoVersion.has_value(); };
-    const juce::String sampleUser ("minji");
 
     addSection (utf8 ("신고·제재 8: 사진 지움 안내 (디자인 9-3)"));
     step ([this, store] {
@@ -739,22 +741,32 @@ void ModerationTests::addModerationPhotoRemovalSteps()
     wait (utf8 ("사진 지움 안내 → 내 사진 없음"), [store, hasPhoto, firstNotice] {
         return store->state().me.has_value() && ! hasPhoto() && firstNotice() != nullptr && firstNotice()->kind == "photo_removal";
     }, 4000);
-    step ([this, firstNotice, sampleUser] {
+    step ([this, firstNotice] {
         auto* notice = firstNotice();
         if (! expect (notice != nullptr, utf8 ("사진 지움 안내")))
             return;
-        const auto now = juce::Time::getCurrentTime();
-        check (sanctionNoticeText (*notice, now) == utf8 ("프로필 사진이 운영 정책에 맞지 않아 지웠어요"), utf8 ("사진 지움 제목"));
-        const auto subject = percentEncode (utf8 ("[이의 신청] @") + sampleUser + utf8 (" · 프로필 사진 지움 · "));
-        check (sanctionAppealLink (*notice, sampleUser, now).contains (subject), utf8 ("이의 신청 메일 제목"));
+        check (sanctionNoticeText (*notice, juce::Time::getCurrentTime()) == utf8 ("프로필 사진이 운영 정책에 맞지 않아 지웠어요"), utf8 ("사진 지움 제목"));
         if (auto* j = jam())
             j->toggleNotifications();
     }, 300);
-    step ([this] {
+    step ([this, store, firstNotice] {
         auto* j = jam();
         auto* list = j != nullptr ? UiSelfTest::findOfType<NotificationList> (j->notificationPopover()) : nullptr;
-        if (expect (list != nullptr, utf8 ("알림 목록")))
+        auto* notice = firstNotice();
+        const auto& me = store->state().me;
+        if (expect (list != nullptr && notice != nullptr && me.has_value(), utf8 ("알림 목록")))
+        {
             check (list->sanctionRowCount() >= 1, utf8 ("알림에 사진 지움"));
+            // The link the removal's row opens from "이의 신청".
+            juce::String link;
+            for (const auto& c : list->getRows())
+                if (auto* row = dynamic_cast<NotificationList::SanctionRow*> (c.get()); row != nullptr && row->notice.id == notice->id)
+                    link = row->appealLink;
+            const auto date = koreanDate (juce::Time (core::parseIsoTime (notice->createdAt)), juce::Time::getCurrentTime());
+            const auto want = juce::String ("mailto:") + RAVU_APPEAL_ADDRESS + "?subject="
+                              + percentEncode (utf8 ("[이의 신청] @") + me->username + utf8 (" · 프로필 사진 지움 · ") + date);
+            check (link == want, utf8 ("이의 신청 메일 제목: ") + link);
+        }
         if (j != nullptr)
             j->closePopovers();
     }, 400);

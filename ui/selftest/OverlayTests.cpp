@@ -358,7 +358,8 @@ void OverlayTests::addPublicRoomsSteps()
         auto* r = root();
         auto* toast = overlayStep6();
         auto* modal = homeModal (t);
-        check (r != nullptr && toast != nullptr && (modal == nullptr || r->getIndexOfChildComponent (toast) > r->getIndexOfChildComponent (modal)),
+        check (r != nullptr && toast != nullptr && modal != nullptr && r->getIndexOfChildComponent (modal) >= 0
+                   && r->getIndexOfChildComponent (toast) > r->getIndexOfChildComponent (modal),
                utf8 ("토스트는 모달 층 위"));
         if (toast != nullptr)
             if (auto* accept = UiSelfTest::findButtonByText (*toast, utf8 ("수락")))

@@ -32,8 +32,9 @@ void ReviewTests::addReviewSummarySteps()
             return;
         check (info->getTitle() == core::review::receivedTitle(), utf8 ("i 팝오버 접근성 이름: ") + info->getTitle());
         const auto rows = info->describeRows();
-        check (rows.size() == 4 && rows[0] == utf8 ("박자가 안정적이에요|14명") && rows[1] == utf8 ("처음 온 사람을 잘 챙겨요|11명"),
-               utf8 ("칭찬 4개 (사람 수): ") + rows.joinIntoString (", "));
+        const juce::StringArray praise { utf8 ("박자가 안정적이에요|14명"), utf8 ("처음 온 사람을 잘 챙겨요|11명"),
+                                         utf8 ("세팅이 잘 되어 있어요|8명"), utf8 ("분위기를 편하게 만들어요|6명") };
+        check (rows == praise, utf8 ("칭찬 4개 (사람 수): ") + rows.joinIntoString (", "));
         check (! rows.joinIntoString (",").contains ("#"), utf8 ("다른 사람 프로필: 아쉬웠던 점 없음"));
         const auto p = surface (*info);
         const auto i = m->getLocalArea (&m->reviewBox, m->reviewBox.infoBounds());
