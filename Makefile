@@ -58,7 +58,7 @@ FUZZ_SMOKE   ?= 10
 fuzz-build: deps
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DRAVU_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target ravu_fuzz
-	@rm -rf $(FUZZ_BUILD)/seeds && for w in $(FUZZ_BUILD)/tests/fuzz/*_fuzz_seeds; do $$w $(FUZZ_BUILD)/seeds; done
+	@rm -rf $(FUZZ_BUILD)/seeds && for w in $(FUZZ_BUILD)/tests/fuzz/*_fuzz_seeds; do $$w $(FUZZ_BUILD)/seeds || exit 1; done
 
 # $(call run-fuzzers,seconds): all targets at once, one process each; a crash prints its log and fails.
 run-fuzzers = cd $(FUZZ_BUILD); mkdir -p crashes logs; for t in $(FUZZ_TARGETS); do mkdir -p corpus/$$t seeds/$$t; \

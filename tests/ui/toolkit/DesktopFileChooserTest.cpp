@@ -180,7 +180,9 @@ protected:
     {
         ASSERT_TRUE (bin.createDirectory().wasOk() && music.createDirectory().wasOk() && songs.createDirectory().wasOk());
         ASSERT_TRUE (song.replaceWithText ("RIFF"));
-        ASSERT_TRUE (juce::File ("/usr/bin/xdg-user-dir").createSymbolicLink (bin.getChildFile ("xdg-user-dir"), true));
+        const juce::File userDir ("/usr/bin/xdg-user-dir");
+        ASSERT_TRUE (userDir.existsAsFile()) << "xdg-user-dirs is not installed";
+        ASSERT_TRUE (userDir.createSymbolicLink (bin.getChildFile ("xdg-user-dir"), true));
         config.getChildFile ("user-dirs.dirs").create();
         config.getChildFile ("user-dirs.dirs").replaceWithText ("XDG_MUSIC_DIR=\"" + music.getFullPathName() + "\"\n", false, false, "\n");
         ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
