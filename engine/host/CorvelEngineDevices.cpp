@@ -7,6 +7,7 @@
 #include "core/model/Rules.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ravu::engine
 {
@@ -62,7 +63,9 @@ juce::AudioIODevice* CorvelEngine::openDevice() const
 void CorvelEngine::setInputChannels (int first, int count)
 {
     count = juce::jlimit (1, 2, count);
-    first = options.plugin ? 0 : std::max (0, first);
+    // A start from a hand-edited settings file may be near the largest int; held under it, the
+    // last chosen channel (first + count) and its label's numbers stay in range.
+    first = options.plugin ? 0 : juce::jlimit (0, std::numeric_limits<int>::max() - 2, first);
     firstInput.store (first);
     inputCount.store (count);
 

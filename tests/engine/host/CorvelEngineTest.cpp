@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -539,6 +540,16 @@ TEST (CorvelEngineTest, SettingsOutsideTheirRangesAreClamped)
     EXPECT_EQ (host.inputChannelsLabel(), "1-2");
     host.setInputChannels (4, 0);
     EXPECT_EQ (host.inputChannelsLabel(), "5");
+
+    // A start past any device's channels, as a hand-edited settings file may hold it, takes no input
+    // and leaves the block's output finite; the label counts up to the largest int at most.
+    host.prepare (48000.0, 256);
+    host.setInputChannels (std::numeric_limits<int>::max(), 2);
+    EXPECT_EQ (host.inputChannelsLabel(), "2147483646-2147483647");
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    host.process (buffer, 2);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
     EXPECT_EQ (host.peerLevel ("nobody", -1), 0.0f);
     EXPECT_TRUE (host.peers().empty());
     EXPECT_EQ (host.deviceDescription(), "unknown");
