@@ -88,6 +88,11 @@ int replace (const juce::File& file, const juce::String& text, mode_t mode)
     return replaceWithBytes (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), mode);
 }
 
+int replace (const juce::File& file, const juce::MemoryBlock& bytes, mode_t mode)
+{
+    return replaceWithBytes (file, bytes.getData(), bytes.getSize(), mode);
+}
+
 int remove (const juce::File& file)
 {
     if (::unlink (file.getFullPathName().toRawUTF8()) != 0)

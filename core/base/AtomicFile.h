@@ -20,6 +20,9 @@ namespace atomicfile
     failed (nothing then changed). */
 [[nodiscard]] int replace (const juce::File& file, const juce::String& text, mode_t mode = 0600);
 
+/** Replaces the file's contents with the bytes, as above. */
+[[nodiscard]] int replace (const juce::File& file, const juce::MemoryBlock& bytes, mode_t mode = 0600);
+
 /** Removes the file and flushes its folder, so the removal outlasts a crash; 0 when the file is
     gone (also when there was none), else errno. */
 [[nodiscard]] int remove (const juce::File& file);

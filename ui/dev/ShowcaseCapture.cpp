@@ -3,6 +3,7 @@
 // follow a frame clock of 30 frames per second, not the time rendering takes.
 #include "ui/dev/Showcase.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/base/Text.h"
 #include "ui/toolkit/PingBadge.h"
 
@@ -25,10 +26,14 @@ juce::String typeName (const juce::Component& component)
 
 namespace
 {
+// Captures are written whole or not at all: a full disk fails the capture and leaves the last one.
+constexpr mode_t captureMode = 0644;
+
 /** JSON in its multi-line form, UTF-8 without byte-order mark, with CR LF line ends. */
 bool writeJson (const juce::File& file, const juce::var& value)
 {
-    return file.replaceWithText (juce::JSON::toString (value, false, 15), false, false, "\r\n");
+    const auto text = juce::JSON::toString (value, false, 15).replace ("\r\n", "\n").replace ("\n", "\r\n");
+    return core::atomicfile::replace (file, text, captureMode) == 0;
 }
 } // namespace
 
@@ -97,12 +102,9 @@ bool Showcase::renderPng (const juce::File& file)
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, opts.scale);
     if (! image.isValid())
         return false;
-    file.deleteFile();
-    juce::FileOutputStream stream (file, 16384);
-    if (! stream.openedOk())
-        return false;
+    juce::MemoryOutputStream encoded;
     juce::PNGImageFormat png;
-    return png.writeImageToStream (image, stream);
+    return png.writeImageToStream (image, encoded) && core::atomicfile::replace (file, encoded.getMemoryBlock(), captureMode) == 0;
 }
 
 void Showcase::captureStill()

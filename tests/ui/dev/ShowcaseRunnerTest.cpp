@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
+
+#include <sys/resource.h>
 
 using namespace ravu;
 
@@ -126,6 +129,35 @@ TEST_F (ShowcaseOnEditor, AStillWhosePictureOrLayoutCannotBeWrittenReportsFailed
         const auto still = "SHOWCASE still " + out.getChildFile ("rooms-before.png").getFullPathName().toStdString() + " FAILED\n";
         EXPECT_NE (lines.str().find (still), std::string::npos) << lines.str();
     }
+}
+
+TEST_F (ShowcaseOnEditor, AStillCutShortByAFullDiskReportsFailedAndKeepsTheLastCapture)
+{
+    const auto out = folder.getChildFile ("out");
+    const auto still = out.getChildFile ("rooms-before.png");
+    ASSERT_TRUE (out.createDirectory() && still.replaceWithText ("the last capture"));
+    juce::StringPairArray options;
+    options.set ("showcase", "rooms-before");
+    options.set ("capture-out", out.getFullPathName());
+    options.set ("capture-scale", "1");
+
+    // Every write of the process stops at 8 KiB, as on a nearly full disk; the picture and its
+    // layout are larger.
+    auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 8192;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+    start (options);
+    const bool ended = test::pumpMessagesUntil ([this] { return exitCode != -1; });
+    ::setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE (ended);
+    EXPECT_EQ (exitCode, 1);
+    EXPECT_NE (lines.str().find ("SHOWCASE still " + still.getFullPathName().toStdString() + " FAILED\n"), std::string::npos) << lines.str();
+    EXPECT_EQ (still.loadFileAsString(), "the last capture");
 }
 
 TEST_F (ShowcaseInRoom, TheJamScenesRoomSeatsAllItsMembers)
