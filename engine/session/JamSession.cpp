@@ -157,6 +157,7 @@ void JamSession::enterRoom (const RoomDetail& room, bool switched)
     peerLatency.clear();
     failedPeers.clear();
     peersBeforeJoin.clear();
+    mirroredPeers.clear();
     peerMix.clear();
 
     clearLinkFlags();
@@ -400,6 +401,7 @@ void JamSession::leaveJam (const juce::String& reason)
     peerLatency.clear();
     failedPeers.clear();
     peersBeforeJoin.clear();
+    mirroredPeers.clear();
     peerMix.clear();
 
     currentRoomId = {};

@@ -81,3 +81,17 @@ TEST_F (JamSessionFakeMirror, aLeavingPeerTheSessionDidNotMirrorStaysInTheFakeRo
     rig.engine.raisePeerLeft (seeded);
     EXPECT_TRUE (inFakeRoom (seeded));
 }
+
+TEST_F (JamSessionFakeMirror, aPeerMirroredInAnEarlierRoomIsNotRemovedFromTheNext)
+{
+    rig.joinRoom (test::SessionRig::room ("A"));
+    rig.engine.raisePeerJoined ("u_peerabcdefgh");
+    ASSERT_TRUE (inFakeRoom ("u_peerabcdefgh"));
+
+    // Left while that peer was still in the jam; in the next room it is a member of its own.
+    rig.store.setCurrentRoom (std::nullopt);
+    rig.joinRoom (test::SessionRig::room ("B", { "u-me", "u_peerabcdefgh" }));
+    rig.engine.raisePeerJoined ("u_peerabcdefgh");
+    rig.engine.raisePeerLeft ("u_peerabcdefgh");
+    EXPECT_TRUE (inFakeRoom ("u_peerabcdefgh"));
+}
