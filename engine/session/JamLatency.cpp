@@ -29,8 +29,10 @@ bool allDigits (const juce::String& s)
 
 int clampedNumber (const juce::String& digits)
 {
-    // Long digit runs would overflow getIntValue: anything past three digits is above the cap.
-    return digits.length() > 3 ? 999 : juce::jlimit (0, 999, digits.getIntValue());
+    // Long digit runs would overflow getIntValue: past three digits, leading zeros aside, a
+    // number is above the cap.
+    const auto significant = digits.trimCharactersAtStart ("0");
+    return significant.length() > 3 ? 999 : juce::jlimit (0, 999, significant.getIntValue());
 }
 } // namespace
 

@@ -30,7 +30,10 @@ TEST (JamLatency, DelaySimulationTexts)
         { "mix", -1, bad },
         { "30", 0, LatencySplit { 30, 0, 0, 0, false } },
         { "12345", 0, LatencySplit { 999, 0, 0, 0, false } },
+        { "0030", 0, LatencySplit { 30, 0, 0, 0, false } },
+        { "000", 0, LatencySplit { 0, 0, 0, 0, false } },
         { "20:15", 0, LatencySplit { 20, 10, 3, 2, true } },
+        { "0020:0015", 0, LatencySplit { 20, 10, 3, 2, true } },
         { "30:10", 0, std::nullopt }, // the rest is negative
         { "20:", 0, std::nullopt },
         { "-5", 0, std::nullopt },
