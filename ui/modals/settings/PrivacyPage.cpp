@@ -148,6 +148,7 @@ private:
         if (account == nullptr)
             return;
         juce::Component::SafePointer<PrivacyPage> self (this);
+        // A refused change is said and the choice put back: left showing, it would read as saved.
         auto done = [self] (core::Result<core::Me> result) {
             if (self == nullptr || result.ok())
                 return;
