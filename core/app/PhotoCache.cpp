@@ -325,7 +325,9 @@ void PhotoCache::fetch()
         const auto userId = queue.front();
         queue.pop_front();
         const auto it = entries.find (userId);
-        if (it == entries.end() || it->second.state != queued || ! it->second.version.has_value())
+        // A decode on its way (an upload, a cached file) also marks the entry queued; its own
+        // failure queues the download again.
+        if (it == entries.end() || it->second.state != queued || it->second.decoding != 0 || ! it->second.version.has_value())
             continue;
 
         ++activeDownloads;

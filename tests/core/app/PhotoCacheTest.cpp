@@ -158,6 +158,25 @@ TEST_F (PhotoCacheTest, CachedFileIsReadBackWithoutADownload)
     EXPECT_TRUE (rig.rest.sent.empty());
 }
 
+TEST_F (PhotoCacheTest, AnUploadedPhotoIsNotDownloadedForAnEarlierPlaceInTheQueue)
+{
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a"), friendWithPhoto ("u2", "a"), friendWithPhoto ("u3", "a"),
+                            friendWithPhoto ("u4", "a"), friendWithPhoto ("u5", "a") });
+    for (const char* id : { "u1", "u2", "u3", "u4", "u5" })
+        cache->getImage (id);
+    ASSERT_EQ (cache->downloadsRunning(), 4); // u5 waits for a place
+
+    // The upload's image is being decoded when a place frees up.
+    cache->putPhoto ("u5", "b", jpegFixture());
+    ASSERT_TRUE (answerPhoto ("u1", "a", jpegFixture()));
+    EXPECT_EQ (rig.count ("GET", photoPath ("u5", "b")), 0u);
+
+    while (decodeArrives() && ! cache->getImage ("u5").isValid())
+        ;
+    EXPECT_TRUE (cache->getImage ("u5").isValid());
+    EXPECT_EQ (rig.count ("GET", photoPath ("u5", "b")), 0u);
+}
+
 TEST_F (PhotoCacheTest, AnImageDecodedForAnOlderStateIsDropped)
 {
     // The cache goes while its decode is on the way.
