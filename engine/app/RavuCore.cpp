@@ -8,6 +8,7 @@
 #include "core/base/ErrorCode.h"
 #include "core/base/Text.h"
 #include "core/base/ThreadCheck.h"
+#include "core/base/UserLocale.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WsTransport.h"
 
@@ -201,12 +202,9 @@ void RavuCore::writeEnvironmentLines()
         first << utf8 ("독립 앱");
     AppLog::write ("app", first);
 
-    const auto language = juce::SystemStats::getUserLanguage();
-    const auto region = juce::SystemStats::getUserRegion();
     AppLog::write ("app", juce::SystemStats::getOperatingSystemName() + ", CPU " + juce::SystemStats::getCpuModel().trim()
                               + " (" + juce::String (juce::SystemStats::getNumCpus()) + utf8 ("개), 메모리 ")
-                              + juce::String (juce::SystemStats::getMemorySizeInMegabytes()) + " MB, "
-                              + (language.isNotEmpty() ? language : "en") + "-" + (region.isNotEmpty() ? region : "US"));
+                              + juce::String (juce::SystemStats::getMemorySizeInMegabytes()) + " MB, " + userLanguageAndRegion());
     AppLog::write ("app", utf8 ("설정 폴더: ") + config.settingsFolder.getFullPathName());
 }
 
