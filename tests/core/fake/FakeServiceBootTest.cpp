@@ -235,6 +235,13 @@ TEST (FakeSeeds, bothWorldsHaveTheirShapes)
             EXPECT_FALSE (m.toString().compare ("u_show_06") <= 0 && m.toString().startsWith ("u_show_0")) << m.toString();
     EXPECT_EQ (test::text (showcaseSeed ("other")), test::text (showcaseSeed ("")));
     EXPECT_EQ (showcaseSeed ("").getProperty ("users", {}).getArray()->size(), 39);
+    // Two rooms full, with the six fixed people in their rooms or taken out for a jam.
+    for (const char* scene : { "", "jam" })
+    {
+        const auto rooms = showcaseSeed (scene)["rooms"];
+        EXPECT_EQ (std::count_if (rooms.getArray()->begin(), rooms.getArray()->end(),
+                                  [] (const juce::var& r) { return r["members"].size() >= int (r["capacity"]); }), 2) << scene;
+    }
 
     juce::var seed;
     ASSERT_TRUE (parseJson (fakeseeds::defaultSeedText(), seed).wasOk());
