@@ -283,6 +283,9 @@ void RavuEditor::showAppRoot()
     appRoot->onShowAccountPage = [this] {
         if (settingsModal == nullptr)
             openSettings (0);
+        // Also an open dialog turns to the account page, which brings its recent members into view.
+        if (auto* dialog = dynamic_cast<ui::SettingsModal*> (settingsModal.get()))
+            dialog->showAccountPage();
     };
     addAndMakeVisible (*appRoot);
     appRoot->setBounds (getLocalBounds());

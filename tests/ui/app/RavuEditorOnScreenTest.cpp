@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 #include "support/Utf8.h"
 #include "ui/app/RavuEditor.h"
+#include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Checkbox.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/OtpInput.h"
@@ -270,6 +271,20 @@ TEST (RavuEditorOnScreen, AClosedSettingsDialogLeavesTheWindow)
     const auto centre = root->getScreenBounds().getCentre();
     auto* under = juce::Desktop::getInstance().findComponentAt (centre);
     EXPECT_TRUE (under != nullptr && (under == root || root->isParentOf (under))) << "the lobby takes the clicks again";
+}
+
+TEST (RavuEditorOnScreen, TheAccountPageCallTurnsAnOpenSettingsDialogToItsAccountPage)
+{
+    EditorOnScreen host ({}, true);
+    ASSERT_TRUE (host.manager.ready());
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.editor->appRootView() != nullptr && host.editor->isShowing(); }));
+    host.editor->openSettings (2);
+    auto* dialog = dynamic_cast<ui::SettingsModal*> (host.editor->settingsDialog());
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_EQ (dialog->getCurrentPage(), 2);
+    host.editor->appRootView()->onShowAccountPage();
+    EXPECT_EQ (host.editor->settingsDialog(), dialog);
+    EXPECT_EQ (dialog->getCurrentPage(), 0);
 }
 
 TEST (RavuEditorOnScreen, CaptionHitTest)
