@@ -29,7 +29,7 @@ void Text::setStyle (int w, float s, juce::Colour c)
 
 int Text::preferredWidth() const
 {
-    return (int) std::ceil (theme::textBlockWidth (text.upToFirstOccurrenceOf ("\n", false, false), theme::font (weight, size))) + 1;
+    return (int) std::ceil (theme::textBlockWidth (text, theme::font (weight, size))) + 1;
 }
 
 int Text::heightForWidth (int width) const

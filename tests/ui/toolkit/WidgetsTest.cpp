@@ -88,6 +88,13 @@ TEST (TextTest, HeightsForSingleAndWrappedLines)
     EXPECT_GE (label.heightForWidth (60), 60);
 }
 
+TEST (TextTest, APreferredWidthCountsTheTextAfterALineFeed)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::Text label ("ab\ncd", 400, 13.0f, juce::Colours::black);
+    EXPECT_GT (label.preferredWidth(), ui::theme::textBlockWidth ("ab cd", ui::theme::font (400, 13.0f)));
+}
+
 TEST (TrackedDigitsTest, EveryDigitAdvancesByTheWidestDigit)
 {
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
