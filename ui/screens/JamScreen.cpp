@@ -56,7 +56,9 @@ JamScreen::JamScreen (core::RavuCore& c)
         chatOpen = expanded;
         setChatFoldOpen (expanded);
     };
-    membersCard.addAndMakeVisible (membersContent);
+    membersView.setScrollBarsShown (true, false);
+    membersView.setScrollBarThickness (8);
+    membersCard.addAndMakeVisible (membersView);
     chatCard.addAndMakeVisible (chatContent);
     addAndMakeVisible (membersCard);
     addAndMakeVisible (chatCard);
@@ -73,7 +75,7 @@ JamScreen::JamScreen (core::RavuCore& c)
         showModal (std::move (modal));
     };
     members->showMemberProfile = [this] (const juce::String& userId) { showMemberProfile (userId); };
-    membersContent.addAndMakeVisible (*members);
+    membersView.setViewedComponent (members.get(), false);
     chat = std::make_unique<ChatPanel> (jam.chat(), [this] (const juce::String& id) { return memberName (id); });
     chat->onLayoutChanged = [this] { chat->repaint(); };
     chatContent.addAndMakeVisible (*chat);
@@ -628,8 +630,9 @@ void JamScreen::resized()
     const int M = (inner.getHeight() - D) - std::min (inner.getHeight() - D, 18);
     const int rows = (int) jam.members().size();
     membersCard.setBounds (inner.getX(), inner.getY(), mainW, std::max (0, std::min (M, rows * rowHeight + 2)));
-    membersContent.setBounds (membersCard.getLocalBounds().reduced (1));
-    members->setBounds (membersContent.getLocalBounds());
+    membersView.setBounds (membersCard.getLocalBounds().reduced (1));
+    const bool scrolls = rows * rowHeight + 2 > M;
+    members->setSize (std::max (0, membersView.getWidth() - (scrolls ? membersView.getScrollBarThickness() : 0)), rows * rowHeight);
 
     if (dialog != nullptr && ! hostOverlay)
         dialog->setBounds (getLocalBounds());

@@ -9,6 +9,7 @@
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Card.h"
 #include "ui/toolkit/ConfirmIconButton.h"
+#include "ui/toolkit/ContentCard.h"
 #include "ui/toolkit/FoldAnimator.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/Popover.h"
@@ -138,7 +139,7 @@ public:
     Tip& leaveTip() { return tip; }
 
     // The areas that the member, chat and file-player views fill.
-    juce::Component& membersArea() { return membersContent; }
+    juce::Viewport& membersArea() { return membersView; }
     juce::Component& chatArea() { return chatContent; }
     juce::Component& filePlayerArea() { return filePlayer; }
     juce::Rectangle<int> filePlayerBounds() const { return filePlayer.isVisible() ? filePlayer.getBounds() : juce::Rectangle<int>(); }
@@ -207,7 +208,8 @@ private:
     Tip tip;
 
     Card membersCard, chatCard;
-    juce::Component membersContent, chatContent, filePlayer;
+    contentcard::Viewport membersView;
+    juce::Component chatContent, filePlayer;
     std::unique_ptr<SideResizer> resizer;
 
     std::unique_ptr<juce::Component> dialog;

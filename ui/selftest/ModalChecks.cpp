@@ -159,10 +159,8 @@ void UiSelfTest::appendNarrowAudioControls (juce::String& text, juce::Component&
 juce::String UiSelfTest::describeNarrowAudioControls (JamScreen& screen) const
 {
     juce::String text;
-    // The member rows are the children of the members area's row container.
-    for (auto* list : screen.membersArea().getChildren())
-        for (auto* row : list->getChildren())
-            appendNarrowAudioControls (text, *row, utf8 ("멤버 행"));
+    for (auto* row : screen.memberList().getRows())
+        appendNarrowAudioControls (text, *row, utf8 ("멤버 행"));
     auto* r = root();
     if (auto* dock = r != nullptr ? r->audioDock() : nullptr)
     {

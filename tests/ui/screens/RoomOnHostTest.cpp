@@ -60,11 +60,12 @@ struct HostedRoom : ::testing::Test
     /** A join request arrives and the host accepts it from the list; true once the member is in. */
     bool admitRequester (JoinRequestList& list)
     {
+        const int before = store().currentRoom->memberCount;
         host.fake().simulateJoinRequest();
         if (! host.settle ([&] { return list.getRows().size() == 1; }))
             return false;
         list.getRows()[0]->acceptButton.triggerClick();
-        return host.settle ([&] { return store().currentRoom->memberCount == 2 && list.getRows().isEmpty(); });
+        return host.settle ([&] { return store().currentRoom->memberCount == before + 1 && list.getRows().isEmpty(); });
     }
 
     juce::String otherMemberId()
@@ -255,6 +256,57 @@ TEST_F (HostedRoomWithPeer, AClickInAMemberRowsProfileZoneOpensTheProfile)
         }
     }
     screen.closePopups();
+}
+
+// The member rows scroll inside the members card: a window too short for them all shows a scroll
+// bar that reaches the last row, and a window tall enough places every row as a plain stack.
+TEST_F (HostedRoom, MemberRowsThatDoNotFitScrollInTheMembersCard)
+{
+    ASSERT_TRUE (inRoom);
+    JoinRequestList list (host.core());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE (admitRequester (list));
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    auto& screen = room.screen();
+    ASSERT_TRUE (host.settle ([&] { return screen.memberList().getRows().size() == 3; }));
+    const auto& rows = screen.memberList().getRows();
+    const int listHeight = 3 * 59;
+
+    struct Case
+    {
+        const char* name;
+        int windowHeight;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "tall", 800, true },
+        { "short", 330, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        room.root.setSize (1280, c.windowHeight);
+        auto& card = screen.membersCardView();
+        ASSERT_EQ (card.getHeight() >= listHeight + 2, c.fits);
+        auto* port = screen.memberList().findParentComponentOfClass<juce::Viewport>();
+        ASSERT_NE (port, nullptr);
+        ASSERT_TRUE (card.isParentOf (port));
+        EXPECT_EQ (port->getBounds(), card.getLocalBounds().reduced (1));
+        EXPECT_EQ (screen.memberList().getHeight(), listHeight);
+        EXPECT_EQ (port->getVerticalScrollBar().isVisible(), ! c.fits);
+        EXPECT_EQ (screen.memberList().getWidth(), port->getWidth() - (c.fits ? 0 : 8));
+
+        for (int i = 0; c.fits && i < rows.size(); ++i)
+            EXPECT_EQ (card.getLocalArea (rows[i], rows[i]->getLocalBounds()), juce::Rectangle<int> (1, 1 + 59 * i, card.getWidth() - 2, 59))
+                << "row " << i;
+
+        auto lastInView = [&] { return port->getLocalBounds().contains (port->getLocalArea (rows.getLast(), rows.getLast()->getLocalBounds())); };
+        EXPECT_EQ (lastInView(), c.fits);
+        port->setViewPosition (0, listHeight);
+        EXPECT_TRUE (lastInView()) << "scrolled to the end";
+        port->setViewPosition (0, 0);
+    }
 }
 
 TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
