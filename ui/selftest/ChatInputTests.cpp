@@ -2,7 +2,6 @@
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
-#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/TrackedDigits.h"
 
 namespace ravu::ui
@@ -32,9 +31,9 @@ juce::Colour counterInk (ChatPanel& chat)
     return darkest;
 }
 
-// The counter is grey (inkSecondary) up to the limit and red (danger) above it.
-bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, palette::inkSecondary, 12); }
-bool redInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, palette::danger, 12); }
+// The counter is grey up to the limit and red above it.
+bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, juce::Colour (0xFF767676), 12); }
+bool redInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, juce::Colour (0xFFD92D20), 12); }
 
 /** What a failed counter check adds: the ink it found. */
 juce::String inkNote (bool ok, juce::Colour ink) { return ok ? juce::String() : " (#" + ink.toDisplayString (true) + ")"; }
@@ -146,7 +145,7 @@ void ChatInputTests::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
                utf8 ("900 바이트: \"900 / 1000\" (전송 왼쪽 8, 마지막 줄)"));
         const auto ink = counterInk (j->chatPanel());
         const bool ok = counterFitsText (j->chatPanel()) && greyInk (ink);
-        check (ok, utf8 ("900 바이트: 글자 폭대로, 회색 숫자") + inkNote (ok, ink));
+        check (ok, utf8 ("900 바이트: 글자 폭대로, 회색 숫자 #767676") + inkNote (ok, ink));
         setChatInput (chatStep10 (1000));
     }, 300);
     step ([this] {
@@ -155,7 +154,7 @@ void ChatInputTests::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
             return;
         const auto ink = counterInk (j->chatPanel());
         const bool ok = counterFitsText (j->chatPanel()) && greyInk (ink);
-        check (ok, utf8 ("1000 바이트: \"1000 / 1000\" 회색 숫자") + inkNote (ok, ink));
+        check (ok, utf8 ("1000 바이트: \"1000 / 1000\" 회색 숫자 #767676") + inkNote (ok, ink));
         pressReturn();
     }, 300);
     step ([this] { chatStep5(); }, 300);

@@ -3,7 +3,6 @@
 #include "ui/selftest/LeaveTests.h"
 
 #include "core/base/Text.h"
-#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
@@ -117,7 +116,7 @@ void LeaveTests::leaveStep3()
     const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 2.0f);
     int red = 0;
     auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 40; };
-    const auto danger = palette::danger;
+    const juce::Colour danger (0xFFD92D20);
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
@@ -127,7 +126,7 @@ void LeaveTests::leaveStep3()
                 ++red;
         }
     const int alpha = image.getPixelAt (32, 6).getAlpha();
-    check (! button.isArmed() && red >= 10, utf8 ("평소: 나가기 아이콘 빨강 (") + num (red) + utf8 ("픽셀)"));
+    check (! button.isArmed() && red >= 10, utf8 ("평소: 나가기 아이콘 빨강 #D92D20 (") + num (red) + utf8 ("픽셀)"));
     check (alpha < 20, utf8 ("평소: 나가기 면 없음 (위 가운데 불투명도 ") + num (alpha) + ")");
 }
 

@@ -7,7 +7,6 @@
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Modal.h"
 #include "ui/toolkit/ModalBase.h"
-#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"
 
 namespace ravu::ui
@@ -69,7 +68,7 @@ void OverlayTests::overlayStep2 (juce::Component* c, const juce::String& label)
         // wherever the card is not.
         const juce::Point<int> at (r->sidebar().getWidth() / 2, r->getHeight() / 2);
         const auto cover = c->createComponentSnapshot ({ at.x, at.y, 1, 1 }, true, 1.0f).getPixelAt (0, 0);
-        const auto scrim = palette::scrim;
+        const juce::Colour scrim (0x661A1A1A);
         auto near = [] (int a, int b) { return std::abs (a - b) <= 3; };
         check (near (cover.getAlpha(), scrim.getAlpha()) && near (cover.getRed(), scrim.getRed()) && near (cover.getGreen(), scrim.getGreen())
                    && near (cover.getBlue(), scrim.getBlue()),
