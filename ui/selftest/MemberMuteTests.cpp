@@ -22,13 +22,14 @@ juce::Colour frameOf (MuteButton& button)
 }
 
 /** Whether the button's face is the colour at two inner corners, and how many of its pixels are
-    the icon's colour (the hover colour while the pointer is over it). */
+    the icon's colour (the hover colour while the pointer is over it: the pointer, not isOver(),
+    which a press held down also sets). */
 std::pair<bool, int> muteButtonPixels (MuteButton& button, juce::Colour face, juce::Colour icon, juce::Colour hoverIcon)
 {
     const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
     const int w = image.getWidth(), h = image.getHeight();
     const bool faceOk = w > 4 && h > 4 && coloursNear (image.getPixelAt (3, 3), face, 2) && coloursNear (image.getPixelAt (w - 4, h - 4), face, 2);
-    const auto wanted = button.isOver() ? hoverIcon : icon;
+    const auto wanted = button.isMouseOver() ? hoverIcon : icon;
     int count = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -143,7 +144,7 @@ void MemberMuteTests::memberMuteStep1()
            utf8 ("음소거: 세션에 반영, 툴팁 \"음소거 해제\""));
     const auto [face, icons] = muteButtonPixels (*other.mute, juce::Colour (0xfffef3f2), juce::Colour (0xffd92d20), juce::Colour (0xffb42318));
     check (face && icons > 5, utf8 ("음소거: 면 #FEF3F2, 마이크 끔 아이콘 #D92D20 (마우스를 올리면 #B42318) (아이콘 픽셀 ") + juce::String (icons)
-                                  + (other.mute->isOver() ? utf8 (", 마우스 올림") : juce::String()) + ")");
+                                  + (other.mute->isMouseOver() ? utf8 (", 마우스 올림") : juce::String()) + ")");
     const auto frame = frameOf (*other.mute);
     check (coloursNear (frame, juce::Colour (0xfff4c7c3), 2), utf8 ("음소거: 테두리 #F4C7C3 (") + frame.toDisplayString (false) + ")");
     check (other.gain != nullptr && other.gain->isMuted(), utf8 ("음소거: 볼륨 채움 #D5D5D5"));
@@ -245,7 +246,12 @@ void MemberMuteTests::addSteps()
         if (auto* b = t.memberRowOf (otherUserId).mute; b != nullptr && ! b->isMuted())
             b->triggerClick();
     }, 0);
-    wait (utf8 ("음소거 누름 → 음소거"), [otherMuteShown] { return otherMuteShown (true); }, 2000);
+    // triggerClick holds the button down for a moment, drawn as hovered: the muted look is read
+    // once it is let go.
+    wait (utf8 ("음소거 누름 → 음소거"), [this] {
+        auto* b = t.memberRowOf (otherUserId).mute;
+        return b != nullptr && b->isMuted() && b->getState() == juce::Button::buttonNormal;
+    }, 2000);
     step ([this] { memberMuteStep1(); }, 0);
     wait (utf8 ("다시 누름 → 음소거 해제"), [otherMuteShown] { return otherMuteShown (false); }, 2000);
     step ([this] { memberMuteStep6(); }, 0);
