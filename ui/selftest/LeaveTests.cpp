@@ -64,7 +64,15 @@ void LeaveTests::addSteps()
     step ([this] { leaveStep3(); }, 150);
     step ([this] { t.clickLeaveButton(); }, 150);
     step ([this] { leaveStep5(); }, 150);
-    step ([this] { leaveStep4(); }, 3300);
+    step ([this] { leaveStep4(); }, 1500);
+    // Half-way through the armed time: a step that comes late on a loaded machine still has
+    // 1.5 s before the button may disarm.
+    step ([this] {
+        auto* j = jam();
+        if (! expect (j != nullptr, utf8 (jamText)))
+            return;
+        check (j->leaveButton().isArmed() && j->leaveTip().isVisible() && inRoom(), utf8 ("1.5초 뒤: 아직 확인 상태 (말풍선도 보임)"));
+    }, 1800);
     step ([this] {
         auto* j = jam();
         if (! expect (j != nullptr, utf8 (jamText)))
