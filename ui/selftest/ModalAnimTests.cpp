@@ -92,6 +92,7 @@ void ModalAnimTests::modalAnimStep3 (juce::Component* component, const juce::Str
 
 void ModalAnimTests::modalAnimStep1 (int kind, const juce::String& label, int way)
 {
+    closeSentMs = ghostGoneMs = -1;
     auto* component = modalAnimStep4 (kind);
     auto* modal = dynamic_cast<ModalBase*> (component);
     if (modal == nullptr)
@@ -102,6 +103,7 @@ void ModalAnimTests::modalAnimStep1 (int kind, const juce::String& label, int wa
         plain = plain && ! child->isTransformed() && child->getAlpha() == 1.0f;
     check (! modal->isAnimating() && f.opacity == 1.0f && f.motion == 1.0f && f.offset == 0.0f && f.scale == 1.0f && plain,
            label + utf8 (": 열기 끝 → 변환 없음 (정확히 100%), 불투명"));
+    closeSentMs = t.clock();
     if (way == 0)
     {
         pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -202,8 +204,19 @@ void ModalAnimTests::addSteps()
                 modalAnimStep2 (kind, label);
                 return true;
             }, 2000, [this, kind, label] { modalAnimStep2 (kind, label); });
-            wait (label + utf8 (": 닫는 그림 끝"), [this, kind] { return modalAnimStep5 (kind) == nullptr; }, 2000);
-            step ([this, kind, label] { check (modalAnimStep5 (kind) == nullptr, label + utf8 (": 끝나면 화면에서 빠진다")); }, 100);
+            // The wait allows a loaded machine its time; how long the picture stayed is measured.
+            wait (label + utf8 (": 닫는 그림 끝"), [this, kind] {
+                if (modalAnimStep5 (kind) != nullptr)
+                    return false;
+                ghostGoneMs = t.clock();
+                return true;
+            }, 2000);
+            step ([this, kind, label] {
+                const int most = juce::roundToInt (1000 * UiSelfTest::timeFactor());
+                const auto ms = closeSentMs < 0 || ghostGoneMs < 0 ? -1 : ghostGoneMs - closeSentMs;
+                check (modalAnimStep5 (kind) == nullptr && ms >= 0 && ms <= most,
+                       label + utf8 (": 닫기부터 ") + juce::String (most) + utf8 (" ms 안에 화면에서 빠진다 (") + juce::String (ms) + " ms)");
+            }, 100);
         }
 
     addModalCycleSteps (utf8 ("필터"), [this] { if (auto* h = home()) h->openFilterModal(); },

@@ -22,6 +22,9 @@ struct ModalAnimTests : GroupState<ModalAnimTests>
     void modalAnimStep1 (int kind, const juce::String& label, int way);
     void modalAnimStep2 (int kind, const juce::String& label);
     void addModalCycleSteps (const juce::String& name, std::function<void()> open, std::function<juce::Component*()> find);
+
+    /** When the last close was sent and when its picture was first seen gone, on t.clock (-1: not yet). */
+    juce::int64 closeSentMs = -1, ghostGoneMs = -1;
 };
 
 } // namespace ravu::ui

@@ -24,11 +24,12 @@ constexpr int leftButton = juce::ModifierKeys::leftButtonModifier;
 constexpr double loadHeadroom = 3.0;
 } // namespace
 
-double UiSelfTest::defaultWaitAllowance()
+double UiSelfTest::timeFactor()
 {
-    const auto factor = juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_TIME_FACTOR", {}).getDoubleValue();
-    return loadHeadroom * juce::jmax (1.0, factor);
+    return juce::jmax (1.0, juce::SystemStats::getEnvironmentVariable ("RAVU_TEST_TIME_FACTOR", {}).getDoubleValue());
 }
+
+double UiSelfTest::defaultWaitAllowance() { return loadHeadroom * timeFactor(); }
 
 std::vector<size_t> UiSelfTest::groupsFor (const juce::String& keyword)
 {

@@ -75,6 +75,9 @@ public:
         over needs, times RAVU_TEST_TIME_FACTOR (a number of at least 1; 1 when unset). */
     double waitAllowance = defaultWaitAllowance();
     static double defaultWaitAllowance();
+    /** RAVU_TEST_TIME_FACTOR, a number of at least 1 (1 when unset): what a check multiplies the
+        most time it allows a measured span by. */
+    static double timeFactor();
 
     void buildSteps();
     void addStep (std::function<void()> action, int delayMs);

@@ -121,14 +121,15 @@ TEST (UiSelfTest, TheTimeFactorWidensEveryWait)
     struct Case
     {
         const char* value; // null: unset
-        double allowance;
+        double factor, allowance;
     };
-    for (const auto& c : { Case { nullptr, 3.0 }, Case { "4", 12.0 }, Case { "0.5", 3.0 }, Case { "junk", 3.0 } })
+    for (const auto& c : { Case { nullptr, 1.0, 3.0 }, Case { "4", 4.0, 12.0 }, Case { "0.5", 1.0, 3.0 }, Case { "junk", 1.0, 3.0 } })
     {
         if (c.value != nullptr)
             ::setenv ("RAVU_TEST_TIME_FACTOR", c.value, 1);
         else
             ::unsetenv ("RAVU_TEST_TIME_FACTOR");
+        EXPECT_DOUBLE_EQ (UiSelfTest::timeFactor(), c.factor) << (c.value != nullptr ? c.value : "unset");
         EXPECT_DOUBLE_EQ (UiSelfTest::defaultWaitAllowance(), c.allowance) << (c.value != nullptr ? c.value : "unset");
     }
     if (saved != nullptr)
