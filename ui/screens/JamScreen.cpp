@@ -252,7 +252,11 @@ void JamScreen::toggleJoinRequests()
         return;
     requestList = std::make_unique<JoinRequestList> (core);
     popover = std::make_unique<Popover> (utf8 ("입장 요청"), 340);
-    requestList->onLayoutChanged = [this] { placePopover(); };
+    showRequestCount();
+    requestList->onLayoutChanged = [this] {
+        showRequestCount();
+        placePopover();
+    };
     requestList->onOpenProfile = [this] (const core::UserPublic& user) { showProfileFor (user); };
     showPopover();
 }
@@ -280,6 +284,13 @@ void JamScreen::toggleNotifications()
     });
     popover = std::make_unique<Popover> (utf8 ("알림"), 340);
     showPopover();
+}
+
+void JamScreen::showRequestCount()
+{
+    const auto pending = (int) core.appStore().state().joinRequests.size();
+    popover->subtitle = pending > 0 ? juce::String (pending) : juce::String();
+    popover->repaint();
 }
 
 void JamScreen::showPopover()

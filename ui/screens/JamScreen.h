@@ -186,6 +186,8 @@ private:
     void syncMembers();
     void setChatFoldOpen (bool open);
     void layoutChat (const juce::Rectangle<int>& side, int budget);
+    /** The join-request popover's count beside its title: the pending requests, none when zero. */
+    void showRequestCount();
     void showPopover();
     void placePopover();
     void openDialog (const std::function<std::unique_ptr<juce::Component> (std::function<void()>)>& maker, const char* name);

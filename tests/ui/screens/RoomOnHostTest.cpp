@@ -335,6 +335,27 @@ TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
     EXPECT_EQ (screen.openPopover(), nullptr);
 }
 
+// The count beside the popover's title is set when it opens and follows requests that come while it is open.
+TEST_F (HostedRoom, TheJoinRequestPopoverCountsThePendingRequests)
+{
+    ASSERT_TRUE (inRoom);
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    auto& screen = room.screen();
+    const auto count = [&] { return screen.joinRequestPopover() != nullptr ? screen.openPopover()->subtitle : juce::String ("closed"); };
+
+    screen.toggleJoinRequests();
+    EXPECT_EQ (count(), juce::String()) << "no count without requests";
+    host.fake().simulateJoinRequest();
+    EXPECT_TRUE (host.settle ([&] { return count() == "1"; })) << count();
+    screen.toggleJoinRequests();
+
+    host.fake().simulateJoinRequest();
+    ASSERT_TRUE (host.settle ([&] { return store().joinRequests.size() == 2; }));
+    screen.toggleJoinRequests();
+    EXPECT_EQ (count(), "2") << "set when the popover opens";
+}
+
 TEST_F (HostedRoomWithPeer, AMemberWhoLeftKeepsTheirNameInTheRoom)
 {
     auto& screen = room->screen();
