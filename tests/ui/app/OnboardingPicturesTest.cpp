@@ -2,6 +2,7 @@
 
 #include "ui/screens/OnboardingScreen.h"
 #include "ui/screens/onboarding/OnboardingParts.h"
+#include "ui/toolkit/OtpInput.h"
 #include "ui/toolkit/PictureCheck.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,26 @@ TEST (OnboardingOnHost, EveryStepAsPreviewed)
         const auto reference = juce::String ("ui/app/references/onboarding-") + s.name;
         test::expectMatchesPicture (host.pictureLike (reference), reference);
     }
+}
+
+/** The e-mail step's code takes the largest cells, 44 × 52 and 8 px apart, whole inside the card. */
+TEST (OnboardingOnHost, TheVerificationCodeHasTheLargestCells)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    OnboardingScreen screen (host.core(), {});
+    screen.previewStep (3);
+    ASSERT_TRUE (host.show (screen, 560, 900));
+    ASSERT_TRUE (host.settle());
+    OtpInput* code = nullptr;
+    for (auto* child : screen.currentView()->getChildren())
+        if (auto* c = dynamic_cast<OtpInput*> (child))
+            code = c;
+    ASSERT_NE (code, nullptr);
+    EXPECT_EQ (code->preferredWidth(), 6 * 44 + 5 * 8);
+    EXPECT_EQ (code->preferredHeight(), 52);
+    EXPECT_EQ (code->getHeight(), 52);
+    EXPECT_GE (code->getWidth(), code->preferredWidth()) << "the cells fit the card's content width";
 }
 
 /** Where each part of the step's view other than its notes lies on the screen. */

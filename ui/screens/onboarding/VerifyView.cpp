@@ -171,7 +171,7 @@ private:
 
     Text title { utf8 ("이메일 인증"), 600, 18.0f, palette::ink };
     RichDesc description;
-    OtpInput code { 1, 2 };
+    OtpInput code { 1, 0 };
     Note codeNote;
     Button verify { ButtonVariant::primaryLarge, utf8 ("인증하기") };
     Button resend { ButtonVariant::linkUnderline, utf8 ("코드 다시 받기") };
