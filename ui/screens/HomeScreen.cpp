@@ -617,6 +617,9 @@ void HomeScreen::showProfile (const core::UserPublic& user)
 
 void HomeScreen::hostDialog (std::unique_ptr<juce::Component>& slot, std::unique_ptr<juce::Component> made)
 {
+    // A dialog takes the notification popover's place. The list's actions post what opens a
+    // dialog, so the list is not running when it goes here.
+    noticePopover.reset(), noticeList.reset();
     closeSlot (slot);
     slot = std::move (made);
     if (slot == nullptr)

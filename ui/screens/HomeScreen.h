@@ -132,7 +132,9 @@ public:
     /** Closes the dialog and the confirmation; true when one was open. */
     bool closeTopModal();
     void closeModals();
-    bool hasOpenOverlay() const { return dialog != nullptr || confirm != nullptr; }
+    /** Whether a dialog, the confirmation or the notification popover is open; the screen then
+        catches clicks over the sidebar strip too. */
+    bool hasOpenOverlay() const { return dialog != nullptr || confirm != nullptr || noticePopover != nullptr; }
     /** The open dialog (null when none) and the confirmation above it, for the self-test. */
     juce::Component* openModal() const { return dialog.get(); }
     juce::Component* openConfirm() const { return confirm.get(); }

@@ -303,6 +303,57 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
     EXPECT_EQ (home.notificationPopover(), popover) << "still the same popover, never reopened";
 }
 
+/** A dialog shown while the lobby's notification popover is open takes its place: the popover
+    and its list close first, whether the dialog comes from the sidebar's buttons or from a name in
+    the list, so Escape then closes the dialog and nothing is left open. While the popover is open
+    the lobby catches clicks over the sidebar strip, as it does under a dialog. */
+TEST (AppRootPopovers, ADialogClosesTheLobbysNotificationPopover)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (host.settle ([&] { return ! host.core().appStore().state().friendRequests.empty(); }));
+    auto& view = root.view;
+    auto& home = view.homeScreen();
+    ASSERT_GT (home.sidebarWidth(), 0);
+    const int x = home.sidebarWidth() / 2, y = 200;
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const auto clickRequester = [] (NotificationList& list) {
+        for (const auto& r : list.getRows())
+            if (auto* row = dynamic_cast<NotificationList::Row*> (r.get()); row != nullptr && row->kind == NotificationList::Row::Kind::friendRequest)
+                return test::click (*row, { 30.0f, row->getHeight() / 2.0f });
+        ADD_FAILURE() << "no friend request listed";
+    };
+
+    struct Case
+    {
+        const char* dialog;
+        std::function<void (NotificationList&)> open;
+    };
+    const Case cases[] = {
+        { "add friend", [&] (NotificationList&) { view.sidebar().onAddFriend(); } },
+        { "join by code", [&] (NotificationList&) { view.sidebar().onJoinByCode(); } },
+        { "a requester's profile", clickRequester },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (home.hitTest (x, y)) << c.dialog;
+        home.toggleNotifications();
+        auto* popover = home.notificationPopover();
+        ASSERT_NE (popover, nullptr) << c.dialog;
+        EXPECT_TRUE (home.hitTest (x, y)) << "the open popover catches clicks over the sidebar: " << c.dialog;
+        auto* list = notificationListIn (*popover);
+        ASSERT_NE (list, nullptr) << c.dialog;
+        c.open (*list);
+        ASSERT_TRUE (host.settle ([&] { return home.openModal() != nullptr; })) << c.dialog;
+        EXPECT_EQ (home.notificationPopover(), nullptr) << c.dialog;
+        EXPECT_TRUE (view.handleKey (escape)) << c.dialog;
+        EXPECT_EQ (home.openModal(), nullptr) << "Escape closes the dialog: " << c.dialog;
+        EXPECT_EQ (home.notificationPopover(), nullptr) << c.dialog;
+        home.closeModals();
+    }
+}
+
 /** A cancelled photo removal's "프로필 사진 올리기" opens the profile page of the settings once,
     from the lobby's list as from the room's. */
 TEST (AppRootPopovers, ACancelledPhotoRemovalsUploadLinkOpensTheProfileSettings)
