@@ -114,8 +114,9 @@ void JoinRequestList::Row::paint (juce::Graphics& g)
 
 void JoinRequestList::Row::mouseUp (const juce::MouseEvent& e)
 {
-    if (! e.mouseWasDraggedSinceMouseDown() && owner.onOpenProfile)
-        owner.onOpenProfile (request.user);
+    // Copies are passed and called: showing the profile closes the popover, which deletes this list.
+    if (auto open = owner.onOpenProfile; open && ! e.mouseWasDraggedSinceMouseDown())
+        open (core::UserPublic (request.user));
 }
 
 } // namespace ravu::ui

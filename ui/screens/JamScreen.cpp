@@ -459,6 +459,7 @@ void JamScreen::closePopups()
 
 void JamScreen::showModal (std::unique_ptr<juce::Component> made)
 {
+    closePopovers();
     dialog = std::move (made);
     if (dialog == nullptr)
         return;

@@ -94,8 +94,8 @@ public:
     juce::Component& lobbyButton() { return lobby; }
     juce::Component& roomSettingsButton() { return roomSettings; }
     void closePopups();
-    /** Shows a dialog full size in the slot, replacing the one there; it closes itself through
-        the function it was made with. */
+    /** Closes the popovers, then shows a dialog full size in the slot, replacing the one there;
+        it closes itself through the function it was made with. */
     void showModal (std::unique_ptr<juce::Component> dialog);
     bool hasOpenModal() const { return dialog != nullptr; }
     /** The open dialog, null when none. */

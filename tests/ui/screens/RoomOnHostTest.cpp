@@ -309,6 +309,49 @@ TEST_F (HostedRoom, MemberRowsThatDoNotFitScrollInTheMembersCard)
     }
 }
 
+/** A dialog shown while a popover is open closes the popover first: the room settings, a member's
+    "관리", and a requester's profile clicked in the join requests themselves. */
+TEST_F (HostedRoomWithPeer, ADialogClosesTheOpenPopoverFirst)
+{
+    auto& screen = room->screen();
+    host.fake().simulateJoinRequest();
+    ASSERT_TRUE (host.settle ([&] { return store().joinRequests.size() == 1; }));
+    const auto clickRequester = [&] {
+        JoinRequestList* list = nullptr;
+        for (auto* child : screen.openPopover()->getChildren())
+            if (auto* l = dynamic_cast<JoinRequestList*> (child))
+                list = l;
+        ASSERT_NE (list, nullptr);
+        ASSERT_TRUE (host.settle ([&] { return list->getRows().size() == 1; }));
+        auto* row = list->getRows()[0];
+        test::clickInWindow (*row, { 30, row->getHeight() / 2 });
+    };
+
+    struct Case
+    {
+        const char* popover;
+        void (JamScreen::*toggle)();
+        const char* dialog;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        { "join requests", &JamScreen::toggleJoinRequests, "room settings", [&] { screen.openRoomSettings(); } },
+        { "join requests", &JamScreen::toggleJoinRequests, "관리", [&] { peer.row->manageButton.triggerClick(); } },
+        { "join requests", &JamScreen::toggleJoinRequests, "a requester's profile", clickRequester },
+        { "notifications", &JamScreen::toggleNotifications, "room settings", [&] { screen.openRoomSettings(); } },
+    };
+    for (const auto& c : cases)
+    {
+        screen.closePopups();
+        (screen.*c.toggle)();
+        ASSERT_NE (screen.openPopover(), nullptr) << c.popover;
+        c.open();
+        EXPECT_TRUE (host.settle ([&] { return screen.hasOpenModal(); }, 5000)) << c.dialog;
+        EXPECT_EQ (screen.openPopover(), nullptr) << c.popover << " left open under " << c.dialog;
+    }
+    screen.closePopups();
+}
+
 TEST_F (HostedRoom, TheBellOpensTheNotificationsAndMarksThemRead)
 {
     ASSERT_TRUE (inRoom);
