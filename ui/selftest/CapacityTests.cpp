@@ -4,7 +4,6 @@
 #include "ui/modals/CreateRoomModal.h"
 #include "ui/modals/RoomSettingsModal.h"
 #include "ui/toolkit/Fonts.h"
-#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
@@ -12,6 +11,9 @@ using core::text::utf8;
 
 namespace
 {
+// The tertiary ink the crowded note's steps name.
+const juce::Colour noteInk (0xFFAAAAAA);
+
 /** The select's items joined by ",", each disabled one followed by "(x)". */
 juce::String choiceListText (const Select& select)
 {
@@ -45,8 +47,8 @@ juce::Rectangle<int> tertiaryInk (const juce::Image& image, int top, int height)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            if (p.getAlpha() >= 160 && std::abs (p.getRed() - palette::inkTertiary.getRed()) <= 6
-                && std::abs (p.getGreen() - palette::inkTertiary.getGreen()) <= 6 && std::abs (p.getBlue() - palette::inkTertiary.getBlue()) <= 6)
+            if (p.getAlpha() >= 160 && std::abs (p.getRed() - noteInk.getRed()) <= 6
+                && std::abs (p.getGreen() - noteInk.getGreen()) <= 6 && std::abs (p.getBlue() - noteInk.getBlue()) <= 6)
                 ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
         }
     return ink;
@@ -65,7 +67,7 @@ juce::String crowdedNoteProblems (RoomSettingsModal& modal, int members)
     juce::String problems;
     const auto lineAt = [&image] (int row) {
         const auto p = image.getPixelAt (4, row);
-        return p.getAlpha() == 255 && p == palette::line;
+        return p.getAlpha() == 255 && p == juce::Colour (0xFFEBEBEB);
     };
     if (! lineAt (y + 95))
         problems << "Y+95 " << image.getPixelAt (4, y + 95).toDisplayString (true) << " ";
@@ -74,7 +76,7 @@ juce::String crowdedNoteProblems (RoomSettingsModal& modal, int members)
     juce::Image wanted (juce::Image::ARGB, body->getWidth(), 18, true);
     {
         juce::Graphics g (wanted);
-        g.setColour (palette::inkTertiary);
+        g.setColour (noteInk);
         g.setFont (theme::font (400, 12.0f));
         g.drawFittedText (utf8 ("지금 ") + juce::String (members) + utf8 ("명이 있어서 그보다 적게는 줄일 수 없어요"), 18, 0,
                           body->getWidth() - 36, 18, juce::Justification::topLeft, 3, 1.0f);

@@ -4,7 +4,6 @@
 #include "ui/selftest/ContentCardTests.h"
 
 #include "core/base/Text.h"
-#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui
 {
@@ -22,7 +21,10 @@ juce::Colour pixelAt (const juce::Image& image, int x, int y)
     return image.getPixelAt (x, y).withAlpha (1.0f);
 }
 
-bool isBackground (juce::Colour c) { return c.withAlpha (1.0f) == palette::surface.withAlpha (1.0f); }
+// The colours the steps name: the window's background, the card's fill and its hairline.
+const juce::Colour background (0xFFFFFFFF), cardFill (0xFFFCFCFC), hairline (0xFFEBEBEB);
+
+bool isBackground (juce::Colour c) { return c.withAlpha (1.0f) == background; }
 
 /** The AppRoot painted at scale 1 with its toasts hidden for the moment. */
 juce::Image snapshotWithoutToasts (AppRoot& r, int& hidden)
@@ -126,7 +128,7 @@ void ContentCardTests::contentCardCheck (const juce::String& label)
     for (int c = 0; c < 4; ++c)
     {
         const auto at = [&] (int d) { return pixelAt (image, (corners[c] + inward[c] * d).x, (corners[c] + inward[c] * d).y); };
-        if (! isBackground (at (6)) || isBackground (at (7)) || at (7) == palette::canvas || at (9) != palette::canvas)
+        if (! isBackground (at (6)) || isBackground (at (7)) || at (7) == cardFill || at (9) != cardFill)
             rounding << c << ": " << hex (at (6)) << " " << hex (at (7)) << " " << hex (at (9)) << " ";
     }
     check (rounding.isEmpty(), label + utf8 (": 모서리 둥글기 25 (대각선 6 창 바탕, 7 테두리, 9 카드) ") + rounding);
@@ -136,8 +138,8 @@ void ContentCardTests::contentCardCheck (const juce::String& label)
     const auto topEdge = pixelAt (image, card.getCentreX(), card.getY());
     const auto rightEdge = pixelAt (image, card.getRight() - 1, card.getCentreY());
     const auto bottomEdge = pixelAt (image, card.getCentreX(), card.getBottom() - 1);
-    check (insideColour == palette::canvas.withAlpha (1.0f) && topEdge == palette::line && rightEdge == palette::line && bottomEdge == palette::line,
-           label + utf8 (": 카드 바탕 ") + hex (palette::canvas) + utf8 (", 테두리 ") + hex (palette::line) + " (" + hex (insideColour) + ", "
+    check (insideColour == cardFill && topEdge == hairline && rightEdge == hairline && bottomEdge == hairline,
+           label + utf8 (": 카드 바탕 ") + hex (cardFill) + utf8 (", 테두리 ") + hex (hairline) + " (" + hex (insideColour) + ", "
                + hex (topEdge) + " " + hex (rightEdge) + " " + hex (bottomEdge) + ")");
 
     juce::String lines;

@@ -128,11 +128,6 @@ void ModalHeaderTests::addSteps()
         auto* settings = dynamic_cast<SettingsModal*> (t.findSettingsModal());
         if (! expect (settings != nullptr, utf8 ("설정")))
             return;
-        if (! settings->hasRow (utf8 ("이메일")))
-        {
-            info (utf8 ("modalheader: 이 빌드의 설정에 계정 페이지가 없어 이메일·비밀번호 오류는 건너뜀"));
-            return;
-        }
         const auto errors = settings->describeAccountErrors();
         check (errors == utf8 ("이메일을 입력해 주세요|현재 비밀번호를 입력해 주세요"),
                utf8 ("이메일·비밀번호 오류 문구 (") + errors + ")");

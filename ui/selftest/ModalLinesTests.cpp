@@ -3,7 +3,6 @@
 #include "core/base/Text.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/ModalFooter.h"
-#include "ui/toolkit/Palette.h"
 
 #include <cmath>
 
@@ -116,7 +115,7 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
             ++y;
         const int thickness = y - start + 1;
         allThick = allThick && thickness == s;
-        allLineColour = allLineColour && first.withAlpha (1.0f) == palette::line;
+        allLineColour = allLineColour && first.withAlpha (1.0f) == juce::Colour (0xFFEBEBEB);
         tops.add (juce::roundToInt ((float) start / l) - card.getY());
         if (firstTop < 0)
             firstTop = tops.getLast();

@@ -2,7 +2,6 @@
 #include "ui/selftest/sns/SnsTests.h"
 
 #include "ui/toolkit/Fonts.h"
-#include "ui/toolkit/Palette.h"
 
 namespace ravu::ui::sns
 {
@@ -80,7 +79,7 @@ void SnsTests::checkProfile (const juce::String& l, const juce::StringArray& x)
             }
     check (n > 10 && std::abs ((float) (minY + maxY) / 2.0f - 10.5f) <= 1.5f,
            l + ": " + quoted ("SNS") + utf8 (" 라벨 (점 ") + juce::String (n) + utf8 (", 세로 ") + juce::String (minY) + "~" + juce::String (maxY) + ")");
-    check (coloursNear (darkest, palette::inkSecondary, 16), l + ": " + quoted ("SNS") + utf8 (" 라벨 색 (") + hex (darkest) + ")");
+    check (coloursNear (darkest, juce::Colour (0xFF767676), 16), l + ": " + quoted ("SNS") + utf8 (" 라벨 색 #767676 (") + hex (darkest) + ")");
     for (auto* b : k)
         check (b->getTooltip() == utf8 (textsOf (platformOf (*b)).name) + utf8 (" · ") + b->handle
                    && b->getTitle() == utf8 (textsOf (platformOf (*b)).name) + utf8 (" 열기"),
