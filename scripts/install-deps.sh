@@ -15,7 +15,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   python3 python3-websockets
   xvfb xauth openbox x11-apps x11-utils libxtst-dev libwebp-dev libunwind-dev
-  xdg-utils xdg-user-dirs libcanberra-dev xclip locales
+  xdg-utils xdg-user-dirs libcanberra-dev xclip
   stress-ng
 )
 

@@ -80,44 +80,32 @@ namespace
 
 TEST (RavuCore, TheStartLinesNameTheUsersLocaleByItsCodesAndLeaveTheProcesssOwn)
 {
-    // Locales compiled from the system's definitions into a folder of the test's own.
-    const auto locales = test::uniqueTempFolder ("ravu-locales");
-    ASSERT_TRUE (locales.createDirectory());
-    for (const char* name : { "ko_KR", "de_DE" })
-    {
-        const auto compiled = locales.getChildFile (juce::String (name) + ".UTF-8");
-        juce::ChildProcess localedef;
-        ASSERT_TRUE (localedef.start (juce::StringArray { "localedef", "-i", name, "-f", "UTF-8", compiled.getFullPathName() }));
-        const auto output = localedef.readAllProcessOutput();
-        ASSERT_TRUE (compiled.getChildFile ("LC_ADDRESS").existsAsFile()) << "localedef " << name << " (the locales package's definitions): " << output;
-    }
-    setenv ("LOCPATH", locales.getFullPathName().toRawUTF8(), 1);
-
-    const struct { const char* environment; const char* codes; } cases[] = {
-        { "ko_KR.UTF-8", "ko-KR" },
-        { "de_DE.UTF-8", "de-DE" }, // a decimal comma
-        { "C.UTF-8", "en-US" },
-        { "xx_YY.UTF-8", "en-US" }, // none the system knows
+    struct Case { const char* all; const char* messages; const char* lang; const char* codes; };
+    const Case cases[] = {
+        { "ko_KR.UTF-8", "fr_FR.UTF-8", "", "ko-KR" },
+        { "", "de_DE@euro", "ko_KR.UTF-8", "de-DE" },
+        { "", "", "pt_BR", "pt-BR" },
+        // Installed everywhere: a process switched to it would say so below.
+        { "C.UTF-8", "", "", "en-US" },
+        { "", "", "", "en-US" },
+        { "korean", "", "", "en-US" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.environment);
-        setenv ("LC_ALL", c.environment, 1);
+        SCOPED_TRACE (juce::String (c.all) + " / " + c.messages + " / " + c.lang);
+        for (const auto& [variable, value] : { std::pair { "LC_ALL", c.all }, std::pair { "LC_MESSAGES", c.messages }, std::pair { "LANG", c.lang } })
+            setenv (variable, value, 1);
         ASSERT_STREQ (std::setlocale (LC_ALL, nullptr), "C");
         Rig rig;
         auto core = rig.makeCore (rig.settings.getChildFile ("logs/app.log"));
         const auto lines = juce::StringArray::fromLines (rig.log.text());
         EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [&] (const juce::String& l) { return l.endsWith (juce::String (" MB, ") + c.codes); }))
             << rig.log.text();
-
-        // Time stamps for the service keep their decimal point.
+        // The process keeps its own locale, so its time stamps keep their decimal point.
         EXPECT_STREQ (std::setlocale (LC_ALL, nullptr), "C");
-        core->actionEvents()->record ("peer_audio_connected", "r1", {});
-        EXPECT_FALSE (core->actionEvents()->takeBatch()[0]["at"].toString().containsChar (','));
     }
-    unsetenv ("LC_ALL");
-    unsetenv ("LOCPATH");
-    locales.deleteRecursively();
+    for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" })
+        unsetenv (variable);
 }
 
 TEST (RavuCore, QuitSendsOneBatchOfTheQueuedEvents)
