@@ -465,7 +465,8 @@ void HomeScreen::toggleNotifications()
 {
     if (noticePopover != nullptr)
     {
-        noticePopover.reset(), noticeList.reset();
+        noticePopover.reset();
+    noticeList.reset();
         refocus();
         return;
     }
@@ -619,7 +620,8 @@ void HomeScreen::hostDialog (std::unique_ptr<juce::Component>& slot, std::unique
 {
     // A dialog takes the notification popover's place. The list's actions post what opens a
     // dialog, so the list is not running when it goes here.
-    noticePopover.reset(), noticeList.reset();
+    noticePopover.reset();
+    noticeList.reset();
     closeSlot (slot);
     slot = std::move (made);
     if (slot == nullptr)
@@ -666,7 +668,8 @@ void HomeScreen::closeModals()
 {
     closeSlot (confirm);
     closeSlot (dialog);
-    noticePopover.reset(), noticeList.reset();
+    noticePopover.reset();
+    noticeList.reset();
 }
 
 void HomeScreen::refocus()

@@ -1,4 +1,5 @@
 #include "ui/selftest/CapacityTests.h"
+#include "ui/selftest/StepColours.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/CreateRoomModal.h"
@@ -11,9 +12,6 @@ using core::text::utf8;
 
 namespace
 {
-// The tertiary ink the crowded note's steps name.
-const juce::Colour noteInk (0xFFAAAAAA);
-
 /** The select's items joined by ",", each disabled one followed by "(x)". */
 juce::String choiceListText (const Select& select)
 {
@@ -47,8 +45,8 @@ juce::Rectangle<int> tertiaryInk (const juce::Image& image, int top, int height)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            if (p.getAlpha() >= 160 && std::abs (p.getRed() - noteInk.getRed()) <= 6
-                && std::abs (p.getGreen() - noteInk.getGreen()) <= 6 && std::abs (p.getBlue() - noteInk.getBlue()) <= 6)
+            if (p.getAlpha() >= 160 && std::abs (p.getRed() - stepcolour::lightGrey.getRed()) <= 6
+                && std::abs (p.getGreen() - stepcolour::lightGrey.getGreen()) <= 6 && std::abs (p.getBlue() - stepcolour::lightGrey.getBlue()) <= 6)
                 ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
         }
     return ink;
@@ -67,7 +65,7 @@ juce::String crowdedNoteProblems (RoomSettingsModal& modal, int members)
     juce::String problems;
     const auto lineAt = [&image] (int row) {
         const auto p = image.getPixelAt (4, row);
-        return p.getAlpha() == 255 && p == juce::Colour (0xFFEBEBEB);
+        return p.getAlpha() == 255 && p == stepcolour::hairline;
     };
     if (! lineAt (y + 95))
         problems << "Y+95 " << image.getPixelAt (4, y + 95).toDisplayString (true) << " ";
@@ -76,7 +74,7 @@ juce::String crowdedNoteProblems (RoomSettingsModal& modal, int members)
     juce::Image wanted (juce::Image::ARGB, body->getWidth(), 18, true);
     {
         juce::Graphics g (wanted);
-        g.setColour (noteInk);
+        g.setColour (stepcolour::lightGrey);
         g.setFont (theme::font (400, 12.0f));
         g.drawFittedText (utf8 ("지금 ") + juce::String (members) + utf8 ("명이 있어서 그보다 적게는 줄일 수 없어요"), 18, 0,
                           body->getWidth() - 36, 18, juce::Justification::topLeft, 3, 1.0f);

@@ -1,4 +1,5 @@
 #include "ui/selftest/ChatInputTests.h"
+#include "ui/selftest/StepColours.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/Fonts.h"
@@ -32,8 +33,8 @@ juce::Colour counterInk (ChatPanel& chat)
 }
 
 // The counter is grey up to the limit and red above it.
-bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, juce::Colour (0xFF767676), 12); }
-bool redInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, juce::Colour (0xFFD92D20), 12); }
+bool greyInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, stepcolour::grey, 12); }
+bool redInk (juce::Colour c) { return c.getAlpha() > 200 && coloursNear (c, stepcolour::red, 12); }
 
 /** What a failed counter check adds: the ink it found. */
 juce::String inkNote (bool ok, juce::Colour ink) { return ok ? juce::String() : " (#" + ink.toDisplayString (true) + ")"; }

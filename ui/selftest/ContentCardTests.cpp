@@ -2,6 +2,7 @@
 // inside a room, the main card's place, its rounded corners, the missing separator lines, the
 // header's right end and, in a room, the panels inside the card.
 #include "ui/selftest/ContentCardTests.h"
+#include "ui/selftest/StepColours.h"
 
 #include "core/base/Text.h"
 
@@ -21,8 +22,8 @@ juce::Colour pixelAt (const juce::Image& image, int x, int y)
     return image.getPixelAt (x, y).withAlpha (1.0f);
 }
 
-// The colours the steps name: the window's background, the card's fill and its hairline.
-const juce::Colour background (0xFFFFFFFF), cardFill (0xFFFCFCFC), hairline (0xFFEBEBEB);
+// The colours the steps name for the window's background and the card's fill.
+const juce::Colour background (0xFFFFFFFF), cardFill (0xFFFCFCFC);
 
 bool isBackground (juce::Colour c) { return c.withAlpha (1.0f) == background; }
 
@@ -138,8 +139,8 @@ void ContentCardTests::contentCardCheck (const juce::String& label)
     const auto topEdge = pixelAt (image, card.getCentreX(), card.getY());
     const auto rightEdge = pixelAt (image, card.getRight() - 1, card.getCentreY());
     const auto bottomEdge = pixelAt (image, card.getCentreX(), card.getBottom() - 1);
-    check (insideColour == cardFill && topEdge == hairline && rightEdge == hairline && bottomEdge == hairline,
-           label + utf8 (": 카드 바탕 ") + hex (cardFill) + utf8 (", 테두리 ") + hex (hairline) + " (" + hex (insideColour) + ", "
+    check (insideColour == cardFill && topEdge == stepcolour::hairline && rightEdge == stepcolour::hairline && bottomEdge == stepcolour::hairline,
+           label + utf8 (": 카드 바탕 ") + hex (cardFill) + utf8 (", 테두리 ") + hex (stepcolour::hairline) + " (" + hex (insideColour) + ", "
                + hex (topEdge) + " " + hex (rightEdge) + " " + hex (bottomEdge) + ")");
 
     juce::String lines;

@@ -1,4 +1,5 @@
 #include "ui/selftest/FriendAddTests.h"
+#include "ui/selftest/StepColours.h"
 
 #include "core/base/Text.h"
 #include "ui/modals/AddFriendModal.h"
@@ -10,9 +11,6 @@ using core::text::utf8;
 namespace
 {
 juce::String num (int v) { return juce::String (v); }
-
-// The result line's two inks: the danger red of a refusal and the secondary grey of a sent request.
-const juce::Colour dangerRed (0xFFD92D20), secondaryGrey (0xFF767676);
 
 /** The first visible text with something in it other than the dialog's fixed note. */
 Text* findResultLine (juce::Component* c)
@@ -99,7 +97,7 @@ void FriendAddTests::addSteps()
     step ([this, modal, requests] {
         auto* line = findResultLine (modal());
         const auto wanted = utf8 ("아이디를 입력해 주세요");
-        check (line != nullptr && line->getText() == wanted && line->getColour() == dangerRed,
+        check (line != nullptr && line->getText() == wanted && line->getColour() == stepcolour::red,
                utf8 ("빈 칸 요청 → 빨강 \"") + wanted + "\"");
         check (*requests == 0, utf8 ("빈 칸이면 서버에 보내지 않음"));
     }, 100);
@@ -133,7 +131,7 @@ void FriendAddTests::addSteps()
     step ([this, modal, idField, requests, lineText, candidate] {
         check (*requests == 1, utf8 ("Enter = 요청 (") + num (*requests) + ")");
         auto* line = findResultLine (modal());
-        check (line != nullptr && line->getColour() == secondaryGrey && line->getText() == utf8 ("@") + *candidate + utf8 ("님에게 친구 요청을 보냈어요"),
+        check (line != nullptr && line->getColour() == stepcolour::grey && line->getText() == utf8 ("@") + *candidate + utf8 ("님에게 친구 요청을 보냈어요"),
                utf8 ("보냄 → 회색 결과 (") + lineText (line) + ")");
         auto* field = idField();
         check (field != nullptr && field->getText().isEmpty(), utf8 ("보내면 입력 비움"));
@@ -146,7 +144,7 @@ void FriendAddTests::addSteps()
 
     step ([this, modal, lineText] {
         auto* line = findResultLine (modal());
-        check (line != nullptr && line->getColour() == dangerRed && line->getText() == utf8 ("그런 아이디를 찾지 못했어요"),
+        check (line != nullptr && line->getColour() == stepcolour::red && line->getText() == utf8 ("그런 아이디를 찾지 못했어요"),
                utf8 ("없는 아이디 → 원래 앱 문구 빨강 (") + lineText (line) + ")");
         t.checkModalHeader (modal(), utf8 ("친구 추가 · 없는 아이디 오류 뒤"), true);
     }, 400);

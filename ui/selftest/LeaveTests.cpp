@@ -1,6 +1,7 @@
 // The leave group: the room screen's two-press leave button with its bubble; and the room
 // helpers the room groups share.
 #include "ui/selftest/LeaveTests.h"
+#include "ui/selftest/StepColours.h"
 
 #include "core/base/Text.h"
 
@@ -124,7 +125,7 @@ void LeaveTests::leaveStep3()
     const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 2.0f);
     int red = 0;
     auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 40; };
-    const juce::Colour danger (0xFFD92D20);
+    const auto danger = stepcolour::red;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {

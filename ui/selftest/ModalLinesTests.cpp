@@ -1,4 +1,5 @@
 #include "ui/selftest/ModalLinesTests.h"
+#include "ui/selftest/StepColours.h"
 
 #include "core/base/Text.h"
 #include "ui/toolkit/ModalBase.h"
@@ -115,7 +116,7 @@ void UiSelfTest::modalLinesCheck (const juce::String& name, bool rightSide, int 
             ++y;
         const int thickness = y - start + 1;
         allThick = allThick && thickness == s;
-        allLineColour = allLineColour && first.withAlpha (1.0f) == juce::Colour (0xFFEBEBEB);
+        allLineColour = allLineColour && first.withAlpha (1.0f) == stepcolour::hairline;
         tops.add (juce::roundToInt ((float) start / l) - card.getY());
         if (firstTop < 0)
             firstTop = tops.getLast();

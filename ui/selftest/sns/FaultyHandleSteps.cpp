@@ -1,5 +1,6 @@
 // A third row: faulty handles while typing and on Enter.
 #include "ui/selftest/sns/SnsTests.h"
+#include "ui/selftest/StepColours.h"
 
 
 namespace ravu::ui::sns
@@ -29,7 +30,7 @@ void SnsTests::addFaultyHandleSteps()
         int n = 0;
         for (int y = 0; y < red.getHeight(); ++y)
             for (int x = 0; x < red.getWidth(); ++x)
-                n += coloursNear (red.getPixelAt (x, y), juce::Colour (0xFFD92D20), 40) ? 1 : 0;
+                n += coloursNear (red.getPixelAt (x, y), stepcolour::red, 40) ? 1 : 0;
         check (n > 30, utf8 ("빨간 글자 #D92D20 을 그림 (") + juce::String (n) + ")");
         checkErrorInkLeft (*e, er, h.getX());
         check (field (2)->hasError() && ! field (0)->hasError(), utf8 ("그 줄 입력 칸 테두리 빨강 (디자인 .in32.err)"));

@@ -1,5 +1,6 @@
 // The red error text and the three-links hint of the links editor, as drawn.
 #include "ui/selftest/sns/SnsTests.h"
+#include "ui/selftest/StepColours.h"
 
 #include "ui/toolkit/Fonts.h"
 
@@ -14,7 +15,7 @@ void SnsTests::checkErrorInkLeft (SocialLinksEditor& e, juce::Rectangle<float> e
     int left = -1;
     for (int x = 0; x < image.getWidth() && left < 0; ++x)
         for (int y = 0; y < image.getHeight(); ++y)
-            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 100 && coloursNear (c, juce::Colour (0xFFD92D20), 60))
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 100 && coloursNear (c, stepcolour::red, 60))
             {
                 left = x;
                 break;
@@ -45,7 +46,7 @@ void SnsTests::checkHintInk (SocialLinksEditor& e)
     const float textWidth = theme::stringWidth (theme::font (400, 12.0f), utf8 ("최대 3개까지 추가할 수 있어요"));
     const float inkRight = (float) (right + 1) / 2.0f;
     check (std::abs (inkRight - textWidth) <= 2.0f, utf8 ("안내 글자 끝 = 글 전체 폭 (") + juce::String (inkRight, 1) + " / " + juce::String (textWidth, 1) + ")");
-    check (coloursNear (darkest, juce::Colour (0xFFAAAAAA), 12), utf8 ("안내 글자 색 #AAAAAA (") + hex (darkest) + ")");
+    check (coloursNear (darkest, stepcolour::lightGrey, 12), utf8 ("안내 글자 색 #AAAAAA (") + hex (darkest) + ")");
 }
 
 } // namespace ravu::ui::sns

@@ -1,5 +1,6 @@
 // A profile's link buttons: which, where, their label, tooltips, frame and logo.
 #include "ui/selftest/sns/SnsTests.h"
+#include "ui/selftest/StepColours.h"
 
 #include "ui/toolkit/Fonts.h"
 
@@ -79,14 +80,14 @@ void SnsTests::checkProfile (const juce::String& l, const juce::StringArray& x)
             }
     check (n > 10 && std::abs ((float) (minY + maxY) / 2.0f - 10.5f) <= 1.5f,
            l + ": " + quoted ("SNS") + utf8 (" 라벨 (점 ") + juce::String (n) + utf8 (", 세로 ") + juce::String (minY) + "~" + juce::String (maxY) + ")");
-    check (coloursNear (darkest, juce::Colour (0xFF767676), 16), l + ": " + quoted ("SNS") + utf8 (" 라벨 색 #767676 (") + hex (darkest) + ")");
+    check (coloursNear (darkest, stepcolour::grey, 16), l + ": " + quoted ("SNS") + utf8 (" 라벨 색 #767676 (") + hex (darkest) + ")");
     for (auto* b : k)
         check (b->getTooltip() == utf8 (textsOf (platformOf (*b)).name) + utf8 (" · ") + b->handle
                    && b->getTitle() == utf8 (textsOf (platformOf (*b)).name) + utf8 (" 열기"),
                l + utf8 (": 툴팁 ") + quoted (b->getTooltip()) + utf8 (" · 이름 ") + quoted (b->getTitle()));
 
     const auto face = snapshot (*k.front(), k.front()->getLocalBounds(), 2.0f);
-    const juce::Colour frame (0xFFEBEBEBu);
+    const auto frame = stepcolour::hairline;
     const bool frameOk = coloursNear (face.getPixelAt (22, 0), frame, 6) && coloursNear (face.getPixelAt (22, 1), frame, 6);
     check (frameOk && coloursNear (face.getPixelAt (22, 6), juce::Colours::white, 3),
            l + utf8 (": 틀 테두리 #EBEBEB · 흰 면 (") + hex (face.getPixelAt (22, 0)) + ")");
