@@ -8,6 +8,44 @@
 
 namespace ravu::core
 {
+namespace
+{
+    constexpr int indentStep = 2;      // the framework's JSON writer indents each level by two
+    constexpr int decimalPlaces = 15;
+
+    /** A value as the framework's JSON writer writes it at the given indent. */
+    void writeValue (juce::OutputStream& out, const juce::var& value, int indent)
+    {
+        if (auto* object = value.getDynamicObject())
+        {
+            object->writeAsJSON (out, indent, false, decimalPlaces);
+            return;
+        }
+
+        // Only the writer's own line breaks are in the text (strings escape theirs), so indenting
+        // each of its lines gives what it writes at that depth.
+        const auto text = juce::JSON::toString (value, false, decimalPlaces);
+        out << (indent > 0 ? text.replace ("\r\n", "\r\n" + juce::String::repeatedString (" ", indent)) : text);
+    }
+}
+
+void SessionReport::ArrayText::add (const juce::var& element)
+{
+    constexpr int indent = 2 * indentStep;   // an element of an array that is a value of the root
+
+    if (count > 0)
+        text << "," << juce::newLine;
+
+    text.writeRepeatedByte (' ', indent);
+    writeValue (text, element, indent);
+    ++count;
+}
+
+void SessionReport::ArrayText::clear()
+{
+    text.reset();
+    count = 0;
+}
 
 SessionReport::SessionReport (juce::File folderToUse, std::function<juce::Time()> clockToUse)
     : folder (std::move (folderToUse)), clock (std::move (clockToUse))
@@ -58,6 +96,8 @@ void SessionReport::start (const juce::String& roomCode, const juce::String& use
         { "samples", juce::Array<juce::var>() },
     });
 
+    eventsText.clear();
+    samplesText.clear();
     active = true;
     save();
 }
@@ -68,7 +108,10 @@ void SessionReport::addEvent (const juce::String& type, const juce::String& deta
         return;
 
     if (auto* events = root["events"].getArray())
+    {
         events->add (jsonObject ({ { "t", now() }, { "type", type }, { "detail", detail } }));
+        eventsText.add (events->getLast());
+    }
 
     save();
 }
@@ -79,7 +122,10 @@ void SessionReport::addSample (const juce::var& sample)
         return;
 
     if (auto* samples = root["samples"].getArray())
+    {
         samples->add (sample);
+        samplesText.add (sample);
+    }
 
     if (++sampleCounter >= 2)
     {
@@ -113,11 +159,59 @@ void SessionReport::save()
 
     // Said once until a save works again: each later save tries anew, and the last whole
     // report stays meanwhile.
-    const int err = atomicfile::replace (file, juce::JSON::toString (root, false, 15));
+    juce::MemoryBlock bytes;
+    {
+        juce::MemoryOutputStream out (bytes, false);
+        writeRoot (out);
+    }
+
+    const int err = atomicfile::replace (file, bytes);
     if (err != 0 && ! saveFailed)
         AppLog::write ("jam", juce::String::fromUTF8 ("세션 기록을 저장하지 못함 (") + atomicfile::errorText (err) + "): "
                                   + file.getFullPathName());
     saveFailed = err != 0;
+}
+
+void SessionReport::writeRoot (juce::OutputStream& out)
+{
+    auto* object = root.getDynamicObject();
+
+    if (object == nullptr)
+    {
+        writeValue (out, root, 0);
+        return;
+    }
+
+    // The root as the framework writes it, its growing arrays from their texts.
+    const auto& properties = object->getProperties();
+    out << "{" << juce::newLine;
+
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        const auto name = properties.getName (i);
+        const auto& value = properties.getValueAt (i);
+        out.writeRepeatedByte (' ', indentStep);
+        out << juce::JSON::toString (name.toString()) << ": ";
+
+        auto* cached = name == juce::Identifier ("events") ? &eventsText : name == juce::Identifier ("samples") ? &samplesText : nullptr;
+
+        if (cached != nullptr && value.isArray() && value.getArray()->size() == cached->count && cached->count > 0)
+        {
+            out << "[" << juce::newLine;
+            out.write (cached->text.getData(), cached->text.getDataSize());
+            out << juce::newLine;
+            out.writeRepeatedByte (' ', indentStep);
+            out << "]";
+        }
+        else
+        {
+            writeValue (out, value, indentStep);
+        }
+
+        out << (i < properties.size() - 1 ? "," : "") << juce::newLine;
+    }
+
+    out << "}";
 }
 
 } // namespace ravu::core

@@ -48,10 +48,24 @@ public:
     std::function<juce::Time()> clock;
 
 private:
+    /** The text of one of the root's growing arrays as the framework's JSON writer lays it out
+        inside the root: its elements, each formatted once when added (they do not change
+        afterwards), so that a save of a long stay does not format hours of samples again. */
+    struct ArrayText
+    {
+        juce::MemoryOutputStream text;
+        int count = 0;
+
+        void add (const juce::var& element);
+        void clear();
+    };
+
     bool saveFailed = false;
+    ArrayText eventsText, samplesText;
 
     juce::String now() const;
     void end (const juce::String& reason);
+    void writeRoot (juce::OutputStream& out);
 };
 
 } // namespace ravu::core

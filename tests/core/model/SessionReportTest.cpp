@@ -98,6 +98,45 @@ TEST_F (SessionReportTest, EventsAtOnceSamplesEverySecondAndFinishEnds)
     EXPECT_EQ (report.file.loadFileAsString(), before);
 }
 
+TEST_F (SessionReportTest, TheFileIsTheFrameworksJsonTextOfTheWholeReportAfterEveryChange)
+{
+    // Values of every kind, at every depth, with texts the writer escapes.
+    const auto awkward = juce::String::fromUTF8 ("\"따옴표\" \\ 줄\n바꿈\r\t탭 🎸 end");
+    const auto sample = [&] (int n) -> juce::var
+    {
+        juce::Array<juce::var> members { jsonObject ({ { "user", awkward }, { "pingMs", 12.25 + n }, { "muted", n % 2 == 0 } }),
+                                         jsonObject ({}), juce::var (juce::Array<juce::var>()), juce::var() };
+        return jsonObject ({ { "t", n }, { "peak", -0.1 * n }, { "nan", std::nan ("") }, { "big", (juce::int64) 1 << 40 },
+                             { "members", members }, { "nested", jsonObject ({ { "deeper", jsonObject ({ { "x", awkward } }) } }) } });
+    };
+    const auto expectWhole = [this] (const char* after)
+    {
+        EXPECT_EQ (report.file.loadFileAsString(), juce::JSON::toString (report.root, false, 15)) << after;
+    };
+
+    report.start ("AB12", awkward, "standalone", audio, juce::JSON::parse (R"({"rtt":[1,2,{"a":null}]})"));
+    expectWhole ("start");
+    for (int n = 0; n < 6; ++n)
+    {
+        report.addSample (sample (n));
+        report.addEvent ("event", awkward + juce::String (n));
+        expectWhole ("a sample and an event");
+    }
+    report.addSample (juce::Array<juce::var> { 1, "two", jsonObject ({ { "three", 3 } }) });
+    report.addSample (4.5);
+    expectWhole ("samples that are not objects");
+
+    const auto first = report.file;
+    time = time + juce::RelativeTime::seconds (1);
+    start();
+    expectWhole ("a new report");
+    EXPECT_EQ (juce::JSON::parse (report.file)["events"].size(), 0);
+    report.addEvent ("peer", "joined");
+    report.finish ("leave");
+    expectWhole ("finish");
+    EXPECT_EQ (juce::JSON::parse (first)["endReason"], "restart");
+}
+
 TEST_F (SessionReportTest, ReportsOfTheSameSecondAreNumberedAndARestartEndsThePrevious)
 {
     juce::Array<juce::File> files;
