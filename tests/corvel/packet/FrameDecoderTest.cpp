@@ -191,6 +191,45 @@ TEST_F (FrameDecoderTest, OpusConcealmentContinuesTheSignal)
     EXPECT_FALSE (decoder.fadeInPending());
 }
 
+// An Opus peer that goes quiet without leaving is concealed for a moment, then silent: the
+// decoder's own concealment would go on as a steady noise for as long as the peer stays away.
+// Its next frame starts a reset decoder and fades in.
+TEST_F (FrameDecoderTest, OpusConcealmentFallsSilentAndTheNextFrameFadesIn)
+{
+    FrameEncoder encoder;
+    ASSERT_FALSE (encoder.setUp (true, 2, 128000).has_value());
+    std::uint8_t payload[480];
+    for (int n = 0; n < 40; ++n)
+    {
+        const auto in = toneFrame (n, 0.5f, 0.5f);
+        const auto encoded = encoder.encode (in.data(), payload, sizeof (payload));
+        ASSERT_FALSE (decoder.decode (true, 2, payload, encoded.length, out.data()).has_value());
+    }
+
+    double early = 0, late = 0;
+    for (int n = 0; n < 400; ++n) // a second without frames
+    {
+        decoder.conceal (out.data());
+        for (float v : out)
+        {
+            if (n < 4)
+                early += double (v) * v;
+            else if (n >= 40)
+                late += double (v) * v;
+        }
+    }
+    EXPECT_GT (early, 0.0) << "the first frames still continue the signal";
+    EXPECT_EQ (late, 0.0) << "a hundred milliseconds on, nothing is heard";
+    EXPECT_TRUE (decoder.fadeInPending());
+
+    const auto in = toneFrame (40, 0.5f, 0.5f);
+    const auto encoded = encoder.encode (in.data(), payload, sizeof (payload));
+    ASSERT_FALSE (decoder.decode (true, 2, payload, encoded.length, out.data()).has_value());
+    EXPECT_LT (std::abs (out[0]), 0.5f / 48.0f);
+    EXPECT_EQ (decoder.lastFormat(), FrameDecoder::LastFormat::opus);
+    EXPECT_FALSE (decoder.fadeInPending());
+}
+
 TEST_F (FrameDecoderTest, ResetFadesTheNextFrameIn)
 {
     auto payload = pcmPayload ({}, 1);

@@ -54,6 +54,7 @@ std::optional<CodecError> FrameDecoder::setUp()
     }
     last = LastFormat::none;
     fadeIn = false;
+    opusConcealed = 0;
     lastLeft = lastRight = 0.0f;
     return std::nullopt;
 }
@@ -115,6 +116,7 @@ std::optional<CodecError> FrameDecoder::decode (bool opus, unsigned channels, co
 
     last = opus ? LastFormat::opus : LastFormat::pcm;
     fadeIn = false;
+    opusConcealed = 0;
     lastLeft = out[kFrameValues - 2];
     lastRight = out[kFrameValues - 1];
     return std::nullopt;
@@ -128,6 +130,18 @@ void FrameDecoder::conceal (float* out)
         if (produced >= 0)
         {
             std::fill (out + 2 * produced, out + kFrameValues, 0.0f);
+            if (++opusConcealed < kOpusConcealFrames)
+                return;
+            // Faded out to silence; the stream's next frame starts a reset decoder and fades in.
+            for (int k = 0; k < kFramePairs; ++k)
+            {
+                const float g = 1.0f - float (k + 1) / float (kFramePairs);
+                out[2 * k] *= g;
+                out[2 * k + 1] *= g;
+            }
+            last = LastFormat::none;
+            lastLeft = lastRight = 0.0f;
+            fadeIn = true;
             return;
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 // One peer slot's decoder: turns a frame payload (16-bit PCM or Opus, mono or stereo) into 120
-// interleaved stereo float pairs, and conceals a missing frame (Opus loss concealment, or the
-// last decoded pair faded out over 1 ms). After a faded concealment or a reset the next decoded
-// frame fades in over its first 48 pairs. setUp allocates; everything else runs on the audio
-// thread without allocating.
+// interleaved stereo float pairs, and conceals a missing frame (Opus loss concealment for up to
+// 50 ms in a row, the last frame of it faded out, or the last decoded pair faded out over 1 ms).
+// After a faded concealment or a reset the next decoded frame fades in over its first 48 pairs.
+// setUp allocates; everything else runs on the audio thread without allocating.
 #include "packet/CodecError.h"
 #include "rt/buffer/RingRecords.h"
 
@@ -20,6 +20,9 @@ class FrameDecoder
 {
 public:
     static constexpr std::size_t kFadePairs = 48;
+    // The Opus concealment's frames in a row: past them it holds a steady noise of its own for as
+    // long as frames stay away, where a peer that went quiet must fall silent.
+    static constexpr int kOpusConcealFrames = 20;
 
     enum class LastFormat : std::uint8_t { pcm = 0, opus = 1, none = 2 };
 
@@ -50,6 +53,7 @@ private:
     float lastRight = 0.0f;
     LastFormat last = LastFormat::none;
     bool fadeIn = false;
+    int opusConcealed = 0; // Opus concealment frames since the last decoded frame
 };
 
 } // namespace corvel
