@@ -388,9 +388,16 @@ void PhotoCache::storeFile (const juce::String& userId, const juce::String& vers
     if (folder == juce::File() || makePrivateFolder (folder) != 0)
         return;
 
-    // Written beside the target and moved over it, so a reader never sees half a photo.
+    // Written beside the target and moved over it, so a reader never sees half a photo. Unbuffered,
+    // so a short write (a full disk) is seen here: a cut photo would decode with a grey part and
+    // stay cached in place of the whole one.
     juce::TemporaryFile temp (fileNameFor (userId, version));
-    if (temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()) && temp.overwriteTargetFileWithTemporary())
+    bool written = false;
+    {
+        juce::FileOutputStream out (temp.getFile(), 0);
+        written = bytes.getSize() > 0 && out.openedOk() && out.write (bytes.getData(), bytes.getSize());
+    }
+    if (written && temp.getFile().getSize() == (juce::int64) bytes.getSize() && temp.overwriteTargetFileWithTemporary())
         diskIndex[safeForm (userId)].addIfNotAlreadyThere (safeForm (version));
 
     removeCachedFiles (userId, version);

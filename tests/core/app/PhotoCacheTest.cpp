@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace ravu::core;
 using namespace ravu::test;
 
@@ -156,6 +160,33 @@ TEST_F (PhotoCacheTest, CachedFileIsReadBackWithoutADownload)
     EXPECT_EQ (takeBroadcasts(), 1);
     EXPECT_TRUE (cache->getImage ("u1").isValid());
     EXPECT_TRUE (rig.rest.sent.empty());
+}
+
+TEST_F (PhotoCacheTest, APhotoCutShortOnAFullDiskIsNeverCachedAndIsFetchedAgain)
+{
+    const auto photo = jpegOf (photoLike (256, 256));
+
+    rlimit saved {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &saved), 0);
+    auto* const previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = photo.getSize() / 2; // every file write stops halfway, like a full disk
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &tiny), 0);
+    cache->putPhoto ("u1", "a", photo);
+    ::setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, previousHandler);
+    ASSERT_TRUE (decodeArrives());
+    EXPECT_TRUE (cache->getImage ("u1").isValid()) << "the photo in memory is whole";
+
+    EXPECT_FALSE (cache->fileNameFor ("u1", "a").exists()) << "no cut file in place of the photo";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << "nor a temporary file";
+
+    cache->changes.removeChangeListener (this);
+    cache.reset();
+    makeCache();
+    rig.store.setFriends ({ friendWithPhoto ("u1", "a") });
+    EXPECT_FALSE (cache->getImage ("u1").isValid());
+    EXPECT_EQ (rig.count ("GET", photoPath ("u1", "a")), 1u) << "the next start fetches the photo again";
 }
 
 TEST_F (PhotoCacheTest, AnUploadedPhotoIsNotDownloadedForAnEarlierPlaceInTheQueue)
