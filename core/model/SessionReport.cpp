@@ -6,6 +6,8 @@
 #include "core/base/LogFiles.h"
 #include "core/base/PrivateFolder.h"
 
+#include <algorithm>
+
 namespace ravu::core
 {
 namespace
@@ -47,6 +49,27 @@ void SessionReport::ArrayText::clear()
     count = 0;
 }
 
+namespace
+{
+/** Removes the oldest reports so that at most `keep` remain with the one about to begin. Their
+    names carry their start time, so the oldest has the smallest name. */
+void keepNewestReports (const juce::File& folder, int keep)
+{
+    auto reports = folder.findChildFiles (juce::File::findFiles, false, "ravu-session-*.json");
+    std::sort (reports.begin(), reports.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFileNameWithoutExtension() < b.getFileNameWithoutExtension(); });
+
+    juce::StringArray removed;
+    for (int i = 0; i <= reports.size() - keep; ++i)
+        if (reports.getReference (i).deleteFile())
+            removed.add (reports[i].getFileName());
+
+    if (! removed.isEmpty())
+        AppLog::write ("jam", juce::String::fromUTF8 ("세션 기록이 ") + juce::String (keep)
+                                  + juce::String::fromUTF8 ("개를 넘어 오래된 기록을 지움: ") + removed.joinIntoString (", "));
+}
+} // namespace
+
 SessionReport::SessionReport (juce::File folderToUse, std::function<juce::Time()> clockToUse)
     : folder (std::move (folderToUse)), clock (std::move (clockToUse))
 {
@@ -68,6 +91,7 @@ void SessionReport::start (const juce::String& roomCode, const juce::String& use
     if (folder != juce::File())
     {
         makePrivateFolder (folder);
+        keepNewestReports (folder, reportsKept);
         file = logfiles::firstFreeFile (folder, logfiles::sessionBaseName (startTime), ".json");
     }
 

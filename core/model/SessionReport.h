@@ -40,6 +40,10 @@ public:
     void finish (const juce::String& reason);
     void save();
 
+    /** Reports kept in the folder, the one begun included: the oldest go when a report begins,
+        as each stay leaves one and a long rehearsal's grows by megabytes. */
+    static constexpr int reportsKept = 50;
+
     juce::File folder;
     juce::var root;
     juce::File file; // empty before the first report

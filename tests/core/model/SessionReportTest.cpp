@@ -3,6 +3,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "core/base/Json.h"
+#include "core/base/LogFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,36 @@ TEST_F (SessionReportTest, ReportsOfTheSameSecondAreNumberedAndARestartEndsThePr
         EXPECT_EQ (root["sessionEnd"], time.toISO8601 (true));
     }
     EXPECT_TRUE (juce::JSON::parse (files[2])["endReason"].isVoid()) << "never finished";
+}
+
+TEST_F (SessionReportTest, ABeginningReportLeavesOnlyTheNewestReportsAndNothingElseGoes)
+{
+    const ravu::test::LogCapture log;
+    const auto logs = folder.getChildFile ("logs");
+    const auto old = juce::Time (2025, 0, 1, 20, 0, 0, 0, true);
+    const int earlier = SessionReport::reportsKept + 10;
+    ASSERT_TRUE (logs.createDirectory());
+    for (int i = 0; i < earlier; ++i)
+        ASSERT_TRUE (logs.getChildFile (ravu::core::logfiles::sessionBaseName (old + juce::RelativeTime::days (i)) + ".json")
+                         .replaceWithText ("{}"));
+    const char* const others[] = { "app.log", "chat/ravu-session-20260101-200000.txt", "ravu-session-notes.txt", "mine.json" };
+    for (const auto* name : others)
+        ASSERT_TRUE (logs.getChildFile (name).create() && logs.getChildFile (name).replaceWithText ("x"));
+
+    start();
+
+    auto reports = logs.findChildFiles (juce::File::findFiles, false, "ravu-session-*.json");
+    reports.sort();
+    ASSERT_EQ (reports.size(), SessionReport::reportsKept);
+    EXPECT_EQ (reports.getLast(), report.file);
+    EXPECT_EQ (reports.getFirst().getFileName(),
+               ravu::core::logfiles::sessionBaseName (old + juce::RelativeTime::days (11)) + ".json") << "the oldest went";
+    for (const auto* name : others)
+        EXPECT_TRUE (logs.getChildFile (name).existsAsFile()) << name;
+    EXPECT_EQ (log.count ("jam", "세션 기록이 50개를 넘어 오래된 기록을 지움: ravu-session-20250101-200000.json, "), 1);
+
+    start();
+    EXPECT_EQ (logs.findChildFiles (juce::File::findFiles, false, "ravu-session-*.json").size(), SessionReport::reportsKept);
 }
 
 TEST_F (SessionReportTest, AFailedWriteKeepsThePreviousReport)
