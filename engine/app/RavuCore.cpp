@@ -170,12 +170,14 @@ RavuCore::~RavuCore()
 
 void RavuCore::removeInterruptedWrites()
 {
-    if (config.settingsFolder == juce::File())
-        return;
-
     // Files of a write that a crash or a kill interrupted: the file itself was never touched.
-    const int removed = atomicfile::removeInterruptedWrites (config.settingsFolder)
-                      + atomicfile::removeInterruptedWrites (config.settingsFolder.getChildFile ("credentials"));
+    int removed = 0;
+    if (config.settingsFolder != juce::File())
+        removed += atomicfile::removeInterruptedWrites (config.settingsFolder)
+                 + atomicfile::removeInterruptedWrites (config.settingsFolder.getChildFile ("credentials"));
+    // The session reports beside the log: one cut off while it grew leaves megabytes.
+    if (config.logFile != juce::File())
+        removed += atomicfile::removeInterruptedWrites (config.logFile.getParentDirectory());
     if (removed > 0)
         AppLog::write ("app", utf8 ("중단된 저장이 남긴 임시 파일을 지움: ") + juce::String (removed) + utf8 ("개"));
 }

@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace ravu::core
 {
 namespace
@@ -247,6 +250,25 @@ TEST (RavuCore, TheSettingsFolderAndItsFoldersAreMadePrivate)
     const auto core = rig.makeCore();
     for (const auto& f : { rig.settings, rig.settings.getChildFile ("logs"), nested })
         EXPECT_EQ (test::fileMode (f), 0700) << f.getFullPathName();
+}
+
+TEST (RavuCore, AReportsSaveThatAKillCutOffIsClearedFromTheLogsFolder)
+{
+    Rig rig;
+    const auto logs = rig.settings.getChildFile ("logs");
+    ASSERT_TRUE (logs.createDirectory());
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit (0);
+    ASSERT_EQ (::waitpid (ended, nullptr, 0), ended);
+    const auto report = logs.getChildFile ("ravu-session-20260301-140509.json");
+    const auto cut = report.getSiblingFile (report.getFileName() + ".new-" + juce::String ((int) ended) + "-7");
+    ASSERT_TRUE (report.replaceWithText ("{}") && cut.replaceWithText ("{\"app\""));
+
+    const auto core = rig.makeCore (logs.getChildFile ("app.log"));
+    EXPECT_FALSE (cut.exists());
+    EXPECT_TRUE (report.existsAsFile());
+    EXPECT_EQ (1, rig.log.count ("app", "중단된 저장이 남긴 임시 파일을 지움: 1개"));
 }
 
 TEST (RavuCore, TheFakePresetBootsTheFakeServiceAsBothTransports)
