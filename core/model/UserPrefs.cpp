@@ -23,8 +23,9 @@ namespace
 constexpr int saveDelayMs = 500;
 
 /** The file as it is on disk now; never saves by itself. A file that cannot be read is set
-    aside first, so that the next save starts from the defaults without overwriting it. */
-std::unique_ptr<SettingsFile> readFile()
+    aside first, so that the next save starts from the defaults without overwriting it; a save
+    passes setAside and is told of it, as it then writes every value it holds. */
+std::unique_ptr<SettingsFile> readFile (bool* setAside = nullptr)
 {
     auto options = UserPrefs::options();
     options.millisecondsBeforeSaving = -1;
@@ -33,7 +34,10 @@ std::unique_ptr<SettingsFile> readFile()
         return file;
 
     const auto copy = damagedfile::setAside (UserPrefs::file());
-    auto line = text::utf8 ("사용자 설정 파일을 읽지 못해 처음 상태로 시작함");
+    if (setAside != nullptr)
+        *setAside = copy != juce::File();
+    auto line = setAside != nullptr ? text::utf8 ("사용자 설정 파일을 읽지 못해 따로 두고 이 실행의 설정으로 다시 씀")
+                                    : text::utf8 ("사용자 설정 파일을 읽지 못해 처음 상태로 시작함");
     if (copy != juce::File())
         line << text::utf8 (" (전 파일: ") << copy.getFileName() << ")";
     AppLog::write ("prefs", line);
@@ -156,8 +160,9 @@ bool UserPrefs::save()
 
     // Apply only this object's changes to the file as it is now, so another holder's save survives.
     const SaveLock saveLock;
-    auto onDisk = readFile();
-    const bool unreadable = ! onDisk->isValidFile();
+    bool setAside = false;
+    auto onDisk = readFile (&setAside);
+    const bool unreadable = setAside || ! onDisk->isValidFile();
     const auto& mine = getAllProperties();
 
     for (int i = 0; i < mine.size(); ++i)

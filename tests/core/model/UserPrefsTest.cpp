@@ -206,6 +206,29 @@ TEST_F (UserPrefsTest, AFailedSaveReportsFalseAndKeepsTheChangePending)
 
 } // namespace
 
+TEST_F (UserPrefsTest, AFileDamagedWhileAHolderLivesIsWrittenAgainWithEverythingTheHolderKnows)
+{
+    ravu::test::LogCapture log;
+    UserPrefs prefs;
+    ASSERT_TRUE (prefs.setNickname ("N"));
+    ASSERT_TRUE (prefs.setPart ("bass"));
+
+    // Edited by hand while the program runs, and left cut off.
+    const auto damaged = UserPrefs::file().loadFileAsString().dropLastCharacters (20);
+    ASSERT_TRUE (UserPrefs::file().replaceWithText (damaged));
+    prefs.setChatOpen (false);
+    ASSERT_TRUE (prefs.save());
+
+    EXPECT_EQ (prefs.nickname(), "N");
+    EXPECT_EQ (stored ("nickname"), "N");
+    EXPECT_EQ (stored ("part"), "bass");
+    EXPECT_EQ (stored ("chatOpen"), "0");
+    const auto copies = ravu::core::damagedfile::copiesOf (UserPrefs::file());
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), damaged);
+    EXPECT_EQ (log.count ("prefs", "사용자 설정 파일을 읽지 못해 따로 두고 이 실행의 설정으로 다시 씀 (전 파일: RAVUUser.settings "), 1);
+}
+
 TEST_F (UserPrefsTest, AnUnreadableFileIsSetAsideWithALogLineAndNeverOverwritten)
 {
     ravu::test::LogCapture log;
