@@ -543,7 +543,10 @@ void AuthController::serverErrorReceived (const juce::String& code)
                                      return;
                                  if (r.ok())
                                      connectRealtime();
-                                 else if (! isNetworkFailure (r.error.code))
+                                 else if (keepsStoredLogin (r.error))
+                                     realtime.reconnectLater (utf8 ("실시간 연결 거절 뒤 토큰 갱신이 서버에 닿지 않음 (")
+                                                              + nameOf (r.error) + ")");
+                                 else if (r.error.code != ErrorCode::clientOutdated)
                                      sessionRevoked (utf8 ("실시간 연결 거절 뒤 토큰 갱신 실패 (") + nameOf (r.error) + ")");
                              },
                              utf8 ("실시간 연결 거절"));

@@ -161,6 +161,12 @@ void Realtime::disconnect()
     setState (Off);
 }
 
+void Realtime::reconnectLater (const juce::String& reason)
+{
+    wantConnected = true;
+    reconnectFor (reason);
+}
+
 void Realtime::setPublicRoomsSubscribed (bool wanted)
 {
     if (wanted == publicRoomsSubscribed)

@@ -100,6 +100,9 @@ public:
     /** Starts (or restarts) connecting; tokenSource gives the access token at every opening. */
     void connect (std::function<juce::String()> tokenSource);
     void disconnect();
+    /** Tries the channel again after the back-off, as after a lost connection: for a rejection
+        whose cause may pass, a login the service could not renew just then. */
+    void reconnectLater (const juce::String& reason);
     void setPublicRoomsSubscribed (bool wanted);
     /** A link check on request: at most one ping per 10 s, none while a pong is awaited. */
     void pingNow();

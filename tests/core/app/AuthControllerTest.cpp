@@ -260,3 +260,54 @@ TEST (AuthController, LogoutHoldsWithoutAnAnswer)
     EXPECT_EQ (next.auth.getStep(), Step::login);
     EXPECT_EQ (next.rig.count ("POST", "/auth/refresh"), 0u);
 }
+
+// The access token ran out while the realtime channel was away; the channel comes back before
+// the service can renew the login. A refresh the service could not serve ends nothing: the user
+// stays signed in and in the room, and the channel tries again until the login is renewed.
+TEST (AuthController, ARealtimeRejectionWhoseRefreshFindsNoServiceReconnectsLater)
+{
+    const struct { const char* name; HttpResponse refreshAnswer; } cases[] = {
+        { "no answer", FakeRestTransport::noAnswer() },
+        { "timed out", FakeRestTransport::noAnswer (true) },
+        { "server error", ServiceRig::fail (ErrorCode::internal) },
+        { "service unavailable", FakeRestTransport::json (503, "{}") },
+        { "rate limited", FakeRestTransport::json (429, "{}", 5) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AuthRig t;
+        t.startSignedIn();
+        HomeSnapshot inRoom;
+        inRoom.me = ServiceRig::readyUser();
+        inRoom.currentRoom = joinedRoom ("r1");
+        t.rig.socket.sink->opened();
+        t.rig.socket.sink->messageReceived (Realtime::makeEvent ("hello", 1, toJson (inRoom)));
+        t.rig.socket.sink->closed (1006);
+        t.rig.clock.advance (1000);
+        ASSERT_EQ (t.rig.socket.connects, 2);
+        const auto refusedOnce = [&t]
+        {
+            ASSERT_NE (t.rig.socket.sink, nullptr);
+            t.rig.socket.sink->opened();
+            t.rig.socket.sink->messageReceived (ServiceRig::object ({ { "type", "error" }, { "code", "unauthorized" } }));
+            t.rig.socket.sink->closed (1008);
+        };
+        refusedOnce();
+        ASSERT_TRUE (t.rig.answer ("POST", "/auth/refresh", c.refreshAnswer));
+
+        EXPECT_EQ (t.auth.getStep(), Step::home);
+        EXPECT_EQ (t.rig.tokens.token, "r1");
+        EXPECT_TRUE (t.rig.store.state().currentRoom.has_value());
+        EXPECT_EQ (t.rig.store.state().realtimeState, Realtime::Reconnecting) << "the channel is shown as away, not as off";
+
+        t.rig.clock.advance (30000);
+        EXPECT_EQ (t.rig.socket.connects, 3) << "the channel tries again";
+        refusedOnce();
+        EXPECT_TRUE (t.rig.answer ("POST", "/auth/refresh", AuthRig::tokenPair ("a2", "r2")));
+        EXPECT_EQ (t.rig.socket.connects, 4) << "the renewed login opens the channel";
+        EXPECT_EQ (t.rig.tokens.token, "r2");
+        t.rig.clock.advance (120000);
+        EXPECT_EQ (t.rig.socket.connects, 4) << "no attempt is left over";
+    }
+}
