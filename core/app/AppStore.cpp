@@ -257,6 +257,8 @@ void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
     }
 
     const bool isNew = ! current.currentRoom.has_value() || current.currentRoom->id != room->id;
+    if (room->id == staleRoomId) // entered again: a hello naming it is right
+        staleRoomId = {};
     current.currentRoom = std::move (room);
 
     if (isNew)

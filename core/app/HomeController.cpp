@@ -167,7 +167,19 @@ void HomeController::leaveSupersededRoom (const RoomDetail& joined)
 
     const auto heldId = held->id;
     beginLeave (*held);
-    api.leaveRoom (heldId, whileAlive<Done> (alive, [this] (Result<Done>) { endLeave(); }));
+    sendLeave (heldId);
+}
+
+void HomeController::sendLeave (const juce::String& roomId)
+{
+    // Until the service has heard the leave, a hello still names the room: it is not entered again.
+    store.staleRoomId = roomId;
+    api.leaveRoom (roomId, whileAlive<Done> (alive, [this, roomId] (Result<Done> r)
+    {
+        if ((r.ok() || r.error.code == ErrorCode::notInRoom) && store.staleRoomId == roomId)
+            store.staleRoomId = {};
+        endLeave();
+    }));
 }
 
 void HomeController::leaveRoom()
@@ -180,7 +192,7 @@ void HomeController::leaveRoom()
     const auto roomId = held->id;
     beginLeave (*held);
     store.setCurrentRoom (std::nullopt);
-    api.leaveRoom (roomId, whileAlive<Done> (alive, [this] (Result<Done>) { endLeave(); }));
+    sendLeave (roomId);
 }
 
 void HomeController::leaveRoomThen (Callback<Done> callback)

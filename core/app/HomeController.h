@@ -136,6 +136,8 @@ private:
     bool pendingTest (const juce::String& roomId, const Room* listed) const;
     void applyJoinResult (const juce::String& roomId, Result<JoinResult> result, const Callback<JoinResult>& callback);
     void leaveSupersededRoom (const RoomDetail& joined);
+    /** The leave of a room the store no longer holds as current. */
+    void sendLeave (const juce::String& roomId);
     void beginLeave (const Room& room);
     void endLeave();
     void respondFriendRequest (const juce::String& requestId, bool accept, Callback<Done> callback);

@@ -218,3 +218,51 @@ TEST (HomeControllerStatic, JoinFailureKinds)
     for (const auto& c : cases)
         EXPECT_EQ (HomeController::joinFailureKind (ApiError (c.code)), c.kind) << errorCodeName (c.code);
 }
+
+// The user left while the service could not hear it: the hello of the channel's next opening
+// still names the room. The user is not put back into it; the leave is asked for again.
+TEST_F (HomeTest, AHelloNamingTheRoomJustLeftDoesNotEnterItAgain)
+{
+    const struct { const char* name; std::optional<HttpResponse> leaveAnswer; bool joinAgain; bool entered; } cases[] = {
+        { "leave unanswered", FakeRestTransport::noAnswer(), false, false },
+        { "leave refused by server trouble", ServiceRig::fail (ErrorCode::internal), false, false },
+        { "leave still on its way", std::nullopt, false, false },
+        { "room joined again after the leave", FakeRestTransport::noAnswer(), true, true },
+        { "leave heard: a later hello is believed", ServiceRig::done(), false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ServiceRig t;
+        HomeController h (t.api, t.realtime, t.store, t.clock);
+        t.signIn();
+        juce::StringArray leftAgain;
+        t.store.onStaleRoom = [&leftAgain] (const juce::String& roomId) { leftAgain.add (roomId); };
+        t.realtime.connect ([] { return juce::String ("a1"); });
+        HomeSnapshot inRoom;
+        inRoom.me = ServiceRig::readyUser();
+        inRoom.currentRoom = joinedRoom ("r1", { "me1", "u2" });
+        const auto hello = [&t, &inRoom]
+        {
+            t.socket.sink->opened();
+            t.socket.sink->messageReceived (Realtime::makeEvent ("hello", 1, toJson (inRoom)));
+        };
+        hello();
+        ASSERT_EQ (t.store.state().currentRoom->id, "r1");
+
+        h.leaveRoom();
+        if (c.leaveAnswer.has_value())
+            ASSERT_TRUE (t.answer ("POST", "/rooms/r1/leave", *c.leaveAnswer));
+        if (c.joinAgain)
+        {
+            h.joinRoom ("r1", {});
+            ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", joinedAnswer ("r1")));
+        }
+        t.socket.sink->closed (1006);
+        t.clock.advance (1000);
+        hello();
+
+        EXPECT_EQ (t.store.state().currentRoom.has_value(), c.entered);
+        EXPECT_EQ (leftAgain.joinIntoString (","), c.entered ? "" : "r1");
+    }
+}
