@@ -187,6 +187,7 @@ private:
     State current;
     juce::ListenerList<Listener> listeners;
     bool reconnected = false; // lost → connected since the last hello
+    bool lostSinceConnected = false; // lost, and not connected or replaced since
 
     JUCE_DECLARE_NON_COPYABLE (AppStore)
 };

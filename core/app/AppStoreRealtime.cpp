@@ -47,7 +47,12 @@ void AppStore::realtimeStateChanged (Realtime::State s)
     RAVU_ASSERT_MESSAGE_THREAD;
     if (current.realtimeState == s)
         return;
-    reconnected = current.realtimeState == Realtime::Reconnecting && s == Realtime::Connected;
+    // A reconnection whose token was refused and renewed passes through off and connecting.
+    if (s == Realtime::Reconnecting)
+        lostSinceConnected = true;
+    reconnected = s == Realtime::Connected && lostSinceConnected;
+    if (s == Realtime::Connected || s == Realtime::Replaced)
+        lostSinceConnected = false;
     current.realtimeState = s;
     notifyChanged (realtimeState);
 }

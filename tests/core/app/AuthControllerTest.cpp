@@ -59,6 +59,35 @@ struct AuthRig
         ASSERT_TRUE (rig.answer ("POST", "/auth/login", ServiceRig::ok (ServiceRig::object ({ { "access_token", "a1" }, { "refresh_token", "r1" }, { "me", body } }))));
     }
 
+    /** The channel opens with a hello that puts the user in room r1, then drops and, after its
+        first back-off, connects again. */
+    void helloInRoomThenLost()
+    {
+        rig.socket.sink->opened();
+        rig.socket.sink->messageReceived (Realtime::makeEvent ("hello", 1, toJson (helloIn (true))));
+        rig.socket.sink->closed (1006);
+        rig.clock.advance (1000);
+        ASSERT_EQ (rig.socket.connects, 2);
+    }
+
+    static HomeSnapshot helloIn (bool inRoom)
+    {
+        HomeSnapshot hello;
+        hello.me = ServiceRig::readyUser();
+        if (inRoom)
+            hello.currentRoom = joinedRoom ("r1");
+        return hello;
+    }
+
+    /** The opened channel's access token is refused, and the service closes it. */
+    void tokenRefused()
+    {
+        ASSERT_NE (rig.socket.sink, nullptr);
+        rig.socket.sink->opened();
+        rig.socket.sink->messageReceived (ServiceRig::object ({ { "type", "error" }, { "code", "unauthorized" } }));
+        rig.socket.sink->closed (1008);
+    }
+
     Me suspendedFor (int64_t ms)
     {
         auto me = ServiceRig::readyUser();
@@ -278,22 +307,8 @@ TEST (AuthController, ARealtimeRejectionWhoseRefreshFindsNoServiceReconnectsLate
         SCOPED_TRACE (c.name);
         AuthRig t;
         t.startSignedIn();
-        HomeSnapshot inRoom;
-        inRoom.me = ServiceRig::readyUser();
-        inRoom.currentRoom = joinedRoom ("r1");
-        t.rig.socket.sink->opened();
-        t.rig.socket.sink->messageReceived (Realtime::makeEvent ("hello", 1, toJson (inRoom)));
-        t.rig.socket.sink->closed (1006);
-        t.rig.clock.advance (1000);
-        ASSERT_EQ (t.rig.socket.connects, 2);
-        const auto refusedOnce = [&t]
-        {
-            ASSERT_NE (t.rig.socket.sink, nullptr);
-            t.rig.socket.sink->opened();
-            t.rig.socket.sink->messageReceived (ServiceRig::object ({ { "type", "error" }, { "code", "unauthorized" } }));
-            t.rig.socket.sink->closed (1008);
-        };
-        refusedOnce();
+        t.helloInRoomThenLost();
+        t.tokenRefused();
         ASSERT_TRUE (t.rig.answer ("POST", "/auth/refresh", c.refreshAnswer));
 
         EXPECT_EQ (t.auth.getStep(), Step::home);
@@ -303,11 +318,40 @@ TEST (AuthController, ARealtimeRejectionWhoseRefreshFindsNoServiceReconnectsLate
 
         t.rig.clock.advance (30000);
         EXPECT_EQ (t.rig.socket.connects, 3) << "the channel tries again";
-        refusedOnce();
+        t.tokenRefused();
         EXPECT_TRUE (t.rig.answer ("POST", "/auth/refresh", AuthRig::tokenPair ("a2", "r2")));
         EXPECT_EQ (t.rig.socket.connects, 4) << "the renewed login opens the channel";
         EXPECT_EQ (t.rig.tokens.token, "r2");
         t.rig.clock.advance (120000);
         EXPECT_EQ (t.rig.socket.connects, 4) << "no attempt is left over";
+    }
+}
+
+// The channel was lost long enough for the access token to run out and for the service to take
+// the user out of the room. The reconnection goes through the refused token and its refresh;
+// its hello still tells that the room was lost while away.
+TEST (AuthController, ARoomLostWhileAwayIsToldAlsoWhenTheReconnectionRenewedTheLogin)
+{
+    const struct { const char* name; bool tokenExpired; } cases[] = { { "token still valid", false }, { "token expired", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AuthRig t;
+        StoreRecorder recorder (t.rig.store);
+        t.startSignedIn();
+        t.helloInRoomThenLost();
+        if (c.tokenExpired)
+        {
+            t.tokenRefused();
+            ASSERT_TRUE (t.rig.answer ("POST", "/auth/refresh", AuthRig::tokenPair ("a2", "r2")));
+            ASSERT_NE (t.rig.socket.sink, nullptr);
+        }
+        t.rig.socket.sink->opened();
+        recorder.forget();
+        t.rig.socket.sink->messageReceived (Realtime::makeEvent ("hello", 1, toJson (AuthRig::helloIn (false))));
+
+        EXPECT_FALSE (t.rig.store.state().currentRoom.has_value());
+        ASSERT_EQ (recorder.noticeKinds(), std::vector<int> { AppStore::roomLostWhileAway });
+        EXPECT_EQ (recorder.notices[0].roomId, "r1");
     }
 }
