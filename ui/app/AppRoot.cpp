@@ -515,6 +515,7 @@ void AppRoot::applyLayoutState()
     }
     else
     {
+        const bool fromLobby = home->isVisible();
         home->closeModals();
         home->setRoomBarShown (false);
         home->setVisible (false);
@@ -522,6 +523,9 @@ void AppRoot::applyLayoutState()
             controller->setActive (false);
         if (jam != nullptr)
             jam->setVisible (true);
+        // What held the keyboard in the lobby (a dialog's input) is gone: the room's keys need it.
+        if (fromLobby && jam != nullptr && jam->isShowing())
+            jam->grabKeyboardFocus();
     }
     syncSidebarSelection();
     resized();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -205,6 +206,58 @@ TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsO
     EXPECT_TRUE (view.handleKey (escape));
     EXPECT_EQ (view.profileMenu(), nullptr);
     EXPECT_FALSE (view.handleKey (escape));
+}
+
+/** Entering a room leaves the keyboard with the room screen, whatever held it in the lobby, so
+    the room's shortcut keys act at once; a lobby dialog's input that held it is gone by then. */
+TEST (AppRootKeys, EnteringARoomGivesTheRoomScreenTheKeyboard)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    struct Dialog : juce::Component
+    {
+        Dialog()
+        {
+            field.setBounds (100, 100, 200, 30);
+            addAndMakeVisible (field);
+        }
+        juce::TextEditor field;
+    };
+    juce::Component::SafePointer<juce::TextEditor> input;
+    root.view.homeScreen().dialogs.createRoom = [&input] (std::function<void()>) {
+        auto dialog = std::make_unique<Dialog>();
+        input = &dialog->field;
+        return dialog;
+    };
+    ASSERT_TRUE (host.show (root.view, windowWidth, windowHeight));
+    auto& home = root.view.homeScreen();
+
+    const struct
+    {
+        const char* holder;
+        std::function<juce::Component*()> take;
+    } cases[] = {
+        { "the lobby", [&] { return &home; } },
+        { "a lobby dialog's input", [&]() -> juce::Component* {
+              home.openCreateRoom();
+              return host.settle ([&] { return input != nullptr && input->isShowing(); }) ? input.getComponent() : nullptr;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (host.settle ([&] { return home.isShowing(); })) << c.holder;
+        auto* holder = c.take();
+        ASSERT_NE (holder, nullptr) << c.holder;
+        holder->grabKeyboardFocus();
+        ASSERT_TRUE (holder->hasKeyboardFocus (false)) << c.holder;
+        ASSERT_TRUE (host.enterOwnRoom (u ("키보드 시험"))) << c.holder;
+        ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view) && ! root.view.hasOpenPopup(); })) << c.holder;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_TRUE (root.view.jamScreen()->hasKeyboardFocus (true))
+            << "held by " << c.holder << " before; now with " << (focused != nullptr ? typeid (*focused).name() : "nobody");
+        host.core().homeController()->leaveRoom();
+    }
 }
 
 /** Opening the lobby's notification list reads what it lists, in the store and on the service. */
