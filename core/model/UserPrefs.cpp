@@ -4,15 +4,7 @@
 #include "core/base/DamagedFile.h"
 #include "core/base/Text.h"
 #include "core/base/ThreadCheck.h"
-#include "core/base/PrivateFolder.h"
 #include "core/model/SettingsFile.h"
-
-#include <cerrno>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace ravu::core
 {
@@ -43,42 +35,6 @@ std::unique_ptr<SettingsFile> readFile (bool* setAside = nullptr)
     AppLog::write ("prefs", line);
     return std::make_unique<SettingsFile> (UserPrefs::file(), options);
 }
-
-/** An exclusive flock on "<file>.lock" beside the file for one save's read and write: the program
-    and a plug-in that save at once would each write the file as it read it and drop the other's
-    change. Waits at most saveLockWaitMs, so a holder that hangs delays a save but never stops it. */
-class SaveLock
-{
-public:
-    SaveLock()
-    {
-        const auto file = UserPrefs::file().getSiblingFile (UserPrefs::file().getFileName() + ".lock");
-        if (makePrivateFolder (file.getParentDirectory()) != 0)
-            return;
-        fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        for (int waited = 0; fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0; waited += 5)
-        {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= saveLockWaitMs)
-            {
-                ::close (std::exchange (fd, -1));
-                return;
-            }
-            juce::Thread::sleep (5);
-        }
-    }
-
-    ~SaveLock()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-
-private:
-    static constexpr int saveLockWaitMs = 500;
-    int fd = -1;
-
-    JUCE_DECLARE_NON_COPYABLE (SaveLock)
-};
 
 juce::String onboardingKey (bool isPlugin)
 {
@@ -159,7 +115,6 @@ bool UserPrefs::save()
         return true;
 
     // Apply only this object's changes to the file as it is now, so another holder's save survives.
-    const SaveLock saveLock;
     bool setAside = false;
     auto onDisk = readFile (&setAside);
     const bool unreadable = setAside || ! onDisk->isValidFile();

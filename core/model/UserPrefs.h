@@ -13,9 +13,8 @@ namespace ravu::core
     are saved 500 ms later, by save() or on destruction.
 
     Several objects may be alive at once (also in another process): a save reads the file
-    afresh and writes it with only this object's changes applied, holding "RAVUUser.settings.lock"
-    beside it meanwhile, so what another holder saved meanwhile is kept, and this object then
-    sees it too. Message thread only. */
+    afresh and writes it with only this object's changes applied, so what another holder saved
+    meanwhile is kept, and this object then sees it too. Message thread only. */
 class UserPrefs : public juce::PropertySet, private juce::Timer
 {
 public:

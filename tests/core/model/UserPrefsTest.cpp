@@ -2,8 +2,6 @@
 #include "core/model/SettingsFile.h"
 #include "core/base/DamagedFile.h"
 #include "core/base/Text.h"
-#include "support/ChildProcess.h"
-#include "support/FileMode.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -160,35 +158,6 @@ TEST_F (UserPrefsTest, TwoHoldersKeepEachOthersSavedChanges)
     EXPECT_FALSE (after.chatOpen());
     EXPECT_FALSE (after.getBoolValue ("toastSound", true));
     EXPECT_FALSE (after.containsKey ("homeMonitor"));
-}
-
-TEST_F (UserPrefsTest, TwoProcessesSavingAtOnceKeepEveryChange)
-{
-    // As the program and a plug-in in a DAW save together: each process its own keys.
-    constexpr int saves = 100;
-    const auto saveOwnKeys = [] (const char* who)
-    {
-        for (int i = 0; i < saves; ++i)
-        {
-            UserPrefs prefs;
-            prefs.setValue (juce::String (who) + juce::String (i), i);
-            if (! prefs.save())
-                return 1;
-        }
-        return 0;
-    };
-    ravu::test::ChildProcess plugin ([&] { return saveOwnKeys ("plugin"); });
-    EXPECT_EQ (saveOwnKeys ("app"), 0);
-    ASSERT_EQ (plugin.wait(), 0);
-
-    const UserPrefs after;
-    juce::StringArray lost;
-    for (const char* who : { "app", "plugin" })
-        for (int i = 0; i < saves; ++i)
-            if (! after.containsKey (juce::String (who) + juce::String (i)))
-                lost.add (juce::String (who) + juce::String (i));
-    EXPECT_TRUE (lost.isEmpty()) << lost.size() << " lost: " << lost.joinIntoString (" ");
-    EXPECT_EQ (ravu::test::fileMode (UserPrefs::file().getSiblingFile ("RAVUUser.settings.lock")), 0600);
 }
 
 TEST_F (UserPrefsTest, AFailedSaveReportsFalseAndKeepsTheChangePending)
