@@ -427,15 +427,10 @@ std::vector<CorvelEngine::PeerStatus> CorvelEngine::peers()
         if (peer.slot < 0 || corvel_control_peer_info (c, uint32_t (peer.slot), now, &info) != 1)
             continue;
 
-        // Expected to arrive while the peer says it sends and this side wants it, whether or not
-        // it came lately: audio that stops then shows as an interruption.
-        const auto settings = peerSettings.find (peer.name);
-        const bool audible = settings == peerSettings.end() || settings->second.audible;
-
         PeerStatus status;
         status.name = peer.name;
         status.connected = info.peer_hears_us != 0;
-        status.peerSending = info.peer_sends != 0 && audible;
+        status.peerSending = info.receiving != 0;
         status.sendActive = info.sending != 0;
         status.packetsReceived = info.audio_accepted;
         status.packetsDropped = info.frames_concealed;

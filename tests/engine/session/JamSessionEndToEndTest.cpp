@@ -36,19 +36,6 @@ struct Musician
         session = std::make_unique<JamSession> (host, store, scheduler, std::move (config));
 
         if (playsBlocks)
-            startBlocks();
-    }
-
-    ~Musician()
-    {
-        session.reset();
-        stopBlocks();
-        folder.deleteRecursively();
-    }
-
-    void startBlocks()
-    {
-        playing = true;
         audio = std::thread ([this]
         {
             test::BlockSource source (0.4f);
@@ -62,12 +49,13 @@ struct Musician
         });
     }
 
-    /** The device stops: no block comes, so nothing more is sent. */
-    void stopBlocks()
+    ~Musician()
     {
+        session.reset();
         playing = false;
         if (audio.joinable())
             audio.join();
+        folder.deleteRecursively();
     }
 
     static core::RoomDetail room (int port, const char* ownName)
@@ -164,27 +152,6 @@ juce::StringArray eventsFromJoin (const JamSession& session)
             if (! lines.isEmpty() || e["type"].toString() == "joined")
                 lines.add (e["type"].toString() + " " + e["detail"].toString());
     return lines;
-}
-
-// A member whose audio stops without leaving (its device stopped, its cable pulled) is shown
-// interrupted, not connected; it is connected again, and heard, once its audio is back.
-TEST (JamSessionEndToEnd, APeerWhoseAudioStopsIsShownInterruptedUntilItIsHeardAgain)
-{
-    jamnet::test::JamServerProcess server;
-    ASSERT_TRUE (server.isRunning());
-    Musician alice ("alice"), bob ("bob");
-    alice.store.setCurrentRoom (Musician::room (server.port(), "alice"));
-    bob.store.setCurrentRoom (Musician::room (server.port(), "bob"));
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.peerState ("bob") == 1 && alice.session->peerLevel ("bob", -1) > 0.05f; }));
-
-    bob.stopBlocks();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.peerState ("bob") == 2; }))
-        << "alice hears nothing of bob, who still says he sends";
-    EXPECT_TRUE (eventsFromJoin (*alice.session).contains ("peerInterrupted bob"));
-
-    bob.startBlocks();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.peerState ("bob") == 1 && alice.session->peerLevel ("bob", -1) > 0.05f; }));
-    EXPECT_TRUE (eventsFromJoin (*alice.session).contains ("peerResumed bob"));
 }
 
 // The second member may finish its handshake with the first before or after the server's answer
