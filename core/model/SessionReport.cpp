@@ -29,6 +29,24 @@ namespace
         const auto text = juce::JSON::toString (value, false, decimalPlaces);
         out << (indent > 0 ? text.replace ("\r\n", "\r\n" + juce::String::repeatedString (" ", indent)) : text);
     }
+
+    /** Removes the oldest reports so that at most `keep` remain with the one about to begin. Their
+        names carry their start time, so the oldest has the smallest name. */
+    void keepNewestReports (const juce::File& folder, int keep)
+    {
+        auto reports = folder.findChildFiles (juce::File::findFiles, false, "ravu-session-*.json");
+        std::sort (reports.begin(), reports.end(), [] (const juce::File& a, const juce::File& b)
+                   { return a.getFileNameWithoutExtension() < b.getFileNameWithoutExtension(); });
+
+        juce::StringArray removed;
+        for (int i = 0; i <= reports.size() - keep; ++i)
+            if (reports.getReference (i).deleteFile())
+                removed.add (reports[i].getFileName());
+
+        if (! removed.isEmpty())
+            AppLog::write ("jam", juce::String::fromUTF8 ("세션 기록이 ") + juce::String (keep)
+                                      + juce::String::fromUTF8 ("개를 넘어 오래된 기록을 지움: ") + removed.joinIntoString (", "));
+    }
 }
 
 void SessionReport::ArrayText::add (const juce::var& element)
@@ -48,27 +66,6 @@ void SessionReport::ArrayText::clear()
     text.reset();
     count = 0;
 }
-
-namespace
-{
-/** Removes the oldest reports so that at most `keep` remain with the one about to begin. Their
-    names carry their start time, so the oldest has the smallest name. */
-void keepNewestReports (const juce::File& folder, int keep)
-{
-    auto reports = folder.findChildFiles (juce::File::findFiles, false, "ravu-session-*.json");
-    std::sort (reports.begin(), reports.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getFileNameWithoutExtension() < b.getFileNameWithoutExtension(); });
-
-    juce::StringArray removed;
-    for (int i = 0; i <= reports.size() - keep; ++i)
-        if (reports.getReference (i).deleteFile())
-            removed.add (reports[i].getFileName());
-
-    if (! removed.isEmpty())
-        AppLog::write ("jam", juce::String::fromUTF8 ("세션 기록이 ") + juce::String (keep)
-                                  + juce::String::fromUTF8 ("개를 넘어 오래된 기록을 지움: ") + removed.joinIntoString (", "));
-}
-} // namespace
 
 SessionReport::SessionReport (juce::File folderToUse, std::function<juce::Time()> clockToUse)
     : folder (std::move (folderToUse)), clock (std::move (clockToUse))

@@ -207,19 +207,31 @@ TEST_F (FrameDecoderTest, OpusConcealmentFallsSilentAndTheNextFrameFadesIn)
     }
 
     double early = 0, late = 0;
+    std::vector<double> energy;
+    float lastOfFadedFrame = -1.0f;
     for (int n = 0; n < 400; ++n) // a second without frames
     {
         decoder.conceal (out.data());
+        energy.push_back (0.0);
         for (float v : out)
         {
+            energy.back() += double (v) * v;
             if (n < 4)
                 early += double (v) * v;
             else if (n >= 40)
                 late += double (v) * v;
         }
+        if (n == FrameDecoder::kOpusConcealFrames - 1)
+            lastOfFadedFrame = std::abs (out[kFrameValues - 2]) + std::abs (out[kFrameValues - 1]);
     }
     EXPECT_GT (early, 0.0) << "the first frames still continue the signal";
     EXPECT_EQ (late, 0.0) << "a hundred milliseconds on, nothing is heard";
+    // 50 ms of concealment, its last frame faded out to nothing, then silence.
+    EXPECT_GT (energy[size_t (FrameDecoder::kOpusConcealFrames - 2)], 0.0);
+    EXPECT_GT (energy[size_t (FrameDecoder::kOpusConcealFrames - 1)], 0.0);
+    EXPECT_EQ (lastOfFadedFrame, 0.0f);
+    EXPECT_EQ (energy[size_t (FrameDecoder::kOpusConcealFrames)], 0.0);
+    EXPECT_EQ (FrameDecoder::kOpusConcealFrames, 20);
     EXPECT_TRUE (decoder.fadeInPending());
 
     const auto in = toneFrame (40, 0.5f, 0.5f);
