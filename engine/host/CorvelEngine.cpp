@@ -16,6 +16,7 @@ namespace
     constexpr uint32_t slowTickMs = 1000;
     constexpr int smallestScratch = 64;
     constexpr float frameMs = 2.5f;
+    constexpr int64_t ownBlocksWindowUs = 500000;
 
     float peakOf (const float* samples, int count) noexcept
     {
@@ -419,6 +420,10 @@ std::vector<CorvelEngine::PeerStatus> CorvelEngine::peers()
         return result;
 
     const auto now = monotonicMicros();
+    // Arriving frames are taken in by this side's own blocks: while none come, a peer's count
+    // stands still however well it sends.
+    const auto lastBlockUs = lastCallbackUs.load();
+    const bool ownBlocksComing = lastBlockUs > 0 && int64_t (now) - lastBlockUs < ownBlocksWindowUs;
 
     for (const auto& peer : transport.peers())
     {
@@ -427,10 +432,15 @@ std::vector<CorvelEngine::PeerStatus> CorvelEngine::peers()
         if (peer.slot < 0 || corvel_control_peer_info (c, uint32_t (peer.slot), now, &info) != 1)
             continue;
 
+        // Expected to arrive while the peer says it sends and this side wants it and takes it in,
+        // whether or not it came lately: audio that stops then shows as an interruption.
+        const auto settings = peerSettings.find (peer.name);
+        const bool audible = settings == peerSettings.end() || settings->second.audible;
+
         PeerStatus status;
         status.name = peer.name;
         status.connected = info.peer_hears_us != 0;
-        status.peerSending = info.receiving != 0;
+        status.peerSending = info.peer_sends != 0 && audible && ownBlocksComing;
         status.sendActive = info.sending != 0;
         status.packetsReceived = info.audio_accepted;
         status.packetsDropped = info.frames_concealed;

@@ -36,6 +36,19 @@ struct Musician
         session = std::make_unique<JamSession> (host, store, scheduler, std::move (config));
 
         if (playsBlocks)
+            startBlocks();
+    }
+
+    ~Musician()
+    {
+        session.reset();
+        stopBlocks();
+        folder.deleteRecursively();
+    }
+
+    void startBlocks()
+    {
+        playing = true;
         audio = std::thread ([this]
         {
             test::BlockSource source (0.4f);
@@ -49,13 +62,12 @@ struct Musician
         });
     }
 
-    ~Musician()
+    /** The device stops: no block comes, so nothing is sent and nothing arriving is taken in. */
+    void stopBlocks()
     {
-        session.reset();
         playing = false;
         if (audio.joinable())
             audio.join();
-        folder.deleteRecursively();
     }
 
     static core::RoomDetail room (int port, const char* ownName)
@@ -79,6 +91,14 @@ struct Musician
             if (m.userId == peer)
                 return m.latency;
         return std::nullopt;
+    }
+
+    bool expects (const char* peer)
+    {
+        for (const auto& p : host.peers())
+            if (p.name == peer)
+                return p.peerSending;
+        return false;
     }
 
     int peerState (const char* peer)
@@ -152,6 +172,39 @@ juce::StringArray eventsFromJoin (const JamSession& session)
             if (! lines.isEmpty() || e["type"].toString() == "joined")
                 lines.add (e["type"].toString() + " " + e["detail"].toString());
     return lines;
+}
+
+// A member whose audio stops without leaving (its device stopped, its cable pulled) is shown
+// interrupted, not connected, until it is heard again. When this side's own device stops, the
+// peers' audio, which it no longer takes in, is not expected of them.
+TEST (JamSessionEndToEnd, APeerWhoseAudioStopsIsShownInterruptedButNotWhenOwnDeviceStops)
+{
+    for (const bool ownDevice : { false, true })
+    {
+        SCOPED_TRACE (ownDevice ? "alice's device stops" : "bob's device stops");
+        jamnet::test::JamServerProcess server;
+        ASSERT_TRUE (server.isRunning());
+        Musician alice ("alice"), bob ("bob");
+        alice.store.setCurrentRoom (Musician::room (server.port(), "alice"));
+        bob.store.setCurrentRoom (Musician::room (server.port(), "bob"));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.peerState ("bob") == 1 && alice.session->peerLevel ("bob", -1) > 0.05f; }));
+        ASSERT_TRUE (alice.expects ("bob"));
+
+        auto& stopped = ownDevice ? alice : bob;
+        stopped.stopBlocks();
+        if (ownDevice)
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return ! alice.expects ("bob"); }))
+                << "alice, who takes in nothing, expects nothing of bob";
+        else
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.peerState ("bob") == 2; }))
+                << "alice hears nothing of bob, who still says he sends";
+
+        stopped.startBlocks();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return alice.peerState ("bob") == 1 && alice.session->peerLevel ("bob", -1) > 0.05f; }));
+        const auto events = eventsFromJoin (*alice.session);
+        EXPECT_EQ (events.contains ("peerInterrupted bob"), ! ownDevice) << events.joinIntoString (", ");
+        EXPECT_EQ (events.contains ("peerResumed bob"), ! ownDevice) << events.joinIntoString (", ");
+    }
 }
 
 // The second member may finish its handshake with the first before or after the server's answer
