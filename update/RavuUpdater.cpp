@@ -41,7 +41,13 @@ RavuUpdater::Setup RavuUpdater::Setup::builtIn()
 
 RavuUpdater::RavuUpdater() : RavuUpdater (Setup::builtIn()) {}
 
-RavuUpdater::RavuUpdater (Setup s) : juce::Thread ("RAVU updater"), setup (std::move (s)) {}
+RavuUpdater::RavuUpdater (Setup s) : juce::Thread ("RAVU updater"), setup (std::move (s))
+{
+    // A kill during an earlier install leaves the AppImage's size again beside it, for good.
+    if (setup.standalone)
+        if (const int removed = update::removeInterruptedInstalls (setup.appImage); removed > 0)
+            updateLog (utf8 ("중단된 설치가 남긴 임시 파일을 지움: ") + juce::String (removed) + utf8 ("개"));
+}
 
 RavuUpdater::~RavuUpdater()
 {

@@ -28,8 +28,13 @@ juce::File runningAppImage();
 
 /** Copies the open file, checked against the package's size and SHA-256 as it is copied,
     into a new executable file beside the target and renames it over the target in one step.
-    Nothing is left behind on failure; the reason is returned, empty on success. */
+    Nothing is left behind on failure; the reason is returned, empty on success. A copy that
+    a kill cut off stays until removeInterruptedInstalls() finds its writer gone. */
 juce::String replaceFile (LockedFile& source, const Package& package, const juce::File& target);
+
+/** Removes the copies beside the AppImage that an install killed mid-copy left; how many. The
+    AppImage itself and a copy whose install still runs stay. */
+int removeInterruptedInstalls (const juce::File& appImage);
 
 /** Starts the program in a new session once waitFd reaches end of file, i.e. once every copy
     of the pipe's write end is closed; the program gets no other descriptor of ours beyond

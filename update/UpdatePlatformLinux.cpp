@@ -1,4 +1,5 @@
 #include "update/UpdatePlatform.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/Text.h"
 
 #include "update/Crypto.h"
@@ -136,11 +137,17 @@ juce::File runningAppImage()
 
 juce::String replaceFile (LockedFile& source, const Package& package, const juce::File& target)
 {
-    uint8_t random[8];
-    juce::Random::getSystemRandom().fillBitsRandomly (random, sizeof (random));
-    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".new-" + toHex (random, sizeof (random)));
-
-    const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    // Hidden, and named with this process, so that a start after a kill can tell it is nobody's.
+    // A name taken (by a killed install that had this process id) gives way to the next one.
+    juce::File temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
+    {
+        temporary = core::atomicfile::temporaryFor (target, true);
+        fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return systemError ("open");
 
@@ -153,6 +160,11 @@ juce::String replaceFile (LockedFile& source, const Package& package, const juce
     if (reason.isNotEmpty())
         ::unlink (temporary.getFullPathName().toRawUTF8());
     return reason;
+}
+
+int removeInterruptedInstalls (const juce::File& appImage)
+{
+    return appImage == juce::File() ? 0 : core::atomicfile::removeInterruptedWritesOf (appImage);
 }
 
 pid_t startWhenClosed (const juce::File& program, int waitFd)

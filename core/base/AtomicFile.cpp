@@ -55,11 +55,24 @@ pid_t writerOf (const juce::String& name)
     return static_cast<pid_t> (pid.getLargeIntValue());
 }
 
+/** Removes the folder's temporary files whose name passes the test and whose writer is gone. */
+template <typename NameTest>
+int removeEndedWrites (const juce::File& folder, NameTest&& isOneToCheck)
+{
+    int removed = 0;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + marker + "*"))
+    {
+        const auto name = entry.getFileName();
+        const auto pid = isOneToCheck (name) ? writerOf (name) : 0;
+        if (pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH && entry.deleteFile())
+            ++removed;
+    }
+    return removed;
+}
+
 int replaceWithBytes (const juce::File& file, const void* data, size_t size, mode_t mode)
 {
-    static std::atomic<unsigned> counter { 0 };
-    const auto temp = file.getSiblingFile (file.getFileName() + marker + juce::String ((int) ::getpid()) + "-"
-                                           + juce::String (++counter));
+    const auto temp = temporaryFor (file);
     const auto tempPath = temp.getFullPathName();
 
     const int fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -82,6 +95,13 @@ int replaceWithBytes (const juce::File& file, const void* data, size_t size, mod
 }
 
 } // namespace
+
+juce::File temporaryFor (const juce::File& file, bool hidden)
+{
+    static std::atomic<unsigned> counter { 0 };
+    return file.getSiblingFile ((hidden ? "." : "") + file.getFileName() + marker + juce::String ((int) ::getpid()) + "-"
+                                + juce::String (++counter));
+}
 
 int replace (const juce::File& file, const juce::String& text, mode_t mode)
 {
@@ -113,14 +133,17 @@ bool canWriteIn (const juce::File& folder)
 
 int removeInterruptedWrites (const juce::File& folder)
 {
-    int removed = 0;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + marker + "*"))
+    return removeEndedWrites (folder, [] (const juce::String&) { return true; });
+}
+
+int removeInterruptedWritesOf (const juce::File& file)
+{
+    const auto own = file.getFileName();
+    return removeEndedWrites (file.getParentDirectory(), [&own] (const juce::String& name)
     {
-        const auto pid = writerOf (entry.getFileName());
-        if (pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH && entry.deleteFile())
-            ++removed;
-    }
-    return removed;
+        const auto of = name.upToLastOccurrenceOf (marker, false, false);
+        return of == own || of == "." + own;
+    });
 }
 
 } // namespace ravu::core::atomicfile

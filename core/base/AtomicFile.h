@@ -34,8 +34,16 @@ juce::String errorText (int err);
     probe file is written and removed. */
 [[nodiscard]] bool canWriteIn (const juce::File& folder);
 
+/** A new name beside the file for writing its next contents, of the form that
+    removeInterruptedWrites() recognises: "<name>.new-<pid>-<n>", after a "." when hidden. */
+juce::File temporaryFor (const juce::File& file, bool hidden = false);
+
 /** Removes the temporary files in the folder whose writing process is gone; how many. */
 int removeInterruptedWrites (const juce::File& folder);
+
+/** Removes only the file's own temporary files (hidden or not) whose writing process is gone;
+    how many. The file itself and any other file beside it stay. */
+int removeInterruptedWritesOf (const juce::File& file);
 
 } // namespace atomicfile
 

@@ -6,10 +6,14 @@
 #include "support/TempFolder.h"
 #include "support/Utf8.h"
 #include "update/SigningKeys.h"
+#include "update/UpdatePlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using ravu::RavuUpdater;
@@ -38,6 +42,53 @@ juce::String sha256Of (const juce::MemoryBlock& bytes)
     ravu::update::Sha256 hash;
     hash.add (bytes.getData(), bytes.getSize());
     return hash.finishHex();
+}
+
+int holdFd = -1, readyFd = -1;
+
+/** Runs in the child when its copy crosses the file-size limit: says so, then waits. */
+void holdMidCopy (int)
+{
+    [[maybe_unused]] const auto said = ::write (readyFd, "x", 1);
+    char byte;
+    [[maybe_unused]] const auto got = ::read (holdFd, &byte, 1);
+}
+
+/** An install in a child process that copies the package over the AppImage and gets no further
+    than its first 64 KiB: the kernel kills it there (killed), or it waits there until the
+    returned descriptor is closed (held, once it has written a byte to readyOut). */
+pid_t installCutAt64KiB (const juce::File& package, const juce::File& appImage, bool killed, int& release, int readyOut = -1)
+{
+    int hold[2] {};
+    if (::pipe (hold) != 0)
+        return -1;
+    const auto sha = [&package]
+    {
+        juce::MemoryBlock bytes;
+        package.loadFileAsData (bytes);
+        return sha256Of (bytes);
+    }();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::close (hold[1]);
+        holdFd = hold[0];
+        readyFd = readyOut;
+        if (! killed)
+            ::signal (SIGXFSZ, holdMidCopy);
+        const rlimit noCore { 0, 0 }, small { 65536, 65536 };
+        ::setrlimit (RLIMIT_CORE, &noCore);
+        ::setrlimit (RLIMIT_FSIZE, &small);
+        ravu::update::LockedFile locked (package);
+        ravu::update::Package p;
+        p.size = package.getSize();
+        p.sha256 = sha;
+        const auto failure = ravu::update::replaceFile (locked, p, appImage);
+        ::_exit (failure.isEmpty() ? 1 : 0);
+    }
+    ::close (hold[0]);
+    release = hold[1];
+    return pid;
 }
 
 /** A download host on loopback serving the files of a temporary folder, and an updater that
@@ -350,6 +401,70 @@ TEST_F (Updater, FileChangedAfterDownloadIsRefused)
     }
     EXPECT_EQ (appImage.loadFileAsString(), "old program");
     EXPECT_TRUE (started.isEmpty());
+}
+
+/** A copy that a killed install left beside the AppImage is gone at the next start; the
+    AppImage, a copy that a running install is still writing and the files of others stay. */
+TEST_F (Updater, AnInstallKilledMidCopyLeavesNoPartialCopyAfterTheNextStart)
+{
+    const auto package = root.getChildFile ("new.AppImage");
+    const auto bytes = elfPackage();
+    ASSERT_TRUE (package.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto folder = appImage.getParentDirectory();
+    const auto others = [&]
+    {
+        juce::Array<juce::File> found;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+            if (f != appImage)
+                found.add (f);
+        return found;
+    };
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit (0);
+    ASSERT_EQ (::waitpid (ended, nullptr, 0), ended);
+    const auto othersPartial = folder.getChildFile (".notes.txt.new-" + juce::String ((int) ended) + "-1");
+    ASSERT_TRUE (othersPartial.replaceWithText ("theirs"));
+
+    int release = -1, status = -1;
+    const auto killed = installCutAt64KiB (package, appImage, true, release);
+    ASSERT_EQ (::waitpid (killed, &status, 0), killed);
+    ::close (release);
+    ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << status;
+    const auto left = others();
+    ASSERT_EQ (left.size(), 2);
+    const auto cut = left[0] == othersPartial ? left[1] : left[0];
+    EXPECT_TRUE (cut.getFileName().startsWith ("." + appImage.getFileName())) << cut.getFileName();
+    EXPECT_EQ (cut.getSize(), 65536);
+
+    int ready[2] {};
+    ASSERT_EQ (::pipe (ready), 0);
+    const auto running = installCutAt64KiB (package, appImage, false, release, ready[1]);
+    ::close (ready[1]);
+    char byte;
+    ASSERT_EQ (::read (ready[0], &byte, 1), 1);
+    ::close (ready[0]);
+    juce::File writing;
+    for (const auto& f : others())
+        if (f != cut && f != othersPartial)
+            writing = f;
+    ASSERT_NE (writing, juce::File());
+
+    {
+        RavuUpdater next (setup());
+        EXPECT_FALSE (cut.exists()) << cut.getFileName();
+        EXPECT_TRUE (writing.existsAsFile());
+        EXPECT_TRUE (othersPartial.existsAsFile());
+        EXPECT_EQ (appImage.loadFileAsString(), "old program");
+        EXPECT_TRUE (updateLog().contains (u ("중단된 설치가 남긴 임시 파일을 지움: 1개"))) << updateLog();
+    }
+
+    // The held install goes on, fails on the limit and removes its own copy.
+    ::close (release);
+    ASSERT_EQ (::waitpid (running, &status, 0), running);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+    EXPECT_FALSE (writing.exists() || cut.exists());
+    EXPECT_EQ (appImage.loadFileAsString(), "old program");
 }
 
 /** A staging folder that is not the user's own private folder is never used. */

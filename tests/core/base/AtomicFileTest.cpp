@@ -86,3 +86,26 @@ TEST_F (AtomicFolder, InterruptedWritesOfEndedProcessesAreRemoved)
         EXPECT_EQ (folder.getChildFile (c.name).exists(), ! c.removed) << c.name;
     EXPECT_EQ (atomicfile::removeInterruptedWrites (folder.getChildFile ("missing")), 0);
 }
+
+TEST_F (AtomicFolder, OneFilesInterruptedWritesAreOnlyItsOwn)
+{
+    const auto ended = juce::String ((int) endedProcess());
+    const auto file = folder.getChildFile ("Ravu.AppImage");
+    const struct { juce::String name; bool removed; } cases[] = {
+        { ".Ravu.AppImage.new-" + ended + "-3", true },
+        { "Ravu.AppImage.new-" + ended + "-4", true },
+        { ".Ravu.AppImage.new-" + juce::String ((int) ::getpid()) + "-1", false }, // a live writer's
+        { "Ravu.AppImage", false },
+        { ".Ravu.AppImage.old.new-" + ended + "-1", false },
+        { "Ravu.AppImage.new-x.new-" + ended + "-1", false },
+        { ".Other.AppImage.new-" + ended + "-1", false },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (folder.getChildFile (c.name).replaceWithText ("partial"));
+
+    EXPECT_EQ (atomicfile::removeInterruptedWritesOf (file), 2);
+    for (const auto& c : cases)
+        EXPECT_EQ (folder.getChildFile (c.name).exists(), ! c.removed) << c.name;
+    EXPECT_EQ (atomicfile::temporaryFor (file, true).getFileName().upToLastOccurrenceOf ("-", false, false),
+               ".Ravu.AppImage.new-" + juce::String ((int) ::getpid()));
+}
