@@ -18,6 +18,9 @@ namespace ravu::core
     written with their own times right after the start line; lines written after the log was
     closed are dropped.
 
+    Processes that share one log file (a plug-in's, one per DAW) each keep a run marker of their
+    own, held locked while they run, so one never takes another's running run for a dead one.
+
     Any thread may call write(); one lock serialises opening, closing and writing, so lines are
     whole. writeRaw() takes no lock and is meant for the crash handler. */
 class AppLog

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,71 @@ namespace
 const std::string ts = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})";
 
 std::string utf8 (const char* s) { return s; }
+
+/** A process of its own, as each plug-in host of a DAW is, that opens and closes the log when
+    told, or is killed. */
+class LogProcess
+{
+public:
+    explicit LogProcess (const juce::File& log)
+    {
+        int down[2] {}, up[2] {};
+        if (::pipe (down) != 0 || ::pipe (up) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::close (down[1]);
+            ::close (up[0]);
+            for (char order; ::read (down[0], &order, 1) == 1;)
+            {
+                if (order == 'o')
+                    AppLog::open (log);
+                else
+                    AppLog::close();
+                const char answer = order == 'o' && AppLog::previousRunUnfinished() ? '1' : '0';
+                if (::write (up[1], &answer, 1) != 1)
+                    break;
+            }
+            ::_exit (0);
+        }
+        ::close (down[0]);
+        ::close (up[1]);
+        toChild = down[1];
+        fromChild = up[0];
+    }
+
+    ~LogProcess()
+    {
+        ::close (toChild);
+        ::close (fromChild);
+        if (pid > 0)
+            ::waitpid (pid, nullptr, 0);
+    }
+
+    /** Whether its opening found an unfinished run. */
+    bool open() { return ask ('o') == '1'; }
+    void close() { ask ('c'); }
+
+    void kill()
+    {
+        ::kill (pid, SIGKILL);
+        ::waitpid (std::exchange (pid, -1), nullptr, 0);
+    }
+
+    pid_t pid = -1;
+
+private:
+    char ask (char order) const
+    {
+        char answer = 0;
+        EXPECT_EQ (::write (toChild, &order, 1), 1);
+        EXPECT_EQ (::read (fromChild, &answer, 1), 1);
+        return answer;
+    }
+
+    int toChild = -1, fromChild = -1;
+};
 
 /** A temporary folder with app.log in it; every test leaves the log closed. */
 class AppLogTest : public ::testing::Test
@@ -239,6 +305,50 @@ TEST_F (AppLogTest, WriteRawAppendsBytesAsTheyAre)
     const auto got = lines();
     ASSERT_EQ (got.size(), 4u);
     EXPECT_EQ (got[2], "crash");
+}
+
+// Plug-in processes share one log: none takes another's running run for an unfinished one, and
+// the next opening reports exactly the runs that died, whichever order they ended in.
+TEST_F (AppLogTest, RunsOfProcessesSharingTheLogKeepMarkersOfTheirOwn)
+{
+    const auto shared = folder.getChildFile ("plugin.log");
+    const struct { const char* name; bool firstDies, laterDies, firstEndsFirst; } rows[] {
+        { "both end", false, false, true },
+        { "the later one dies after the first ended", false, true, true },
+        { "the first one dies after the later ended", true, false, false },
+        { "the first one dies while the later runs on", true, false, true },
+        { "both die", true, true, true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+        LogProcess first (shared), later (shared);
+        ASSERT_GT (first.pid, 0);
+        ASSERT_GT (later.pid, 0);
+        const std::string firstPid = std::to_string (first.pid), laterPid = std::to_string (later.pid);
+        EXPECT_FALSE (first.open());
+        EXPECT_FALSE (later.open()) << "a run still going is not an unfinished one";
+        const auto end = [] (LogProcess& p, bool dies) { dies ? p.kill() : p.close(); };
+        if (row.firstEndsFirst)
+            end (first, row.firstDies), end (later, row.laterDies);
+        else
+            end (later, row.laterDies), end (first, row.firstDies);
+
+        AppLog::open (shared);
+        EXPECT_EQ (AppLog::previousRunUnfinished(), row.firstDies || row.laterDies);
+        AppLog::close();
+        const auto text = shared.loadFileAsString().toStdString();
+        for (const auto& [pid, died] : { std::pair { firstPid, row.firstDies }, std::pair { laterPid, row.laterDies } })
+        {
+            const auto quoted = utf8 ("지난 실행(PID ") + pid + ", ";
+            int reports = 0;
+            for (auto at = text.find (quoted); at != std::string::npos; at = text.find (quoted, at + 1))
+                ++reports;
+            EXPECT_EQ (reports, died ? 1 : 0) << "PID " << pid << "\n" << text;
+        }
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.running").size(), 0);
+    }
 }
 
 TEST_F (AppLogTest, AnUnopenableFileLeavesTheLogClosedButKeepsTheMarker)
