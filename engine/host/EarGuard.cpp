@@ -135,13 +135,13 @@ namespace
     }
 
     /** Moves a reduction toward its target: fast when it deepens, slow when it recovers, and
-        exactly 0 once it is within 0.0001 dB of none. Both moves are made and one kept, so that
-        choosing does not hold up the next sample's move. */
+        exactly 0 once it is within 0.0001 dB of none. Deepening being the faster, the move its
+        rule picks is always the lower of the two: a minimum, where a branch on the direction
+        was mispredicted on every turn of a loud signal's level. */
     template <typename Smoothing>
     double follow (double reduction, double target, const Smoothing& deepening, const Smoothing& recovery) noexcept
     {
-        const auto deeper = deepening.step (reduction, target), back = recovery.step (reduction, target);
-        reduction = reduction > target ? deeper : back;
+        reduction = std::min (deepening.step (reduction, target), recovery.step (reduction, target));
         return reduction > -0.0001 ? 0.0 : reduction;
     }
 }
@@ -222,11 +222,11 @@ void EarGuard::bandChunk (float* const* data, int c, int from, int n) noexcept
             peak = std::max (peak, lane (y, l) * lane (y, l));
 
         // The last channels complete the sample's peak, and the detector follows it in the same
-        // loop, its level waiting on nothing of the filter's.
+        // loop, its level waiting on nothing of the filter's. The attack being the faster, the
+        // move toward a peak above the level is the higher of the two, and below it the lower.
         if constexpr (last)
         {
-            const auto rising = bandAttack.step (envelope, peak), falling = bandRelease.step (envelope, peak);
-            envelope = peak > envelope ? rising : falling;
+            envelope = std::max (bandAttack.step (envelope, peak), bandRelease.step (envelope, peak));
             peak = envelope;
         }
 

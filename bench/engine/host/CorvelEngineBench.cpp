@@ -1,7 +1,7 @@
 // The engine host's process() for one 120-sample stereo block at 48000 Hz with 16 PCM peers, the
-// ear guard in normal mode and the file player playing, and the ear guard alone (cold:1 with its
-// state and the block flushed from every cache first, as after its core has slept), each as a
-// share of the 2.5 ms the block lasts ("block_%").
+// ear guard in normal mode and the file player playing, and the ear guard alone on blocks of 120
+// and of 256 samples (cold:1 with its state and the block flushed from every cache first, as
+// after its core has slept), each as a share of the time its block lasts ("block_%").
 #include "engine/host/CorvelEngine.h"
 
 #include "support/TempFolder.h"
@@ -254,20 +254,23 @@ void BM_EarGuardNormal (benchmark::State& state)
 {
     const bool cold = state.range (0) != 0;
     const float level = state.range (1) != 0 ? 0.04f : 1.0f;
+    const int frames = int (state.range (2));
     auto owned = std::make_unique<EarGuard>();
     auto& guard = *owned;
     guard.prepare (48000.0);
-    juce::AudioBuffer<float> buffer (2, block);
+    juce::AudioBuffer<float> buffer (2, frames);
     double phase = 0.0;
     double busy = 0.0;
+    juce::Random noise (1);
 
     for (auto _ : state)
     {
-        // A loud mix, so that every stage works, or one under every threshold.
-        for (int i = 0; i < block; ++i)
+        // A loud mix, so that every stage works, or one under every threshold; with noise in it,
+        // as in played music, so that the turns of its level do not repeat.
+        for (int i = 0; i < frames; ++i)
         {
-            buffer.setSample (0, i, level * 1.4f * float (std::sin (phase)));
-            buffer.setSample (1, i, level * 1.1f * float (std::sin (1.7 * phase)));
+            buffer.setSample (0, i, level * (1.4f * float (std::sin (phase)) + 0.5f * (noise.nextFloat() - 0.5f)));
+            buffer.setSample (1, i, level * (1.1f * float (std::sin (1.7 * phase)) + 0.5f * (noise.nextFloat() - 0.5f)));
             phase = std::fmod (phase + 0.39, 2.0 * M_PI);
         }
 
@@ -275,18 +278,18 @@ void BM_EarGuardNormal (benchmark::State& state)
         {
             flushFromCaches (&guard);
             for (int c = 0; c < 2; ++c)
-                flushFromCaches (buffer.getReadPointer (c), block * sizeof (float));
+                flushFromCaches (buffer.getReadPointer (c), size_t (frames) * sizeof (float));
         }
 
         const auto start = std::chrono::steady_clock::now();
-        guard.process (buffer, 2, block, 48000.0);
+        guard.process (buffer, 2, frames, 48000.0);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime (elapsed.count());
         busy += elapsed.count();
     }
 
-    state.counters["block_%"] = busy / double (state.iterations()) / blockSeconds * 100.0;
+    state.counters["block_%"] = busy / double (state.iterations()) / (frames / 48000.0) * 100.0;
 }
-BENCHMARK (BM_EarGuardNormal)->ArgNames ({ "cold", "quiet" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->UseManualTime();
+BENCHMARK (BM_EarGuardNormal)->ArgNames ({ "cold", "quiet", "frames" })->ArgsProduct ({ { 0, 1 }, { 0, 1 }, { block, 256 } })->UseManualTime();
 
 } // namespace
