@@ -155,7 +155,17 @@ bool AppEndpoint::isDawActive() const noexcept
 bool AppEndpoint::isDawStreaming() const noexcept
 {
     const int64_t last = lastDawBlockNs.load();
-    return last != 0 && monotonicNanos() - last < streamingNs;
+    return last != 0 && monotonicNanos() - last < streamingWindowNs();
+}
+
+int64_t AppEndpoint::streamingWindowNs() const noexcept
+{
+    // A DAW block can outlast the pause itself (a low rate, or a block longer than 4096
+    // frames that the plug-in sends as pieces back to back): the DAW counts as paused only
+    // once three of its longest blocks have gone by on top of the pause.
+    const double r = rate.load() > 0.0 ? rate.load() : 48000.0;
+    const int frames = std::max (lastFrames.load(), block.load());
+    return streamingNs + int64_t (3.0 * double (frames) / r * 1e9);
 }
 
 std::string AppEndpoint::hostText() const
@@ -423,7 +433,7 @@ void AppEndpoint::runMonitor() noexcept
 
         const int64_t lastDaw = lastDawBlockNs.load();
 
-        if (processor.load() == nullptr || (lastDaw != 0 && t - lastDaw < streamingNs))
+        if (processor.load() == nullptr || (lastDaw != 0 && t - lastDaw < streamingWindowNs()))
         {
             if (processor.load() == nullptr && onDawSeen && isDawActive())
                 onDawSeen();

@@ -77,7 +77,8 @@ public:
     /** A plug-in holds the channel and its heartbeat is younger than 1.5 s. */
     bool isDawActive() const noexcept;
 
-    /** The worker took a DAW block less than 100 ms ago. */
+    /** The worker took a DAW block less than 100 ms, plus three of the DAW's longest blocks,
+        ago. */
     bool isDawStreaming() const noexcept;
 
     /** The plug-in's host text, read consistently; empty when not mapped. */
@@ -147,6 +148,7 @@ private:
     void waitForProcessorCalls() const noexcept;
     void countSkipped (int64_t count) noexcept;
     int freeRunFrames() const noexcept;
+    int64_t streamingWindowNs() const noexcept;
 };
 
 } // namespace ravu::bridge

@@ -175,6 +175,46 @@ TEST_F (AppEndpointTest, FreeRunsOnSilenceWhileTheDawPauses)
     EXPECT_EQ (0.0f, daw->mapping.memory->output[2].left[0]);
 }
 
+// A DAW block may last longer than the 100 ms pause that starts free run: at a low rate, or
+// when the plug-in cuts a DAW block of more than 4096 frames into pieces sent back to back.
+// Free-run blocks between such blocks would put silence into the stream and run it too fast.
+TEST_F (AppEndpointTest, DoesNotFreeRunBetweenTheBlocksOfADawWithLongBlocks)
+{
+    struct Case { int rate; int pieces; };
+    for (const auto& c : { Case { 8000, 1 }, Case { 48000, 2 } })
+    {
+        SCOPED_TRACE (c.rate);
+        daw->publishFormat (c.rate, 4096);
+        endpoint.setProcessor (&processor);
+        const auto period = std::chrono::microseconds (int64_t (c.pieces) * 4096 * 1000000 / c.rate);
+        int64_t silent = 0;
+
+        for (int burst = 0; burst < 5; ++burst)
+        {
+            for (int piece = 0; piece < c.pieces; ++piece)
+            {
+                const uint64_t s = completed() + 1;
+                daw->write (s, 4096);
+                daw->signal();
+                ASSERT_TRUE (eventually ([&] { return completed() >= s; }));
+            }
+
+            // Free run before the DAW's first block is what a fresh Processor gets.
+            if (burst == 0)
+            {
+                silent = processor.silentCalls.load();
+                endpoint.stats();
+            }
+
+            std::this_thread::sleep_for (period);   // the DAW's own pace
+        }
+
+        EXPECT_EQ (silent, processor.silentCalls.load());
+        EXPECT_EQ (0, endpoint.stats().freeRun);
+        endpoint.clearProcessor();
+    }
+}
+
 TEST_F (AppEndpointTest, SetProcessorWaitsForARunningCallAndPreparesTheNewOne)
 {
     struct Blocking : DoublingProcessor
