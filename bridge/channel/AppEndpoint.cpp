@@ -148,8 +148,11 @@ bool AppEndpoint::isDawActive() const noexcept
     if (mapping.memory == nullptr)
         return false;
 
+    // The heartbeat comes from the DAW's message thread, which may stall while its audio
+    // thread still sends blocks: those keep the track active too.
     const auto& header = mapping.memory->header;
-    return header.pluginToken.load() != 0 && monotonicNanos() - header.pluginHeartbeat.load() < pluginAliveNs;
+    return header.pluginToken.load() != 0
+           && (monotonicNanos() - header.pluginHeartbeat.load() < pluginAliveNs || isDawStreaming());
 }
 
 bool AppEndpoint::isDawStreaming() const noexcept

@@ -74,7 +74,8 @@ public:
     void setProcessor (Processor* processor);
     void clearProcessor();
 
-    /** A plug-in holds the channel and its heartbeat is younger than 1.5 s. */
+    /** A plug-in holds the channel and its heartbeat is younger than 1.5 s, or its blocks still
+        come (isDawStreaming). */
     bool isDawActive() const noexcept;
 
     /** The worker took a DAW block less than 100 ms, plus three of the DAW's longest blocks,

@@ -295,6 +295,38 @@ TEST_F (BridgeHostTest, RunsTheProgramsAudioChainOnTheDawsBlocks)
     EXPECT_EQ (0, chain.offThread);
 }
 
+// The plug-in's heartbeat comes from the DAW's message thread, which a DAW may block for
+// seconds (saving or loading a project) while its audio thread goes on: the link stays while
+// the blocks come, and only a track whose blocks stop too ends VST mode.
+TEST_F (BridgeHostTest, ATrackStaysLinkedWhileItsBlocksComeThoughItsHeartbeatStalls)
+{
+    enterVstMode();
+    ravu::test::DawWriter view (channel.name);
+    ASSERT_NE (nullptr, view.mapping.memory);
+    std::vector<float> l (256), r (256);
+    const float* in[2] = { l.data(), r.data() };
+    float* out[2] = { l.data(), r.data() };
+
+    for (int t = 0; t < 1100; t += 10)
+    {
+        view.header().pluginHeartbeat = monotonicNanos() - 2000 * nsPerMs;
+        plugin.process (in, 2, out, 2, 256);
+        now += 10 * nsPerMs;
+        host->timerCallback();
+    }
+    EXPECT_TRUE (host->isVstMode());
+    EXPECT_TRUE (blockComesBack (0.25f, 0.25f, 0.5f, 0.5f));
+
+    // A DAW that hangs: neither heartbeat nor blocks.
+    view.header().pluginHeartbeat = monotonicNanos() - 2000 * nsPerMs;
+    ASSERT_TRUE (eventually ([&] { return ! host->getEndpoint().isDawStreaming(); }));
+    now += 10 * nsPerMs;
+    host->timerCallback();
+    now += 1000 * nsPerMs;
+    host->timerCallback();
+    EXPECT_FALSE (host->isVstMode());
+}
+
 TEST_F (BridgeHostTest, EnteringVstModePreparesTheChainOnce)
 {
     // The track streams before the program switches over: the worker knows its format already.
