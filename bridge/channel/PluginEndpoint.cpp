@@ -73,11 +73,13 @@ void PluginEndpoint::poll()
     const int64_t now = monotonicNanos();
 
     // A program that quit, crashed or was replaced leaves its memory behind: let go of it and
-    // look for the program at its socket again at once.
+    // look for the program at its socket again at once. Until one answers there the track is
+    // silent, whatever the look (which may wait a second for a hung program) finds.
     if (mapping.memory != nullptr && (! mapping.isCurrent() || ! programAnswers (mapping.memory->header, now)))
     {
         disconnect();
         lastConnectAttempt = 0;
+        currentStatus = programMissing;
     }
 
     if (mapping.memory == nullptr)

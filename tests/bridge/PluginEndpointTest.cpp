@@ -236,6 +236,27 @@ TEST (PluginEndpoint, LinksAcrossProcessesAndRecoversAfterTheProgramRestarts)
     EXPECT_TRUE (plugin.linkCarriesAudio());
 }
 
+// A program that hangs still takes connections into its backlog, so the plug-in's next look
+// for it waits a second for an answer: its track is silent from the moment it let go, and the
+// editor says so from then on, not a second later.
+TEST (PluginEndpoint, AHungProgramIsShownMissingFromTheMomentTheLinkIsLetGo)
+{
+    TestChannel channel;
+    ChildProcess program ([&] { return runProgram (channel.name); });
+    PluginSide plugin (channel.name);
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    ASSERT_TRUE (plugin.linkCarriesAudio());
+
+    program.pause();
+    ASSERT_TRUE (eventually ([&] { plugin.endpoint.poll(); return ! plugin.endpoint.isConnected(); }));
+    EXPECT_EQ (PluginEndpoint::programMissing, plugin.endpoint.status());
+
+    program.resume();
+    ASSERT_TRUE (plugin.reaches (PluginEndpoint::linked));
+    EXPECT_TRUE (plugin.linkCarriesAudio());
+    program.kill();
+}
+
 TEST (PluginEndpoint, APluginRestartedAfterACrashFindsTheProgramAgain)
 {
     TestChannel channel;
