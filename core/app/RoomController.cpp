@@ -2,6 +2,8 @@
 #include "core/base/Liveness.h"
 #include "core/base/ThreadCheck.h"
 
+#include <algorithm>
+
 namespace ravu::core
 {
 
@@ -139,11 +141,27 @@ void RoomController::refreshJoinRequests()
     if (! room.has_value() || room->id.isEmpty() || room->type != "public" || room->entryMode != juce::String ("approval"))
         return;
 
+    // The realtime channel goes on while the list is on its way: a request it pushes meanwhile is
+    // newer than the answer and stays, one it or this side removes meanwhile stays gone.
     const auto roomId = room->id;
-    api.listJoinRequests (roomId, whileAlive<std::vector<JoinRequest>> (alive, [this, roomId] (Result<std::vector<JoinRequest>> r)
+    juce::StringArray sentWith;
+    for (const auto& request : store.state().joinRequests)
+        sentWith.add (request.id);
+    api.listJoinRequests (roomId, whileAlive<std::vector<JoinRequest>> (alive, [this, roomId, sentWith] (Result<std::vector<JoinRequest>> r)
     {
-        if (r.ok() && isCurrent (roomId))
-            store.setJoinRequests (std::move (*r.value));
+        if (! r.ok() || ! isCurrent (roomId))
+            return;
+        const auto& now = store.state().joinRequests;
+        auto holds = [] (const std::vector<JoinRequest>& list, const juce::String& id)
+        {
+            return std::any_of (list.begin(), list.end(), [&] (const JoinRequest& q) { return q.id == id; });
+        };
+        auto merged = std::move (*r.value);
+        std::erase_if (merged, [&] (const JoinRequest& q) { return sentWith.contains (q.id) && ! holds (now, q.id); });
+        for (const auto& q : now)
+            if (! sentWith.contains (q.id) && ! holds (merged, q.id))
+                merged.push_back (q);
+        store.setJoinRequests (std::move (merged));
     }));
 }
 

@@ -132,6 +132,34 @@ TEST_F (RoomTest, JoinRequestsLoadOnBecomingHostOfAnApprovalRoomOnly)
     }
 }
 
+// The realtime channel goes on while the list is loading: a request it pushes then is newer than
+// the answer and stays, and one it removes then stays gone.
+TEST_F (RoomTest, JoinRequestsPushedOrRemovedWhileTheListLoadsAreKept)
+{
+    const char* path = "/rooms/r1/join-requests";
+    rig.store.setCurrentRoom (hostedRoom ("r1", "u2"));
+    rig.store.setJoinRequests ({ joinRequest ("j1") });
+    rig.store.setCurrentRoom (hostedRoom ("r1", "me1"));
+    ASSERT_EQ (rig.count ("GET", path), 1u);
+
+    Realtime::Event pushed;
+    pushed.type = Realtime::EventType::joinRequestReceived;
+    pushed.joinRequest = joinRequest ("j3");
+    rig.store.eventReceived (pushed);
+    Realtime::Event removed;
+    removed.type = Realtime::EventType::joinRequestRemoved;
+    removed.requestId = "j1";
+    rig.store.eventReceived (removed);
+
+    const auto listed = ServiceRig::object ({ { "requests", juce::Array<juce::var> { toJson (joinRequest ("j1")), toJson (joinRequest ("j2")) } } });
+    ASSERT_TRUE (rig.answer ("GET", path, ServiceRig::ok (listed)));
+
+    juce::StringArray ids;
+    for (const auto& r : rig.store.state().joinRequests)
+        ids.add (r.id);
+    EXPECT_EQ (ids.joinIntoString (","), juce::String ("j2,j3"));
+}
+
 TEST_F (RoomTest, DeclineRemovesAtOnceAndIgnoresTheAnswer)
 {
     rig.store.setCurrentRoom (hostedRoom ("r1"));
