@@ -50,8 +50,12 @@ namespace
             if (mpg123_replace_reader_handle (handle, readCallback, seekCallback, nullptr) != MPG123_OK
                 || mpg123_open_handle (handle, this) != MPG123_OK
                 || mpg123_getformat (handle, &rate, &channels, &encoding) != MPG123_OK
-                || encoding != MPG123_ENC_FLOAT_32 || rate <= 0 || channels < 1 || channels > 2
-                || mpg123_scan (handle) != MPG123_OK)
+                || encoding != MPG123_ENC_FLOAT_32 || rate <= 0 || channels < 1 || channels > 2)
+                return false;
+
+            // Past the first frame, a damaged stretch of any size is skipped: by default the scan and
+            // the reads give up 1024 bytes into it, which ended the file there.
+            if (mpg123_param (handle, MPG123_RESYNC_LIMIT, -1, 0.0) != MPG123_OK || mpg123_scan (handle) != MPG123_OK)
                 return false;
 
             const auto length = mpg123_length (handle);

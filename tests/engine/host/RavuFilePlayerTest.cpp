@@ -382,4 +382,34 @@ TEST (RavuFilePlayerTest, EngineWrappersComposeNamesAndIgnoreAnEmptyPlayer)
     EXPECT_FALSE (host.isFileLoaded());
 }
 
+TEST (RavuFilePlayerTest, AnMp3DamagedInTheMiddlePlaysOnPastTheDamage)
+{
+    Fixtures fixtures;
+    juce::WavAudioFormat wav;
+    const auto mp3 = fixtures.mp3Of (fixtures.write ("source.wav", wav, 44100.0, 2, 4.0, dcHalf));
+    ASSERT_TRUE (mp3.existsAsFile());
+    juce::MemoryBlock data;
+    ASSERT_TRUE (mp3.loadFileAsData (data));
+
+    // Zeroed stretches in the middle, as a lost disk block or download piece leaves: about 0.03 s and 0.3 s.
+    for (const size_t damage : { size_t (500), size_t (5000) })
+    {
+        SCOPED_TRACE (juce::String (damage) + " bytes damaged");
+        auto damaged = data;
+        std::fill_n (static_cast<uint8_t*> (damaged.getData()) + damaged.getSize() / 2, damage, uint8_t (0));
+        RavuFilePlayer player;
+        player.prepare (48000.0, 512);
+        ASSERT_TRUE (player.open (fixtures.bytes ("damaged.mp3", damaged)));
+        EXPECT_GT (player.lengthSeconds(), 3.6);
+
+        player.seek (3.0);
+        player.setPlaying (true);
+        Playback playback { player };
+        ASSERT_TRUE (playback.until ([&] { return playback.left.size() > 20000 && playback.heard(); }));
+        const auto middle = size_t (playback.find (0, [] (float x) { return x != 0.0f; })) + 4800;
+        ASSERT_LT (middle, playback.left.size());
+        EXPECT_NEAR (playback.left[middle], 0.5f, 0.05f) << "the audio after the damage";
+    }
+}
+
 } // namespace ravu::engine
