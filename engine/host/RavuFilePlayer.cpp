@@ -147,6 +147,14 @@ bool RavuFilePlayer::open (const juce::File& file)
         return false;
     }
 
+    // A header may claim more audio than the file holds (a copy cut short, a recording that
+    // never finished): the player ends where the audio ends, not in silence up to the claim.
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        if (auto* format = formats.getKnownFormat (i); format->getFormatName() == fileReader->getFormatName())
+            if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped { format->createMemoryMappedReader (file) };
+                mapped != nullptr && mapped->mapEntireFile())
+                fileReader->lengthInSamples = std::min (fileReader->lengthInSamples, mapped->getMappedSection().getEnd());
+
     if (fileReader->sampleRate <= 0 || fileReader->lengthInSamples <= 0)
     {
         logRefusal (file, "길이나 샘플레이트가 0");

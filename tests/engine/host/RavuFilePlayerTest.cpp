@@ -68,7 +68,7 @@ namespace
         }
 
         /** A copy of the file whose chunk holds the bytes at the offset into its data: a header that lies. */
-        juce::File patched (const juce::File& source, const juce::String& name, const char* chunk, size_t offset,
+        juce::File patched (const juce::File& source, const juce::String& name, const char* chunk, int offset,
                             std::initializer_list<uint8_t> content)
         {
             juce::MemoryBlock data;
@@ -153,14 +153,29 @@ TEST (RavuFilePlayerTest, PlaysEachFormatAtItsLengthOnBothChannels)
     juce::WavAudioFormat wav;
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
+    juce::AiffAudioFormat aiff;
     const auto mp3 = fixtures.mp3Of (fixtures.write ("source.wav", wav, 44100.0, 2, 1.0, stereoDc));
     ASSERT_TRUE (mp3.existsAsFile());
+    const auto cutShort = [&] (const juce::File& file, const juce::String& name)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        data.setSize (data.getSize() - 48000 * 2 * 2 / 2);   // half a second of 16-bit stereo less
+        return fixtures.bytes (name, data);
+    };
+    const auto oneSecond = fixtures.write ("one.wav", wav, 48000.0, 2, 1.0, stereoDc);
 
     const struct { const char* what; juce::File file; double seconds; float left, right, tolerance; } cases[] = {
         { "mono WAV", fixtures.write ("mono.wav", wav, 48000.0, 1, 0.75, dcHalf), 0.75, 0.5f, 0.5f, 0.001f },
         { "stereo FLAC", fixtures.write ("stereo.flac", flac, 44100.0, 2, 0.5, stereoDc), 0.5, 0.5f, -0.25f, 0.01f },
         { "stereo Ogg", fixtures.write ("stereo.ogg", ogg, 44100.0, 2, 0.5, stereoDc, 16, 5), 0.5, 0.5f, -0.25f, 0.03f },
         { "stereo MP3", mp3, 1.0, 0.5f, -0.25f, 0.05f },  // lossy codecs render a constant roughly
+        // Headers claiming more than the file holds: a copy cut short, a recording never finished.
+        { "WAV cut short", cutShort (oneSecond, "short.wav"), 0.5, 0.5f, -0.25f, 0.001f },
+        { "AIFF cut short", cutShort (fixtures.write ("one.aiff", aiff, 48000.0, 2, 1.0, stereoDc), "short.aiff"), 0.5,
+          0.5f, -0.25f, 0.001f },
+        { "WAV claiming 4 GB", fixtures.patched (oneSecond, "claims.wav", "data", -4, { 0xf0, 0xff, 0xff, 0xff }), 1.0,
+          0.5f, -0.25f, 0.001f },
     };
 
     for (const auto& c : cases)
