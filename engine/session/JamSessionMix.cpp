@@ -228,8 +228,17 @@ void JamSession::setDeviceMode (bool vst)
 bool JamSession::loadFile (const juce::File& file)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
+    const bool hadFile = engine.isFileLoaded();
     if (! engine.loadFile (file))
+    {
+        // The engine drops the loaded file before it tries the new one.
+        if (hadFile && ! engine.isFileLoaded())
+        {
+            addReportEvent ("fileClosed", {});
+            notify ([] (Listener& l) { l.filePlayerChanged(); });
+        }
         return false;
+    }
     addReportEvent ("fileLoaded", file.getFileName() + " (" + seconds (engine.fileLengthSeconds()) + ")");
     notify ([] (Listener& l) { l.filePlayerChanged(); });
     return true;

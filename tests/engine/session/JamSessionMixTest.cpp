@@ -173,6 +173,21 @@ TEST (JamSessionMix, FilePlayerReportsOnlyWhatHappened)
     EXPECT_EQ (rig.reportEvents ("fileClosed").size(), 1u);
     ASSERT_EQ (rig.saved.size(), 1u);
     EXPECT_FALSE (rig.saved[0].filePlayerShown);
+
+    // A file that fails to load has replaced the loaded one all the same; the screen is told too.
+    struct Changes : JamSession::Listener
+    {
+        int count = 0;
+        void filePlayerChanged() override { ++count; }
+    } changes;
+    session.addListener (&changes);
+    ASSERT_TRUE (session.loadFile (juce::File ("/tmp/a.wav")));
+    rig.engine.fileLoads = false;
+    EXPECT_FALSE (session.loadFile (juce::File ("/tmp/damaged.wav")));
+    EXPECT_FALSE (session.loadFile (juce::File ("/tmp/damaged.wav")));
+    EXPECT_EQ (rig.reportEvents ("fileClosed").size(), 2u) << "once, when the loaded file went";
+    EXPECT_EQ (changes.count, 2);
+    session.removeListener (&changes);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ public:
     float outputLatency = 5.0f;
     float blockDuration = 2.0f;
     bool fileLoaded = false;
+    bool fileLoads = true;   // what loadFile answers
     bool inputAvailable = true;
 
     std::vector<juce::String> calls;
@@ -167,6 +168,13 @@ public:
     float outputLatencyMs() override { return outputLatency; }
     float blockDurationMs() override { return blockDuration; }
     bool isFileLoaded() override { return fileLoaded; }
+    /** Like the engine host, a load first drops the loaded file, so a failed one leaves none. */
+    bool loadFile (const juce::File&) override
+    {
+        calls.push_back ("loadFile");
+        fileLoaded = fileLoads;
+        return fileLoads;
+    }
     void closeFile() override
     {
         calls.push_back ("closeFile");
