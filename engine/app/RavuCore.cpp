@@ -337,6 +337,11 @@ void RavuCore::authStepChanged (AuthController::Step step)
         rttReporterThread.reset();
         quality->stopProbe();
     }
+    else if (step == AuthController::Step::replaced)
+    {
+        // The round trip is the account's: the device in use elsewhere reports its own.
+        rttReporterThread.reset();
+    }
 }
 
 void RavuCore::storeChanged (AppStore::Change change)

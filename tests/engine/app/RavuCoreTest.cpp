@@ -52,8 +52,9 @@ namespace
             config.server = ServerPreset::local();
             config.settingsFolder = settings;
             config.showcase = "test"; // the in-memory token store
-            return std::make_unique<RavuCore> (config, std::make_unique<ForwardingRest> (rest),
-                                               std::make_unique<test::SilentRealtimeSocket>());
+            auto socket = std::make_unique<test::SilentRealtimeSocket>();
+            realtimeSocket = socket.get();
+            return std::make_unique<RavuCore> (config, std::make_unique<ForwardingRest> (rest), std::move (socket));
         }
 
         /** Answers the oldest unanswered request on the path. */
@@ -77,6 +78,7 @@ namespace
 
         juce::File settings = test::uniqueTempFolder ("ravu-core");
         test::FakeRestTransport rest;
+        test::SilentRealtimeSocket* realtimeSocket = nullptr; // the last core's
         test::LogCapture log;
     };
 }
@@ -207,6 +209,29 @@ TEST (RavuCore, SignedInStepsRunOneRttReporterAndTheProbeUntilLogin)
 
     rig.login (*core);
     EXPECT_NE (nullptr, core->rttReporter());
+}
+
+// Signed in elsewhere, the other device's round trip is the account's: this one stops reporting its
+// own over it until the user takes the account back here.
+TEST (RavuCore, SignedInElsewhereTheRttReporterStopsUntilTheAccountIsTakenBack)
+{
+    Rig rig;
+    auto core = rig.makeCore();
+    core->start();
+    ASSERT_TRUE (rig.answer ("GET", "/config", test::ServiceRig::ok (toJson (Config {}))));
+    rig.login (*core);
+    ASSERT_NE (nullptr, core->rttReporter());
+    ASSERT_NE (nullptr, rig.realtimeSocket->sink);
+
+    rig.realtimeSocket->sink->opened();
+    rig.realtimeSocket->sink->closed (4000);
+    ASSERT_EQ (AuthController::Step::replaced, core->authController()->getStep());
+    EXPECT_EQ (nullptr, core->rttReporter());
+
+    core->authController()->reconnectHere();
+    ASSERT_EQ (AuthController::Step::home, core->authController()->getStep());
+    ASSERT_NE (nullptr, core->rttReporter());
+    EXPECT_TRUE (core->rttReporter()->isThreadRunning());
 }
 
 TEST (RavuCore, ReachabilityAnswersOnTheMessageThreadAndTeardownJoinsAHangingCheck)
