@@ -161,14 +161,18 @@ bool AppEndpoint::isDawStreaming() const noexcept
     return last != 0 && monotonicNanos() - last < streamingWindowNs();
 }
 
-int64_t AppEndpoint::streamingWindowNs() const noexcept
+int64_t AppEndpoint::pauseWindowNs (double rate, int frames) noexcept
 {
     // A DAW block can outlast the pause itself (a low rate, or a block longer than 4096
     // frames that the plug-in sends as pieces back to back): the DAW counts as paused only
     // once three of its longest blocks have gone by on top of the pause.
-    const double r = rate.load() > 0.0 ? rate.load() : 48000.0;
-    const int frames = std::max (lastFrames.load(), block.load());
+    const double r = rate > 0.0 ? rate : 48000.0;
     return streamingNs + int64_t (3.0 * double (frames) / r * 1e9);
+}
+
+int64_t AppEndpoint::streamingWindowNs() const noexcept
+{
+    return pauseWindowNs (rate.load(), std::max (lastFrames.load(), block.load()));
 }
 
 std::string AppEndpoint::hostText() const

@@ -82,6 +82,10 @@ public:
         ago. */
     bool isDawStreaming() const noexcept;
 
+    /** How long after its last block a DAW counts as paused: 100 ms plus three of its longest
+        blocks of frames at rate (48000 when the rate is not known). */
+    static int64_t pauseWindowNs (double rate, int frames) noexcept;
+
     /** The plug-in's host text, read consistently; empty when not mapped. */
     std::string hostText() const;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace ravu::bridge;
 using ravu::test::DawWriter;
@@ -173,6 +174,19 @@ TEST_F (AppEndpointTest, FreeRunsOnSilenceWhileTheDawPauses)
     sendAndWait (2);
     EXPECT_EQ (calls, processor.calls.load());
     EXPECT_EQ (0.0f, daw->mapping.memory->output[2].left[0]);
+}
+
+// The pause is 100 ms plus three of the DAW's longest blocks, so that a long block never reads
+// as a pause and a stopped DAW is still taken as paused soon after.
+TEST (AppEndpointPause, LastsThreeLongestBlocksBeyond100Ms)
+{
+    struct Case { double rate; int frames; double ms; };
+    for (const auto& c : { Case { 48000.0, 0, 100.0 }, Case { 48000.0, 128, 108.0 }, Case { 48000.0, 4096, 356.0 },
+                           Case { 8000.0, 4096, 1636.0 }, Case { 0.0, 480, 130.0 } })
+    {
+        SCOPED_TRACE (std::to_string (c.rate) + " Hz, " + std::to_string (c.frames) + " frames");
+        EXPECT_NEAR (double (AppEndpoint::pauseWindowNs (c.rate, c.frames)) / 1e6, c.ms, 0.001);
+    }
 }
 
 // A DAW block may last longer than the 100 ms pause that starts free run: at a low rate, or
