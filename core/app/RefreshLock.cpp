@@ -14,7 +14,7 @@ juce::String RefreshLock::lockName (const juce::String& credentialName)
 }
 
 RefreshLock::RefreshLock (const juce::String& credentialName, TokenStore& s, Scheduler& sch)
-    : lock (lockName (credentialName)), store (s), scheduler (sch) {}
+    : lock (lockName (credentialName), "auth"), store (s), scheduler (sch) {}
 
 RefreshLock::~RefreshLock()
 {

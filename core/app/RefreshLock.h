@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/NamedLock.h"
+#include "core/base/NamedLock.h"
 #include "core/app/TokenStore.h"
 #include "core/service/Scheduler.h"
 #include "core/base/Liveness.h"

@@ -2,6 +2,7 @@
 
 #include "core/base/AppLog.h"
 #include "core/base/DamagedFile.h"
+#include "core/base/NamedLock.h"
 #include "core/base/Text.h"
 #include "core/base/ThreadCheck.h"
 #include "core/model/SettingsFile.h"
@@ -13,6 +14,7 @@ namespace
 {
 
 constexpr int saveDelayMs = 500;
+constexpr int saveLockWaitMs = 1000;
 
 /** The file as it is on disk now; never saves by itself. A file that cannot be read is set
     aside first, so that the next save starts from the defaults without overwriting it; a save
@@ -114,7 +116,13 @@ bool UserPrefs::save()
     if (! dirty)
         return true;
 
-    // Apply only this object's changes to the file as it is now, so another holder's save survives.
+    // Apply only this object's changes to the file as it is now, so another holder's save survives;
+    // the lock keeps another process's save out from this read to this write, where its change
+    // would be overwritten. A holder stuck longer than a second is not waited for.
+    NamedLock lock ("prefs", "prefs");
+    for (int waited = 0; ! lock.tryEnter() && ! lock.isUnopenable() && waited < saveLockWaitMs; waited += 5)
+        juce::Thread::sleep (5);
+
     bool setAside = false;
     auto onDisk = readFile (&setAside);
     const bool unreadable = setAside || ! onDisk->isValidFile();

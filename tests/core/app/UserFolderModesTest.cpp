@@ -1,5 +1,5 @@
 #include "core/app/LeftOnQuitRecord.h"
-#include "core/app/NamedLock.h"
+#include "core/base/NamedLock.h"
 #include "core/app/PhotoCache.h"
 #include "core/base/AppLog.h"
 #include "core/base/AtomicFile.h"
@@ -60,7 +60,7 @@ TEST_F (UserFolderModes, EveryFolderIsThisUsersAloneTheMomentItExists)
               settings.save();
           } },
         { "writable check", userFolder(), [] { EXPECT_TRUE (atomicfile::canWriteIn (userFolder())); } },
-        { "lock without a runtime folder", userFolder().getChildFile ("locks"), [] { NamedLock ("refresh").tryEnter(); } },
+        { "lock without a runtime folder", userFolder().getChildFile ("locks"), [] { NamedLock ("refresh", "auth").tryEnter(); } },
     };
 
     const ravu::test::ScopedUmask umask (022);

@@ -1,10 +1,14 @@
 #include "core/model/UserPrefs.h"
 #include "core/model/SettingsFile.h"
 #include "core/base/DamagedFile.h"
+#include "core/base/NamedLock.h"
 #include "core/base/Text.h"
+#include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 #include <cstdlib>
 
@@ -158,6 +162,47 @@ TEST_F (UserPrefsTest, TwoHoldersKeepEachOthersSavedChanges)
     EXPECT_FALSE (after.chatOpen());
     EXPECT_FALSE (after.getBoolValue ("toastSound", true));
     EXPECT_FALSE (after.containsKey ("homeMonitor"));
+}
+
+// The program and a plug-in host each save while the other is between its read and its write.
+TEST_F (UserPrefsTest, ASaveInAnotherProcessWaitsForOneThatHasReadAndNotYetWritten)
+{
+    int go[2] {}, saved[2] {};
+    ASSERT_EQ (::pipe (go), 0);
+    ASSERT_EQ (::pipe (saved), 0);
+
+    ravu::core::NamedLock writing ("prefs", "prefs");
+    for (int i = 0; ! writing.tryEnter() && i < 1000; ++i)   // a user's runtime folder is shared
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (writing.isHeld());
+    auto options = UserPrefs::options();
+    options.millisecondsBeforeSaving = -1;
+    ravu::core::SettingsFile other (UserPrefs::file(), options);   // read before the child's save
+
+    ravu::test::ChildProcess child ([&]
+    {
+        char order = 0;
+        if (::read (go[0], &order, 1) != 1)
+            return 2;
+        UserPrefs prefs;
+        prefs.setValue ("fromPlugin", "1");
+        const bool ok = prefs.save();
+        return ::write (saved[1], "s", 1) == 1 && ok ? 0 : 1;
+    });
+
+    ASSERT_EQ (::write (go[1], "g", 1), 1);
+    pollfd done { saved[0], POLLIN, 0 };
+    ::poll (&done, 1, 150);   // without the lock the child's save is over by now
+    other.setValue ("fromProgram", "1");
+    ASSERT_TRUE (other.save());
+    writing.exit();
+
+    EXPECT_EQ (child.wait(), 0);
+    EXPECT_EQ (stored ("fromProgram"), "1");
+    EXPECT_EQ (stored ("fromPlugin"), "1") << "the child's change was written over";
+
+    for (int fd : { go[0], go[1], saved[0], saved[1] })
+        ::close (fd);
 }
 
 TEST_F (UserPrefsTest, AFailedSaveReportsFalseAndKeepsTheChangePending)

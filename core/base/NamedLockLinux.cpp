@@ -1,4 +1,4 @@
-#include "core/app/NamedLock.h"
+#include "core/base/NamedLock.h"
 
 #include "core/base/PrivateFolder.h"
 #include "core/base/AppLog.h"
@@ -37,7 +37,7 @@ juce::File NamedLock::fileFor (const juce::String& name)
     return lockFolder().getChildFile (safeFileName (name) + ".lock");
 }
 
-NamedLock::NamedLock (const juce::String& n) : name (n) {}
+NamedLock::NamedLock (const juce::String& n, const char* area) : name (n), logArea (area) {}
 
 NamedLock::~NamedLock() { exit(); }
 
@@ -51,7 +51,7 @@ bool NamedLock::tryEnter()
     if (f < 0)
     {
         if (! openFailureLogged) // callers retry every few hundred ms: one line is enough
-            AppLog::write ("auth", juce::String::fromUTF8 ("잠금 파일을 열지 못함: ") + path + " (" + juce::String (errno) + ")");
+            AppLog::write (logArea, juce::String::fromUTF8 ("잠금 파일을 열지 못함: ") + path + " (" + juce::String (errno) + ")");
         openFailureLogged = true;
         return false;
     }

@@ -13,19 +13,23 @@ namespace ravu::core
 class NamedLock
 {
 public:
-    explicit NamedLock (const juce::String& name);
+    /** logArea names the run log's area for the one line an unopenable lock file writes. */
+    NamedLock (const juce::String& name, const char* logArea);
     ~NamedLock();
 
     /** One attempt without waiting; true when this object holds the lock now. */
     bool tryEnter();
     void exit();
     bool isHeld() const { return fd >= 0; }
+    /** True once an attempt found the lock file impossible to open: waiting would not help. */
+    bool isUnopenable() const { return openFailureLogged; }
 
     /** The lock file for a name. */
     static juce::File fileFor (const juce::String& name);
 
 private:
     const juce::String name;
+    const char* const logArea;
     int fd = -1;
     bool openFailureLogged = false;
 
