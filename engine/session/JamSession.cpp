@@ -228,6 +228,13 @@ void JamSession::groupJoined (bool ok, const juce::String& group, const juce::St
         addReportEvent ("groupJoinFailed", error);
         cancelTimer (retryTimer);
         const bool rejoin = jamState == joined;
+        // The reconnect cleared the lost link, but out of the group the room is not back.
+        if (rejoin && ! connectProblem)
+        {
+            connectProblem = true;
+            problemKind = joinTimeout;
+            publishLinkProblem();
+        }
         retryTimer = scheduler.schedule (3000, [this, rejoin, token = alive.token()]
         {
             if (! token.alive())
@@ -242,7 +249,16 @@ void JamSession::groupJoined (bool ok, const juce::String& group, const juce::St
     }
 
     if (jamState != joined)
+    {
         groupJoinedOk();
+    }
+    else if (connectProblem)
+    {
+        logJam (text::utf8 ("합주 그룹에 들어감 (늦게)"));
+        connectProblem = false;
+        problemKind = none;
+        publishLinkProblem();
+    }
 }
 
 void JamSession::groupJoinedOk()

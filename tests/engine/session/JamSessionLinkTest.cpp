@@ -172,6 +172,33 @@ TEST (JamSessionLink, GroupJoinFailureRetriesAfter3s)
     EXPECT_EQ (rig.engine.count ("joinGroup"), 2);
 }
 
+// After a reconnect the room plays only once the server takes the group join again: a refused
+// rejoin shows until a retry is taken, instead of the "reconnected" of the server connection alone.
+TEST (JamSessionLink, RefusedRejoinAfterAReconnectShowsUntilARetryIsTaken)
+{
+    test::LogCapture log;
+    test::SessionRig rig;
+    rig.start();
+    rig.joinRoom (test::SessionRig::room ("A"));
+    rig.engine.raiseServerDisconnected (false, "disconnected from server");
+    rig.scheduler.advance (1000);
+    rig.engine.raiseServerConnected (true);
+    ASSERT_EQ (rig.session->linkProblem(), JamSession::none);
+
+    for (const char* refusal : { "wrong password", "already a group member" })
+    {
+        rig.engine.raiseGroupJoined (false, "g-A", refusal);
+        EXPECT_EQ (rig.session->linkProblem(), JamSession::joinTimeout) << refusal;
+        EXPECT_EQ (rig.session->state(), JamSession::joined);
+        rig.scheduler.advance (3000);
+    }
+    EXPECT_EQ (rig.engine.count ("joinGroup g-A gpw"), 4); // the first join, the rejoin and two retries
+
+    rig.engine.raiseGroupJoined (true, "g-A");
+    EXPECT_EQ (rig.session->linkProblem(), JamSession::none);
+    EXPECT_EQ (log.count ("jam", "합주 그룹에 들어감 (늦게)"), 1);
+}
+
 TEST (JamSessionLink, SilentPeersStartReachabilityChecksUntilOneIsHeardAgain)
 {
     test::LogCapture log;
