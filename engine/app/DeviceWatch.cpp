@@ -15,6 +15,23 @@ const juce::Identifier bufferSizeKey ("audioDeviceBufferSize");
 
 bool hasAnyName (const Setup& s) { return s.inputDeviceName.isNotEmpty() || s.outputDeviceName.isNotEmpty(); }
 
+/** The setup a saved element holds, read as the device manager reads it. */
+Setup setupOf (const juce::XmlElement& e)
+{
+    Setup s;
+    s.inputDeviceName = e.getStringAttribute ("audioInputDeviceName");
+    s.outputDeviceName = e.getStringAttribute ("audioOutputDeviceName");
+    if (const auto both = e.getStringAttribute ("audioDeviceName"); both.isNotEmpty())
+        s.inputDeviceName = s.outputDeviceName = both;
+    s.sampleRate = e.getDoubleAttribute ("audioDeviceRate");
+    s.bufferSize = e.getIntAttribute (bufferSizeKey);
+    s.inputChannels.parseString (e.getStringAttribute ("audioDeviceInChans", "11"), 2);
+    s.outputChannels.parseString (e.getStringAttribute ("audioDeviceOutChans", "11"), 2);
+    s.useDefaultInputChannels = ! e.hasAttribute ("audioDeviceInChans");
+    s.useDefaultOutputChannels = ! e.hasAttribute ("audioDeviceOutChans");
+    return s;
+}
+
 } // namespace
 
 DeviceWatch::DeviceWatch (juce::AudioDeviceManager& manager, LogSink sink, juce::String bridgeType)
@@ -52,6 +69,17 @@ void DeviceWatch::start()
             savedState->setAttribute (bufferSizeKey, device->getCurrentBufferSizeSamples());
 
     noteCurrentDevice();
+
+    // A saved device missing at start is waited for like one that left: the defaults stand in.
+    if (savedState != nullptr && savedState->getStringAttribute ("deviceType") == deviceManager.getCurrentAudioDeviceType()
+        && (deviceManager.getCurrentAudioDevice() == nullptr || ! hasNamesOf (setupOf (*savedState))))
+    {
+        originalSetup = setupOf (*savedState);
+        originalType = deviceManager.getCurrentAudioDeviceType();
+        waiting = true;
+        returnListText = fallbackListText = deviceListText();
+        rememberSubstitute();
+    }
 }
 
 void DeviceWatch::stop()

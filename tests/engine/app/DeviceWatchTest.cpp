@@ -106,6 +106,35 @@ TEST (DeviceWatch, UnplugFallsBackAndReplugReturnsWhileTheSavedSetupStaysTheUser
         << rig.lines.joinIntoString ("\n");
 }
 
+TEST (DeviceWatch, ASavedDeviceMissingAtStartIsOpenedWhenItArrives)
+{
+    juce::AudioDeviceManager manager;
+    FakeDeviceType::Script script;
+    script.outputs = { "Speakers" };
+    auto fake = std::make_unique<FakeDeviceType> ("Fake", script);
+    auto* type = fake.get();
+    manager.addAudioDeviceType (std::move (fake));
+    audiosetup::Setup chosen;
+    chosen.outputDeviceName = "USB";
+    chosen.sampleRate = 48000;
+    chosen.bufferSize = 128;
+    const auto saved = makeDeviceSetupXml ("Fake", chosen);
+    restoreDeviceSetup (manager, 0, 2, saved.get(), {}, "start", bridgeTypeName);
+    ASSERT_EQ ("Speakers", manager.getAudioDeviceSetup().outputDeviceName);
+    juce::StringArray lines;
+    DeviceWatch watch (manager, [&] (const juce::String& l) { lines.add (l); }, bridgeTypeName);
+    watch.start();
+    EXPECT_TRUE (watch.isWaiting());
+
+    type->script.outputs = { "Speakers", "USB" };
+    watch.rescanDevices();
+    watch.handlePendingChange();
+    EXPECT_FALSE (watch.isWaiting());
+    EXPECT_EQ ("USB", manager.getAudioDeviceSetup().outputDeviceName) << lines.joinIntoString ("\n");
+    EXPECT_EQ (128, manager.getCurrentAudioDevice()->getCurrentBufferSizeSamples());
+    EXPECT_TRUE (saved->isEquivalentTo (watch.stateToSave().get(), false)) << describeSavedSetup (watch.stateToSave().get());
+}
+
 TEST (DeviceWatch, AStalledListedDeviceIsReopenedOnce)
 {
     Rig rig;
