@@ -70,12 +70,15 @@ void DeviceWatch::start()
 
     noteCurrentDevice();
 
-    // A saved device missing at start is waited for like one that left: the defaults stand in.
-    if (savedState != nullptr && savedState->getStringAttribute ("deviceType") == deviceManager.getCurrentAudioDeviceType()
-        && (deviceManager.getCurrentAudioDevice() == nullptr || ! hasNamesOf (setupOf (*savedState))))
+    // A saved device missing at start is waited for like one that left: the defaults stand in,
+    // of another type when its own (a JACK server not running yet) had none.
+    if (const auto savedType = savedState != nullptr ? savedState->getStringAttribute ("deviceType") : juce::String();
+        findDriver (deviceManager, savedType) != nullptr
+        && (savedType != deviceManager.getCurrentAudioDeviceType() || deviceManager.getCurrentAudioDevice() == nullptr
+            || ! hasNamesOf (setupOf (*savedState))))
     {
         originalSetup = setupOf (*savedState);
-        originalType = deviceManager.getCurrentAudioDeviceType();
+        originalType = savedType;
         waiting = true;
         returnListText = fallbackListText = deviceListText();
         rememberSubstitute();
@@ -126,11 +129,23 @@ bool DeviceWatch::isDeviceListed (const juce::String& name, bool input)
 
 bool DeviceWatch::isSetupListed (const Setup& s)
 {
-    if (deviceManager.getCurrentDeviceTypeObject() == nullptr)
+    return isSetupListedIn (deviceManager.getCurrentDeviceTypeObject(), s);
+}
+
+bool DeviceWatch::isSetupListedIn (juce::AudioIODeviceType* type, const Setup& s)
+{
+    if (type == nullptr)
         return false;
     const bool inputOk = s.inputDeviceName.isEmpty() ? s.outputDeviceName.isNotEmpty()
-                                                     : isDeviceListed (s.inputDeviceName, true);
-    return inputOk && (s.outputDeviceName.isEmpty() || isDeviceListed (s.outputDeviceName, false));
+                                                     : type->getDeviceNames (true).contains (s.inputDeviceName);
+    return inputOk && (s.outputDeviceName.isEmpty() || type->getDeviceNames (false).contains (s.outputDeviceName));
+}
+
+bool DeviceWatch::returnsAcrossTypes()
+{
+    return deviceManager.getCurrentAudioDeviceType() != originalType && savedState != nullptr
+           && savedState->getStringAttribute ("deviceType") == originalType
+           && isSetupListedIn (findDriver (deviceManager, originalType), originalSetup);
 }
 
 bool DeviceWatch::currentNamesListed()
@@ -204,7 +219,7 @@ void DeviceWatch::handleAsyncUpdate()
             if (! hasNamesOf (originalSetup))
                 rememberSubstitute();
         }
-        else if (listText != fallbackListText)
+        else if (listText != fallbackListText && ! returnsAcrossTypes())
         {
             const auto names = describeSetupNames (originalSetup);
             fallBackToDefault (open ? utf8 ("원래 장치를 기다리는 중 대신 연 장치도 사라짐 (") + names + ")"
@@ -298,11 +313,18 @@ void DeviceWatch::rememberSubstitute()
 
 void DeviceWatch::tryReturnToOriginal (const juce::String& listText, const juce::String& message)
 {
-    if (! waiting || deviceManager.getCurrentAudioDeviceType() != originalType || ! isSetupListed (originalSetup)
-        || listText == returnListText || (deviceManager.getCurrentAudioDevice() != nullptr && hasNamesOf (originalSetup)))
+    const bool otherType = deviceManager.getCurrentAudioDeviceType() != originalType;
+    if (! waiting || (otherType ? ! returnsAcrossTypes() : ! isSetupListed (originalSetup))
+        || listText == returnListText || (! otherType && deviceManager.getCurrentAudioDevice() != nullptr && hasNamesOf (originalSetup)))
         return;
 
     returnListText = listText;
+    if (otherType)
+    {
+        // Closed first, the framework's type switch does not pause; it opens the type's defaults.
+        deviceManager.closeAudioDevice();
+        deviceManager.setCurrentAudioDeviceType (originalType, false);
+    }
     const auto current = deviceManager.createStateXml();
     const bool asChoice = savedState != nullptr && (current == nullptr || ! savedState->isEquivalentTo (current.get(), false));
     const auto error = deviceManager.setAudioDeviceSetup (originalSetup, asChoice);

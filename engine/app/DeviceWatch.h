@@ -63,6 +63,8 @@ private:
     juce::String summary();
     bool isDeviceListed (const juce::String& name, bool input);
     bool isSetupListed (const Setup&);
+    bool isSetupListedIn (juce::AudioIODeviceType*, const Setup&);
+    bool returnsAcrossTypes();
     bool currentNamesListed();
     bool isBridgeActive();
     bool isBridgeState (const juce::XmlElement*) const;

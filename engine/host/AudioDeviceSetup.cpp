@@ -281,6 +281,12 @@ RestoreResult restoreDeviceSetup (juce::AudioDeviceManager& manager, int inputs,
     if (used == nullptr && beforeDefault)
         beforeDefault();
 
+    // A saved setup on a JACK server that is not running yet opens the defaults: its server is
+    // looked for, so that the device watch can go over to it once it runs.
+    if (used != nullptr && used->getStringAttribute ("deviceType") == lowLatencyType)
+        if (auto* jack = dynamic_cast<engine::JackDeviceType*> (findDriver (manager, lowLatencyType)))
+            jack->expectServer();
+
     Setup preferred;
     preferred.sampleRate = preferredRate;
     preferred.bufferSize = preferredBuffer;

@@ -76,6 +76,12 @@ void JackDeviceType::scanForDevices()
     }
 }
 
+void JackDeviceType::expectServer()
+{
+    serverSeen = true;
+    scanForDevices();
+}
+
 void JackDeviceType::timerCallback()
 {
     scanForDevices();

@@ -10,9 +10,9 @@ namespace ravu::engine
 /** The framework's "JACK" device type, kept quiet and passive: libjack's error and info
     messages never reach the terminal, and no JACK server is ever started on the program's
     behalf. Devices and names are the framework type's own; the client that other JACK
-    clients see is "Ravu". A server that went away is looked for every 2 s until it is back,
-    which is told as a change of the device list (nothing else would tell of it). Message
-    thread, as every device type. */
+    clients see is "Ravu". A server that went away, or one that a saved setup expects, is
+    looked for every 2 s until it runs, which is told as a change of the device list (nothing
+    else would tell of it). Message thread, as every device type. */
 class JackDeviceType final : public juce::AudioIODeviceType,
                              private juce::AudioIODeviceType::Listener,
                              private juce::Timer
@@ -29,6 +29,9 @@ public:
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
     bool hasSeparateInputsAndOutputs() const override;
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
+
+    /** Looks for a server that is not running yet as for one that went away. */
+    void expectServer();
 
 private:
     explicit JackDeviceType (std::unique_ptr<juce::AudioIODeviceType> framework);

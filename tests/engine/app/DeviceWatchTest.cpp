@@ -1,6 +1,7 @@
 #include "engine/app/DeviceWatch.h"
 
 #include "engine/FakeDeviceType.h"
+#include "engine/host/JackDeviceType.h"
 #include "engine/JackServer.h"
 #include "engine/MessagePump.h"
 
@@ -196,6 +197,53 @@ TEST (DeviceWatch, AJackServerThatStopsAndStartsAgainIsFoundAgain)
     manager.removeAudioCallback (&counter);
     watch.stop();
     manager.closeAudioDevice();
+}
+
+TEST (DeviceWatch, ASavedJackSetupIsOpenedOnceItsServerStartsAfterTheProgram)
+{
+    RAVU_SKIP_WITH_JACK_UNDER_THREAD_SANITIZER();
+
+    for (const bool standIn : { true, false })
+    {
+        SCOPED_TRACE (standIn ? "another type's device stands in" : "no device stands in");
+        test::JackServer server;
+        auto* observer = server.connect ("ravu-observer");
+        ASSERT_NE (observer, nullptr) << server.whatWentWrong();
+        jack_client_close (observer);
+        server.stop();
+
+        juce::AudioDeviceManager manager;
+        manager.addAudioDeviceType (engine::JackDeviceType::create());
+        FakeDeviceType::Script other;
+        if (standIn)
+            other.outputs = { "Speakers" };
+        manager.addAudioDeviceType (std::make_unique<FakeDeviceType> ("Fake", other));
+        juce::XmlElement saved ("DEVICESETUP");
+        saved.setAttribute ("deviceType", "JACK");
+        saved.setAttribute ("audioOutputDeviceName", "system");
+        saved.setAttribute ("audioInputDeviceName", "system");
+        restoreDeviceSetup (manager, 2, 2, &saved, {}, "start", bridgeTypeName);
+        ASSERT_EQ (standIn, manager.getCurrentAudioDevice() != nullptr);
+        juce::StringArray lines;
+        DeviceWatch watch (manager, [&] (const juce::String& line) { lines.add (line); }, bridgeTypeName);
+        watch.start();
+        BlockCounter counter;
+        manager.addAudioCallback (&counter);
+
+        server.start();
+        EXPECT_TRUE (test::pumpMessagesUntil ([&]
+        {
+            auto* device = manager.getCurrentAudioDevice();
+            return device != nullptr && device->isPlaying() && device->getTypeName() == "JACK" && counter.blocks.load() > 10;
+        }, 20000)) << lines.joinIntoString ("\n") << server.whatWentWrong();
+        EXPECT_FALSE (watch.isWaiting());
+        EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "system");
+        EXPECT_TRUE (saved.isEquivalentTo (watch.stateToSave().get(), false)) << describeSavedSetup (watch.stateToSave().get());
+
+        manager.removeAudioCallback (&counter);
+        watch.stop();
+        manager.closeAudioDevice();
+    }
 }
 
 } // namespace ravu::core::audiosetup
