@@ -87,6 +87,7 @@ void ChatChannel::open (const juce::String& room, const juce::String& ownUser)
     ownUserId = ownUser;
     entries.clear();
     ids.clear();
+    streamedId = {};
     unread = 0;
     historyLoaded = catchUpLoading = catchUpAgain = false;
     fetchHistory (true);
@@ -100,6 +101,7 @@ void ChatChannel::close()
     roomId = {};
     entries.clear();
     ids.clear();
+    streamedId = {};
     unread = 0;
     historyLoading = historyLoaded = catchUpLoading = catchUpAgain = false;
     changed();
@@ -190,7 +192,11 @@ void ChatChannel::postAnswered (const juce::String& clientId, Result<ChatMessage
 void ChatChannel::messageReceived (const ChatMessage& message)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    if (roomId.isEmpty() || message.roomId != roomId || indexOfId (message.id) >= 0)
+    if (roomId.isEmpty() || message.roomId != roomId)
+        return;
+    if (message.id.isNotEmpty())
+        streamedId = message.id;
+    if (indexOfId (message.id) >= 0)
         return;
 
     if (auto* pending = message.sender.id == ownUserId ? pendingEntry (message.clientId) : nullptr)
@@ -245,14 +251,7 @@ void ChatChannel::fetchHistory (bool fromStart)
     if (! list || roomId.isEmpty())
         return;
 
-    juce::String afterId;
-    if (! fromStart)
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (it->id.isNotEmpty())
-            {
-                afterId = it->id;
-                break;
-            }
+    const auto afterId = fromStart ? juce::String() : streamedId;
 
     (fromStart ? historyLoading : catchUpLoading) = true;
     list (roomId, afterId,
@@ -321,6 +320,8 @@ int ChatChannel::merge (const std::vector<ChatMessage>& messages, const juce::St
     {
         if (message.roomId.isNotEmpty() && message.roomId != roomId)
             continue;
+        if (message.id.isNotEmpty())
+            streamedId = message.id;
 
         if (const int existing = indexOfId (message.id); existing >= 0)
         {

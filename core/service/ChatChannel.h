@@ -105,6 +105,9 @@ private:
     ListFunction list;
     juce::ListenerList<Listener> listeners;
     std::unordered_set<juce::String> ids; // of the entries
+    // The newest message id that a realtime push or a list answer brought, in the service's
+    // order: a post answer's id may be newer than messages missed while the channel was down.
+    juce::String streamedId;
     Liveness alive;
 };
 

@@ -314,6 +314,36 @@ TEST_F (ChatFixture, CatchUpMergesAfterTheNewestIdAndQueuesOnce)
     EXPECT_TRUE (lists.empty());
 }
 
+// While the realtime channel is down, another member's message reaches the service before the
+// user's own, which the post answer confirms; the catch-up after the reconnect still brings it.
+TEST_F (ChatFixture, CatchUpAfterADropBringsWhatCameBeforeAnOwnMessageSentMeanwhile)
+{
+    std::vector<ChatMessage> service { message ("m1", "u2", "before") };
+    auto serve = [&]
+    {
+        const auto after = lists.front().first;
+        auto from = std::find_if (service.begin(), service.end(), [&] (auto& m) { return m.id == after; });
+        answerList (std::vector<ChatMessage> (from == service.end() ? service.begin() : from + 1, service.end()));
+    };
+    chat.open ("room1", "me");
+    serve();
+
+    service.push_back (message ("m2", "u2", "during"));
+    chat.send ("mine");
+    const auto clientId = chat.entries.back().clientId;
+    service.push_back (message ("m3", "me", "mine", clientId));
+    answerPost (service.back());
+
+    chat.refresh();
+    serve();
+    std::vector<juce::String> ids;
+    for (const auto& e : chat.entries)
+        if (e.id.isNotEmpty())
+            ids.push_back (e.id);
+    EXPECT_EQ (ids, (std::vector<juce::String> { "m1", "m2", "m3" }));
+    EXPECT_EQ (chat.unread, 1);
+}
+
 TEST_F (ChatFixture, ReopenDropsTheOldAnswer)
 {
     chat.open ("room1", "me");
