@@ -329,20 +329,20 @@ HomeController::JoinFailureKind HomeController::joinFailureKind (const ApiError&
 }
 
 //==============================================================================
+void HomeController::storeResynced()
+{
+    RAVU_ASSERT_MESSAGE_THREAD;
+    // Every hello, at a (re)connection and after an event was lost: neither list is in it.
+    if (active)
+        refreshRooms();
+    refreshFriendRequests();
+}
+
 void HomeController::storeChanged (AppStore::Change what)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
     const auto& state = store.state();
-    if (what == AppStore::realtimeState)
-    {
-        if (state.realtimeState == Realtime::Connected)
-        {
-            if (active)
-                refreshRooms();
-            refreshFriendRequests();
-        }
-    }
-    else if (what == AppStore::me)
+    if (what == AppStore::me)
     {
         if (! state.me.has_value())
             friendRequestsLoaded = false;

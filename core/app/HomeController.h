@@ -123,6 +123,7 @@ public:
 
     // AppStore::Listener
     void storeChanged (AppStore::Change) override;
+    void storeResynced() override;
     void noticeReceived (const AppStore::Notice&) override;
 
 private:

@@ -280,3 +280,28 @@ TEST_F (SocialTest, RoomLeftNoticeDropsARecentMembersAnswerInFlight)
     ASSERT_TRUE (rig.answer ("GET", "/me/recent-members", recentMembers ("r1", { "u2" })));
     EXPECT_FALSE (rig.store.state().pendingReviews.has_value());
 }
+
+// A friend request whose event was lost shows once the channel has resynced, and the public
+// rooms are read again, since neither list comes with the hello.
+TEST_F (SocialTest, AResyncAfterALostEventReadsTheFriendRequestsAndRoomsAgain)
+{
+    home.setActive (true);
+    rig.realtime.connect ([] { return juce::String ("a1"); });
+    HomeSnapshot snapshot;
+    snapshot.me = ServiceRig::readyUser();
+    rig.socket.sink->opened();
+    rig.socket.sink->messageReceived (Realtime::makeEvent ("hello", 1, toJson (snapshot)));
+    while (rig.answer ("GET", "/friends/requests", ServiceRig::ok (ServiceRig::object ({ { "requests", juce::Array<juce::var>() } }))))
+        ;
+    const auto roomsBefore = rig.count ("GET", "/rooms");
+
+    // Event 2, the request, is lost: event 3 shows the gap and the channel asks for a hello.
+    rig.socket.sink->messageReceived (Realtime::makeEvent ("friend.removed", 3, ServiceRig::object ({ { "user_id", "x" } })));
+    rig.socket.sink->messageReceived (Realtime::makeEvent ("hello", 4, toJson (snapshot)));
+
+    juce::Array<juce::var> held;
+    held.add (toJson (request ("b", "bob")));
+    ASSERT_TRUE (rig.answer ("GET", "/friends/requests", ServiceRig::ok (ServiceRig::object ({ { "requests", held } }))));
+    EXPECT_EQ (requestIds().joinIntoString (","), "b");
+    EXPECT_EQ (rig.count ("GET", "/rooms"), roomsBefore + 1);
+}
