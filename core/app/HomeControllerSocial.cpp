@@ -43,6 +43,30 @@ std::vector<FriendRequest> withChangesInFlight (std::vector<FriendRequest> answe
     return merged;
 }
 
+const Friend* findFriend (const std::vector<Friend>& list, const juce::String& userId)
+{
+    const auto found = std::find_if (list.begin(), list.end(), [&] (const Friend& f) { return f.user.id == userId; });
+    return found == list.end() ? nullptr : &*found;
+}
+
+/** The answered friends with what the realtime channel changed while the list was on its way:
+    a friend updated or added since keeps the pushed entry, one removed since stays gone. */
+std::vector<Friend> withFriendChangesInFlight (std::vector<Friend> answered, const std::vector<Friend>& sentWith,
+                                               const std::vector<Friend>& now)
+{
+    std::erase_if (answered, [&] (const Friend& f)
+                   { return findFriend (sentWith, f.user.id) != nullptr && findFriend (now, f.user.id) == nullptr; });
+    for (const auto& f : now)
+    {
+        const auto* before = findFriend (sentWith, f.user.id);
+        if (before != nullptr && *before == f)
+            continue;
+        std::erase_if (answered, [&] (const Friend& a) { return a.user.id == f.user.id; });
+        answered.push_back (f);
+    }
+    return answered;
+}
+
 } // namespace
 
 //==============================================================================
@@ -50,10 +74,10 @@ void HomeController::refreshFriends()
 {
     RAVU_ASSERT_MESSAGE_THREAD;
     const int generation = ++friendsGeneration;
-    api.listFriends (whileAlive<std::vector<Friend>> (alive, [this, generation] (Result<std::vector<Friend>> r)
+    api.listFriends (whileAlive<std::vector<Friend>> (alive, [this, generation, sentWith = store.state().friends] (Result<std::vector<Friend>> r)
     {
         if (r.ok() && generation == friendsGeneration)
-            store.setFriends (std::move (*r.value));
+            store.setFriends (withFriendChangesInFlight (std::move (*r.value), sentWith, store.state().friends));
     }));
 }
 

@@ -305,3 +305,43 @@ TEST_F (SocialTest, AResyncAfterALostEventReadsTheFriendRequestsAndRoomsAgain)
     EXPECT_EQ (requestIds().joinIntoString (","), "b");
     EXPECT_EQ (rig.count ("GET", "/rooms"), roomsBefore + 1);
 }
+
+// Friends read again on leaving a room while the band leaves with the user: what the realtime
+// channel pushed meanwhile is newer than the answer.
+TEST_F (SocialTest, FriendsThatChangeWhileTheListIsOnItsWayKeepThePushedChange)
+{
+    auto entry = [] (const char* id, const char* status)
+    {
+        Friend f;
+        f.user.id = id;
+        f.user.username = id;
+        f.status = status;
+        return f;
+    };
+    auto push = [this] (Realtime::EventType type, const Friend& f)
+    {
+        Realtime::Event e;
+        e.type = type;
+        e.friendEntry = f;
+        e.userId = f.user.id;
+        rig.store.eventReceived (e);
+    };
+    rig.store.setFriends ({ entry ("b", "in_room"), entry ("c", "in_room"), entry ("e", "in_room") });
+    rig.store.setCurrentRoom (std::nullopt);
+    ASSERT_GE (rig.count ("GET", "/friends"), 1u);
+
+    push (Realtime::EventType::friendUpdated, entry ("b", "offline"));
+    push (Realtime::EventType::friendRemoved, entry ("c", ""));
+    push (Realtime::EventType::friendAdded, entry ("d", "online"));
+
+    juce::Array<juce::var> answered;
+    for (const auto& f : { entry ("b", "in_room"), entry ("c", "in_room"), entry ("d", "in_room"), entry ("e", "online") })
+        answered.add (toJson (f));
+    while (rig.answer ("GET", "/friends", ServiceRig::ok (ServiceRig::object ({ { "friends", answered } }))))
+        ;
+    juce::StringArray shown;
+    for (const auto& f : rig.store.state().friends)
+        shown.add (f.user.id + " " + f.status);
+    shown.sort (false);
+    EXPECT_EQ (shown.joinIntoString (","), "b offline,d online,e online");
+}
