@@ -88,6 +88,7 @@ void ChatChannel::open (const juce::String& room, const juce::String& ownUser)
     entries.clear();
     ids.clear();
     streamedId = {};
+    catchUpOwed = false;
     unread = 0;
     historyLoaded = catchUpLoading = catchUpAgain = false;
     fetchHistory (true);
@@ -102,6 +103,7 @@ void ChatChannel::close()
     entries.clear();
     ids.clear();
     streamedId = {};
+    catchUpOwed = false;
     unread = 0;
     historyLoading = historyLoaded = catchUpLoading = catchUpAgain = false;
     changed();
@@ -194,7 +196,7 @@ void ChatChannel::messageReceived (const ChatMessage& message)
     RAVU_ASSERT_MESSAGE_THREAD;
     if (roomId.isEmpty() || message.roomId != roomId)
         return;
-    if (message.id.isNotEmpty())
+    if (message.id.isNotEmpty() && ! catchUpOwed)
         streamedId = message.id;
     if (indexOfId (message.id) >= 0)
         return;
@@ -254,6 +256,8 @@ void ChatChannel::fetchHistory (bool fromStart)
     const auto afterId = fromStart ? juce::String() : streamedId;
 
     (fromStart ? historyLoading : catchUpLoading) = true;
+    if (! fromStart)
+        catchUpOwed = true;
     list (roomId, afterId,
           guarded (alive, generation, [this, fromStart, afterId] (Result<std::vector<ChatMessage>> r)
                    { listAnswered (fromStart, afterId, std::move (r)); }));
@@ -300,6 +304,7 @@ void ChatChannel::listAnswered (bool fromStart, const juce::String& afterId, Res
     catchUpLoading = false;
     if (result.ok())
     {
+        catchUpOwed = false;
         merge (*result.value, afterId, false);
         changed();
     }
@@ -307,6 +312,15 @@ void ChatChannel::listAnswered (bool fromStart, const juce::String& afterId, Res
     {
         catchUpAgain = false;
         fetchHistory (false);
+    }
+    else if (! result.ok())
+    {
+        // Messages missed while the realtime channel was down come only with a catch-up.
+        scheduler.schedule (catchUpRetryMs, [token = alive.token(), asked = generation, this]
+        {
+            if (token.alive() && generation == asked)
+                refresh();
+        });
     }
 }
 

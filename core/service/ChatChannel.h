@@ -76,6 +76,7 @@ public:
 
     static constexpr int maxMessageBytes = 1000;
     static constexpr int olderHistoryThreshold = 50;
+    static constexpr int catchUpRetryMs = 5000;
 
     juce::String roomId;
     juce::String ownUserId;
@@ -108,6 +109,8 @@ private:
     // The newest message id that a realtime push or a list answer brought, in the service's
     // order: a post answer's id may be newer than messages missed while the channel was down.
     juce::String streamedId;
+    // A catch-up was asked for and has not succeeded yet: pushes leave the anchor where the gap is.
+    bool catchUpOwed = false;
     Liveness alive;
 };
 

@@ -63,6 +63,16 @@ struct ChatFixture : ::testing::Test
         cb (std::move (r));
     }
 
+    /** The texts of the entries the service has confirmed, in display order. */
+    std::vector<juce::String> confirmedTexts() const
+    {
+        std::vector<juce::String> texts;
+        for (const auto& e : chat.entries)
+            if (e.id.isNotEmpty())
+                texts.push_back (e.text);
+        return texts;
+    }
+
     void answerPost (Result<ChatMessage> r)
     {
         auto cb = std::move (posts.front().second);
@@ -336,12 +346,28 @@ TEST_F (ChatFixture, CatchUpAfterADropBringsWhatCameBeforeAnOwnMessageSentMeanwh
 
     chat.refresh();
     serve();
-    std::vector<juce::String> ids;
-    for (const auto& e : chat.entries)
-        if (e.id.isNotEmpty())
-            ids.push_back (e.id);
-    EXPECT_EQ (ids, (std::vector<juce::String> { "m1", "m2", "m3" }));
+    EXPECT_EQ (confirmedTexts(), (std::vector<juce::String> { "before", "during", "mine" }));
     EXPECT_EQ (chat.unread, 1);
+}
+
+// The catch-up after a reconnect fails while the service recovers, and a message is pushed
+// before it is tried again: the next try still asks from where the gap began.
+TEST_F (ChatFixture, AFailedCatchUpIsTriedAgainFromWhereTheGapBegan)
+{
+    openWithHistory ({ message ("m1", "u2", "before") });
+    chat.refresh();
+    answerList (errorWith (ErrorCode::internal));
+    chat.messageReceived (message ("m3", "u2", "after"));
+
+    scheduler.advance (ChatChannel::catchUpRetryMs);
+    ASSERT_EQ (lists.size(), 1u);
+    EXPECT_EQ (lists[0].first, "m1");
+    answerList (std::vector<ChatMessage> { message ("m2", "u2", "during"), message ("m3", "u2", "after") });
+    EXPECT_EQ (confirmedTexts(), (std::vector<juce::String> { "before", "during", "after" }));
+    EXPECT_EQ (chat.unread, 2);
+
+    scheduler.advance (10 * ChatChannel::catchUpRetryMs);
+    EXPECT_TRUE (lists.empty()) << "a catch-up that succeeded is not tried again";
 }
 
 TEST_F (ChatFixture, ReopenDropsTheOldAnswer)
