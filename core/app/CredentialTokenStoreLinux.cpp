@@ -12,6 +12,9 @@
 #include "core/base/Liveness.h"
 #include "core/base/SessionBus.h"
 
+// For the search by object paths, which makes no item objects (the paths interface is marked
+// unstable, and has stayed the same since 0.18).
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 #include <fcntl.h>
@@ -289,11 +292,41 @@ private:
                                                          "target", target.toRawUTF8(), "user", credentialUser, nullptr);
                               });
         Error err;
-        secret_password_clear_finish (result, &err.e);
+        const bool deleted = secret_password_clear_finish (result, &err.e);
         g_object_unref (result);
-        // A mark that cannot go only makes the next load clear the keyring's copy once more.
-        if (err.e == nullptr)
+        // A mark that cannot go only makes the next load clear the keyring's copy once more. A
+        // locked keyring deletes nothing and says no error: its copy is still there.
+        if (err.e == nullptr && (deleted || ! keyringHoldsLogin()))
             (void) atomicfile::remove (file);
+    }
+
+    /** Whether the keyring holds a login, locked or not; true when it cannot tell. It asks for
+        the items' paths only: making item objects of a locked keyring leaks inside libsecret. */
+    bool keyringHoldsLogin()
+    {
+        auto* got = await ([] (GCancellable* c, GAsyncReadyCallback cb, gpointer data) { secret_service_get (SECRET_SERVICE_NONE, c, cb, data); });
+        Error serviceError;
+        SecretService* service = secret_service_get_finish (got, &serviceError.e);
+        g_object_unref (got);
+        if (service == nullptr)
+            return true;
+
+        GHashTable* attributes = secret_attributes_build (ravuSchema(), "target", target.toRawUTF8(), "user", credentialUser, nullptr);
+        auto* result = await ([service, attributes] (GCancellable* c, GAsyncReadyCallback cb, gpointer data)
+                              {
+                                  secret_service_search_for_dbus_paths (service, ravuSchema(), attributes, c, cb, data);
+                              });
+        Error err;
+        gchar** unlocked = nullptr;
+        gchar** locked = nullptr;
+        const bool answered = secret_service_search_for_dbus_paths_finish (service, result, &unlocked, &locked, &err.e);
+        g_object_unref (result);
+        const bool holds = ! answered || (unlocked != nullptr && unlocked[0] != nullptr) || (locked != nullptr && locked[0] != nullptr);
+        g_strfreev (unlocked);
+        g_strfreev (locked);
+        g_hash_table_unref (attributes);
+        g_object_unref (service);
+        return holds;
     }
 
     /** Runs one asynchronous libsecret call on the worker's main context until it answers. One

@@ -208,6 +208,37 @@ TEST (CredentialKeyring, DISABLED_SignOutWhileSilent)
     EXPECT_EQ (StoreOnTestThread (name).load(), "");
 }
 
+TEST (CredentialTokenStore, ASignOutWhileTheKeyringIsLockedHoldsAtTheNextStart)
+{
+    // No display: the locked keyring cannot ask for its password.
+    const ravu::test::ScopedEnv display ("DISPLAY", nullptr), wayland ("WAYLAND_DISPLAY", nullptr);
+    expectPassesUnder (keyringSession(), "DISABLED_SignOutWhileLocked");
+}
+
+TEST (CredentialKeyring, DISABLED_SignOutWhileLocked)
+{
+    ASSERT_NE (std::getenv (sessionMarker), nullptr) << "runs only inside the keyring session";
+    const auto name = uniqueName();
+    ASSERT_TRUE (StoreOnTestThread (name).save ("older")) << "the login of an earlier run, in the keyring";
+    const auto locked = run ({ "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets",
+                               "org.freedesktop.Secret.Service.Lock", "array:objpath:/org/freedesktop/secrets/aliases/default" });
+    ASSERT_TRUE (locked.contains ("aliases/default")) << locked;
+
+    // A locked keyring hides its copy from the deletion as from the reading: the sign-out stays
+    // in the file, so a later start with the keyring unlocked does not sign in with that copy.
+    const auto mark = ravu::core::userFolder().getChildFile ("credentials").getChildFile (name);
+    for (int start = 0; start < 2; ++start)
+    {
+        StoreOnTestThread store (name);
+        EXPECT_EQ (store.load(), "") << start;
+        EXPECT_FALSE (store.save (nonAsciiToken())) << start;
+        store.clear();
+        EXPECT_EQ (store.load(), "") << start;
+        EXPECT_EQ (mark.loadFileAsString(), "signed-out") << start;
+        EXPECT_EQ (ravu::test::fileMode (mark), 0600) << start;
+    }
+}
+
 TEST (CredentialTokenStore, FileStoreWithoutASessionBus)
 {
     const ravu::test::ScopedEnv bus ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ravu-test-bus");
