@@ -95,7 +95,11 @@ void RavuUpdater::acknowledge()
     progress = 0.0f;
     const auto s = state();
     if (s == State::available && ! canInstall())
-        updateLog (utf8 ("받기: AppImage 로 실행하지 않아 받거나 설치하지 않음"));
+    {
+        updateLog (utf8 ("받기: ") + cannotInstallText());
+        // The update pages say why only for a failed update.
+        setState (State::failed);
+    }
     else if (s == State::available)
         request (downloadOnly, State::downloading);
     else if (s == State::failed)
@@ -243,7 +247,7 @@ bool RavuUpdater::check()
     else
         updateLog (utf8 ("확인: 받을 새 빌드 없음"));
     if (blocked)
-        updateLog (utf8 ("확인: AppImage 로 실행하지 않아 받거나 설치하지 않음"));
+        updateLog (utf8 ("확인: ") + cannotInstallText());
 
     setState (result.available ? State::available : State::upToDate);
     return true;
@@ -360,6 +364,19 @@ bool RavuUpdater::launchInstaller()
 
     updateLog (utf8 ("설치 프로그램 실행 (AppImage 바꿈), 앱을 끈다"));
     return true;
+}
+
+bool RavuUpdater::canInstall() const
+{
+    // A folder the user cannot write in would only fail the install after the whole download.
+    return setup.appImage != juce::File() && update::canReplace (setup.appImage);
+}
+
+juce::String RavuUpdater::cannotInstallText() const
+{
+    if (setup.appImage == juce::File())
+        return utf8 ("AppImage 로 실행하지 않아 받거나 설치하지 않음");
+    return utf8 ("AppImage 가 있는 폴더에 쓸 수 없어 받거나 설치하지 않음 (") + setup.appImage.getParentDirectory().getFullPathName() + ")";
 }
 
 void RavuUpdater::updateLog (const juce::String& text)

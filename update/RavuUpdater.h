@@ -94,7 +94,8 @@ private:
     juce::StringArray readRevokedKeys();
     juce::String readInstallId();
     void updateLog (const juce::String& text);
-    bool canInstall() const { return setup.appImage != juce::File(); }
+    bool canInstall() const;
+    juce::String cannotInstallText() const;
 
     const Setup setup;
 

@@ -26,6 +26,9 @@ juce::String prepareStagingFolder (const juce::File& folder);
     executable lies in the image's mount, $APPDIR), or a default File when the program is not one. */
 juce::File runningAppImage();
 
+/** Whether this user can put a new file beside the target and rename it over the target. */
+bool canReplace (const juce::File& target);
+
 /** Copies the open file, checked against the package's size and SHA-256 as it is copied,
     into a new executable file beside the target and renames it over the target in one step.
     Nothing is left behind on failure; the reason is returned, empty on success. A copy that

@@ -135,6 +135,11 @@ juce::File runningAppImage()
     return ours && file.existsAsFile() ? file : juce::File();
 }
 
+bool canReplace (const juce::File& target)
+{
+    return ::access (target.getParentDirectory().getFullPathName().toRawUTF8(), W_OK | X_OK) == 0;
+}
+
 juce::String replaceFile (LockedFile& source, const Package& package, const juce::File& target)
 {
     // Hidden, and named with this process, so that a start after a kill can tell it is nobody's.

@@ -213,13 +213,14 @@ TEST_F (Updater, ProgramThatCannotStartStaysReady)
 /** What a check leads to, per manifest and install. */
 TEST_F (Updater, CheckOutcomes)
 {
-    struct Row { const char* name; int build; const char* extra; bool fromAppImage; State state; int blockReason; };
+    struct Row { const char* name; int build; const char* extra; bool fromAppImage; State state; int blockReason; State accepted; };
     const Row rows[] {
-        { "own build", 10154, "", true, State::upToDate, 0 },
-        { "newer build", newBuild, "", true, State::available, 0 },
-        { "newer OS needed", newBuild, ",\"min_os\":\"13\"", true, State::upToDate, 2 },
-        { "outside the rollout", newBuild, ",\"rollout\":0", true, State::upToDate, 0 },
-        { "not an AppImage", newBuild, "", false, State::available, 1 },
+        { "own build", 10154, "", true, State::upToDate, 0, State::upToDate },
+        { "newer build", newBuild, "", true, State::available, 0, State::ready },
+        { "newer OS needed", newBuild, ",\"min_os\":\"13\"", true, State::upToDate, 2, State::upToDate },
+        { "outside the rollout", newBuild, ",\"rollout\":0", true, State::upToDate, 0, State::upToDate },
+        // Failed, so that the update pages show why it cannot install.
+        { "not an AppImage", newBuild, "", false, State::available, 1, State::failed },
     };
     for (const auto& row : rows)
     {
@@ -234,10 +235,34 @@ TEST_F (Updater, CheckOutcomes)
 
         // Nothing is downloaded for a program that is not an AppImage.
         acknowledge (updater);
+        EXPECT_EQ (updater.state(), row.accepted) << row.name;
         EXPECT_EQ (staging.exists(), row.fromAppImage && row.state == State::available) << row.name;
         staging.deleteRecursively();
     }
     EXPECT_TRUE (updateLog().contains (u ("받기: AppImage 로 실행하지 않아 받거나 설치하지 않음")));
+}
+
+/** An AppImage in a folder the user cannot write in is reported like one that cannot install
+    from where it is, before anything is downloaded. */
+TEST_F (Updater, AnAppImageInAFolderItCannotWriteIsNotDownloaded)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes in any folder";
+
+    publish (elfPackage());
+    const auto folder = appImage.getParentDirectory();
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+    RavuUpdater updater (setup());
+    check (updater);
+    EXPECT_EQ (updater.state(), State::available);
+    EXPECT_EQ (updater.blockReason.load(), 1);
+    acknowledge (updater);
+    EXPECT_EQ (updater.state(), State::failed);
+    EXPECT_FALSE (staging.exists());
+    EXPECT_TRUE (updateLog().contains (u ("받기: AppImage 가 있는 폴더에 쓸 수 없어 받거나 설치하지 않음 (") + folder.getFullPathName() + ")"))
+        << updateLog();
+    EXPECT_EQ (appImage.loadFileAsString(), "old program");
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
 }
 
 TEST_F (Updater, OutsideTheDesktopProgramNothingRuns)
