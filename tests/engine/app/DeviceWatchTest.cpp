@@ -65,6 +65,36 @@ namespace
         DeviceWatch watch { manager, [this] (const juce::String& l) { lines.add (l); }, bridgeTypeName };
     };
 
+    /** Whether the server ran (a client could connect) before it was stopped again. */
+    bool startsAndStops (test::JackServer& server)
+    {
+        auto* observer = server.connect ("ravu-observer");
+        if (observer != nullptr)
+            jack_client_close (observer);
+        server.stop();
+        return observer != nullptr;
+    }
+
+    juce::XmlElement savedJackSetup()
+    {
+        juce::XmlElement saved ("DEVICESETUP");
+        saved.setAttribute ("deviceType", "JACK");
+        saved.setAttribute ("audioOutputDeviceName", "system");
+        saved.setAttribute ("audioInputDeviceName", "system");
+        return saved;
+    }
+
+    /** The JACK type and a fake one with these outputs, restored from the saved setup while its
+        server is not running. */
+    void restoreWithTheServerAway (juce::AudioDeviceManager& manager, juce::StringArray otherOutputs, const juce::XmlElement& saved)
+    {
+        manager.addAudioDeviceType (engine::JackDeviceType::create());
+        FakeDeviceType::Script other;
+        other.outputs = std::move (otherOutputs);
+        manager.addAudioDeviceType (std::make_unique<FakeDeviceType> ("Fake", other));
+        restoreDeviceSetup (manager, 2, 2, &saved, {}, "start", bridgeTypeName);
+    }
+
     /** Counts the device blocks it is given. */
     class BlockCounter : public juce::AudioIODeviceCallback
     {
@@ -207,22 +237,10 @@ TEST (DeviceWatch, ASavedJackSetupIsOpenedOnceItsServerStartsAfterTheProgram)
     {
         SCOPED_TRACE (standIn ? "another type's device stands in" : "no device stands in");
         test::JackServer server;
-        auto* observer = server.connect ("ravu-observer");
-        ASSERT_NE (observer, nullptr) << server.whatWentWrong();
-        jack_client_close (observer);
-        server.stop();
-
+        ASSERT_TRUE (startsAndStops (server)) << server.whatWentWrong();
         juce::AudioDeviceManager manager;
-        manager.addAudioDeviceType (engine::JackDeviceType::create());
-        FakeDeviceType::Script other;
-        if (standIn)
-            other.outputs = { "Speakers" };
-        manager.addAudioDeviceType (std::make_unique<FakeDeviceType> ("Fake", other));
-        juce::XmlElement saved ("DEVICESETUP");
-        saved.setAttribute ("deviceType", "JACK");
-        saved.setAttribute ("audioOutputDeviceName", "system");
-        saved.setAttribute ("audioInputDeviceName", "system");
-        restoreDeviceSetup (manager, 2, 2, &saved, {}, "start", bridgeTypeName);
+        const auto saved = savedJackSetup();
+        restoreWithTheServerAway (manager, standIn ? juce::StringArray { "Speakers" } : juce::StringArray {}, saved);
         ASSERT_EQ (standIn, manager.getCurrentAudioDevice() != nullptr);
         juce::StringArray lines;
         DeviceWatch watch (manager, [&] (const juce::String& line) { lines.add (line); }, bridgeTypeName);
@@ -244,6 +262,39 @@ TEST (DeviceWatch, ASavedJackSetupIsOpenedOnceItsServerStartsAfterTheProgram)
         watch.stop();
         manager.closeAudioDevice();
     }
+}
+
+// The user's own choice of another driver, made while the saved server was away, stands.
+TEST (DeviceWatch, AJackServerStartingLaterDoesNotUndoAnotherDriverTheUserChoseMeanwhile)
+{
+    RAVU_SKIP_WITH_JACK_UNDER_THREAD_SANITIZER();
+
+    test::JackServer server;
+    ASSERT_TRUE (startsAndStops (server)) << server.whatWentWrong();
+    juce::AudioDeviceManager manager;
+    restoreWithTheServerAway (manager, { "Speakers", "Headphones" }, savedJackSetup());
+    juce::StringArray lines;
+    DeviceWatch watch (manager, [&] (const juce::String& line) { lines.add (line); }, bridgeTypeName);
+    watch.start();
+    ASSERT_TRUE (watch.isWaiting());
+
+    auto chosen = manager.getAudioDeviceSetup();
+    chosen.outputDeviceName = "Headphones";
+    ASSERT_EQ (manager.setAudioDeviceSetup (chosen, true), "");
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return describeSavedSetup (watch.stateToSave().get()).contains ("Headphones"); }))
+        << describeSavedSetup (watch.stateToSave().get());
+
+    server.start();
+    auto* jack = findDriver (manager, "JACK");
+    ASSERT_NE (jack, nullptr);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return jack->getDeviceNames (false).contains ("system"); }, 20000))
+        << server.whatWentWrong();
+    watch.handlePendingChange();
+
+    EXPECT_EQ (manager.getCurrentAudioDeviceType(), "Fake") << lines.joinIntoString ("\n");
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "Headphones");
+    watch.stop();
+    manager.closeAudioDevice();
 }
 
 } // namespace ravu::core::audiosetup
