@@ -249,10 +249,14 @@ void JamSession::groupJoined (bool ok, const juce::String& group, const juce::St
     }
 
     if (jamState != joined)
-    {
         groupJoinedOk();
-    }
-    else if (connectProblem)
+    else
+        endLateJoinProblem();   // a refused rejoin's retry got in
+}
+
+void JamSession::endLateJoinProblem()
+{
+    if (connectProblem)
     {
         logJam (text::utf8 ("합주 그룹에 들어감 (늦게)"));
         connectProblem = false;
@@ -264,13 +268,7 @@ void JamSession::groupJoined (bool ok, const juce::String& group, const juce::St
 void JamSession::groupJoinedOk()
 {
     cancelTimer (watchdogTimer);
-    if (connectProblem)
-    {
-        logJam (text::utf8 ("합주 그룹에 들어감 (늦게)"));
-        connectProblem = false;
-        problemKind = none;
-        publishLinkProblem();
-    }
+    endLateJoinProblem();
 
     const auto info = engine.deviceInfo();
     SessionReport::Audio audio;

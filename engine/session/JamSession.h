@@ -212,6 +212,8 @@ private:
     void connectJamServer();
     void joinJamGroup();
     void groupJoinedOk();
+    /** Clears a link problem that the group join came after, logging the late join. */
+    void endLateJoinProblem();
     void admitPeer (const juce::String& peer);
     void updateAllowedPeers();
     void leaveJam (const juce::String& reason);
