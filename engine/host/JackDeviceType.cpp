@@ -1,6 +1,9 @@
 #include "engine/host/JackDeviceType.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -34,6 +37,182 @@ namespace
             return true;   // the library stays loaded: the framework uses the same one
         }();
     }
+
+    /** The framework's JACK device, its channels those it was opened with. The framework counts
+        only connected ports as open channels and restarts the device at each connection change,
+        so that a port taken off in a patchbay closed its channel, and opening it again put back
+        the default connections in place of all of the user's. Here a port keeps its channel
+        whatever it is connected to: one without connections is silent, as to any JACK client. */
+    class JackDevice final : public juce::AudioIODevice, private juce::AudioIODeviceCallback
+    {
+    public:
+        explicit JackDevice (std::unique_ptr<juce::AudioIODevice> device)
+            : juce::AudioIODevice (device->getName(), device->getTypeName()), framework (std::move (device))
+        {
+        }
+
+        ~JackDevice() override { close(); }
+
+        juce::AudioIODevice& frameworkDevice() noexcept { return *framework; }
+
+        juce::StringArray getOutputChannelNames() override { return framework->getOutputChannelNames(); }
+        juce::StringArray getInputChannelNames() override { return framework->getInputChannelNames(); }
+        juce::Array<double> getAvailableSampleRates() override { return framework->getAvailableSampleRates(); }
+        juce::Array<int> getAvailableBufferSizes() override { return framework->getAvailableBufferSizes(); }
+        int getDefaultBufferSize() override { return framework->getDefaultBufferSize(); }
+
+        juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int bufferSize) override
+        {
+            close();
+
+            // Set first: the framework's open tells of its connections, and the device manager
+            // then reads the open channels back into the very setup these arguments refer to.
+            openInputs = within (inputs, getInputChannelNames().size());
+            openOutputs = within (outputs, getOutputChannelNames().size());
+            const auto wantedInputs = openInputs, wantedOutputs = openOutputs;
+            auto error = framework->open (wantedInputs, wantedOutputs, rate, bufferSize);
+
+            if (error.isNotEmpty())
+                openInputs = openOutputs = {};
+
+            return error;
+        }
+
+        void close() override
+        {
+            stop();
+            framework->close();
+            openInputs = openOutputs = {};
+        }
+
+        bool isOpen() override { return framework->isOpen(); }
+
+        void start (juce::AudioIODeviceCallback* newCallback) override
+        {
+            if (! isOpen() || newCallback == user.load())
+                return;
+
+            stop();
+
+            if (newCallback == nullptr)
+                return;
+
+            user.store (newCallback);
+            const juce::ScopedValueSetter<bool> ours (starting, true);
+            framework->start (this);
+        }
+
+        void stop() override
+        {
+            if (user.load() == nullptr)
+                return;
+
+            framework->stop();
+
+            if (auto* stopped = user.exchange (nullptr))
+                stopped->audioDeviceStopped();
+        }
+
+        bool isPlaying() override { return user.load() != nullptr && framework->isPlaying(); }
+        juce::String getLastError() override { return framework->getLastError(); }
+        int getCurrentBufferSizeSamples() override { return framework->getCurrentBufferSizeSamples(); }
+        double getCurrentSampleRate() override { return framework->getCurrentSampleRate(); }
+        int getCurrentBitDepth() override { return framework->getCurrentBitDepth(); }
+        juce::BigInteger getActiveOutputChannels() const override { return openOutputs; }
+        juce::BigInteger getActiveInputChannels() const override { return openInputs; }
+        int getOutputLatencyInSamples() override { return framework->getOutputLatencyInSamples(); }
+        int getInputLatencyInSamples() override { return framework->getInputLatencyInSamples(); }
+        int getXRunCount() const noexcept override { return framework->getXRunCount(); }
+
+    private:
+        // JACK's largest period; a block past what the buffers hold is given as silence.
+        static constexpr int mostFrames = 8192;
+
+        std::unique_ptr<juce::AudioIODevice> framework;
+        juce::BigInteger openInputs, openOutputs;
+        std::atomic<juce::AudioIODeviceCallback*> user { nullptr };
+        bool starting = false;   // inside a start of ours, as against the framework's own restart
+
+        // Written only while the framework calls no block: at the start of ours or of its own.
+        std::vector<int> inputFrom, outputTo;   // each open channel's place among the connected ones, or -1
+        std::vector<const float*> inputs;
+        std::vector<float*> outputs;
+        juce::AudioBuffer<float> silence, spare;
+
+        static juce::BigInteger within (const juce::BigInteger& channels, int count)
+        {
+            auto kept = channels;
+            kept.setRange (count, std::max (0, kept.getHighestBit() + 1 - count), false);
+            return kept;
+        }
+
+        /** For each open channel, its place among the channels that the framework hands over. */
+        static std::vector<int> placesOf (const juce::BigInteger& open, const juce::BigInteger& connected)
+        {
+            std::vector<int> places;
+
+            for (int channel = 0, handed = 0; channel <= open.getHighestBit(); ++channel)
+            {
+                if (open[channel])
+                    places.push_back (connected[channel] ? handed : -1);
+
+                handed += connected[channel] ? 1 : 0;
+            }
+
+            return places;
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override
+        {
+            inputFrom = placesOf (openInputs, framework->getActiveInputChannels());
+            outputTo = placesOf (openOutputs, framework->getActiveOutputChannels());
+            inputs.assign (inputFrom.size(), nullptr);
+            outputs.assign (outputTo.size(), nullptr);
+            const auto frames = std::max (mostFrames, framework->getCurrentBufferSizeSamples());
+            silence.setSize (1, frames);
+            silence.clear();
+            spare.setSize (std::max (1, int (outputTo.size())), frames);
+
+            if (starting)
+                user.load()->audioDeviceAboutToStart (this);
+        }
+
+        // The framework restarts the device on the message thread after a connection change,
+        // unseen here: the channels stand. A stop from elsewhere is the server going away.
+        void audioDeviceStopped() override
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                if (auto* stopped = user.exchange (nullptr))
+                    stopped->audioDeviceStopped();
+        }
+
+        void audioDeviceError (const juce::String& message) override
+        {
+            if (auto* u = user.load())
+                u->audioDeviceError (message);
+        }
+
+        void audioDeviceIOCallbackWithContext (const float* const* connectedInputs, int, float* const* connectedOutputs, int numOutputs,
+                                               int frames, const juce::AudioIODeviceCallbackContext& context) override
+        {
+            if (frames > silence.getNumSamples())
+            {
+                for (int i = 0; i < numOutputs; ++i)
+                    juce::FloatVectorOperations::clear (connectedOutputs[i], frames);
+
+                return;
+            }
+
+            for (size_t i = 0; i < inputs.size(); ++i)
+                inputs[i] = inputFrom[i] >= 0 ? connectedInputs[inputFrom[i]] : silence.getReadPointer (0);
+
+            for (size_t i = 0; i < outputs.size(); ++i)
+                outputs[i] = outputTo[i] >= 0 ? connectedOutputs[outputTo[i]] : spare.getWritePointer (int (i));
+
+            if (auto* u = user.load())
+                u->audioDeviceIOCallbackWithContext (inputs.data(), int (inputs.size()), outputs.data(), int (outputs.size()), frames, context);
+        }
+    };
 }
 
 std::unique_ptr<juce::AudioIODeviceType> JackDeviceType::create()
@@ -107,6 +286,9 @@ int JackDeviceType::getDefaultDeviceIndex (bool forInput) const
 
 int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
+    if (auto* ours = dynamic_cast<JackDevice*> (device))
+        device = &ours->frameworkDevice();
+
     return framework->getIndexOfDevice (device, asInput);
 }
 
@@ -117,7 +299,8 @@ bool JackDeviceType::hasSeparateInputsAndOutputs() const
 
 juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
 {
-    return framework->createDevice (outputDeviceName, inputDeviceName);
+    std::unique_ptr<juce::AudioIODevice> device (framework->createDevice (outputDeviceName, inputDeviceName));
+    return device != nullptr ? new JackDevice (std::move (device)) : nullptr;
 }
 
 } // namespace ravu::engine

@@ -9,8 +9,9 @@ namespace ravu::engine
 
 /** The framework's "JACK" device type, kept quiet and passive: libjack's error and info
     messages never reach the terminal, and no JACK server is ever started on the program's
-    behalf. Devices and names are the framework type's own; the client that other JACK
-    clients see is "Ravu". A server that went away, or one that a saved setup expects, is
+    behalf. Devices and names are the framework type's own, each keeping the channels it was
+    opened with whatever the user connects its ports to; the client that other JACK clients
+    see is "Ravu". A server that went away, or one that a saved setup expects, is
     looked for every 2 s until it runs, which is told as a change of the device list (nothing
     else would tell of it). Message thread, as every device type. */
 class JackDeviceType final : public juce::AudioIODeviceType,
