@@ -15,6 +15,7 @@
 #include "shell/app/WindowPlacement.h"
 #include "update/UpdatePlatform.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace ravu::shell
@@ -195,6 +196,7 @@ void StandaloneApp::initialise (const juce::String&)
         core::AppLog::write ("audio", utf8 ("오디오 장치를 열지 못함: ") + openError);
 
     mainWindow = std::make_unique<MainWindow>();
+    quitWhenDisplayLost();
     mainWindow->setUsingNativeTitleBar (false);
     mainWindow->setResizable (true, false);
 
@@ -303,6 +305,11 @@ void StandaloneApp::shutdown()
     deviceManager.closeAudioDevice();
     bridgeHost.reset();
     settings.reset();
+
+    // All is saved and the log is closed; what remains of the framework's teardown needs the
+    // display and would fault without it.
+    if (displayLost())
+        std::_Exit (0);
 }
 
 void StandaloneApp::anotherInstanceStarted (const juce::String&)

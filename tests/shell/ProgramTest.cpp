@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -104,6 +105,19 @@ public:
         {
             ::kill (pid, SIGTERM);
             ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** Ends the X server, as the end of the desktop session does; this side's connection goes
+        first, since Xlib's default answer to a lost connection ends the test program. */
+    void stopServer()
+    {
+        if (display != nullptr)
+            XCloseDisplay (std::exchange (display, nullptr));
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (std::exchange (pid, 0), nullptr, 0);
         }
     }
 
@@ -583,6 +597,27 @@ TEST_F (ProgramRun, ATerminationSignalShutsDownInOrderToo)
         EXPECT_GE (linesHolding ({ utf8 (" ==== 정상 종료 ====") })[0], 0) << sig;
         EXPECT_TRUE (eventually ([&] { return display.mappedWindow() == 0; })) << sig;
     }
+}
+
+TEST_F (ProgramRun, ALostDisplayShutsDownInOrderTooAndLeavesNoCrashReport)
+{
+    // A logout takes the X server away under the program: it must still save, leave and close.
+    const auto program = start();
+    const auto window = waitForWindow();
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 시작: ") })[0] >= 0; }));
+    ASSERT_TRUE (eventually ([&] { return ! ravuFolder().getChildFile ("audio-starting").exists(); }));
+
+    display.stopServer();
+    const int status = program->waitForExit();
+    ASSERT_TRUE (WIFEXITED (status)) << status << "\n" << logLines().joinIntoString ("\n");
+    EXPECT_EQ (WEXITSTATUS (status), 0) << logLines().joinIntoString ("\n");
+    const auto end = linesHolding ({ utf8 ("[window] 끄는 순서: "), utf8 ("[app] 종료 중"), utf8 (" ==== 정상 종료 ====") });
+    EXPECT_GE (end[0], 0) << logLines().joinIntoString ("\n");
+    EXPECT_GT (end[1], end[0]);
+    EXPECT_GT (end[2], end[1]);
+    EXPECT_TRUE (ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString().contains ("windowState"));
+    EXPECT_EQ (ravuFolder().getChildFile ("crashes").getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST_F (ProgramRun, ASecondStartRaisesTheFirstAndEnds)

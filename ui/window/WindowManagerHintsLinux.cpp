@@ -49,6 +49,10 @@ void appendIcon (std::vector<unsigned long>& data, int size)
 
 WindowManagerHints::WindowManagerHints (juce::Component& w) : window (w), reader (XOpenDisplay (nullptr))
 {
+    // A lost server must not end the process from this connection either: the program's own
+    // shutdown is under way (the framework's handler stopped its message loop).
+    if (reader != nullptr)
+        XSetIOErrorExitHandler (reader, [] (::Display*, void*) {}, nullptr);
 }
 
 WindowManagerHints::~WindowManagerHints()
