@@ -18,12 +18,14 @@ namespace ravu::shell
 
     acquireSingleInstance is called once, on the main thread, before anything else starts.
     raiseRequested runs on the message thread of the copy that holds the name, once per later
-    start. The name stays taken until the process ends. */
+    start. A start while a copy of ours is quitting takes the name and waits, up to 10 s, for
+    that copy to end. */
 bool acquireSingleInstance (const juce::String& programName, std::function<void()> raiseRequested,
                             juce::StringArray& lines);
 
-/** Stops listening for later starts (the name stays taken); called at shutdown so that no
-    request arrives while the program is taken down. */
+/** Stops listening for later starts; called at shutdown so that no request arrives while the
+    program is taken down. The name goes to a later start, which waits for this process's end:
+    asked to raise a window that is going, it would end and leave no copy running. */
 void stopSingleInstanceListener();
 
 } // namespace ravu::shell

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,17 +27,46 @@ namespace
 
 constexpr char raiseRequest[] = "raise\n";
 
+/** A socket address and its length: abstract names start with a zero byte. */
+struct Address
+{
+    sockaddr_un address {};
+    socklen_t length = 0;
+
+    const sockaddr* get() const { return (const sockaddr*) &address; }
+};
+
+/** A listening socket on the address, or -1 with errno set. */
+int listenOn (const Address& a)
+{
+    const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+    if (s < 0)
+        return -1;
+
+    if (::bind (s, a.get(), a.length) == 0 && ::listen (s, 8) == 0)
+        return s;
+
+    const int error = errno;
+    ::close (s);
+    errno = error;
+    return -1;
+}
+
 /** The taken name and the thread that answers later starts. */
 struct Listener
 {
     int socket = -1;
     int wake = -1;
     juce::File socketFile; // the runtime folder's socket, removed when the listener stops
+    Address quitting;      // held from the stop until the process ends
     std::function<void()> raiseRequested;
     std::thread thread;
 
     ~Listener() { stop(); }
 
+    /** A later start now waits for this process to end instead of asking it to raise a window
+        that is going: the name is handed over to the quitting name. */
     void stop()
     {
         if (thread.joinable())
@@ -44,6 +74,12 @@ struct Listener
             const uint64_t one = 1;
             [[maybe_unused]] const auto written = ::write (wake, &one, sizeof (one));
             thread.join();
+        }
+
+        if (socket >= 0)
+        {
+            [[maybe_unused]] const int held = listenOn (quitting); // never closed: the end of the process frees it
+            ::close (std::exchange (socket, -1));
         }
 
         if (socketFile != juce::File())
@@ -95,20 +131,11 @@ Listener& listener()
     return l;
 }
 
-/** A socket address and its length: abstract names start with a zero byte. */
-struct Address
-{
-    sockaddr_un address {};
-    socklen_t length = 0;
-
-    const sockaddr* get() const { return (const sockaddr*) &address; }
-};
-
-Address abstractAddress (const juce::String& programName)
+Address abstractAddress (const juce::String& programName, const char* role = "instance")
 {
     Address a;
     a.address.sun_family = AF_UNIX;
-    const auto name = programName.toLowerCase() + "-" + juce::String ((int) ::getuid()) + "-instance";
+    const auto name = programName.toLowerCase() + "-" + juce::String ((int) ::getuid()) + "-" + role;
     const auto bytes = (size_t) std::min ((int) name.getNumBytesAsUTF8(), (int) sizeof (a.address.sun_path) - 1);
     std::memcpy (a.address.sun_path + 1, name.toRawUTF8(), bytes);
     a.length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + bytes);
@@ -143,23 +170,6 @@ Address pathAddress (const juce::File& file)
     std::memcpy (a.address.sun_path, path.toRawUTF8(), path.getNumBytesAsUTF8());
     a.length = (socklen_t) sizeof (a.address);
     return a;
-}
-
-/** A listening socket on the address, or -1 with errno set. */
-int listenOn (const Address& a)
-{
-    const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-
-    if (s < 0)
-        return -1;
-
-    if (::bind (s, a.get(), a.length) == 0 && ::listen (s, 8) == 0)
-        return s;
-
-    const int error = errno;
-    ::close (s);
-    errno = error;
-    return -1;
 }
 
 void startListening (int s, std::function<void()> raiseRequested, const juce::File& socketFile = {})
@@ -290,9 +300,60 @@ Guard takeRuntimeSocket (const juce::File& file, std::function<void()>& raiseReq
     return guard;
 }
 
+/** How long a start waits for a copy of ours that is quitting; one that takes longer is stuck,
+    and its window is gone already. */
+constexpr auto quittingDeadline = std::chrono::seconds (10);
+
+/** Waits until a copy of this user that holds the quitting name has ended, so that this start
+    does not run beside its shutdown (its last saves, the audio device it still holds). A holder
+    of another user is none of ours and is not waited for. */
+void waitForQuittingCopy (const juce::String& programName)
+{
+    const auto a = abstractAddress (programName, "quitting");
+    const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ucred peer {};
+    socklen_t size = sizeof (peer);
+    const bool ours = s >= 0 && ::connect (s, a.get(), a.length) == 0
+                      && ::getsockopt (s, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+    if (s >= 0)
+        ::close (s);
+    if (! ours)
+        return;
+
+    const auto until = std::chrono::steady_clock::now() + quittingDeadline;
+    for (;;)
+    {
+        const int probe = listenOn (a); // takes the name only once the quitting copy has let it go
+        if (probe >= 0)
+        {
+            ::close (probe);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+}
+
+bool takeName (const juce::String& programName, std::function<void()> raiseRequested, juce::StringArray& lines);
+
 } // namespace
 
 bool acquireSingleInstance (const juce::String& programName, std::function<void()> raiseRequested, juce::StringArray& lines)
+{
+    listener().quitting = abstractAddress (programName, "quitting");
+
+    if (! takeName (programName, std::move (raiseRequested), lines))
+        return false;
+
+    waitForQuittingCopy (programName);
+    return true;
+}
+
+namespace
+{
+
+bool takeName (const juce::String& programName, std::function<void()> raiseRequested, juce::StringArray& lines)
 {
     const auto address = abstractAddress (programName);
     const auto guard = runtimeSocket();
@@ -348,6 +409,8 @@ bool acquireSingleInstance (const juce::String& programName, std::function<void(
     lines.addArray (socketLines);
     return true;
 }
+
+} // namespace
 
 void stopSingleInstanceListener()
 {
