@@ -127,8 +127,10 @@ juce::String errorText (int err)
 
 bool canWriteIn (const juce::File& folder)
 {
+    // A block of bytes: a full disk still takes an empty file.
     const auto probe = folder.getChildFile (".write-check");
-    return makePrivateFolder (folder) == 0 && replace (probe, "", 0600) == 0 && remove (probe) == 0;
+    const juce::MemoryBlock block (4096, true);
+    return makePrivateFolder (folder) == 0 && replace (probe, block, 0600) == 0 && remove (probe) == 0;
 }
 
 int removeInterruptedWrites (const juce::File& folder)

@@ -31,7 +31,7 @@ namespace atomicfile
 juce::String errorText (int err);
 
 /** Whether files can be written into the folder (created with its parents when missing): a
-    probe file is written and removed. */
+    probe file of one block is written and removed, so a full disk counts as unwritable. */
 [[nodiscard]] bool canWriteIn (const juce::File& folder);
 
 /** A new name beside the file for writing its next contents, of the form that

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +66,26 @@ TEST_F (AtomicFolder, ReplacesWholeWithTheGivenModeAndLeavesNothingBeside)
     EXPECT_EQ (atomicfile::remove (file), 0);
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (atomicfile::remove (file), 0);
+}
+
+TEST_F (AtomicFolder, AFolderOnAFullDiskCannotBeWrittenIn)
+{
+    EXPECT_TRUE (atomicfile::canWriteIn (folder));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << "the probe is removed";
+
+    // A full disk still takes a new empty file, but no byte in it: a size limit of 0 does the same.
+    rlimit saved {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &saved), 0);
+    auto* const previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &none), 0);
+    const bool writable = atomicfile::canWriteIn (folder);
+    ::setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE (writable);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << "nothing is left behind";
 }
 
 TEST_F (AtomicFolder, InterruptedWritesOfEndedProcessesAreRemoved)
