@@ -411,6 +411,15 @@ void CorvelEngine::closePeer (const juce::String& name)
     transport.closePeer (name);
 }
 
+bool CorvelEngine::blocksComing (uint64_t nowUs) const noexcept
+{
+    // A few blocks of the device's own size at least, for a device whose blocks are that long.
+    const auto rate = sampleRate.load();
+    const auto blockUs = rate > 0 ? int64_t (lastBlockFrames.load() * 1.0e6 / rate) : 0;
+    const auto lastBlockUs = lastCallbackUs.load();
+    return lastBlockUs > 0 && int64_t (nowUs) - lastBlockUs < std::max (ownBlocksWindowUs, 3 * blockUs);
+}
+
 std::vector<CorvelEngine::PeerStatus> CorvelEngine::peers()
 {
     std::vector<PeerStatus> result;
@@ -422,8 +431,7 @@ std::vector<CorvelEngine::PeerStatus> CorvelEngine::peers()
     const auto now = monotonicMicros();
     // Arriving frames are taken in by this side's own blocks: while none come, a peer's count
     // stands still however well it sends.
-    const auto lastBlockUs = lastCallbackUs.load();
-    const bool ownBlocksComing = lastBlockUs > 0 && int64_t (now) - lastBlockUs < ownBlocksWindowUs;
+    const bool ownBlocksComing = blocksComing (now);
 
     for (const auto& peer : transport.peers())
     {

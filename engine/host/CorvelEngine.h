@@ -207,6 +207,7 @@ private:
     Transport::OpenParams openParamsFor (const juce::String& name) const;
     juce::AudioIODevice* openDevice() const;
     bool readMeters (CorvelMeters& meters) const;
+    bool blocksComing (uint64_t nowUs) const noexcept;
 
     // Transport::Listener
     void serverConnected (bool ok, const juce::String& error) override;

@@ -1,6 +1,7 @@
 #include "engine/host/CorvelEngineParts.h"
 
 #include "engine/host/AudioDeviceSetup.h"
+#include "engine/host/MonotonicClock.h"
 
 #include "core/base/AppLog.h"
 #include "core/base/Text.h"
@@ -16,8 +17,9 @@ using hostparts::pick;
 
 bool CorvelEngine::readMeters (CorvelMeters& meters) const
 {
+    // The engine's meters stand at the last block's levels while the device's blocks have stopped.
     auto* c = control();
-    return c != nullptr && corvel_control_meters (c, &meters) == CORVEL_OK;
+    return c != nullptr && blocksComing (monotonicMicros()) && corvel_control_meters (c, &meters) == CORVEL_OK;
 }
 
 float CorvelEngine::inputLevel (int channel)
@@ -45,12 +47,12 @@ float CorvelEngine::sendLevel (int channel)
 
 float CorvelEngine::outputLevel (int channel)
 {
-    return pick (outputMeters[0].level.load(), outputMeters[1].level.load(), channel);
+    return blocksComing (monotonicMicros()) ? pick (outputMeters[0].level.load(), outputMeters[1].level.load(), channel) : 0.0f;
 }
 
 float CorvelEngine::filePlayerLevel (int channel)
 {
-    return pick (fileMeters[0].level.load(), fileMeters[1].level.load(), channel);
+    return blocksComing (monotonicMicros()) ? pick (fileMeters[0].level.load(), fileMeters[1].level.load(), channel) : 0.0f;
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -385,6 +386,39 @@ TEST (CorvelEngineJamTest, ADeviceRateChangeKeepsThePitchOnBothSides)
     const auto aliceHears = alice.takeHeard(), bobHears = bob.takeHeard();
     EXPECT_NEAR (test::toneFrequency (aliceHears, 48000.0), 440.0, 5.0) << "bob's tone, played at 44.1 kHz";
     EXPECT_NEAR (test::toneFrequency (bobHears, 44100.0), 440.0, 5.0) << "alice's tone, heard at 44.1 kHz";
+}
+
+// A device that stops delivering blocks (unplugged, its server gone) plays nothing: no meter may
+// stand at the level of the last block it played.
+TEST (CorvelEngineJamTest, TheMetersFallToNothingWhenTheDevicesBlocksStop)
+{
+    Room room;
+    auto& [server, alice, bob] = room;
+    ASSERT_TRUE (room.enter());
+    alice.host.setSelfMonitor (true);
+    alice.start();
+    bob.start();
+
+    const struct { const char* what; std::function<float()> level; } meters[] = {
+        { "input", [&] { return alice.host.inputLevel (-1); } },
+        { "send", [&] { return alice.host.sendLevel (-1); } },
+        { "output", [&] { return alice.host.outputLevel (-1); } },
+        { "bob", [&] { return alice.host.peerLevel ("bob", -1); } },
+    };
+    const auto all = [&] (const std::function<bool (float)>& holds)
+    {
+        return std::all_of (std::begin (meters), std::end (meters), [&] (const auto& m) { return holds (m.level()); });
+    };
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return all ([] (float level) { return level > 0.1f; }); }));
+
+    alice.stop();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return all ([] (float level) { return level == 0.0f; }); }));
+
+    for (const auto& m : meters)
+        EXPECT_EQ (m.level(), 0.0f) << m.what;
+
+    alice.start();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return all ([] (float level) { return level > 0.1f; }); })) << "back with the blocks";
 }
 
 TEST (CorvelEngineJamTest, ABufferModeRefusedByAFullQueueIsSentAgain)
