@@ -195,6 +195,8 @@ private:
     std::unique_ptr<Session> createSession (bool online, const juce::String& room, const juce::String& secret, const juce::String& peer);
     void installSession (std::unique_ptr<Session> session);
     void ensureOfflineSession();
+    bool peersSounding() const;
+    void awaitSlotFades();
     void withdrawFromAudioThread (Session* session) noexcept;
     CorvelControl* control() const noexcept;
     void refreshDeviceLatencies();

@@ -1,5 +1,7 @@
 #include "engine/host/CorvelEngineParts.h"
 
+#include "engine/host/MonotonicClock.h"
+
 #include <thread>
 
 namespace ravu::engine
@@ -9,6 +11,7 @@ namespace
     constexpr int fallbackBlock = 2048;
     constexpr uint32_t sessionBitrate = 128000;
     const char* const offlineRoom = "ravu-local";
+    constexpr double slotFadeSeconds = 0.01;   // the sound engine's ramps
 }
 using namespace hostparts;
 
@@ -78,7 +81,13 @@ void CorvelEngine::installSession (std::unique_ptr<Session> session)
         return;
 
     const std::lock_guard lock (sessionMutex);
+    const bool peersHeard = peersSounding();
     transport.detachEngine();
+
+    // The closed slots fade out in the blocks that follow: the old session plays them before it
+    // goes, so that leaving a room does not cut the peers off with a click.
+    if (peersHeard)
+        awaitSlotFades();
 
     auto old = std::move (activeSession);
     activeSession = std::move (session);
@@ -92,6 +101,33 @@ void CorvelEngine::installSession (std::unique_ptr<Session> session)
     transport.attachEngine (h.receive, h.send, h.control, [this] (const juce::String& peer) { return openParamsFor (peer); });
     old.reset();
     pollWhileNeeded();
+}
+
+bool CorvelEngine::peersSounding() const
+{
+    CorvelMeters meters {};
+
+    if (! readMeters (meters))
+        return false;
+
+    for (const auto& slot : meters.slot)
+        if (slot[0] > 0.0f || slot[1] > 0.0f)
+            return true;
+
+    return false;
+}
+
+void CorvelEngine::awaitSlotFades()
+{
+    // frames is exchanged on this thread only, so it only grows while this waits.
+    const auto rate = sampleRate.load() > 0 ? sampleRate.load() : fallbackRate;
+    const auto block = std::max (1, lastBlockFrames.load());
+    const auto wanted = frames.load() + int64_t (rate * slotFadeSeconds) + 2 * block;
+    const auto patienceMs = juce::jlimit (50, 300, int (3 * block * 1000.0 / rate) + 20);
+    const auto until = juce::Time::getMillisecondCounter() + uint32_t (patienceMs);
+
+    while (frames.load() < wanted && blocksComing (monotonicMicros()) && juce::Time::getMillisecondCounter() < until)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
 void CorvelEngine::ensureOfflineSession()

@@ -111,6 +111,7 @@ namespace
         }
 
         bool isFull() const { return recording && kept.load() + 120 > wanted; }
+        size_t heardSoFar() const { return kept.load(); }
 
         /** Stops the audio thread and hands over what was kept. */
         std::vector<float> takeHeard()
@@ -419,6 +420,46 @@ TEST (CorvelEngineJamTest, TheMetersFallToNothingWhenTheDevicesBlocksStop)
 
     alice.start();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return all ([] (float level) { return level > 0.1f; }); })) << "back with the blocks";
+}
+
+// Leaving the room ends the session the peers play in: their sound fades out as when they leave,
+// where it stopped from one sample to the next with a click. Bob's tone moves by at most 0.023
+// from one sample to the next; a cut at a random point of it jumps by up to 0.4, and twice each
+// way, as a cut near a zero crossing jumps little.
+TEST (CorvelEngineJamTest, LeavingTheRoomFadesThePeersOut)
+{
+    using Leave = std::function<void (CorvelEngine&)>;
+    const struct { const char* what; Leave leave; } cases[] = {
+        { "leaving the group", [] (CorvelEngine& e) { e.leaveGroup ("band"); } },
+        { "leaving the server", [] (CorvelEngine& e) { e.disconnectServer(); } },
+    };
+
+    for (const auto& c : cases)
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE (c.what);
+            Room room;
+            auto& [server, alice, bob] = room;
+            ASSERT_TRUE (room.enter());
+            alice.inputs = 0;
+            alice.start();
+            bob.start();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.host.peerLevel ("bob", -1) > 0.35f; }));
+
+            alice.listen();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.heardSoFar() >= 4800; }));
+            c.leave (alice.host);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return alice.isFull(); }));
+            const auto heard = alice.takeHeard();
+            const auto louder = [] (float a, float b) { return std::abs (a) < std::abs (b); };
+            ASSERT_GT (std::abs (*std::max_element (heard.begin(), heard.begin() + 4800, louder)), 0.35f) << "bob is heard";
+            EXPECT_EQ (heard.back(), 0.0f) << "and then no more";
+
+            float steepest = 0.0f;
+            for (size_t i = 1; i < heard.size(); ++i)
+                steepest = std::max (steepest, std::abs (heard[i] - heard[i - 1]));
+            EXPECT_LT (steepest, 0.03f);
+        }
 }
 
 TEST (CorvelEngineJamTest, ABufferModeRefusedByAFullQueueIsSentAgain)
