@@ -67,9 +67,9 @@ void HomeController::refreshRooms()
 void HomeController::joinRoom (const juce::String& roomId, Callback<JoinResult> callback)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    api.joinRoom (roomId, whileAlive<JoinResult> (alive, [this, roomId, callback = std::move (callback)] (Result<JoinResult> r)
+    api.joinRoom (roomId, whileAlive<JoinResult> (alive, [this, roomId, asked = signIn, callback = std::move (callback)] (Result<JoinResult> r)
     {
-        applyJoinResult (roomId, std::move (r), callback);
+        applyJoinResult (roomId, asked, std::move (r), callback);
     }));
 }
 
@@ -77,9 +77,9 @@ void HomeController::joinByCode (const juce::String& code, Callback<JoinResult> 
 {
     RAVU_ASSERT_MESSAGE_THREAD;
     api.joinByCode (text::toUpperAscii (text::trim (code)),
-                    whileAlive<JoinResult> (alive, [this, callback = std::move (callback)] (Result<JoinResult> r)
+                    whileAlive<JoinResult> (alive, [this, asked = signIn, callback = std::move (callback)] (Result<JoinResult> r)
     {
-        applyJoinResult ({}, std::move (r), callback);
+        applyJoinResult ({}, asked, std::move (r), callback);
     }));
 }
 
@@ -112,18 +112,18 @@ void HomeController::acceptInvite (const juce::String& inviteId, Callback<JoinRe
             roomId = invite.room.id;
 
     store.removeInvite (inviteId);
-    api.acceptInvite (inviteId, whileAlive<JoinResult> (alive, [this, roomId, callback = std::move (callback)] (Result<JoinResult> r)
+    api.acceptInvite (inviteId, whileAlive<JoinResult> (alive, [this, roomId, asked = signIn, callback = std::move (callback)] (Result<JoinResult> r)
     {
-        applyJoinResult (roomId, std::move (r), callback);
+        applyJoinResult (roomId, asked, std::move (r), callback);
     }));
 }
 
 void HomeController::createRoom (const RoomCreate& room, Callback<RoomDetail> callback)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    api.createRoom (room, whileAlive<RoomDetail> (alive, [this, callback = std::move (callback)] (Result<RoomDetail> r)
+    api.createRoom (room, whileAlive<RoomDetail> (alive, [this, asked = signIn, callback = std::move (callback)] (Result<RoomDetail> r)
     {
-        if (r.ok())
+        if (r.ok() && asked == signIn)
         {
             leaveSupersededRoom (*r.value);
             store.setCurrentRoom (*r.value);
@@ -132,9 +132,16 @@ void HomeController::createRoom (const RoomCreate& room, Callback<RoomDetail> ca
     }));
 }
 
-void HomeController::applyJoinResult (const juce::String& roomId, Result<JoinResult> result,
+void HomeController::applyJoinResult (const juce::String& roomId, int asked, Result<JoinResult> result,
                                       const Callback<JoinResult>& callback)
 {
+    // The answer of an ended sign-in changes nothing: the sign-in page enters no room.
+    if (asked != signIn)
+    {
+        callIfSet (callback, std::move (result));
+        return;
+    }
+
     if (! result.ok())
     {
         if (isRoomGone (result.error.code) && roomId.isNotEmpty())
@@ -345,7 +352,10 @@ void HomeController::storeChanged (AppStore::Change what)
     if (what == AppStore::me)
     {
         if (! state.me.has_value())
+        {
             friendRequestsLoaded = false;
+            ++signIn;
+        }
         else if (store.isSuspendedAt (scheduler.now()))
             store.setPendingReviews (std::nullopt);
     }

@@ -135,7 +135,7 @@ private:
     };
 
     bool pendingTest (const juce::String& roomId, const Room* listed) const;
-    void applyJoinResult (const juce::String& roomId, Result<JoinResult> result, const Callback<JoinResult>& callback);
+    void applyJoinResult (const juce::String& roomId, int signIn, Result<JoinResult> result, const Callback<JoinResult>& callback);
     void leaveSupersededRoom (const RoomDetail& joined);
     /** The leave of a room the store no longer holds as current. */
     void sendLeave (const juce::String& roomId);
@@ -152,6 +152,7 @@ private:
 
     bool active = false;
     bool friendRequestsLoaded = false;
+    int signIn = 0;             // a sign-out outdates the room answers asked for before it
     int roomsGeneration = 0;
     int leavesInFlight = 0;
     int friendsGeneration = 0;

@@ -266,3 +266,42 @@ TEST_F (HomeTest, AHelloNamingTheRoomJustLeftDoesNotEnterItAgain)
         EXPECT_EQ (leftAgain.joinIntoString (","), c.entered ? "" : "r1");
     }
 }
+
+// A room answer that arrives after the user signed out belongs to the ended sign-in: the program
+// on the sign-in page must not enter the room (its jam session would send the microphone there).
+TEST_F (HomeTest, ARoomAnswerAfterSignOutEntersNoRoom)
+{
+    const struct { const char* name; const char* path; bool signInAgain; } cases[] = {
+        { "join by id", "/rooms/r1/join", false },
+        { "join by code", "/rooms/join-by-code", false },
+        { "invitation", "/invites/i1/accept", false },
+        { "new room", "/rooms", false },
+        { "join by id, signed in again meanwhile", "/rooms/r1/join", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ServiceRig t;
+        HomeController h (t.api, t.realtime, t.store, t.clock);
+        t.signIn();
+        int answered = 0;
+        const auto count = [&answered] (auto) { ++answered; };
+        const juce::String path (c.path);
+        if (path == "/rooms/r1/join")
+            h.joinRoom ("r1", count);
+        else if (path == "/rooms/join-by-code")
+            h.joinByCode ("AB12CD", count);
+        else if (path == "/invites/i1/accept")
+            h.acceptInvite ("i1", count);
+        else
+            h.createRoom ({}, count);
+
+        t.store.reset();
+        if (c.signInAgain)
+            t.signIn();
+        ASSERT_TRUE (t.answer ("POST", path, joinedAnswer ("r1")));
+
+        EXPECT_EQ (answered, 1);
+        EXPECT_FALSE (t.store.state().currentRoom.has_value());
+    }
+}
