@@ -479,6 +479,9 @@ void AppRoot::syncRoomScreen()
         createRoomScreen();
     const auto id = core.appStore().state().currentRoom->id;
     const bool changed = id != lastRoomId;
+    // The room's dialogs act on the current room: those of the room before must not outlive it.
+    if (changed && lastRoomId.isNotEmpty() && jam != nullptr)
+        jam->closePopups();
     lastRoomId = id;
     dropRoomToasts();
     joinFail.reset();

@@ -776,6 +776,28 @@ TEST_F (HostedRoom, ClosingTheRoomOnTheSecondPressShowsTheClosedOverlay)
     ASSERT_TRUE (host.settle ([&] { return overlay() == nullptr; }));
 }
 
+// The current room can change under the room screen (a room entered on another device while the
+// channel was down, the later of two joins): the settings dialog of the room before, whose close
+// button closes the current room, must not stay open over the new one.
+TEST_F (HostedRoom, TheRoomSettingsOfTheRoomBeforeCloseWhenTheRoomChanges)
+{
+    ASSERT_TRUE (inRoom);
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    auto& screen = room.screen();
+    screen.openRoomSettings();
+    ASSERT_NE (dynamic_cast<RoomSettingsModal*> (screen.openModal()), nullptr);
+
+    // As a hello naming the room the user hosts elsewhere puts it in the store.
+    auto elsewhere = *store().currentRoom;
+    elsewhere.id = "room-elsewhere";
+    elsewhere.title = u ("다른 방");
+    host.core().appStore().setCurrentRoom (elsewhere);
+    ASSERT_TRUE (host.settle());
+    ASSERT_EQ (room.root.jamScreen(), &screen);
+    EXPECT_FALSE (screen.hasOpenModal());
+}
+
 TEST_F (HostedRoom, MixChangesReachTheMemberRowsAtOnce)
 {
     ASSERT_TRUE (inRoom);
