@@ -102,6 +102,9 @@ AppRoot::AppRoot (core::RavuCore& c, HomeScreen::UpdateHooks&& hooks)
     theme::setLogoBlend (lastVstMode ? 1.0f : 0.0f);
 
     core.connectionWatch().addListener (this);
+    // The root is made again at each return to the home step: a connection lost meanwhile shows now.
+    if (const auto shown = core.connectionWatch().state(); shown != core::ConnectionWatch::normal)
+        connectionStateChanged (shown);
     fillErrorHooks();
     syncRoomScreen();
     syncInviteToasts();

@@ -88,6 +88,21 @@ TEST (AppRootNotices, ConnectionBannerIsOneToastThroughLostReconnectedNormal)
     EXPECT_EQ (AppRoot::jamLinkText (3).second, u ("합주 서버가 답하지 않아요.\n다시 연결하는 중이에요"));
 }
 
+// The root is made again at every return to the home step (after a suspension, new terms): one
+// made while the connection is down shows the banner at once, not only at the next change.
+TEST (AppRootNotices, ARootMadeWhileTheConnectionIsLostShowsTheBanner)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    host.fake().simulateRealtimeOutage (60);
+    ASSERT_TRUE (host.settle ([&] { return host.core().connectionWatch().state() == core::ConnectionWatch::lost; }));
+
+    Root root (host);
+    ASSERT_EQ (root.view.toasts().size(), 1u);
+    EXPECT_EQ (root.view.toasts()[0]->title, u ("연결이 끊겼어요"));
+    EXPECT_EQ (root.view.toasts()[0]->style, 1);
+}
+
 TEST (AppRootNotices, ControllerErrorHooksShowTheirTextsAndAreEmptiedAtDestruction)
 {
     test::UiHost host;
