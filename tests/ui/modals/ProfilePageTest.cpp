@@ -4,7 +4,9 @@
 #include "support/DamagedPictures.h"
 #include "support/Utf8.h"
 #include "ui/modals/SettingsModal.h"
+#include "ui/toolkit/FormTexts.h"
 #include "ui/toolkit/LookAndFeel.h"
+#include "ui/toolkit/Select.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,44 @@ TEST_F (ProfilePageHost, APageClosedWhileItsPhotoIsPreparedIsLeftAlone)
     ASSERT_TRUE (photoThreadDone());
     EXPECT_EQ (photoRequests, 0);
     EXPECT_FALSE (uploaded());
+}
+
+TEST_F (ProfilePageHost, APartTheServiceRefusesIsSaidAndPutBack)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (open());
+    auto* part = dynamic_cast<Select*> (dialog->rowControl (u ("파트")));
+    ASSERT_NE (part, nullptr);
+    const auto before = part->getSelectedId();
+    const auto partOfMe = [&] { return host.core().appStore().state().me->part.value_or ("other"); };
+    ASSERT_EQ (partOfMe(), before);
+    const auto hint = u ("방에서 이름 옆에 표시돼요|grey");
+
+    const struct { const char* what; int status; core::ErrorCode code; } refusals[] = {
+        { "service error", 500, core::ErrorCode::internal },
+        { "refused with a reason", 400, core::ErrorCode::invalidRequest },
+        { "no answer", 0, core::ErrorCode::network },
+    };
+    for (const auto& refusal : refusals)
+    {
+        host.fake().respondOverride = [refusal] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+            if (r.method == "PATCH" && r.path == "/me")
+                return core::HttpResponse { refusal.status, refusal.status == 0 ? juce::var() : core::toJson (core::ApiError (refusal.code)) };
+            return std::nullopt;
+        };
+        const auto wanted = before == "drums" ? juce::String ("bass") : juce::String ("drums");
+        part->setSelectedId (wanted, true);
+        EXPECT_TRUE (host.settle ([&] { return part->getSelectedId() == before; }))
+            << refusal.what << ": the refused part " << part->getSelectedId() << " must not stay shown as chosen";
+        EXPECT_EQ (dialog->describeRow (u ("파트")), errorText (core::ApiError (refusal.code)) + "|red") << refusal.what;
+        EXPECT_EQ (partOfMe(), before) << refusal.what;
+    }
+
+    host.fake().respondOverride = nullptr;
+    part->setSelectedId ("keys", true);
+    ASSERT_TRUE (host.settle ([&] { return partOfMe() == "keys"; }));
+    EXPECT_EQ (part->getSelectedId(), "keys");
+    EXPECT_EQ (dialog->describeRow (u ("파트")), hint) << "the error goes once a part is saved";
 }
 
 } // namespace

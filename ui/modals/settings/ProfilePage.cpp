@@ -103,7 +103,7 @@ public:
         part.setSelectedId (me != nullptr && me->part.has_value() ? *me->part : juce::String ("other"), false);
         part.onChange = [this] (const juce::String& id) {
             if (auto* service = account())
-                service->setPart (id, {});
+                service->setPart (id, core::whileAlive<core::Me> (alive, [this] (core::Result<core::Me> r) { partSaved (r); }));
         };
 
         links.onStatus = [this] (const juce::String& text, bool isError) {
@@ -162,6 +162,7 @@ public:
 private:
     static juce::String photoHint() { return utf8 ("합주실과 친구 목록에 보여요 · JPG, PNG 5MB 이하"); }
     static juce::String nicknameHint() { return utf8 ("합주실과 친구 목록에 보이는 이름이에요"); }
+    static juce::String partHint() { return utf8 ("방에서 이름 옆에 표시돼요"); }
 
     core::AccountService* account() { return core.accountService(); }
 
@@ -319,6 +320,16 @@ private:
             }));
     }
 
+    /** A refused part is said and the saved one put back: left showing, it would read as saved. */
+    void partSaved (const core::Result<core::Me>& r)
+    {
+        if (r.ok())
+            return setRowValue (partRow, partHint(), palette::inkSecondary);
+        const auto* me = signedIn (core);
+        part.setSelectedIdQuietly (me != nullptr && me->part.has_value() ? *me->part : juce::String ("other"));
+        setRowValue (partRow, errorText (r.error), palette::danger);
+    }
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override { syncPhotoControl(); }
 
     void storeChanged (core::AppStore::Change change) override
@@ -348,7 +359,7 @@ private:
 
     Row photoRow { utf8 ("프로필 사진"), photoHint() };
     Row nicknameRow { utf8 ("닉네임"), nicknameHint() };
-    Row partRow { utf8 ("파트"), utf8 ("방에서 이름 옆에 표시돼요") };
+    Row partRow { utf8 ("파트"), partHint() };
     Row linksRow { utf8 ("SNS 링크"), SocialLinksEditor::socialHint() };
     PhotoControl photo;
     TextInput nickname { {}, false };
