@@ -83,6 +83,19 @@ namespace
 
         manager.setCurrentAudioDeviceType (typeName, false);
     }
+
+    /** The framework closes the device in use before it tries a new choice, and a choice that
+        fails leaves none open: the program would go silent. The device in use is opened again
+        as it was, not as a choice, so the saved choice stays the working one too. */
+    void reopenAfterFailure (juce::AudioDeviceManager& manager, const Setup& previous, bool wasOpen, const juce::String& error)
+    {
+        if (error.isEmpty() || ! wasOpen || manager.getCurrentAudioDevice() != nullptr
+            || (previous.inputDeviceName.isEmpty() && previous.outputDeviceName.isEmpty()))
+            return;
+
+        const auto again = manager.setAudioDeviceSetup (previous, false);
+        logChange (manager, utf8 ("설정 › 오디오: 고른 설정을 열지 못해 쓰던 장치로 돌아감"), describeSetup (previous), again);
+    }
 }
 
 //==============================================================================
@@ -118,9 +131,11 @@ void setDriver (juce::AudioDeviceManager& manager, const juce::String& typeName)
     logChange (manager, utf8 ("설정 › 오디오: 드라이버 바꿈"), typeName + utf8 ("의 기본 장치"), {});
 }
 
-void setDevices (juce::AudioDeviceManager& manager, const juce::String& inputName, const juce::String& outputName)
+juce::String setDevices (juce::AudioDeviceManager& manager, const juce::String& inputName, const juce::String& outputName)
 {
-    auto setup = manager.getAudioDeviceSetup();
+    const auto previous = manager.getAudioDeviceSetup();
+    const bool wasOpen = manager.getCurrentAudioDevice() != nullptr;
+    auto setup = previous;
     auto* type = manager.getCurrentDeviceTypeObject();
 
     if (type == nullptr || type->hasSeparateInputsAndOutputs())
@@ -147,6 +162,8 @@ void setDevices (juce::AudioDeviceManager& manager, const juce::String& inputNam
     const auto note = fillEmptySetup (manager, setup);
     const auto error = manager.setAudioDeviceSetup (setup, true);
     logChange (manager, utf8 ("설정 › 오디오: 장치 바꿈"), targetOf (setup, note), error);
+    reopenAfterFailure (manager, previous, wasOpen, error);
+    return error;
 }
 
 juce::Array<int> bufferSizeChoices (juce::AudioDeviceManager& manager)
@@ -186,9 +203,11 @@ int currentBufferSize (juce::AudioDeviceManager& manager)
     return manager.getAudioDeviceSetup().bufferSize;
 }
 
-void setBufferSize (juce::AudioDeviceManager& manager, int samples)
+juce::String setBufferSize (juce::AudioDeviceManager& manager, int samples)
 {
-    auto setup = manager.getAudioDeviceSetup();
+    const auto previous = manager.getAudioDeviceSetup();
+    const bool wasOpen = manager.getCurrentAudioDevice() != nullptr;
+    auto setup = previous;
     setup.bufferSize = samples;
     juce::String note;
 
@@ -197,6 +216,8 @@ void setBufferSize (juce::AudioDeviceManager& manager, int samples)
 
     const auto error = manager.setAudioDeviceSetup (setup, true);
     logChange (manager, utf8 ("설정 › 오디오: 버퍼 바꿈"), targetOf (setup, note), error);
+    reopenAfterFailure (manager, previous, wasOpen, error);
+    return error;
 }
 
 bool hasDriverPanel (juce::AudioDeviceManager& manager)

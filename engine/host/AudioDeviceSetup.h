@@ -27,10 +27,12 @@ using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
 juce::StringArray driverNames (juce::AudioDeviceManager&);
 juce::String driverLabel (const juce::String& typeName);
 void setDriver (juce::AudioDeviceManager&, const juce::String& typeName);
-void setDevices (juce::AudioDeviceManager&, const juce::String& inputName, const juce::String& outputName);
+/** setDevices and setBufferSize return the device manager's error, empty on success; after a
+    failure the device that was in use is open again, and stays the saved choice. */
+juce::String setDevices (juce::AudioDeviceManager&, const juce::String& inputName, const juce::String& outputName);
 juce::Array<int> bufferSizeChoices (juce::AudioDeviceManager&);
 int currentBufferSize (juce::AudioDeviceManager&);
-void setBufferSize (juce::AudioDeviceManager&, int samples);
+juce::String setBufferSize (juce::AudioDeviceManager&, int samples);
 bool hasDriverPanel (juce::AudioDeviceManager&);
 void showDriverPanel (juce::AudioDeviceManager&);
 

@@ -36,6 +36,8 @@ namespace
 
             if (const auto found = script.openErrors.find (getName()); found != script.openErrors.end())
                 return lastError = found->second;
+            if (const auto found = script.bufferErrors.find (bufferSize); found != script.bufferErrors.end())
+                return lastError = found->second;
 
             activeInputs = in;
             activeInputs.setRange (inputs, std::max (0, in.getHighestBit() + 1 - inputs), false);

@@ -25,6 +25,7 @@ public:
         juce::Array<int> bufferSizes { 64, 128, 256, 512 };
         int inputLatency = 0, outputLatency = 0;
         std::map<juce::String, juce::String> openErrors;   // device name -> error text
+        std::map<int, juce::String> bufferErrors;          // buffer size any device refuses -> error text
     };
 
     FakeDeviceType (const juce::String& name, Script initial);

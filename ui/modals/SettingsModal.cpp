@@ -539,6 +539,11 @@ juce::String SettingsModal::describeAudioDevices() const
     return currentPage == 2 && page != nullptr ? settings::describeAudioPageDevices (*page) : juce::String();
 }
 
+juce::String SettingsModal::describeAudioNotice() const
+{
+    return currentPage == 2 && page != nullptr ? settings::describeAudioPageNotice (*page) : juce::String();
+}
+
 bool SettingsModal::isAccountMarkVisible()
 {
     auto* target = currentPage == 0 && page != nullptr ? page->scrollTarget() : nullptr;

@@ -109,6 +109,7 @@ public:
     juce::String describeMicNotice() const;
     void pressMicSettingsButton();
     juce::String describeAudioDevices() const;
+    juce::String describeAudioNotice() const;
     juce::Button& getCloseButton() { return closeButton; }
     juce::String describeRow (const juce::String& title) const;
     bool hasRow (const juce::String& title) const;

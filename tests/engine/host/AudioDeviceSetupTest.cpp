@@ -143,6 +143,44 @@ TEST (AudioDeviceSetupTest, ChangesOnTheSettingsPageAreLoggedWithTheOpenDevice)
     EXPECT_EQ (log.count ("audio", "설정 › 오디오: 드라이버 바꿈: JACK의 기본 장치 → JACK · 입력 '' · 출력 'system'"), 1);
 }
 
+TEST (AudioDeviceSetupTest, AChoiceThatFailsToOpenGivesBackTheDeviceInUse)
+{
+    // The framework closes the open device before it tries the new choice; a failure left the
+    // program without any device, silent in the middle of a room.
+    const struct { const char* what; std::function<juce::String (juce::AudioDeviceManager&)> choose; } cases[] = {
+        { "a busy output", [] (juce::AudioDeviceManager& m) { return setDevices (m, "", "Phones"); } },
+        { "a refused buffer size", [] (juce::AudioDeviceManager& m) { return setBufferSize (m, 512); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        test::LogCapture log;
+        auto script = studio();
+        script.openErrors["Phones"] = "device busy";
+        script.bufferErrors[512] = "device busy";
+        Rig rig { { "Fake", script } };
+        ASSERT_EQ (rig.open ("Fake", "Mic", "Speakers"), "") << c.what;
+        const auto chosen = rig.manager.createStateXml();
+        ASSERT_NE (chosen, nullptr);
+
+        EXPECT_EQ (c.choose (rig.manager), "device busy") << c.what;
+        if (rig.manager.getCurrentAudioDevice() == nullptr)
+        {
+            ADD_FAILURE() << c.what << ": no device is open after the failure";
+            continue;
+        }
+        EXPECT_TRUE (rig.manager.getCurrentAudioDevice()->isPlaying()) << c.what;
+        EXPECT_EQ (rig.setup().inputDeviceName, "Mic") << c.what;
+        EXPECT_EQ (rig.setup().outputDeviceName, "Speakers") << c.what;
+        EXPECT_EQ (currentBufferSize (rig.manager), 128) << c.what;
+        auto saved = rig.manager.createStateXml();
+        ASSERT_NE (saved, nullptr) << c.what;
+        EXPECT_TRUE (saved->isEquivalentTo (chosen.get(), false)) << c.what << ": the saved choice stays the working one";
+        EXPECT_EQ (log.count ("audio", "설정 › 오디오: 고른 설정을 열지 못해 쓰던 장치로 돌아감: 입력 'Mic' · 출력 'Speakers'"), 1)
+            << c.what;
+    }
+}
+
 TEST (AudioDeviceSetupTest, EmptyPlacesAreFilledWithTheDefaults)
 {
     Rig rig { { "Fake", studio() } };

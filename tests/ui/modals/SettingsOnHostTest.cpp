@@ -174,6 +174,29 @@ TEST_F (SettingsHost, AFailedOpenAndADisappearingDeviceShowWhatTheManagerHas)
     picture ("settings-audio-no-device");
 }
 
+TEST_F (SettingsHost, AChoiceThatFailsToOpenSaysWhyAndKeepsTheDeviceInUse)
+{
+    ASSERT_TRUE (host.ready());
+    type->script.openErrors["USB Out"] = "device busy";
+    type->scanForDevices();
+    ASSERT_TRUE (open (2));
+    const auto before = dialog->describeAudioDevices();
+    ASSERT_TRUE (before.startsWith ("Mic|Speakers|")) << before;
+    EXPECT_EQ (dialog->describeAudioNotice(), "");
+
+    select ("출력 장치").onChange ("USB Out");
+    EXPECT_TRUE (host.settle ([&] { return dialog->describeAudioNotice().isNotEmpty(); })) << "the failure is not shown";
+    EXPECT_EQ (dialog->describeAudioNotice(), u ("고른 설정으로 장치를 열지 못했어요|쓰던 장치로 돌아왔어요 · device busy"));
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr) << "the program is left without a device";
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "Speakers");
+    EXPECT_EQ (dialog->describeAudioDevices(), before);
+    EXPECT_TRUE (titles().contains ({})) << "the notice row shows";
+
+    select ("입력 장치").onChange ("USB In");
+    ASSERT_TRUE (host.settle ([&] { return dialog->describeAudioNotice().isEmpty(); })) << "a choice that opens takes the notice away";
+    EXPECT_TRUE (dialog->describeAudioDevices().startsWith ("USB In|Speakers|")) << dialog->describeAudioDevices();
+}
+
 TEST_F (SettingsHost, TheMicrophoneNoticeSitsInTheInputRowUnlessVstModeIsOn)
 {
     ASSERT_TRUE (host.ready());

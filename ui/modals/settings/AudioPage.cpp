@@ -76,7 +76,9 @@ public:
             rescanButton.setBounds (12, deviceNotice.getHeight() - 31, rescanButton.preferredWidth(), 19);
         };
         noticeRow.setSub (deviceNotice, [this] (int width) {
-            return noticeTitle.isEmpty() ? 0 : wrappedTextHeight (noticeBody, width - 24, 12.0f, 400, 6.0f) + 78;
+            // Without its rescan button (a failed choice) the notice ends below its text.
+            const int below = rescanButton.isVisible() ? 78 : 47;
+            return noticeTitle.isEmpty() ? 0 : wrappedTextHeight (noticeBody, width - 24, 12.0f, 400, 6.0f) + below;
         });
 
         meterBox.meter.setLive (false);
@@ -165,6 +167,12 @@ public:
 
         noticeTitle = noDevices ? utf8 ("오디오 장치를 찾지 못했어요") : juce::String();
         noticeBody = noDevices ? utf8 ("장치를 연결한 뒤 \xe2\x80\x98장치 다시 검색\xe2\x80\x99을 눌러 주세요.") : juce::String();
+        if (! noDevices && openError.isNotEmpty())
+        {
+            const bool reopened = deviceManager != nullptr && deviceManager->getCurrentAudioDevice() != nullptr;
+            noticeTitle = utf8 ("고른 설정으로 장치를 열지 못했어요");
+            noticeBody = (reopened ? utf8 ("쓰던 장치로 돌아왔어요 · ") : juce::String()) + openError;
+        }
         rescanButton.setVisible (noDevices);
 
         const auto& state = core.appStore().state();
@@ -200,6 +208,8 @@ public:
         return inputSelect.getSelectedId() + "|" + outputSelect.getSelectedId() + "|" + bufferSelect.getSelectedId();
     }
 
+    juce::String noticeText() const { return noticeTitle.isEmpty() ? juce::String() : noticeTitle + "|" + noticeBody; }
+
 private:
     static juce::String noDeviceItem() { return utf8 ("장치를 찾을 수 없음"); }
 
@@ -228,23 +238,28 @@ private:
             if (deviceManager == nullptr)
                 return;
             core::audiosetup::setDriver (*deviceManager, id);
+            openError.clear();
             syncFromDevice();
         };
         inputSelect.onChange = [this] (const juce::String& id) {
             if (deviceManager == nullptr)
                 return;
-            core::audiosetup::setDevices (*deviceManager, id, chosenDevice (outputSelect));
+            openError = core::audiosetup::setDevices (*deviceManager, id, chosenDevice (outputSelect)).trim();
             syncFromDevice();
         };
         outputSelect.onChange = [this] (const juce::String& id) {
             if (deviceManager == nullptr)
                 return;
-            core::audiosetup::setDevices (*deviceManager, chosenDevice (inputSelect), id);
+            openError = core::audiosetup::setDevices (*deviceManager, chosenDevice (inputSelect), id).trim();
             syncFromDevice();
         };
         bufferSelect.onChange = [this] (const juce::String& id) {
-            if (deviceManager != nullptr)
-                core::audiosetup::setBufferSize (*deviceManager, id.getIntValue());
+            if (deviceManager == nullptr)
+                return;
+            const bool hadError = openError.isNotEmpty();
+            openError = core::audiosetup::setBufferSize (*deviceManager, id.getIntValue()).trim();
+            if (hadError || openError.isNotEmpty())
+                syncFromDevice();
         };
         driverPanelButton.onPress = [this] {
             if (deviceManager != nullptr)
@@ -296,6 +311,7 @@ private:
     bool testing = false;
     int available = 0;
     juce::String noticeTitle, noticeBody;
+    juce::String openError; // the device manager's answer to the page's last driver, device or buffer choice
 
     Row driverRow { utf8 ("드라이버"), {} }, inputRow { utf8 ("입력 장치"), {} }, outputRow { utf8 ("출력 장치"), {} },
         noticeRow { {}, {} }, bufferRow { utf8 ("버퍼 크기"), {} }, channelRow { utf8 ("입력 채널"), {} },
@@ -346,6 +362,12 @@ juce::String describeAudioPageDevices (SettingsModal::Page& page)
 {
     auto* audio = dynamic_cast<AudioPage*> (&page);
     return audio != nullptr ? audio->devicesText() : juce::String();
+}
+
+juce::String describeAudioPageNotice (SettingsModal::Page& page)
+{
+    auto* audio = dynamic_cast<AudioPage*> (&page);
+    return audio != nullptr ? audio->noticeText() : juce::String();
 }
 
 } // namespace ravu::ui::settings

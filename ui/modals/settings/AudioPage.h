@@ -18,5 +18,7 @@ juce::String bufferLabel (int samples, double sampleRate);
 juce::String describeAudioMicNotice (SettingsModal::Page& page);
 void pressAudioMicButton (SettingsModal::Page& page);
 juce::String describeAudioPageDevices (SettingsModal::Page& page);
+/** The device notice: its title, "|" and its text; empty while none shows. */
+juce::String describeAudioPageNotice (SettingsModal::Page& page);
 
 } // namespace ravu::ui::settings
