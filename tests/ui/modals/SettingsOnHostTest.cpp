@@ -1,5 +1,6 @@
 #include "ui/app/UiHost.h"
 
+#include "core/model/UserPrefs.h"
 #include "engine/FakeDeviceType.h"
 #include "support/Utf8.h"
 #include "ui/modals/SettingsModal.h"
@@ -337,6 +338,30 @@ TEST_F (SettingsHost, NotificationAndShortcutPages)
     picture ("settings-keys");
     dialog->showPage (5);
     EXPECT_FALSE (dynamic_cast<Toggle*> (dialog->rowControl (u ("초대 토스트 소리")))->isOn());
+}
+
+TEST_F (SettingsHost, ASwitchWhoseSaveFailsIsSaidAndPutBack)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (open (5));
+    auto* sound = dynamic_cast<Toggle*> (dialog->rowControl (u ("초대 토스트 소리")));
+    ASSERT_TRUE (sound->isOn());
+
+    // A folder where the file should be: every save of the preferences fails, as on a full disk.
+    const auto file = core::UserPrefs::file();
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.createDirectory());
+    sound->setOn (false, false);
+    sound->onChange (false);
+    EXPECT_TRUE (sound->isOn()) << "the switch shows a choice that was not saved";
+    EXPECT_EQ (dialog->toastText(), u ("설정을 저장하지 못했어요"));
+    EXPECT_TRUE (core::UserPrefs().getBoolValue ("toastSound", true));
+
+    ASSERT_TRUE (file.deleteRecursively());
+    sound->setOn (false, false);
+    sound->onChange (false);
+    EXPECT_FALSE (sound->isOn());
+    EXPECT_FALSE (core::UserPrefs().getBoolValue ("toastSound", true)) << "saved once the folder takes it";
 }
 
 TEST_F (SettingsHost, TheAboutPageFollowsTheUpdater)

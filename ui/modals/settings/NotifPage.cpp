@@ -23,10 +23,14 @@ public:
     {
         attachRow (*this, row, &toggle, 26, 16);
         toggle.setOn (core::UserPrefs().getBoolValue ("toastSound", true), false);
-        toggle.onChange = [] (bool on) {
+        toggle.onChange = [this] (bool on) {
             core::UserPrefs prefs;
             prefs.setValue ("toastSound", on);
-            prefs.save();
+            if (prefs.save())
+                return;
+            // The toasts read the file: an unsaved choice would show here while they went on as before.
+            toggle.setOn (! on, false);
+            owner.showToast (utf8 ("설정을 저장하지 못했어요"), utf8 ("설정 폴더에 쓸 수 없어요. 디스크 공간을 확인해 주세요"), 6000);
         };
     }
 
