@@ -87,12 +87,16 @@ namespace
     /** The framework closes the device in use before it tries a new choice, and a choice that
         fails leaves none open: the program would go silent. The device in use is opened again
         as it was, not as a choice, so the saved choice stays the working one too. */
-    void reopenAfterFailure (juce::AudioDeviceManager& manager, const Setup& previous, bool wasOpen, const juce::String& error)
+    void reopenAfterFailure (juce::AudioDeviceManager& manager, const juce::String& previousType, const Setup& previous,
+                             bool wasOpen, const juce::String& error)
     {
         if (error.isEmpty() || ! wasOpen || manager.getCurrentAudioDevice() != nullptr
             || (previous.inputDeviceName.isEmpty() && previous.outputDeviceName.isEmpty()))
             return;
 
+        // With nothing open, the framework's type switch does not pause.
+        if (manager.getCurrentAudioDeviceType() != previousType)
+            manager.setCurrentAudioDeviceType (previousType, false);
         const auto again = manager.setAudioDeviceSetup (previous, false);
         logChange (manager, utf8 ("설정 › 오디오: 고른 설정을 열지 못해 쓰던 장치로 돌아감"), describeSetup (previous), again);
     }
@@ -119,16 +123,35 @@ juce::String driverLabel (const juce::String& typeName)
     return typeName;
 }
 
-void setDriver (juce::AudioDeviceManager& manager, const juce::String& typeName)
+juce::String setDriver (juce::AudioDeviceManager& manager, const juce::String& typeName)
 {
-    if (typeName == manager.getCurrentAudioDeviceType())
-        return;
+    const auto previousType = manager.getCurrentAudioDeviceType();
+    if (typeName == previousType)
+        return {};
 
-    if (auto* type = findDriver (manager, typeName))
+    const auto previous = manager.getAudioDeviceSetup();
+    const bool wasOpen = manager.getCurrentAudioDevice() != nullptr;
+    auto* type = findDriver (manager, typeName);
+    if (type != nullptr)
         type->scanForDevices();
 
     manager.setCurrentAudioDeviceType (typeName, true);
-    logChange (manager, utf8 ("설정 › 오디오: 드라이버 바꿈"), typeName + utf8 ("의 기본 장치"), {});
+
+    // The switch keeps the reason why the type's devices did not open to itself: asked again, the
+    // manager gives it. A type without any device says so on the page by itself.
+    juce::String error;
+    if (manager.getCurrentAudioDevice() == nullptr && manager.getCurrentAudioDeviceType() == typeName && type != nullptr
+        && (type->getDeviceNames (true).size() > 0 || type->getDeviceNames (false).size() > 0))
+    {
+        auto setup = manager.getAudioDeviceSetup();
+        fillEmptySetup (manager, setup);
+        error = manager.setAudioDeviceSetup (setup, true);
+        if (error.isEmpty() && manager.getCurrentAudioDevice() == nullptr)
+            error = utf8 ("장치가 열리지 않음");
+    }
+    logChange (manager, utf8 ("설정 › 오디오: 드라이버 바꿈"), typeName + utf8 ("의 기본 장치"), error);
+    reopenAfterFailure (manager, previousType, previous, wasOpen, error);
+    return error;
 }
 
 juce::String setDevices (juce::AudioDeviceManager& manager, const juce::String& inputName, const juce::String& outputName)
@@ -162,7 +185,7 @@ juce::String setDevices (juce::AudioDeviceManager& manager, const juce::String& 
     const auto note = fillEmptySetup (manager, setup);
     const auto error = manager.setAudioDeviceSetup (setup, true);
     logChange (manager, utf8 ("설정 › 오디오: 장치 바꿈"), targetOf (setup, note), error);
-    reopenAfterFailure (manager, previous, wasOpen, error);
+    reopenAfterFailure (manager, manager.getCurrentAudioDeviceType(), previous, wasOpen, error);
     return error;
 }
 
@@ -216,7 +239,7 @@ juce::String setBufferSize (juce::AudioDeviceManager& manager, int samples)
 
     const auto error = manager.setAudioDeviceSetup (setup, true);
     logChange (manager, utf8 ("설정 › 오디오: 버퍼 바꿈"), targetOf (setup, note), error);
-    reopenAfterFailure (manager, previous, wasOpen, error);
+    reopenAfterFailure (manager, manager.getCurrentAudioDeviceType(), previous, wasOpen, error);
     return error;
 }
 

@@ -26,9 +26,10 @@ using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
 // Settings page
 juce::StringArray driverNames (juce::AudioDeviceManager&);
 juce::String driverLabel (const juce::String& typeName);
-void setDriver (juce::AudioDeviceManager&, const juce::String& typeName);
-/** setDevices and setBufferSize return the device manager's error, empty on success; after a
-    failure the device that was in use is open again, and stays the saved choice. */
+/** setDriver, setDevices and setBufferSize return the device manager's error, empty on success;
+    after a failure the device that was in use is open again, and stays the saved choice. A driver
+    that lists no device is no failure: it stays current, with no device open. */
+juce::String setDriver (juce::AudioDeviceManager&, const juce::String& typeName);
 juce::String setDevices (juce::AudioDeviceManager&, const juce::String& inputName, const juce::String& outputName);
 juce::Array<int> bufferSizeChoices (juce::AudioDeviceManager&);
 int currentBufferSize (juce::AudioDeviceManager&);

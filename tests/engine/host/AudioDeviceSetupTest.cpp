@@ -150,6 +150,7 @@ TEST (AudioDeviceSetupTest, AChoiceThatFailsToOpenGivesBackTheDeviceInUse)
     const struct { const char* what; std::function<juce::String (juce::AudioDeviceManager&)> choose; } cases[] = {
         { "a busy output", [] (juce::AudioDeviceManager& m) { return setDevices (m, "", "Phones"); } },
         { "a refused buffer size", [] (juce::AudioDeviceManager& m) { return setBufferSize (m, 512); } },
+        { "a driver whose device is busy", [] (juce::AudioDeviceManager& m) { return setDriver (m, "ALSA"); } },
     };
 
     for (const auto& c : cases)
@@ -158,7 +159,9 @@ TEST (AudioDeviceSetupTest, AChoiceThatFailsToOpenGivesBackTheDeviceInUse)
         auto script = studio();
         script.openErrors["Phones"] = "device busy";
         script.bufferErrors[512] = "device busy";
-        Rig rig { { "Fake", script } };
+        auto busyCard = outputsOnly ({ "hw:0" });
+        busyCard.openErrors["hw:0"] = "device busy";
+        Rig rig { { "Fake", script }, { "ALSA", busyCard } };
         ASSERT_EQ (rig.open ("Fake", "Mic", "Speakers"), "") << c.what;
         const auto chosen = rig.manager.createStateXml();
         ASSERT_NE (chosen, nullptr);
@@ -170,6 +173,7 @@ TEST (AudioDeviceSetupTest, AChoiceThatFailsToOpenGivesBackTheDeviceInUse)
             continue;
         }
         EXPECT_TRUE (rig.manager.getCurrentAudioDevice()->isPlaying()) << c.what;
+        EXPECT_EQ (rig.manager.getCurrentAudioDeviceType(), "Fake") << c.what;
         EXPECT_EQ (rig.setup().inputDeviceName, "Mic") << c.what;
         EXPECT_EQ (rig.setup().outputDeviceName, "Speakers") << c.what;
         EXPECT_EQ (currentBufferSize (rig.manager), 128) << c.what;

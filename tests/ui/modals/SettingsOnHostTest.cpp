@@ -198,6 +198,25 @@ TEST_F (SettingsHost, AChoiceThatFailsToOpenSaysWhyAndKeepsTheDeviceInUse)
     EXPECT_TRUE (dialog->describeAudioDevices().startsWith ("USB In|Speakers|")) << dialog->describeAudioDevices();
 }
 
+TEST_F (SettingsHost, ADriverWhoseDeviceIsBusySaysWhyAndKeepsTheDriverInUse)
+{
+    ASSERT_TRUE (host.ready());
+    FakeDeviceType::Script busy;
+    busy.outputs = { "hw:0" };
+    busy.openErrors["hw:0"] = "Device or resource busy";
+    manager.addAudioDeviceType (std::make_unique<FakeDeviceType> ("ALSA", busy));
+    ASSERT_TRUE (open (2));
+    ASSERT_TRUE (dialog->hasRow (u ("드라이버")));
+
+    select ("드라이버").onChange ("ALSA");
+    EXPECT_TRUE (host.settle ([&] { return dialog->describeAudioNotice().isNotEmpty(); })) << "the failure is not shown";
+    EXPECT_EQ (dialog->describeAudioNotice(), u ("고른 설정으로 장치를 열지 못했어요|쓰던 장치로 돌아왔어요 · Device or resource busy"));
+    EXPECT_EQ (manager.getCurrentAudioDeviceType(), "Fake");
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr) << "the program is left without a device";
+    EXPECT_NE (select ("드라이버").getSelectedId(), "ALSA") << "the driver shown is the one in use";
+    EXPECT_TRUE (dialog->describeAudioDevices().startsWith ("Mic|Speakers|")) << dialog->describeAudioDevices();
+}
+
 TEST_F (SettingsHost, TheMicrophoneNoticeSitsInTheInputRowUnlessVstModeIsOn)
 {
     ASSERT_TRUE (host.ready());

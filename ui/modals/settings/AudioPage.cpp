@@ -237,8 +237,7 @@ private:
         driverSelect.onChange = [this] (const juce::String& id) {
             if (deviceManager == nullptr)
                 return;
-            core::audiosetup::setDriver (*deviceManager, id);
-            openError.clear();
+            openError = core::audiosetup::setDriver (*deviceManager, id).trim();
             syncFromDevice();
         };
         inputSelect.onChange = [this] (const juce::String& id) {
