@@ -77,6 +77,15 @@ UiHost::~UiHost()
     settings.deleteRecursively();
 }
 
+void UiHost::refuse (const juce::String& method, const juce::String& path, int status, core::ErrorCode code)
+{
+    fake().respondOverride = [=] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+        if (r.method != method || r.path != path)
+            return std::nullopt;
+        return core::HttpResponse { status, status == 0 ? juce::var() : core::toJson (core::ApiError (code)) };
+    };
+}
+
 bool UiHost::settle (const std::function<bool()>& done, int patienceMs)
 {
     // Two quiet passes in a row: the fake answers after a millisecond and photos come in fours.

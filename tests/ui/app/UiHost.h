@@ -54,6 +54,9 @@ public:
     bool ready() const { return isReady; }
     core::RavuCore& core() { return *coreRoot; }
     core::FakeRavuServer& fake() { return *coreRoot->fakeServer(); }
+    /** From now on the fake answers the requests of that method and path with the status and the
+        code's error body, or with no answer for status 0; the other requests as before. */
+    void refuse (const juce::String& method, const juce::String& path, int status, core::ErrorCode code);
     ScriptedEngine& engine() { return *scripted; } // only without the real engine host
 
     /** Shows the component as the window's content at the size and waits until it is on screen

@@ -425,6 +425,41 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
     ASSERT_TRUE (host.settle ([&] { return all<Modal> (*dialog).size() == 1; }));
 }
 
+TEST_F (AccountHost, AConfirmationLeftUnansweredSaysWhyAndNotThatTheCodeIsWrong)
+{
+    ASSERT_TRUE (host.ready());
+    ASSERT_TRUE (signInKnown ("mover"));
+    ASSERT_TRUE (open (0));
+    ASSERT_TRUE (press ("변경"));
+    inputs ("이메일")[0]->setText ("elsewhere@example.com", false);
+    inputs ("이메일")[1]->setText (password, false);
+    ASSERT_TRUE (press ("인증 코드 받기"));
+    ASSERT_TRUE (host.settle ([&] { return state()[0] == "2"; })) << state().joinIntoString ("|");
+    auto* code = all<OtpInput> (*row ("이메일").sub).front();
+    code->pasteText (host.fake().lastVerifyCode());
+
+    const struct { const char* what; int status; core::ErrorCode code; } failures[] = {
+        { "no answer", 0, core::ErrorCode::network },
+        { "service error", 500, core::ErrorCode::internal },
+        { "too many tries", 429, core::ErrorCode::rateLimited },
+    };
+    for (const auto& failure : failures)
+    {
+        host.refuse ("POST", "/me/email/verify", failure.status, failure.code);
+        ASSERT_TRUE (press ("확인"));
+        ASSERT_TRUE (host.settle ([&] { return state()[2].isNotEmpty(); })) << failure.what;
+        EXPECT_EQ (state()[2], errorText (core::ApiError (failure.code))) << failure.what << ": the code typed may be right";
+        EXPECT_EQ (state()[0], "2") << failure.what;
+        code->pasteText (host.fake().lastVerifyCode());
+        ASSERT_TRUE (host.settle ([&] { return state()[2].isEmpty(); })) << failure.what;
+    }
+
+    host.fake().respondOverride = nullptr;
+    ASSERT_TRUE (press ("확인"));
+    ASSERT_TRUE (host.settle ([&] { return dialog->describeRow (u ("이메일")) == "elsewhere@example.com|grey"; }))
+        << state().joinIntoString ("|");
+}
+
 TEST_F (AccountHost, FailedAnswersShowTheirTextsAndCanBeTriedAgain)
 {
     ASSERT_TRUE (host.ready());

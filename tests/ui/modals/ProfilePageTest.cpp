@@ -157,11 +157,7 @@ TEST_F (ProfilePageHost, APartTheServiceRefusesIsSaidAndPutBack)
     };
     for (const auto& refusal : refusals)
     {
-        host.fake().respondOverride = [refusal] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
-            if (r.method == "PATCH" && r.path == "/me")
-                return core::HttpResponse { refusal.status, refusal.status == 0 ? juce::var() : core::toJson (core::ApiError (refusal.code)) };
-            return std::nullopt;
-        };
+        host.refuse ("PATCH", "/me", refusal.status, refusal.code);
         const auto wanted = before == "drums" ? juce::String ("bass") : juce::String ("drums");
         part->setSelectedId (wanted, true);
         EXPECT_TRUE (host.settle ([&] { return part->getSelectedId() == before; }))

@@ -220,11 +220,17 @@ void EmailSection::verifyDone (core::Result<core::Me> r)
     busy = false;
     if (r.ok())
         stage = 0;
-    else
+    else if (r.error.code == ErrorCode::codeInvalid || r.error.code == ErrorCode::codeExpired)
     {
         wrongCode = true;
         resendError = {};
         code.setError (true);
+    }
+    else
+    {
+        // The code typed may be right: a lost or refused answer says why, for another try as it is.
+        wrongCode = false;
+        resendError = errorText (r.error);
     }
     sync();
 }
