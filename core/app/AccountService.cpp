@@ -23,6 +23,13 @@ juce::String AccountService::signedInId() const
     return store.state().me.has_value() ? store.state().me->id : juce::String();
 }
 
+void AccountService::setMeIfSignedIn (const Me& answer)
+{
+    // An answer sent for a user who signed out since, here or elsewhere, is not the store's user.
+    if (answer.id.isNotEmpty() && answer.id == signedInId())
+        store.setMe (answer);
+}
+
 //==============================================================================
 void AccountService::loadProfile (const juce::String& userId, Callback<UserProfile> callback)
 {
@@ -42,7 +49,7 @@ void AccountService::patchMe (const MePatch& patch, Callback<Me> callback)
     api.updateMe (patch, whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
         if (r.ok())
-            store.setMe (*r.value);
+            setMeIfSignedIn (*r.value);
         callIfSet (callback, std::move (r));
     }));
 }
@@ -85,7 +92,7 @@ void AccountService::refreshMe (Callback<Me> callback)
     api.getMe (whileAlive<Me> (alive, [this, callback = std::move (callback)] (Result<Me> r)
     {
         if (r.ok())
-            store.setMe (*r.value);
+            setMeIfSignedIn (*r.value);
         callIfSet (callback, std::move (r));
     }));
 }
@@ -110,7 +117,7 @@ void AccountService::sendSocialSave (SocialSaveRequest request)
     {
         const bool sameUser = userId.isNotEmpty() && userId == signedInId();
         if (r.ok())
-            store.setMe (*r.value);
+            setMeIfSignedIn (*r.value);
         socialSaveInFlight = false;
 
         if (auto next = std::exchange (pendingSocialSave, std::nullopt))
@@ -168,7 +175,7 @@ void AccountService::verifyNewEmail (const juce::String& code, Callback<Me> call
     {
         if (r.ok())
         {
-            store.setMe (*r.value);
+            setMeIfSignedIn (*r.value);
             forgetEmailChange();
         }
         callIfSet (callback, std::move (r));
@@ -232,7 +239,7 @@ void AccountService::uploadPhoto (const juce::MemoryBlock& jpeg, Callback<Me> ca
             // The cache learns the new version first, so the store change starts no download.
             if (r.value->photoVersion.has_value())
                 photos.putPhoto (r.value->id, *r.value->photoVersion, jpeg);
-            store.setMe (*r.value);
+            setMeIfSignedIn (*r.value);
         }
         callIfSet (callback, std::move (r));
     }));
@@ -241,9 +248,9 @@ void AccountService::uploadPhoto (const juce::MemoryBlock& jpeg, Callback<Me> ca
 void AccountService::deletePhoto (Callback<Done> callback)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    api.deletePhoto (whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
+    api.deletePhoto (whileAlive<Done> (alive, [this, userId = signedInId(), callback = std::move (callback)] (Result<Done> r)
     {
-        if (r.ok())
+        if (r.ok() && userId == signedInId())
             store.setMyPhotoVersion (std::nullopt);
         callIfSet (callback, std::move (r));
     }));

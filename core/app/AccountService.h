@@ -70,6 +70,7 @@ private:
     };
 
     void patchMe (const MePatch& patch, Callback<Me> callback);
+    void setMeIfSignedIn (const Me& answer);
     void sendSocialSave (SocialSaveRequest request);
     juce::String signedInId() const;
 

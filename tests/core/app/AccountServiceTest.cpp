@@ -79,6 +79,45 @@ TEST_F (AccountTest, WaitingSocialSaveOfAnotherUserIsDropped)
     EXPECT_EQ (log.count ("account", "SNS 링크: 로그인한 사람이 바뀌어 기다리던 저장을 보내지 않음"), 1);
 }
 
+TEST_F (AccountTest, AnAnswerForTheUserWhoSignedOutLeavesTheStoreAlone)
+{
+    // Each change is sent for the first user, who signs out before its answer comes; the second
+    // user signs in meanwhile, or nobody does.
+    const struct { const char* what; std::function<void (AccountService&)> send; const char* method; const char* path; } changes[] = {
+        { "nickname", [] (AccountService& a) { a.setNickname ("Neo", {}); }, "PATCH", "/me" },
+        { "social links", [] (AccountService& a) { a.saveSocialLinks (links ("neo"), {}); }, "PATCH", "/me" },
+        { "photo", [] (AccountService& a) { a.uploadPhoto (juce::MemoryBlock (16, true), {}); }, "PUT", "/me/photo" },
+        { "e-mail code", [] (AccountService& a) { a.verifyNewEmail ("123456", {}); }, "POST", "/me/email/verify" },
+        { "refresh", [] (AccountService& a) { a.refreshMe ({}); }, "GET", "/me" },
+    };
+    for (const bool nextSignsIn : { true, false })
+        for (const auto& c : changes)
+        {
+            rig.store.reset();
+            rig.signIn();
+            c.send (*account);
+            rig.store.reset();
+            if (nextSignsIn)
+                rig.signIn (ServiceRig::readyUser ("other"));
+
+            ASSERT_TRUE (rig.answer (c.method, c.path, meAnswer ("Neo", "me1"))) << c.what;
+            const auto& me = rig.store.state().me;
+            if (nextSignsIn)
+                EXPECT_TRUE (me.has_value() && me->id == "other") << c.what << ": the first user's record replaced the second's";
+            else
+                EXPECT_FALSE (me.has_value()) << c.what << ": nobody is signed in";
+        }
+
+    auto other = ServiceRig::readyUser ("other");
+    other.photoVersion = juce::String ("v2");
+    rig.signIn();
+    account->deletePhoto ({});
+    rig.store.reset();
+    rig.signIn (other);
+    ASSERT_TRUE (rig.answer ("DELETE", "/me/photo", ServiceRig::done()));
+    EXPECT_EQ (rig.store.state().me->photoVersion, std::optional<juce::String> ("v2")) << "the second user's photo stays";
+}
+
 TEST_F (AccountTest, EmailChangeRemembersTheAddressAndForgetsAFailedPassword)
 {
     account->changeEmail (" new@b.c ", "secret", {});
