@@ -83,23 +83,6 @@ namespace
 
         manager.setCurrentAudioDeviceType (typeName, false);
     }
-
-    /** The framework closes the device in use before it tries a new choice, and a choice that
-        fails leaves none open: the program would go silent. The device in use is opened again
-        as it was, not as a choice, so the saved choice stays the working one too. */
-    void reopenAfterFailure (juce::AudioDeviceManager& manager, const juce::String& previousType, const Setup& previous,
-                             bool wasOpen, const juce::String& error)
-    {
-        if (error.isEmpty() || ! wasOpen || manager.getCurrentAudioDevice() != nullptr
-            || (previous.inputDeviceName.isEmpty() && previous.outputDeviceName.isEmpty()))
-            return;
-
-        // With nothing open, the framework's type switch does not pause.
-        if (manager.getCurrentAudioDeviceType() != previousType)
-            manager.setCurrentAudioDeviceType (previousType, false);
-        const auto again = manager.setAudioDeviceSetup (previous, false);
-        logChange (manager, utf8 ("설정 › 오디오: 고른 설정을 열지 못해 쓰던 장치로 돌아감"), describeSetup (previous), again);
-    }
 }
 
 //==============================================================================
@@ -121,6 +104,21 @@ juce::String driverLabel (const juce::String& typeName)
             return utf8 (driver.label);
 
     return typeName;
+}
+
+// The framework closes the device in use before it tries a new choice, and a choice that fails
+// leaves none open: the program would go silent.
+void reopenAfterFailure (juce::AudioDeviceManager& manager, const juce::String& previousType, const Setup& previous,
+                         bool wasOpen, const juce::String& error)
+{
+    if (error.isEmpty() || ! wasOpen || manager.getCurrentAudioDevice() != nullptr
+        || (previous.inputDeviceName.isEmpty() && previous.outputDeviceName.isEmpty()))
+        return;
+
+    // With nothing open, the framework's type switch does not pause.
+    if (manager.getCurrentAudioDeviceType() != previousType)
+        manager.setCurrentAudioDeviceType (previousType, false);
+    (void) manager.setAudioDeviceSetup (previous, false);
 }
 
 juce::String setDriver (juce::AudioDeviceManager& manager, const juce::String& typeName)

@@ -34,6 +34,11 @@ juce::String setDevices (juce::AudioDeviceManager&, const juce::String& inputNam
 juce::Array<int> bufferSizeChoices (juce::AudioDeviceManager&);
 int currentBufferSize (juce::AudioDeviceManager&);
 juce::String setBufferSize (juce::AudioDeviceManager&, int samples);
+/** After a change that failed (a non-empty error) and left no device open although one was open
+    before: makes the type current again and opens the setup that was in use, not as a choice,
+    so the saved choice stays the working one. Otherwise nothing. */
+void reopenAfterFailure (juce::AudioDeviceManager&, const juce::String& previousType, const Setup& previous, bool wasOpen,
+                         const juce::String& error);
 bool hasDriverPanel (juce::AudioDeviceManager&);
 void showDriverPanel (juce::AudioDeviceManager&);
 

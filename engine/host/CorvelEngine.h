@@ -158,6 +158,7 @@ private:
 
     Options options;
     juce::AudioDeviceManager* registeredManager = nullptr;
+    juce::String refusedInputs; // "type|device|channels" whose opening failed, until the choice is made again
     Transport transport;
     EarGuard earGuard;
     RavuFilePlayer filePlayer;

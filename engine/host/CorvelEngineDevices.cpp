@@ -70,6 +70,7 @@ void CorvelEngine::setInputChannels (int first, int count)
     first = options.plugin ? 0 : juce::jlimit (0, std::numeric_limits<int>::max() - 2, first);
     firstInput.store (first);
     inputCount.store (count);
+    refusedInputs.clear(); // a choice made again is tried again
 
     if (auto* c = control())
         (void) corvel_control_set_send_format (c, CORVEL_FORMAT_PCM16, uint32_t (count));
@@ -114,10 +115,14 @@ bool CorvelEngine::reconfigure()
     for (int ch = 0; ch < n; ++ch)
         allOn = allOn && active[ch];
 
-    if (allOn)
+    // Channels the device would not open are not asked for again at every change of the device
+    // manager (its reopening below is one): each would close the device once more.
+    const auto wanted = device->getTypeName() + "|" + device->getName() + "|" + juce::String (n);
+    if (allOn || wanted == refusedInputs)
         return false;
 
-    auto setup = manager->getAudioDeviceSetup();
+    const auto previous = manager->getAudioDeviceSetup();
+    auto setup = previous;
     setup.useDefaultInputChannels = false;
     setup.inputChannels.clear();
     setup.inputChannels.setRange (0, n, true);
@@ -129,6 +134,8 @@ bool CorvelEngine::reconfigure()
         line << ": " << error;
 
     core::AppLog::write ("audio", line + utf8 (" → ") + core::audiosetup::describeOpenDevice (*manager));
+    refusedInputs = error.isEmpty() ? juce::String() : wanted;
+    core::audiosetup::reopenAfterFailure (*manager, manager->getCurrentAudioDeviceType(), previous, true, error);
     return error.isEmpty();
 }
 

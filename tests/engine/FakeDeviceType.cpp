@@ -38,6 +38,8 @@ namespace
                 return lastError = found->second;
             if (const auto found = script.bufferErrors.find (bufferSize); found != script.bufferErrors.end())
                 return lastError = found->second;
+            if (const auto found = script.inputCountErrors.find (in.getHighestBit() + 1); found != script.inputCountErrors.end())
+                return lastError = found->second;
 
             activeInputs = in;
             activeInputs.setRange (inputs, std::max (0, in.getHighestBit() + 1 - inputs), false);

@@ -26,6 +26,7 @@ public:
         int inputLatency = 0, outputLatency = 0;
         std::map<juce::String, juce::String> openErrors;   // device name -> error text
         std::map<int, juce::String> bufferErrors;          // buffer size any device refuses -> error text
+        std::map<int, juce::String> inputCountErrors;      // input channels up to the highest asked -> error text
     };
 
     FakeDeviceType (const juce::String& name, Script initial);

@@ -155,7 +155,6 @@ TEST (AudioDeviceSetupTest, AChoiceThatFailsToOpenGivesBackTheDeviceInUse)
 
     for (const auto& c : cases)
     {
-        test::LogCapture log;
         auto script = studio();
         script.openErrors["Phones"] = "device busy";
         script.bufferErrors[512] = "device busy";
@@ -180,8 +179,6 @@ TEST (AudioDeviceSetupTest, AChoiceThatFailsToOpenGivesBackTheDeviceInUse)
         auto saved = rig.manager.createStateXml();
         ASSERT_NE (saved, nullptr) << c.what;
         EXPECT_TRUE (saved->isEquivalentTo (chosen.get(), false)) << c.what << ": the saved choice stays the working one";
-        EXPECT_EQ (log.count ("audio", "설정 › 오디오: 고른 설정을 열지 못해 쓰던 장치로 돌아감: 입력 'Mic' · 출력 'Speakers'"), 1)
-            << c.what;
     }
 }
 

@@ -25,6 +25,32 @@ namespace
 {
     using test::BlockSource;
 
+    /** Offers the scripted type to the manager and opens its device "Box" at 48000 Hz and 256
+        samples with the lowest inputs turned on; the manager's error. */
+    juce::String openBox (juce::AudioDeviceManager& manager, test::FakeDeviceType::Script script, int inputs)
+    {
+        script.inputs = script.outputs = { "Box" };
+        manager.addAudioDeviceType (std::make_unique<test::FakeDeviceType> ("Fake", script));
+        manager.setCurrentAudioDeviceType ("Fake", true);
+        auto setup = manager.getAudioDeviceSetup();
+        setup.inputDeviceName = setup.outputDeviceName = "Box";
+        setup.sampleRate = 48000.0;
+        setup.bufferSize = 256;
+        setup.useDefaultInputChannels = false;
+        setup.inputChannels.clear();
+        setup.inputChannels.setRange (0, inputs, true);
+        return manager.setAudioDeviceSetup (setup, true);
+    }
+
+    /** An engine host with no socket over the device manager. */
+    CorvelEngine::Options onDevice (juce::AudioDeviceManager& manager)
+    {
+        CorvelEngine::Options options;
+        options.udpPort = -1;
+        options.deviceManager = [&manager] { return &manager; };
+        return options;
+    }
+
     /** An offline host that plays its input back (self-monitor on) with the ear guard off. */
     std::unique_ptr<CorvelEngine> monitoringHost (CorvelEngine::Options options = test::offlineOptions())
     {
@@ -488,26 +514,12 @@ TEST (CorvelEngineTest, ChoosingInputsThreeAndFourTurnsOnTheFirstFour)
     test::LogCapture log;
     juce::AudioDeviceManager manager;
     test::FakeDeviceType::Script script;
-    script.inputs = script.outputs = { "Box" };
     script.inputChannels = 4;
     script.outputLatency = 240;
-    manager.addAudioDeviceType (std::make_unique<test::FakeDeviceType> ("Fake", script));
-    manager.setCurrentAudioDeviceType ("Fake", true);
-
-    auto setup = manager.getAudioDeviceSetup();
-    setup.inputDeviceName = setup.outputDeviceName = "Box";
-    setup.sampleRate = 48000.0;
-    setup.bufferSize = 256;
-    setup.useDefaultInputChannels = false;
-    setup.inputChannels.clear();
-    setup.inputChannels.setBit (0);
-    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+    ASSERT_EQ (openBox (manager, script, 1), "");
     ASSERT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 1);
 
-    CorvelEngine::Options options;
-    options.udpPort = -1;
-    options.deviceManager = [&] { return &manager; };
-    CorvelEngine host (std::move (options));
+    CorvelEngine host (onDevice (manager));
     host.prepare (48000.0, 256);
     EXPECT_FLOAT_EQ (host.outputLatencyMs(), 5.0f);
 
@@ -527,6 +539,39 @@ TEST (CorvelEngineTest, ChoosingInputsThreeAndFourTurnsOnTheFirstFour)
     EXPECT_EQ (info.outputDevice, "Box");
     EXPECT_EQ (info.bufferSize, 256);
     EXPECT_EQ (info.maxBlock, 256);
+}
+
+TEST (CorvelEngineTest, InputsTheDeviceCannotOpenLeaveItOpenAsItWas)
+{
+    test::LogCapture log;
+    juce::AudioDeviceManager manager;
+    test::FakeDeviceType::Script script;
+    script.inputChannels = 4;
+    script.inputCountErrors[4] = "channel count not supported";
+    ASSERT_EQ (openBox (manager, script, 2), "");
+    const auto chosen = manager.createStateXml();
+
+    CorvelEngine host (onDevice (manager));
+    host.setInputChannels (2, 2);
+
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr) << "the program is left without a device";
+    EXPECT_TRUE (manager.getCurrentAudioDevice()->isPlaying());
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b11);
+    EXPECT_TRUE (manager.createStateXml()->isEquivalentTo (chosen.get(), false));
+    EXPECT_EQ (log.count ("audio", "입력 채널 4개를 켬 (고른 입력 3-4): channel count not supported"), 1);
+
+    // The reopening's change messages ask for the channels again: a refusal is not tried at each.
+    for (int round = 0; round < 3; ++round)
+    {
+        bool passed = false;
+        juce::MessageManager::callAsync ([&passed] { passed = true; });
+        ASSERT_TRUE (test::pumpMessagesUntil ([&passed] { return passed; }));
+    }
+    EXPECT_EQ (log.count ("audio", "입력 채널 4개를 켬"), 1);
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    host.setInputChannels (2, 2);
+    EXPECT_EQ (log.count ("audio", "입력 채널 4개를 켬"), 2) << "chosen again, the channels are tried again";
+    EXPECT_NE (manager.getCurrentAudioDevice(), nullptr);
 }
 
 TEST (CorvelEngineTest, SettingsOutsideTheirRangesAreClamped)
