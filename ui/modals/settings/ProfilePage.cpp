@@ -100,7 +100,7 @@ public:
 
         part.setOptions ({ "guitar", "bass", "drums", "keys", "vocal", "other" },
                          { utf8 ("기타"), utf8 ("베이스"), utf8 ("드럼"), utf8 ("키보드"), utf8 ("보컬"), utf8 ("그 외") });
-        part.setSelectedId (me != nullptr && me->part.has_value() ? *me->part : juce::String ("other"), false);
+        part.setSelectedId (savedPart (me), false);
         part.onChange = [this] (const juce::String& id) {
             if (auto* service = account())
                 service->setPart (id, core::whileAlive<core::Me> (alive, [this] (core::Result<core::Me> r) { partSaved (r); }));
@@ -163,6 +163,7 @@ private:
     static juce::String photoHint() { return utf8 ("합주실과 친구 목록에 보여요 · JPG, PNG 5MB 이하"); }
     static juce::String nicknameHint() { return utf8 ("합주실과 친구 목록에 보이는 이름이에요"); }
     static juce::String partHint() { return utf8 ("방에서 이름 옆에 표시돼요"); }
+    static juce::String savedPart (const core::Me* me) { return me != nullptr && me->part.has_value() ? *me->part : juce::String ("other"); }
 
     core::AccountService* account() { return core.accountService(); }
 
@@ -325,8 +326,7 @@ private:
     {
         if (r.ok())
             return setRowValue (partRow, partHint(), palette::inkSecondary);
-        const auto* me = signedIn (core);
-        part.setSelectedIdQuietly (me != nullptr && me->part.has_value() ? *me->part : juce::String ("other"));
+        part.setSelectedIdQuietly (savedPart (signedIn (core)));
         setRowValue (partRow, errorText (r.error), palette::danger);
     }
 
