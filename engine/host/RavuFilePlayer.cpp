@@ -1,6 +1,7 @@
 // read() is real-time code: it allocates, locks and calls the system for nothing.
 #include "engine/host/RavuFilePlayer.h"
 
+#include "engine/host/FlacAudioEnd.h"
 #include "engine/host/Mp3AudioFormat.h"
 
 #include "core/base/AppLog.h"
@@ -149,11 +150,18 @@ bool RavuFilePlayer::open (const juce::File& file)
 
     // A header may claim more audio than the file holds (a copy cut short, a recording that
     // never finished): the player ends where the audio ends, not in silence up to the claim.
+    // FLAC has no mapped reader; its frames say where they stop.
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
         if (auto* format = formats.getKnownFormat (i); format->getFormatName() == fileReader->getFormatName())
+        {
             if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped { format->createMemoryMappedReader (file) };
                 mapped != nullptr && mapped->mapEntireFile())
                 fileReader->lengthInSamples = std::min (fileReader->lengthInSamples, mapped->getMappedSection().getEnd());
+
+            if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
+                if (juce::FileInputStream in (file); in.openedOk())
+                    fileReader->lengthInSamples = flacAudioEnd (in, fileReader->lengthInSamples);
+        }
 
     if (fileReader->sampleRate <= 0 || fileReader->lengthInSamples <= 0)
     {

@@ -1,7 +1,10 @@
-// Writes the seed corpus of the MP3 reader's fuzz target: engine_fuzz_seeds <folder> fills
+// Writes the seed corpus of the file player's fuzz targets: engine_fuzz_seeds <folder> fills
 // <folder>/mp3 with short tones encoded by the lame encoder (mono and stereo, constant and
-// variable bit rate, one with a tag), each a fraction of a second long.
+// variable bit rate, one with a tag), each a fraction of a second long, and <folder>/flac with
+// tones written by the framework's FLAC writer, whole and cut short.
 #include "fuzz/SeedFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <fcntl.h>
@@ -55,6 +58,29 @@ std::vector<int16_t> tone (int rate, int channels, double seconds)
     return pcm;
 }
 
+/** A tone as a FLAC file of the framework's writer; empty on failure. */
+std::vector<uint8_t> flac (int rate, int channels, int bits, double seconds)
+{
+    juce::MemoryBlock block;
+    {
+        juce::FlacAudioFormat format;
+        auto out = std::make_unique<juce::MemoryOutputStream> (block, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), rate, (unsigned int) channels, bits, {}, 0));
+        if (writer == nullptr)
+            return {};
+        out.release(); // the writer owns it now
+        const auto pcm = tone (rate, channels, seconds);
+        juce::AudioBuffer<float> buffer (channels, (int) pcm.size() / channels);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int c = 0; c < channels; ++c)
+                buffer.setSample (c, i, pcm[size_t (i * channels + c)] / 32768.0f);
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+            return {};
+    } // the writer ends the stream and deletes it
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -87,5 +113,14 @@ int main (int argc, char** argv)
         }
         ravu::fuzz::writeSeed (folder, "mp3", s.name, bytes);
     }
+    const auto stereo = flac (44100, 2, 16, 0.5), mono = flac (48000, 1, 24, 0.3);
+    if (stereo.empty() || mono.empty())
+    {
+        std::fprintf (stderr, "fuzz seeds: the FLAC writer failed\n");
+        return 1;
+    }
+    ravu::fuzz::writeSeed (folder, "flac", "stereo-44100-16", stereo);
+    ravu::fuzz::writeSeed (folder, "flac", "mono-48000-24", mono);
+    ravu::fuzz::writeSeed (folder, "flac", "stereo-cut-short", { stereo.begin(), stereo.begin() + long (stereo.size() * 3 / 5) });
     return 0;
 }

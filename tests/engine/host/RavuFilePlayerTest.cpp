@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace ravu::engine
@@ -194,6 +195,61 @@ TEST (RavuFilePlayerTest, PlaysEachFormatAtItsLengthOnBothChannels)
         ASSERT_LT (middle, playback.left.size());
         EXPECT_NEAR (playback.left[middle], c.left, c.tolerance);
         EXPECT_NEAR (playback.right[middle], c.right, c.tolerance);
+    }
+}
+
+TEST (RavuFilePlayerTest, AFlacCutShortEndsWhereItsAudioEnds)
+{
+    Fixtures fixtures;
+    juce::FlacAudioFormat flac;
+    // Noise, so that the bytes of the file follow its time; never exactly zero.
+    const Shape noise = [] (int c, int i)
+    {
+        const auto h = (uint32_t (i) * 2654435761u + uint32_t (c) * 40503u) >> 20;
+        return (float (h & 0xff) + 0.5f) / 256.0f - 0.5f;
+    };
+    const auto whole = fixtures.write ("whole.flac", flac, 44100.0, 2, 2.0, noise);
+    juce::MemoryBlock data;
+    ASSERT_TRUE (whole.loadFileAsData (data));
+    const auto copy = [&] (const juce::String& name, size_t bytes, const char* tail)
+    {
+        auto copied = data;
+        copied.setSize (std::min (bytes, copied.getSize()));
+        copied.append (tail, std::strlen (tail));
+        return fixtures.bytes (name, copied);
+    };
+
+    const struct { const char* what; juce::File file; double seconds, tolerance; } cases[] = {
+        { "cut at half its bytes", copy ("half.flac", data.getSize() / 2, ""), 1.0, 0.15 },
+        { "cut at a quarter of its bytes", copy ("quarter.flac", data.getSize() / 4, ""), 0.5, 0.15 },
+        // A tag after the last frame is not audio missing: the length stays.
+        { "whole, with a trailing tag", copy ("tagged.flac", data.getSize(), "TAG ravu test tag"), 2.0, 0.001 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RavuFilePlayer player;
+        player.prepare (48000.0, 512);
+        ASSERT_TRUE (player.open (c.file));
+        EXPECT_NEAR (player.lengthSeconds(), c.seconds, c.tolerance);
+
+        player.setPlaying (true);
+        Playback playback { player };
+        ASSERT_TRUE (playback.until ([&] { return ! player.isPlaying(); }));
+        EXPECT_NEAR (player.positionSeconds(), player.lengthSeconds(), 0.01);
+
+        auto last = playback.left.size();
+        while (last > 0 && playback.left[last - 1] == 0.0f)
+            --last;
+
+        EXPECT_LT (double (playback.left.size() - last) / 48000.0, 0.15) << "silence before the end";
+
+        // Near the real end a seek still finds the audio.
+        player.seek (player.lengthSeconds() - 0.2);
+        player.setPlaying (true);
+        const auto from = playback.left.size();
+        EXPECT_TRUE (playback.until ([&] { return playback.find (from, [] (float x) { return x != 0.0f; }) >= 0; }));
     }
 }
 
