@@ -12,15 +12,15 @@ namespace jamnet::test
 {
 namespace
 {
-    int boundUdpSocket (int& port)
+    int boundUdpSocket (const char* ip, int& port)
     {
         const int fd = ::socket (AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
         sockaddr_in address {};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
         socklen_t length = sizeof (address);
 
-        if (bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+        if (inet_pton (AF_INET, ip, &address.sin_addr) == 1
+            && bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
             && getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0)
             port = ntohs (address.sin_port);
 
@@ -28,8 +28,9 @@ namespace
     }
 }
 
-ClientRig::ClientRig (Timing timing)
-    : socket (boundUdpSocket (port)),
+ClientRig::ClientRig (Timing timing, const char* ownAddress, const char* serverAddress)
+    : socket (boundUdpSocket (ownAddress, port)),
+      serverHost (serverAddress),
       jam (this, &ClientRig::sendDatagram, port, timing)
 {
     jam.setEventNotify ([] (void* rig) noexcept
@@ -127,7 +128,7 @@ std::optional<Event> ClientRig::waitFor (EventType type)
 
 bool ClientRig::connectTo (int serverPort, const char* user, const char* password)
 {
-    if (jam.connect ("127.0.0.1", serverPort, user, password) != Client::queued)
+    if (jam.connect (serverHost, serverPort, user, password) != Client::queued)
         return false;
 
     const auto event = waitFor (EventType::connect);

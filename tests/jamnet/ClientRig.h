@@ -19,7 +19,8 @@ namespace jamnet::test
 class ClientRig
 {
 public:
-    explicit ClientRig (Timing timing = {});
+    /** Its UDP socket on ownAddress; connectTo() reaches the server at serverAddress. */
+    explicit ClientRig (Timing timing = {}, const char* ownAddress = "127.0.0.1", const char* serverAddress = "127.0.0.1");
     ~ClientRig();
 
     Client& client() noexcept { return jam; }
@@ -40,6 +41,7 @@ public:
 private:
     int port = 0;     // before `socket`, whose initialisation sets it
     int socket = -1;
+    const char* serverHost;
     Client jam;
     std::atomic<bool> stopping { false };
     std::mutex notifyLock;

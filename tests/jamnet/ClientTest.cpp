@@ -1,4 +1,5 @@
 #include "ClientRig.h"
+#include "CuttableLink.h"
 #include "GroupRefusals.h"
 #include "JamServerProcess.h"
 #include "UdpProbe.h"
@@ -407,6 +408,54 @@ TEST_P (ServerLossTest, GivesDisconnectWithResultZero)
 INSTANTIATE_TEST_SUITE_P (Ways, ServerLossTest,
     ::testing::Values (ServerLoss { "ServerClosesTheConnection", [] (JamServerProcess& s) { ASSERT_TRUE (s.command ("close alice")); } },
                        ServerLoss { "ServerProcessEnds", [] (JamServerProcess& s) { s.kill(); } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+struct SilentLink
+{
+    const char* name;
+    int pingIntervalMs;
+};
+
+/** The server behind a link that the test cuts without a reset reaching either side. */
+class SilentLinkTest : public ::testing::TestWithParam<SilentLink>
+{
+protected:
+    CuttableLink link;
+
+    void SetUp() override
+    {
+        if (! link.problem().empty())
+            GTEST_SKIP() << link.problem();
+    }
+};
+
+TEST_P (SilentLinkTest, LosesTheServerWithinTheBoundAndConnectsAgainOnceTheLinkIsBack)
+{
+    Timing timing;
+    timing.pingIntervalMs = GetParam().pingIntervalMs;
+    timing.unacknowledgedTimeoutMs = 1000;
+    ClientRig alice (timing, CuttableLink::clientAddress, CuttableLink::serverAddress);
+    auto& server = link.server();
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (alice.join ("band"));
+
+    ASSERT_TRUE (link.cut());
+    const auto lost = alice.waitFor (EventType::disconnect);
+    ASSERT_TRUE (lost);
+    EXPECT_EQ (lost->result, 0);
+    EXPECT_EQ (lost->errorText, "Connection timed out");
+    EXPECT_EQ (alice.client().joinGroup ("band", "pw"), Client::notNow);
+
+    // The server lets the old login go once the client's side answers its connection with a reset.
+    ASSERT_TRUE (link.mend());
+    EXPECT_TRUE (server.waitForLine ("gone alice"));
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    EXPECT_TRUE (alice.join ("band"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, SilentLinkTest,
+    ::testing::Values (SilentLink { "PingsNeverAcknowledged", 200 },
+                       SilentLink { "IdleConnectionNeverAnswersProbes", Timing().pingIntervalMs }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace jamnet::test

@@ -24,7 +24,7 @@ namespace
     }
 }
 
-JamServerProcess::JamServerProcess()
+JamServerProcess::JamServerProcess (Network network)
 {
     std::signal (SIGPIPE, SIG_IGN);   // a write to a killed server must fail, not end the tests
 
@@ -45,10 +45,11 @@ JamServerProcess::JamServerProcess()
     posix_spawn_file_actions_adddup2 (&actions, input[0], 0);
     posix_spawn_file_actions_adddup2 (&actions, output[1], 1);
 
-    const char* python = "/usr/bin/python3";
-    char* argv[] = { const_cast<char*> (python), const_cast<char*> ("-u"), const_cast<char*> (JAMNET_TEST_SERVER), nullptr };
+    const char* loopback[] = { "/usr/bin/python3", "-u", JAMNET_TEST_SERVER, nullptr };
+    const char* ownNamespace[] = { "/usr/bin/unshare", "-n", "/usr/bin/python3", "-u", JAMNET_TEST_SERVER, "0.0.0.0", nullptr };
+    const auto argv = const_cast<char**> (network == Network::loopback ? loopback : ownNamespace);
 
-    if (posix_spawn (&pid, python, &actions, nullptr, argv, environ) != 0)
+    if (posix_spawn (&pid, argv[0], &actions, nullptr, argv, environ) != 0)
         pid = -1;
 
     posix_spawn_file_actions_destroy (&actions);

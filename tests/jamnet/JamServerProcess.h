@@ -18,7 +18,11 @@ namespace jamnet::test
 class JamServerProcess
 {
 public:
-    JamServerProcess();
+    /** On loopback, or on every address of a network namespace of its own (root only), which the
+        test links to its own. */
+    enum class Network { loopback, ownNamespace };
+
+    explicit JamServerProcess (Network network = Network::loopback);
     ~JamServerProcess();
 
     JamServerProcess (const JamServerProcess&) = delete;
@@ -26,6 +30,7 @@ public:
 
     bool isRunning() const noexcept { return pid > 0 && serverPort > 0; }
     int port() const noexcept { return serverPort; }
+    pid_t processId() const noexcept { return pid; }
 
     /** Sends one command line and waits for the server's "ok" for it. */
     bool command (const std::string& line);

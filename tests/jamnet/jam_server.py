@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""A jam server for the client's tests, on loopback, one port for TCP and UDP.
+"""A jam server for the client's tests, on loopback (or the address given as its one argument),
+one port for TCP and UDP.
 
 Follows the server's rules for logins, groups and peer notices. Prints "port N" once it
 listens, then one line per thing it did or got ("login ...", "join GROUP USER", "leave GROUP USER",
@@ -115,9 +116,9 @@ class Connection:
 
 
 class Server:
-    def __init__(self):
+    def __init__(self, address):
         self.selector = selectors.DefaultSelector()
-        self.tcp, self.udp = self.bind()
+        self.tcp, self.udp = self.bind(address)
         self.port = self.tcp.getsockname()[1]
         self.users = {}      # name -> Member
         self.groups = {}     # name -> {"password": hash, "members": {name: Member}}
@@ -133,13 +134,13 @@ class Server:
         self.selector.register(sys.stdin.fileno(), selectors.EVENT_READ, self.command)
 
     @staticmethod
-    def bind():
+    def bind(address):
         for _ in range(100):
             tcp = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            tcp.bind(("127.0.0.1", 0))
+            tcp.bind((address, 0))
             udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
             try:
-                udp.bind(("127.0.0.1", tcp.getsockname()[1]))
+                udp.bind((address, tcp.getsockname()[1]))
             except OSError:
                 tcp.close()
                 udp.close()
@@ -389,4 +390,4 @@ class Server:
 
 
 if __name__ == "__main__":
-    Server().run()
+    Server(sys.argv[1] if len(sys.argv) > 1 else "127.0.0.1").run()

@@ -74,6 +74,10 @@ struct Timing
     int peerTimeoutMs = 5000;        // peer handshake without a ping: peer join failed
     int handshakeIntervalMs = 100;   // address queries and handshake pings
     int pingIntervalMs = 10000;      // pings to the server and to confirmed peers
+    // A server link that leaves what we send unacknowledged this long, or stays silent to the
+    // system's probes of an idle connection, is lost: well above a slow link's delays and the
+    // pings' interval, far below the system's own quarter of an hour.
+    int unacknowledgedTimeoutMs = 30000;
 };
 
 /** Looks up the server's host name for the run loop, on the loop's thread. cancel() comes from

@@ -105,7 +105,7 @@ void ClientLoop::startConnection (const Command& command)
 
     if (error.empty() && ! channels.quitRequested.load())
         error = channels.link.open (target, int (std::max<int64_t> (timing.connectTimeoutMs - (now() - started), 0)),
-                                    channels.quitRequested);
+                                    timing.unacknowledgedTimeoutMs, channels.quitRequested);
 
     if (channels.quitRequested.load())
         return;

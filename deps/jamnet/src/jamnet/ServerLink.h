@@ -30,8 +30,10 @@ public:
     ServerLink& operator= (const ServerLink&) = delete;
 
     /** Connects within timeoutMs, with TCP_NODELAY. Returns an empty text on success, else the
-        error text. Gives up early, with a text, when a wake-up finds `abandon` set. */
-    std::string open (Endpoint target, int timeoutMs, const std::atomic<bool>& abandon);
+        error text. Gives up early, with a text, when a wake-up finds `abandon` set. Once open, the
+        connection fails when what it sends, or the system's probes of it when idle, stay
+        unacknowledged for unacknowledgedMs. */
+    std::string open (Endpoint target, int timeoutMs, int unacknowledgedMs, const std::atomic<bool>& abandon);
 
     void close();
     bool isOpen() const noexcept { return socket >= 0; }

@@ -2,6 +2,7 @@
 
 #include "jamnet/Clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -48,7 +49,7 @@ ServerLink::~ServerLink()
         ::close (wakeHandle);
 }
 
-std::string ServerLink::open (Endpoint target, int timeoutMs, const std::atomic<bool>& abandon)
+std::string ServerLink::open (Endpoint target, int timeoutMs, int unacknowledgedMs, const std::atomic<bool>& abandon)
 {
     close();
 
@@ -68,6 +69,15 @@ std::string ServerLink::open (Endpoint target, int timeoutMs, const std::atomic<
 
     const int one = 1;
     setsockopt (socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof (one));
+
+    // A link gone without a reset otherwise shows only when the system gives up retransmitting,
+    // a quarter of an hour later. Keepalive probes an idle connection from half the bound on, and
+    // the user time-out ends both the retransmissions and the probes at the bound.
+    const int probeSeconds = std::max (1, unacknowledgedMs / 6000), idleSeconds = std::max (1, unacknowledgedMs / 2000);
+    setsockopt (socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledgedMs, sizeof (unacknowledgedMs));
+    setsockopt (socket, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof (one));
+    setsockopt (socket, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof (idleSeconds));
+    setsockopt (socket, IPPROTO_TCP, TCP_KEEPINTVL, &probeSeconds, sizeof (probeSeconds));
 
     if (::connect (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
     {
