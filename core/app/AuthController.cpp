@@ -338,6 +338,8 @@ void AuthController::logout()
     RAVU_ASSERT_MESSAGE_THREAD;
     log (utf8 ("로그아웃 (사용자가 누름)"));
     scheduler.cancel (std::exchange (suspensionTimer, 0));
+    if (beforeLogout)
+        beforeLogout();
     api.logout ([] (Result<Done>) {});
     realtime.disconnect();
     store.reset();

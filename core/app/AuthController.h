@@ -80,6 +80,8 @@ public:
     void acceptTerms (DoneCallback callback);
     void reconnectHere();
     void logout();
+    /** Runs first at a logout, while the session still holds: the core leaves the room there. */
+    std::function<void()> beforeLogout;
 
     // Realtime::Listener
     void realtimeStateChanged (Realtime::State) override;

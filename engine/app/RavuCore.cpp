@@ -113,6 +113,7 @@ RavuCore::RavuCore (CoreConfig configuration, std::unique_ptr<RestTransport> res
     quality = std::make_unique<net::QualityMonitor> (store, realScheduler);
 
     auth->addListener (this);
+    auth->beforeLogout = [this] { leaveRoomAtLogout(); };
     store.addListener (this);
 
     checkLeftOnQuit();
@@ -457,6 +458,17 @@ void RavuCore::leaveRoomOnQuit()
         AppLog::write ("room", utf8 ("종료: 방 나가기가 서버에 닿지 않음 → 다음 실행 때 이 방에 돌아가지 않게 표시")
                                    + (written ? juce::String() : utf8 (" (표시 저장 실패)")));
     }
+}
+
+/** The seat would outlive the session on the service for a while, and a sign-in again meanwhile
+    would enter the room and send the microphone to it. */
+void RavuCore::leaveRoomAtLogout()
+{
+    if (home == nullptr)
+        return;
+    const auto roomId = store.state().currentRoom ? store.state().currentRoom->id : juce::String();
+    if (home->leaveOnQuit (quitLeaveTimeoutMs) == HomeController::QuitLeave::failed)
+        store.staleRoomId = roomId;
 }
 
 void RavuCore::checkLeftOnQuit()

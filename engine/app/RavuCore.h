@@ -148,6 +148,7 @@ private:
 
     void prepareQuit();
     void leaveRoomOnQuit();
+    void leaveRoomAtLogout();
     void checkLeftOnQuit();
 
     /** One reachability check's thread and its connect, which the core cancels at teardown. */

@@ -174,6 +174,43 @@ TEST (RavuCore, SignedInElsewhereTheQuitSendsNoLeaveAndWritesNoRecord)
     EXPECT_EQ (1, rig.log.count ("room", "종료: 다른 곳에서 접속 중이라 방 나가기를 보내지 않음"));
 }
 
+// A logout leaves the room first as the quit does; a leave the service did not hear keeps the next
+// sign-in's hello from entering the room again.
+TEST (RavuCore, ALogoutLeavesTheRoomFirstAndOneNotHeardIsNotEnteredAgain)
+{
+    struct Case { const char* what; int status; bool replaced; size_t leaves; const char* stale; };
+    const Case cases[] = {
+        { "heard", 204, false, 1, "" },
+        { "not heard", 503, false, 1, "r1" },
+        { "signed in elsewhere", 204, true, 0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Rig rig;
+        rig.rest.blockingAnswer = { c.status, {}, 0, false };
+        auto core = rig.makeCore();
+        core->start();
+        ASSERT_TRUE (rig.answer ("GET", "/config", test::ServiceRig::ok (toJson (Config {}))));
+        rig.login (*core);
+        core->appStore().setCurrentRoom (test::joinedRoom ("r1"));
+        if (c.replaced)
+            core->appStore().realtimeStateChanged (Realtime::Replaced);
+
+        core->authController()->logout();
+        ASSERT_EQ (c.leaves, rig.rest.blocking.size());
+        if (c.leaves > 0)
+        {
+            EXPECT_EQ ("/rooms/r1/leave", rig.rest.blocking[0].first.path);
+            EXPECT_EQ (RavuCore::quitLeaveTimeoutMs, rig.rest.blocking[0].second);
+            EXPECT_EQ ("a1", rig.rest.blocking[0].first.accessToken) << "sent before the session ended";
+        }
+        EXPECT_EQ (juce::String (c.stale), core->appStore().staleRoomId);
+        EXPECT_FALSE (core->appStore().state().currentRoom.has_value());
+        EXPECT_EQ (AuthController::Step::login, core->authController()->getStep());
+    }
+}
+
 TEST (RavuCore, SignedInStepsRunOneRttReporterAndTheProbeUntilLogin)
 {
     Rig rig;
@@ -434,6 +471,67 @@ TEST (RavuCore, SignedInWithAnEngineHostItJoinsARoomOnTheJamServerAndTearsDownIn
     EXPECT_EQ (RavuCore::quitLeaveTimeoutMs, rig.rest.blocking[0].second);
     EXPECT_EQ (threadsBefore, threadCount());
     EXPECT_EQ (1, rig.log.count ("app", "종료 중"));
+}
+
+} // namespace ravu::core
+
+namespace ravu::core
+{
+
+// A user who signs out in a room leaves it, on the jam server and on the service: the members no
+// longer hear the microphone nor see the user listed, and signing in again does not enter it again.
+TEST (RavuCore, ALogoutInARoomLeavesTheRoomOnTheJamServerAndOnTheService)
+{
+    jamnet::test::JamServerProcess server;
+    Rig rig;
+    CoreConfig config;
+    config.server = ServerPreset::fake();
+    config.inProcessServiceMaker = FakeServiceBoot::make;
+    config.settingsFolder = rig.settings;
+    applyDevOptions (config, { { "fake-script", "0" }, { "fake-latency", "1" }, { "fake-seed", "7" },
+                               { "fake-aoo", "127.0.0.1:" + juce::String (server.port()) } });
+    RavuCore core (config);
+    JamSession::Config jamConfig;
+    jamConfig.dataFolder = rig.settings.getChildFile ("logs");
+    core.attachEngine (std::make_unique<engine::CorvelEngine> (engine::CorvelEngine::Options {}), std::move (jamConfig));
+    juce::String failure;
+    ASSERT_TRUE (core.fakeServer()->signUpTestAccount ("anna", failure, "pass1234!").isNotEmpty()) << failure;
+
+    auto& auth = *core.authController();
+    const auto& state = core.appStore().state();
+    const auto signIn = [&]
+    {
+        auth.login ("anna@example.com", "pass1234!", {});
+        return test::pumpMessagesUntil ([&] {
+            if (auth.getStep() == AuthController::Step::done)
+                auth.showHome();
+            return auth.getStep() == AuthController::Step::home && state.realtimeState == Realtime::Connected;
+        });
+    };
+    core.start();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return auth.getStep() == AuthController::Step::login; }));
+    ASSERT_TRUE (signIn());
+    const auto me = state.me->id;
+
+    RoomCreate room;
+    room.type = "private";
+    room.title = "band";
+    room.capacity = 4;
+    core.homeController()->createRoom (room, {});
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return core.jamSession()->state() == JamSession::joined; }));
+    const auto roomId = state.currentRoom->id;
+    ASSERT_NE (nullptr, core.fakeServer()->roomOfUser (me));
+
+    auth.logout();
+    ASSERT_EQ (AuthController::Step::login, auth.getStep());
+    EXPECT_EQ (JamSession::idle, core.jamSession()->state());
+    EXPECT_FALSE (core.engine()->isServerConnected());
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return core.fakeServer()->roomOfUser (me) == nullptr; }))
+        << "still a member of " << roomId;
+
+    ASSERT_TRUE (signIn()); // the state turns connected with the hello
+    EXPECT_FALSE (state.currentRoom.has_value());
+    EXPECT_EQ (JamSession::idle, core.jamSession()->state());
 }
 
 } // namespace ravu::core
