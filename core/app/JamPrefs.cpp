@@ -60,7 +60,7 @@ JamPrefs loadJamPrefs (bool isPlugin)
     return r;
 }
 
-void saveJamPrefs (const JamPrefs& r, bool isPlugin)
+bool saveJamPrefs (const JamPrefs& r, bool isPlugin)
 {
     UserPrefs p;
 
@@ -82,7 +82,7 @@ void saveJamPrefs (const JamPrefs& r, bool isPlugin)
     p.setEarGuardMode (r.earGuard);
     p.setValue ("pluginSendChannels", r.pluginSendChannels);
     p.setValue ("filePlayerShown", r.filePlayerShown);
-    p.save();
+    return p.save();
 }
 
 } // namespace ravu::core

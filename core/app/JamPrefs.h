@@ -33,7 +33,8 @@ struct JamPrefs
 JamPrefs loadJamPrefs (bool isPlugin);
 
 /** Writes the record; inside a plug-in host the desktop program's own keys (send mute, its
-    self-monitor switch, input channels) are left alone. Drops retired keys. */
-void saveJamPrefs (const JamPrefs& prefs, bool isPlugin);
+    self-monitor switch, input channels) are left alone. Drops retired keys. Returns whether the
+    file took it. */
+bool saveJamPrefs (const JamPrefs& prefs, bool isPlugin);
 
 } // namespace ravu::core

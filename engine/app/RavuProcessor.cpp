@@ -146,7 +146,7 @@ ravu::core::JamSession::Config RavuProcessor::makeJamConfig (bool isPlugin, cons
     ravu::core::JamSession::Config jamConfig;
     jamConfig.dataFolder = logsFolder;
     jamConfig.prefs = ravu::core::loadJamPrefs (isPlugin);
-    jamConfig.savePrefs = [isPlugin] (const ravu::core::JamPrefs& prefs) { ravu::core::saveJamPrefs (prefs, isPlugin); };
+    jamConfig.savePrefs = [isPlugin] (const ravu::core::JamPrefs& prefs) { return ravu::core::saveJamPrefs (prefs, isPlugin); };
     jamConfig.sharedEarGuardMode = [remembered = juce::Time()]() mutable
     {
         const auto file = ravu::core::UserPrefs::file();

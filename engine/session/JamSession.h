@@ -40,7 +40,7 @@ public:
         bool plugin = false;
         juce::File dataFolder; // session reports; transcripts in its "chat"; empty writes none
         JamPrefs prefs;
-        std::function<void (const JamPrefs&)> savePrefs;
+        std::function<bool (const JamPrefs&)> savePrefs; // whether the file took them
         std::function<int()> sharedEarGuardMode; // -1 when no other instance changed it
         /** A peer that is not a member of the room was admitted to the jam, and such a peer left
             it again; a fake-service build mirrors these peers into the fake's room. */
@@ -135,6 +135,9 @@ public:
         reach while joined), not a first connection that has yet to come. */
     bool linkWasLost() const { return serverLost || serverUnreachable; }
     const JamPrefs& prefs() const { return jamPrefs; }
+    /** False after a write of the preferences failed, until one works: the choices stay in
+        effect and are written by the next save. */
+    bool prefsSaved() const { return lastSaveWorked; }
     float masterVolumeDb() const { return masterVolume; }
     bool isMonitorMuted() const { return monitorMuted; }
     bool isVstMode() const { return vstMode; }
@@ -263,6 +266,7 @@ private:
     Scheduler& scheduler;
     Config config;
     JamPrefs jamPrefs;
+    bool lastSaveWorked = true;
     Liveness alive;
     juce::ListenerList<Listener> listeners;
 

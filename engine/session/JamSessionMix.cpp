@@ -31,7 +31,7 @@ JamSession::PeerMix& JamSession::mixFor (const juce::String& peer)
 void JamSession::save()
 {
     if (config.savePrefs)
-        config.savePrefs (jamPrefs);
+        lastSaveWorked = config.savePrefs (jamPrefs);
 }
 
 void JamSession::savePrefs()

@@ -52,7 +52,7 @@ struct SessionRig
     core::JamSession& start (core::JamSession::Config config = {})
     {
         config.dataFolder = folder;
-        config.savePrefs = [this] (const core::JamPrefs& p) { saved.push_back (p); };
+        config.savePrefs = [this] (const core::JamPrefs& p) { saved.push_back (p); return true; };
         config.postAction = [this] (const juce::String& n, const juce::String& r, const juce::var& d) { actions.push_back ({ n, r, d }); };
         config.reportLatency = [this] (const core::LatencyProbe::Report& r) { latencyReports.push_back (r); };
         config.checkServerReachable = [this] (const juce::String&, int, std::function<void (bool)> answer)

@@ -43,6 +43,7 @@ UiHost::UiHost (Options options) : settings (uniqueTempFolder ("ravu-ui-host"))
 
     core::JamSession::Config jamConfig;
     jamConfig.dataFolder = settings.getChildFile ("logs");
+    jamConfig.savePrefs = options.saveJamPrefs;
     if (options.corvel)
         coreRoot->attachEngine (std::make_unique<engine::CorvelEngine> (engine::CorvelEngine::Options {}), std::move (jamConfig));
     else

@@ -37,6 +37,7 @@ public:
         int jamServerPort = 0; // with corvel, above 0: the jam server at this loopback port instead of the test one
         std::function<int64_t()> wallClock; // the core's and so the fake's; empty: the system's
         engine::ProgramServices programServices; // what the program lends the core; nothing by default
+        std::function<bool (const core::JamPrefs&)> saveJamPrefs; // the jam session's save; empty: saved nowhere
     };
 
     /** Options whose program lends as its device manager what `lent` points to at each call. */

@@ -1,5 +1,6 @@
 #include "ui/app/UiHost.h"
 
+#include "core/app/JamPrefs.h"
 #include "core/model/UserPrefs.h"
 #include "engine/FakeDeviceType.h"
 #include "support/Utf8.h"
@@ -82,8 +83,16 @@ struct SettingsHost : ::testing::Test
         test::expectMatchesPicture (host.picture(), juce::String ("ui/modals/references/") + name);
     }
 
+    static test::UiHost::Options hostOptions (juce::AudioDeviceManager* const& lent)
+    {
+        auto options = test::UiHost::lending (lent);
+        // As the program saves them: a folder where the file should be makes the save fail.
+        options.saveJamPrefs = [] (const core::JamPrefs& p) { return core::saveJamPrefs (p, false); };
+        return options;
+    }
+
     juce::AudioDeviceManager* lent = nullptr; // what the host's program lends as its device manager
-    test::UiHost host { test::UiHost::lending (lent) };
+    test::UiHost host { hostOptions (lent) };
     LookAndFeel look;
     juce::AudioDeviceManager manager;
     FakeDeviceType* type = nullptr;
@@ -381,6 +390,66 @@ TEST_F (SettingsHost, ASwitchWhoseSaveFailsIsSaidAndPutBack)
     sound->onChange (false);
     EXPECT_FALSE (sound->isOn());
     EXPECT_FALSE (core::UserPrefs().getBoolValue ("toastSound", true)) << "saved once the folder takes it";
+}
+
+TEST_F (SettingsHost, AJamChoiceWhoseSaveFailsIsSaidAndKeptForThisRun)
+{
+    ASSERT_TRUE (host.ready());
+    auto* jam = host.core().jamSession();
+    ASSERT_NE (jam, nullptr);
+    const auto flip = [] (juce::Component& c) {
+        auto& toggle = dynamic_cast<Toggle&> (c);
+        toggle.setOn (! toggle.isOn(), false);
+        toggle.onChange (toggle.isOn());
+    };
+    const auto choose = [] (juce::Component& c, const char* id) {
+        Choice* choice = dynamic_cast<Choice*> (&c);
+        for (auto* child : c.getChildren())
+            if (choice == nullptr)
+                choice = dynamic_cast<Choice*> (child);
+        choice->setSelectedId (id);
+        choice->onChange();
+    };
+    struct Case
+    {
+        int page;
+        const char* title;
+        std::function<void (juce::Component&)> change;
+        std::function<bool (const core::JamPrefs&)> changed;
+    };
+    const Case cases[] = {
+        { 3, "셀프 모니터 기본값", flip, [] (const core::JamPrefs& p) { return p.selfMonitor; } },
+        { 3, "마스터 볼륨 기억", flip, [] (const core::JamPrefs& p) { return ! p.keepMasterVolume; } },
+        { 3, "귀 테러 방지", [&] (juce::Component& c) { choose (c, "2"); }, [] (const core::JamPrefs& p) { return p.earGuard == 2; } },
+        { 3, "재생할 파일", flip, [] (const core::JamPrefs& p) { return ! p.filePlayerShown; } },
+        { 2, "입력 채널", [&] (juce::Component& c) { choose (c, "2"); }, [] (const core::JamPrefs& p) { return p.inputChannelCount == 2; } },
+    };
+
+    // A folder where the file should be: every save of the preferences fails, as on a full disk.
+    const auto file = core::UserPrefs::file();
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.createDirectory());
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (open (c.page));
+        auto* control = dialog->rowControl (u (c.title));
+        ASSERT_NE (control, nullptr) << c.title;
+        c.change (*control);
+        EXPECT_EQ (dialog->toastText(), u ("설정을 저장하지 못했어요")) << c.title;
+        // The session plays the choice at once and the page shows the session: both keep it.
+        EXPECT_TRUE (c.changed (jam->prefs())) << c.title;
+    }
+
+    ASSERT_TRUE (file.deleteRecursively());
+    ASSERT_TRUE (open (3));
+    choose (*dialog->rowControl (u ("귀 테러 방지")), "0");
+    EXPECT_EQ (dialog->toastText(), juce::String());
+    core::UserPrefs saved;
+    EXPECT_TRUE (saved.getBoolValue ("selfMonitorApp", false)) << "the next save that works writes what failed before";
+    EXPECT_FALSE (saved.getBoolValue ("keepMasterVolume", true));
+    EXPECT_FALSE (saved.getBoolValue ("filePlayerShown", true));
+    EXPECT_EQ (saved.inputChannelCount(), 2);
+    EXPECT_EQ (saved.earGuardMode(), 0);
 }
 
 TEST_F (SettingsHost, TheAboutPageFollowsTheUpdater)

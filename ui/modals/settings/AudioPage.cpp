@@ -282,8 +282,9 @@ private:
 
     void applyInputChannels()
     {
-        if (auto* jam = core.jamSession())
-            jam->setInputChannels (channelSelect.getSelectedId().getIntValue(), channelChoice.getSelectedId().getIntValue());
+        changeJamPrefs (*this, [this] (core::JamSession& jam) {
+            jam.setInputChannels (channelSelect.getSelectedId().getIntValue(), channelChoice.getSelectedId().getIntValue());
+        });
         syncFromDevice();
     }
 

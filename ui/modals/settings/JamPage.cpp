@@ -47,25 +47,20 @@ public:
         updateEarGuardText();
 
         sendChoice.onChange = [this] {
-            if (auto* jam = core.jamSession())
-                jam->setPluginSendChannels (sendChoice.getSelectedId().getIntValue());
+            changeJamPrefs (*this, [this] (core::JamSession& jam) { jam.setPluginSendChannels (sendChoice.getSelectedId().getIntValue()); });
         };
         monitorToggle.onChange = [this] (bool on) {
-            if (auto* jam = core.jamSession())
-                jam->setSelfMonitor (on);
+            changeJamPrefs (*this, [on] (core::JamSession& jam) { jam.setSelfMonitor (on); });
         };
         volumeToggle.onChange = [this] (bool on) {
-            if (auto* jam = core.jamSession())
-                jam->setKeepMasterVolume (on);
+            changeJamPrefs (*this, [on] (core::JamSession& jam) { jam.setKeepMasterVolume (on); });
         };
         earChoice.onChange = [this] {
-            if (auto* jam = core.jamSession())
-                jam->setEarGuardMode (earChoice.getSelectedId().getIntValue());
+            changeJamPrefs (*this, [this] (core::JamSession& jam) { jam.setEarGuardMode (earChoice.getSelectedId().getIntValue()); });
             updateEarGuardText();
         };
         fileToggle.onChange = [this] (bool on) {
-            if (auto* jam = core.jamSession())
-                jam->setFilePlayerShown (on);
+            changeJamPrefs (*this, [on] (core::JamSession& jam) { jam.setFilePlayerShown (on); });
         };
     }
 

@@ -30,7 +30,7 @@ public:
                 return;
             // The toasts read the file: an unsaved choice would show here while they went on as before.
             toggle.setOn (! on, false);
-            owner.showToast (utf8 ("설정을 저장하지 못했어요"), utf8 ("설정 폴더에 쓸 수 없어요"), 6000);
+            showNotSaved (owner);
         };
     }
 

@@ -1,5 +1,7 @@
 #include "ui/modals/settings/PageParts.h"
 
+#include "core/base/Text.h"
+#include "engine/app/RavuCore.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
@@ -30,6 +32,23 @@ void paintNotice (juce::Graphics& g, const juce::String& title, int width)
 {
     drawTextEllipsized (g, title, font (600, 13.0f), palette::ink, juce::Rectangle<int> (12, 12, width - 24, 17).toFloat(),
                         juce::Justification::centredLeft);
+}
+
+void showNotSaved (SettingsModal& dialog)
+{
+    dialog.showToast (core::text::utf8 ("설정을 저장하지 못했어요"), core::text::utf8 ("설정 폴더에 쓸 수 없어요"), 6000);
+}
+
+void changeJamPrefs (Page& page, const std::function<void (core::JamSession&)>& change)
+{
+    auto* jam = page.owner.core.jamSession();
+    if (jam == nullptr)
+        return;
+    change (*jam);
+    // The control keeps the choice: the session plays it now, shows it at the next opening and
+    // writes it at its next save that works.
+    if (! jam->prefsSaved())
+        showNotSaved (page.owner);
 }
 
 } // namespace ravu::ui::settings

@@ -4,6 +4,11 @@
 
 #include <functional>
 
+namespace ravu::core
+{
+class JamSession;
+}
+
 namespace ravu::ui::settings
 {
 using Row = SettingsModal::Row;
@@ -23,5 +28,12 @@ struct Box : juce::Component
 
 /** A notice box's title line. */
 void paintNotice (juce::Graphics& g, const juce::String& title, int width);
+
+/** Tells on the dialog that a choice could not be written to the preferences file. */
+void showNotSaved (SettingsModal& dialog);
+
+/** Hands the change to the jam session, when there is one, and tells when the session could not
+    write its preferences. */
+void changeJamPrefs (Page& page, const std::function<void (core::JamSession&)>& change);
 
 } // namespace ravu::ui::settings
