@@ -356,6 +356,36 @@ TEST_F (RavuVst3Test, AnOfflineRenderIsSilentAndGivesTheChannelBack)
     stopDaw();
 }
 
+// A DAW may send a block longer than the maximum it prepared the plug-in for: it comes back
+// from the program whole, and the framework's copy of it stays inside the prepared buffers.
+TEST_F (RavuVst3Test, ABlockLongerThanThePreparedMaximumComesBackWhole)
+{
+    ChildProcess program ([&] { return runProgram (channel.name); });
+    const struct { int prepared, frames; } cases[] = { { 64, 1000 }, { 128, 4096 }, { 256, 10000 } };
+
+    for (const auto& c : cases)
+    {
+        plugin->releaseResources();
+        plugin->prepareToPlay (sampleRate, c.prepared);
+        juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), c.frames);
+        juce::MidiBuffer midi;
+
+        const bool doubled = pumpMessagesUntil ([&]
+        {
+            buffer.clear();
+            for (int i = 0; i < c.frames; ++i)
+            {
+                buffer.setSample (0, i, 0.25f);
+                buffer.setSample (1, i, -0.125f);
+            }
+            plugin->processBlock (buffer, midi);
+            return buffer.findMinMax (0, 0, c.frames) == juce::Range<float> (0.5f, 0.5f)
+                   && buffer.findMinMax (1, 0, c.frames) == juce::Range<float> (-0.25f, -0.25f);
+        });
+        EXPECT_TRUE (doubled) << c.prepared << " / " << c.frames;
+    }
+}
+
 TEST_F (RavuVst3EditorTest, OpensItsFixedSizePanelShowingTheProgramIsAbsent)
 {
     ASSERT_TRUE (plugin->hasEditor());
