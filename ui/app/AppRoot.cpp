@@ -10,6 +10,7 @@
 #include "ui/app/NotificationList.h"
 #include "ui/modals/ProfileDialogHost.h"
 #include "ui/modals/RoomClosedOverlay.h"
+#include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/CubicBezier.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Logo.h"
@@ -228,6 +229,10 @@ void AppRoot::wireJam()
     jam->onJoinError = [this] (const core::ApiError& error) { showJoinError (error); };
     jam->onReported = [this] { showToast (utf8 ("신고했어요"), utf8 ("확인한 뒤 조치할게요"), 0, 4000); };
     jam->onReviewSubmitted = [this] { showToast (core::review::submittedText(), {}, 0, 6000); };
+    jam->onPrefsNotSaved = [this] {
+        const auto [title, body] = SettingsModal::notSavedText();
+        showToast (title, body, 0, 6000);
+    };
     jam->onShowLobby = [this] { post ([] (AppRoot& root) { root.setJamMinimised (true); }); };
     jam->onChildrenChanged = [this] { placeToggle(); };
     jam->hostOverlay = [this] (juce::Component& c, bool modal) {
@@ -434,6 +439,7 @@ void AppRoot::createRoomScreen()
     wireJam();
     addAndMakeVisible (*jam);
     dock = std::make_unique<AudioDock> (core, *core.jamSession());
+    dock->onPrefsNotSaved = jam->onPrefsNotSaved;
     dockAmount = 0.0f;
     addChildComponent (*dock);
     jam->setAudioDock (dock.get());

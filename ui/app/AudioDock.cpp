@@ -2,6 +2,7 @@
 
 #include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
+#include "ui/screens/JamScreen.h"
 #include "ui/toolkit/PaintTrace.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SurfaceShadow.h"
@@ -74,7 +75,7 @@ AudioDock::AudioDock (core::RavuCore& c, core::JamSession& j)
     sendButton.onPress = [this]
     {
         if (auto* engine = core.engine())
-            jam.setSendMuted (! engine->isSendMuted());
+            changeRoomPrefs (jam, [this, engine] { jam.setSendMuted (! engine->isSendMuted()); }, onPrefsNotSaved);
         updateButtons();
     };
     muteAllButton.onPress = [this]
@@ -82,8 +83,8 @@ AudioDock::AudioDock (core::RavuCore& c, core::JamSession& j)
         jam.setMonitorMuted (! jam.isMonitorMuted());
         updateButtons();
     };
-    sendFader.onChange = [this] (float dB) { jam.setSendGainDb (dB); };
-    masterFader.onChange = [this] (float dB) { jam.setMasterVolumeDb (dB); };
+    sendFader.onChange = [this] (float dB) { changeRoomPrefs (jam, [this, dB] { jam.setSendGainDb (dB); }, onPrefsNotSaved); };
+    masterFader.onChange = [this] (float dB) { changeRoomPrefs (jam, [this, dB] { jam.setMasterVolumeDb (dB); }, onPrefsNotSaved); };
     sendCard.onToggle = [this] (bool expanded)
     {
         sendOpen = expanded;

@@ -41,6 +41,8 @@ public:
     AudioDock (core::RavuCore& core, core::JamSession& jam);
     ~AudioDock() override;
 
+    std::function<void()> onPrefsNotSaved; // see changeRoomPrefs
+
     /** The cards' area; the dock's bounds add the shadow margin on every side. */
     void setContentBounds (juce::Rectangle<int> r);
     /** 0 in the room screen, 1 floating over the lobby (with shadows). */

@@ -380,6 +380,11 @@ void SettingsModal::storeChanged (core::AppStore::Change change)
 }
 
 //==============================================================================
+std::pair<juce::String, juce::String> SettingsModal::notSavedText()
+{
+    return { utf8 ("설정을 저장하지 못했어요"), utf8 ("설정 폴더에 쓸 수 없어요") };
+}
+
 void SettingsModal::showToast (const juce::String& title, const juce::String& body, int durationMs)
 {
     toast = std::make_unique<Toast> (title, body, juce::String());

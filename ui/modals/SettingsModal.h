@@ -85,6 +85,8 @@ public:
     void showPage (int id);
     void showAccountPage();
     void showToast (const juce::String& title, const juce::String& body, int durationMs);
+    /** The toast's title and body for a choice the preferences file did not take. */
+    static std::pair<juce::String, juce::String> notSavedText();
     ProfileLauncher& profileLauncher();
     void setOverlay (std::unique_ptr<juce::Component> component);
     void clearOverlay();

@@ -27,6 +27,15 @@ constexpr int rowHeight = 59;
 
 } // namespace
 
+void changeRoomPrefs (core::JamSession& jam, const std::function<void()>& change, const std::function<void()>& tell)
+{
+    const bool savedBefore = jam.prefsSaved();
+    change();
+    // The session keeps the choice in effect and writes it at its next save that works.
+    if (savedBefore && ! jam.prefsSaved() && tell)
+        tell();
+}
+
 JamScreen::JamScreen (core::RavuCore& c)
     : core (c), jam (*c.jamSession()), plugin (c.configuration().isPlugin),
       titleText ({}, 600, 16.0f, palette::ink), privateTag (utf8 ("비공개"))
@@ -75,6 +84,10 @@ JamScreen::JamScreen (core::RavuCore& c)
         showModal (std::move (modal));
     };
     members->showMemberProfile = [this] (const juce::String& userId) { showMemberProfile (userId); };
+    members->onPrefsNotSaved = [this] {
+        if (onPrefsNotSaved)
+            onPrefsNotSaved();
+    };
     membersView.setViewedComponent (members.get(), false);
     chat = std::make_unique<ChatPanel> (jam.chat(), [this] (const juce::String& id) { return memberName (id); });
     chat->onLayoutChanged = [this] { chat->repaint(); };
@@ -384,7 +397,7 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
     if (mods.isCtrlDown() && (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey))
     {
         const float step = key.getKeyCode() == juce::KeyPress::upKey ? 1.0f : -1.0f;
-        jam.setMasterVolumeDb (jam.masterVolumeDb() + step);
+        changeRoomPrefs (jam, [this, step] { jam.setMasterVolumeDb (jam.masterVolumeDb() + step); }, onPrefsNotSaved);
         if (onDockButtonsChanged)
             onDockButtonsChanged();
         return true;
@@ -396,7 +409,7 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
     if (c == 'm' || c == 'n')
     {
         if (c == 'm')
-            jam.setSendMuted (core.engine() == nullptr || ! core.engine()->isSendMuted());
+            changeRoomPrefs (jam, [this] { jam.setSendMuted (core.engine() == nullptr || ! core.engine()->isSendMuted()); }, onPrefsNotSaved);
         else
             jam.setMonitorMuted (! jam.isMonitorMuted());
         if (onDockButtonsChanged)

@@ -34,6 +34,11 @@ namespace ravu::ui
 
 class JoinRequestList;
 
+/** Makes a change of the jam preferences and calls tell when it began a run of changes the file
+    does not take: a dragged fader's steps, or a run that the settings dialog said already, say
+    nothing more until a save works again. */
+void changeRoomPrefs (core::JamSession& jam, const std::function<void()>& change, const std::function<void()>& tell);
+
 /** The room screen: the room header (title, private tag, invite code, host and window buttons),
     the members card, the chat card and the file player in a rounded content card with a resizable
     side panel, and the strip where the owner places the audio dock. The member rows, the chat and
@@ -72,6 +77,8 @@ public:
     std::function<void()> onReported, onReviewSubmitted;
     std::function<void (juce::Component&, bool)> hostOverlay;
     std::function<void()> onChildrenChanged, onHeaderPressed, onDockAreaChanged;
+    /** A change of the jam preferences made in the room began a run that the file does not take. */
+    std::function<void()> onPrefsNotSaved;
 
     Dialogs dialogs;
 

@@ -2,6 +2,7 @@
 
 #include "core/base/Text.h"
 #include "ui/modals/ManageMemberModal.h"
+#include "ui/screens/JamScreen.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Icons.h"
 #include "ui/toolkit/Palette.h"
@@ -73,10 +74,14 @@ MemberRow::MemberRow (MemberList& l, const Member& m) : list (l), member (m)
     const auto id = member.userId;
     if (member.isMe)
     {
-        muteButton.onClick = [this] { session().setSelfMonitor (! selfMonitorWish()); refresh(); };
-        gainSlider.onChange = [this] (float dB) { session().setSelfMonitorGainDb (dB); refresh(); };
-        panKnob.onChange = [this] (int p) { session().setSelfMonitorPan (p); refresh(); };
-        resetButton.onPress = [this] { session().setSelfMonitorGainDb (0.0f); session().setSelfMonitorPan (0); refresh(); };
+        const auto change = [this] (const std::function<void()>& f) {
+            changeRoomPrefs (session(), f, list.onPrefsNotSaved);
+            refresh();
+        };
+        muteButton.onClick = [this, change] { change ([this] { session().setSelfMonitor (! selfMonitorWish()); }); };
+        gainSlider.onChange = [this, change] (float dB) { change ([this, dB] { session().setSelfMonitorGainDb (dB); }); };
+        panKnob.onChange = [this, change] (int p) { change ([this, p] { session().setSelfMonitorPan (p); }); };
+        resetButton.onPress = [this, change] { change ([this] { session().setSelfMonitorGainDb (0.0f); session().setSelfMonitorPan (0); }); };
         meterBox.meter.setSource (2, [this] (int channel) { return session().inputLevel (channel); });
     }
     else

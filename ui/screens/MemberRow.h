@@ -46,6 +46,7 @@ public:
 
     std::function<void (std::unique_ptr<Modal>)> showModal;
     std::function<void (const juce::String& userId)> showMemberProfile;
+    std::function<void()> onPrefsNotSaved; // see changeRoomPrefs
     bool pluginMode = false;
 
     /** Rebuilds the rows when the member set changed (then true), else updates them in place. */

@@ -1,5 +1,7 @@
 #include "ui/app/UiHost.h"
 
+#include "core/app/JamPrefs.h"
+#include "core/model/UserPrefs.h"
 #include "support/Utf8.h"
 #include "ui/app/AppRoot.h"
 #include "ui/modals/JoinRequestList.h"
@@ -41,7 +43,7 @@ struct ProgramLook
 /** The user hosts a public room that asks for approval; a requester of the fake is let in. */
 struct HostedRoom : ::testing::Test
 {
-    HostedRoom()
+    explicit HostedRoom (test::UiHost::Options options = {}) : host (std::move (options))
     {
         core::RoomCreate create;
         create.type = "public";
@@ -222,6 +224,87 @@ struct HostedRoomWithPeer : HostedRoom
     std::unique_ptr<RoomScreenInRoot> room;
     MemberRowProbe peer;
 };
+
+/** A hosted room whose jam session writes the preferences file, as the program's does. */
+struct HostedRoomSavingPrefs : HostedRoom
+{
+    HostedRoomSavingPrefs() : HostedRoom (savingOptions()) {}
+
+    static test::UiHost::Options savingOptions()
+    {
+        test::UiHost::Options options;
+        options.saveJamPrefs = [] (const core::JamPrefs& p) { return core::saveJamPrefs (p, false); };
+        return options;
+    }
+};
+
+// A mix choice of the room (the dock, the keys, the own row) that the preferences file does not
+// take is said once for its run of changes, a dragged fader's steps too; the session keeps it and
+// the next save that works writes it.
+TEST_F (HostedRoomSavingPrefs, AMixChoiceWhoseSaveFailsIsSaidOncePerRun)
+{
+    ASSERT_TRUE (inRoom);
+    RoomScreenInRoot room (*this);
+    ASSERT_TRUE (room.shown);
+    auto& root = room.root;
+    auto& jam = *host.core().jamSession();
+    auto* dock = root.audioDock();
+    ASSERT_NE (dock, nullptr);
+    const auto own = room.screen().memberRowBounds (0);
+    ASSERT_NE (own.row, nullptr);
+    const auto drag = [] (DbSlider& fader) {
+        for (int step = 1; step <= 6; ++step)
+            fader.setValue (-(float) step, true);
+    };
+    const auto keys = [&] (const juce::KeyPress& key, int times) {
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE (root.handleKey (key));
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool (const core::JamPrefs&)> kept;
+    };
+    const Case cases[] = {
+        { "send fader", [&] { drag (dock->getSendFader()); }, [] (const core::JamPrefs& p) { return p.sendGainDb == -6.0f; } },
+        { "master fader", [&] { drag (dock->getMasterFader()); }, [] (const core::JamPrefs& p) { return p.masterVolumeDb == -6.0f; } },
+        { "send button", [&] { dock->getSendButton().triggerClick(); }, [] (const core::JamPrefs& p) { return p.sendMuted; } },
+        { "send key", [&] { keys (juce::KeyPress ('m', {}, 'm'), 1); }, [] (const core::JamPrefs& p) { return ! p.sendMuted; } },
+        { "master keys", [&] { keys (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::ctrlModifier, 0), 3); },
+          [] (const core::JamPrefs& p) { return p.masterVolumeDb == -9.0f; } },
+        { "own gain", [&] { drag (*own.gain); }, [] (const core::JamPrefs& p) { return p.selfMonitorDb == -6.0f; } },
+        { "own mute", [&] { own.mute->triggerClick(); }, [wasOn = jam.prefs().selfMonitor] (const core::JamPrefs& p) { return p.selfMonitor != wasOn; } },
+    };
+
+    const auto file = core::UserPrefs::file();
+    const auto said = [&] {
+        int n = 0;
+        for (const auto& t : root.toasts())
+            n += t->title == u ("설정을 저장하지 못했어요") && t->body == u ("설정 폴더에 쓸 수 없어요") ? 1 : 0;
+        return n;
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& t : root.toasts())
+            root.closeToast (t.get());
+        ASSERT_TRUE (host.settle ([&] { return root.toasts().empty(); }));
+        // A folder where the file should be: every save of the preferences fails, as on a full disk.
+        file.deleteRecursively();
+        ASSERT_TRUE (file.createDirectory());
+        c.change();
+        // A button's click comes as a message.
+        EXPECT_TRUE (host.settle ([&] { return c.kept (jam.prefs()); })) << c.what << ": the session keeps the choice";
+        EXPECT_EQ (said(), 1) << c.what;
+        ASSERT_TRUE (file.deleteRecursively());
+        jam.savePrefs();
+        EXPECT_EQ (said(), 1) << c.what << ": a save that works says nothing";
+    }
+    core::UserPrefs saved;
+    EXPECT_EQ ((float) saved.getDoubleValue ("sendGainDb", 0.0), -6.0f) << "the next save that works wrote what failed before";
+    EXPECT_EQ ((float) saved.getDoubleValue ("masterVolumeDb", 0.0), -9.0f);
+    EXPECT_EQ ((float) saved.getDoubleValue ("selfMonitorDb", 0.0), -6.0f);
+}
 
 // The profile zone of a member row is its name line left of x 222 and the avatar: a click
 // anywhere in it, on the avatar too, opens the member's profile; a click beside it opens nothing.

@@ -1,6 +1,5 @@
 #include "ui/modals/settings/PageParts.h"
 
-#include "core/base/Text.h"
 #include "engine/app/RavuCore.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -36,7 +35,8 @@ void paintNotice (juce::Graphics& g, const juce::String& title, int width)
 
 void showNotSaved (SettingsModal& dialog)
 {
-    dialog.showToast (core::text::utf8 ("설정을 저장하지 못했어요"), core::text::utf8 ("설정 폴더에 쓸 수 없어요"), 6000);
+    const auto [title, body] = SettingsModal::notSavedText();
+    dialog.showToast (title, body, 6000);
 }
 
 void changeJamPrefs (Page& page, const std::function<void (core::JamSession&)>& change)
