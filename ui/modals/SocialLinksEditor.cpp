@@ -108,6 +108,13 @@ SocialLinksEditor::~SocialLinksEditor()
     liveness.end();
 }
 
+void SocialLinksEditor::sendBeforeClosing()
+{
+    onHeightChanged = nullptr;
+    onStatus = nullptr;
+    save (nullptr);
+}
+
 juce::String SocialLinksEditor::socialHint() { return utf8 ("프로필에 최대 3개까지 보여요"); }
 
 void SocialLinksEditor::setLinks (const std::vector<core::SocialLink>& links)

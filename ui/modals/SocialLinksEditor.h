@@ -49,6 +49,9 @@ public:
     std::function<void (const juce::String& text, bool isError)> onStatus;
 
     void setLinks (const std::vector<core::SocialLink>& links);
+    /** Sends the rows as a commit of them does, with no word back: for an owner that is about to
+        delete the editor. */
+    void sendBeforeClosing();
     int preferredHeight() const;
     static juce::String socialHint();
 

@@ -4,9 +4,11 @@
 #include "support/DamagedPictures.h"
 #include "support/Utf8.h"
 #include "ui/modals/SettingsModal.h"
+#include "ui/modals/SocialLinksEditor.h"
 #include "ui/toolkit/FormTexts.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/Select.h"
+#include "ui/toolkit/TextInput.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,64 @@ TEST_F (ProfilePageHost, APartTheServiceRefusesIsSaidAndPutBack)
     ASSERT_TRUE (host.settle ([&] { return partOfMe() == "keys"; }));
     EXPECT_EQ (part->getSelectedId(), "keys");
     EXPECT_EQ (dialog->describeRow (u ("파트")), hint) << "the error goes once a part is saved";
+}
+
+// The dialog closed by Escape in a field, or by the window (Ctrl+,), goes with the focus still in
+// the field, which never hears it: what was typed there is sent as its losing the focus sends it.
+TEST_F (ProfilePageHost, WhatIsTypedIsSentWhenTheDialogClosesWithTheFocusInItsField)
+{
+    ASSERT_TRUE (host.ready());
+    const auto me = [&]() -> const core::Me& { return *host.core().appStore().state().me; };
+    struct Field
+    {
+        const char* what;
+        juce::String text;
+        std::function<TextInput*()> input;
+        std::function<juce::String()> saved;
+    };
+    const Field fields[] = {
+        { "nickname", u ("새이름"), [&] { return dynamic_cast<TextInput*> (dialog->rowControl (u ("닉네임"))); },
+          [&] { return me().nickname.value_or (juce::String()); } },
+        { "SNS handle", "jam.fan",
+          [&] {
+              auto* links = dialog->socialLinksEditor();
+              if (links != nullptr && links->rowCount() == 0)
+                  links->getAddButton().onPress();
+              return links != nullptr ? links->rowHandleInput (0) : nullptr;
+          },
+          [&] { return me().socialLinks.has_value() && ! me().socialLinks->empty() ? me().socialLinks->front().handle : juce::String(); } },
+    };
+    const struct
+    {
+        const char* what;
+        std::function<bool (TextInput&)> close; // true once the dialog asked to close
+    } ways[] = {
+        { "Escape", [&] (TextInput& input) {
+              bool asked = false;
+              dialog->onClose = [&asked] { asked = true; };
+              input.getEditor().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+              return host.settle ([&] { return asked; });
+          } },
+        { "the window", [] (TextInput&) { return true; } },
+    };
+    int n = 0;
+    for (const auto& field : fields)
+        for (const auto& way : ways)
+        {
+            ASSERT_TRUE (open());
+            auto* input = field.input();
+            ASSERT_NE (input, nullptr) << field.what;
+            input->grabFocus();
+            ASSERT_TRUE (host.settle ([&] { return input->hasKeyboardFocus (true); })) << field.what;
+            const auto typed = field.text + juce::String (++n);
+            input->setText (typed, true);
+            ASSERT_TRUE (way.close (*input)) << field.what << ", " << way.what;
+            ASSERT_TRUE (input->hasKeyboardFocus (true)) << field.what << ", " << way.what;
+            // As the window closes the dialog: at once, the focus where it was.
+            dialog->setLookAndFeel (nullptr);
+            dialog.reset();
+            EXPECT_TRUE (host.settle ([&] { return field.saved() == typed; })) << field.what << ", " << way.what << ": " << field.saved();
+        }
 }
 
 } // namespace

@@ -123,6 +123,13 @@ public:
 
     ~ProfilePage() override
     {
+        // Closing the dialog or turning the page takes the focus from an input without the input
+        // hearing it: what it holds goes as its losing the focus would send it.
+        if (signedIn (core) != nullptr)
+        {
+            saveNickname();
+            links.sendBeforeClosing();
+        }
         alive.end();
         core.appStore().removeListener (this);
         avatars::changes().removeChangeListener (this);
