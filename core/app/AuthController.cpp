@@ -88,8 +88,16 @@ void AuthController::notifyAgain()
 void AuthController::start()
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    offline = false;
-    setStep (Step::loading);
+    // A start on its way would be run twice over: the second would store back the login that
+    // the first one's refresh replaced.
+    if (started && step == Step::loading && ! offline)
+        return;
+
+    started = true;
+    if (std::exchange (offline, false) && step == Step::loading)
+        notifyAgain(); // the loading view takes its retry away
+    else
+        setStep (Step::loading);
     api.getConfig (whileAlive<Config> (alive, [this] (Result<Config> r) { resumeStoredLogin (std::move (r)); }));
 }
 

@@ -118,6 +118,7 @@ private:
     Step step = Step::loading;
     bool viaLogin = false;
     bool offline = false;
+    bool started = false;
     bool forcedUpdatePending = false;
     int64_t verificationSentAtMs = 0;
     Liveness alive;

@@ -355,3 +355,44 @@ TEST (AuthController, ARoomLostWhileAwayIsToldAlsoWhenTheReconnectionRenewedTheL
         EXPECT_EQ (recorder.notices[0].roomId, "r1");
     }
 }
+
+namespace
+{
+
+struct OfflineRecorder : AuthController::Listener
+{
+    explicit OfflineRecorder (AuthController& a) : auth (a) { auth.addListener (this); }
+    ~OfflineRecorder() override { auth.removeListener (this); }
+    void authStepChanged (Step s) override { told.push_back ({ s, auth.isOffline() }); }
+
+    AuthController& auth;
+    std::vector<std::pair<Step, bool>> told;
+};
+
+} // namespace
+
+// The service was out at start, and the user presses the retry while the service is slow to
+// answer. The press shows the loading again, in place of the failure and its retry, and a second
+// press starts no second start beside the first.
+TEST (AuthController, ARetryWhileTheStartIsUnderWayShowsTheLoadingAndStartsNoSecondOne)
+{
+    AuthRig t;
+    OfflineRecorder recorder (t.auth);
+    t.rig.tokens.token = "stored-refresh";
+    t.auth.start();
+    ASSERT_TRUE (t.rig.answer ("GET", "/config", FakeRestTransport::noAnswer()));
+    ASSERT_TRUE (t.auth.isOffline());
+
+    recorder.told.clear();
+    t.auth.start();
+    EXPECT_EQ (recorder.told, (std::vector<std::pair<Step, bool>> { { Step::loading, false } })) << "the retry shows the loading";
+    t.auth.start();
+    EXPECT_EQ (t.rig.count ("GET", "/config"), 2u);
+
+    while (t.rig.answer ("GET", "/config", AuthRig::configAnswer())) {}
+    while (t.rig.answer ("POST", "/auth/refresh", AuthRig::tokenPair ("a1", "r1"))) {}
+    while (t.rig.answer ("GET", "/me", ServiceRig::ok (toJson (ServiceRig::readyUser())))) {}
+    EXPECT_EQ (t.auth.getStep(), Step::home);
+    EXPECT_EQ (t.rig.count ("POST", "/auth/refresh"), 1u);
+    EXPECT_EQ (t.rig.tokens.token, "r1");
+}
