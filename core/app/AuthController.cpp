@@ -254,16 +254,24 @@ void AuthController::resendVerification (DoneCallback callback)
 void AuthController::changeSignupEmail (const juce::String& newEmail, DoneCallback callback)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    api.changeEmail (text::trim (newEmail), {}, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
+    const auto address = text::trim (newEmail);
+    api.changeEmail (address, {}, whileAlive<Done> (alive, [this, address, callback = std::move (callback)] (Result<Done> r)
     {
         if (! r.ok())
             return callIfSet (callback, std::move (r));
 
         verificationSentAtMs = scheduler.now();
-        api.getMe (whileAlive<Me> (alive, [this, callback] (Result<Me> me)
+        api.getMe (whileAlive<Me> (alive, [this, address, callback] (Result<Me> me)
         {
             if (me.ok())
                 store.setMe (*me.value);
+            else if (const auto& held = store.state().me; held.has_value())
+            {
+                // The service has taken the address: the step names the one the code went to.
+                auto changed = *held;
+                changed.email = address;
+                store.setMe (changed);
+            }
             callIfSet (callback, success);
         }));
     }));

@@ -396,3 +396,25 @@ TEST (AuthController, ARetryWhileTheStartIsUnderWayShowsTheLoadingAndStartsNoSec
     EXPECT_EQ (t.rig.count ("POST", "/auth/refresh"), 1u);
     EXPECT_EQ (t.rig.tokens.token, "r1");
 }
+
+// The sign-up's address is changed on the service, and the network drops before the account is
+// read again: the verification step names the address the code went to, not the old one.
+TEST (AuthController, ASignupAddressChangedWhileTheAccountCannotBeReadShowsTheNewAddress)
+{
+    AuthRig t;
+    auto fresh = ServiceRig::readyUser();
+    fresh.emailVerified = false;
+    t.auth.signup ("old@b.c", "newbie", "pw", true, {});
+    ASSERT_TRUE (t.rig.answer ("POST", "/auth/signup", ServiceRig::ok (ServiceRig::object ({ { "access_token", "a" }, { "refresh_token", "r" }, { "me", toJson (fresh) } }))));
+    ASSERT_EQ (t.auth.getStep(), Step::verifyEmail);
+
+    std::vector<bool> answers;
+    t.auth.changeSignupEmail (" new@b.c ", [&answers] (Result<Done> r) { answers.push_back (r.ok()); });
+    ASSERT_TRUE (t.rig.answer ("POST", "/me/email", ServiceRig::done()));
+    ASSERT_TRUE (t.rig.answer ("GET", "/me", FakeRestTransport::noAnswer (true)));
+
+    EXPECT_EQ (answers, std::vector { true });
+    ASSERT_TRUE (t.rig.store.state().me.has_value());
+    EXPECT_EQ (t.rig.store.state().me->email, "new@b.c");
+    EXPECT_EQ (t.auth.getStep(), Step::verifyEmail);
+}
