@@ -1,6 +1,7 @@
 #include "bridge/host/PluginInstaller.h"
 
 #include "core/base/AppLog.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/Text.h"
 
 namespace ravu::bridge
@@ -23,6 +24,30 @@ namespace
     juce::String buildIdSuffix (int id)
     {
         return " (RavuBuildID " + juce::String (id) + ")";
+    }
+
+    /** The framework's file copy counts what it read, not what reached the disk, so on a full
+        disk a cut-off library would pass for a copy. */
+    bool copyFileChecked (const juce::File& from, const juce::File& to)
+    {
+        juce::MemoryBlock bytes;
+        return from.loadFileAsData (bytes) && core::atomicfile::replace (to, bytes, 0644) == 0;
+    }
+
+    bool copyFolderChecked (const juce::File& from, const juce::File& to)
+    {
+        if (! to.createDirectory())
+            return false;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (from, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto target = to.getChildFile (entry.getFile().getFileName());
+
+            if (! (entry.isDirectory() ? copyFolderChecked (entry.getFile(), target) : copyFileChecked (entry.getFile(), target)))
+                return false;
+        }
+
+        return true;
     }
 }
 
@@ -122,7 +147,7 @@ bool PluginInstaller::install (const juce::String& kind, const juce::String& bun
     const auto parent = target.getParentDirectory();
     juce::String error;
 
-    if (! paths.staging.createDirectory() || ! shipped.copyDirectoryTo (staged))
+    if (! paths.staging.createDirectory() || ! copyFolderChecked (shipped, staged))
         error = utf8 ("작업 폴더에 복사 실패");
     else if (! staged.getChildFile ("Contents/Info.plist").existsAsFile())
         error = utf8 ("앱 안 플러그인이 이상함: ") + "Info.plist " + utf8 ("없음");

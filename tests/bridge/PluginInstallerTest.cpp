@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
+
+#include <sys/resource.h>
 
 using ravu::bridge::PluginInstaller;
 using ravu::bridge::readBuildId;
@@ -123,4 +126,31 @@ TEST_F (PluginInstallerTest, AMissingShippedBundleIsAFailure)
     EXPECT_EQ (1, result.installed);
     EXPECT_EQ (1, result.failed);
     EXPECT_EQ (1, logs.count ("plugin", (juce::String::fromUTF8 ("앱 안에 플러그인이 없음: ") + shipped ("Ravu.component").getFullPathName()).toRawUTF8()));
+}
+
+TEST_F (PluginInstallerTest, ACopyCutShortByAFullDiskLeavesTheInstalledOne)
+{
+    makeBundle (shipped ("Ravu.component"), 200);
+    makeBundle (shipped ("Ravu.vst3"), 200);
+    juce::MemoryBlock library (1 << 20, true);
+    ASSERT_TRUE (shipped ("Ravu.vst3").getChildFile ("Contents/x86_64-linux/Ravu.so").replaceWithData (library.getData(), library.getSize()));
+    makeBundle (installed ("VST3", "Ravu.vst3"), 100, "installed");
+
+    // Every write of the process stops at 256 KiB, as on a nearly full disk; the library is larger.
+    auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+    const auto result = run();
+    ::setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_EQ (1, result.installed);
+    EXPECT_EQ (0, result.replaced);
+    EXPECT_EQ (1, result.failed);
+    EXPECT_EQ ("installed", installed ("VST3", "Ravu.vst3").getChildFile ("Contents/marker.txt").loadFileAsString());
+    EXPECT_FALSE (installed ("VST3", "Ravu.vst3").getChildFile ("Contents/x86_64-linux/Ravu.so").exists());
+    EXPECT_EQ (1, logs.count ("plugin", "Ravu.vst3: 작업 폴더에 복사 실패"));
 }
