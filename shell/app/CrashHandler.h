@@ -7,7 +7,8 @@ namespace ravu
     SIGABRT, SIGSYS) or std::terminate, the handler writes a text report
     "Ravu-<yyyymmdd>-<hhmmss>-<pid>.crash" into the per-user "crashes" folder (signal, code,
     address, registers, backtrace, memory map), appends one "[crash]" line to the run log,
-    keeps the 10 newest reports and re-raises the signal with its default action. A signal sent
+    keeps the 10 newest reports and re-raises the signal with its default action. A report the
+    disk does not take is removed, and the line gives the error instead of its path. A signal sent
     by another process (kill, sigqueue) is reported as "sent by process N", not as a fault.
     Another thread that crashes meanwhile writes nothing and waits up to 5 s for that report.
 

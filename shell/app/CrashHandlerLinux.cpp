@@ -41,6 +41,28 @@ long utcOffsetSeconds = 0;                  // local time = UTC + offset, taken 
 char terminateReason[512];                  // set by the terminate handler before it aborts
 alignas (16) char alternateStack[128 * 1024];
 
+/** The report file being written, with the errno of its first failed write: a report the disk
+    did not take (full, or over a size limit) is removed and the run log says it failed. */
+struct ReportFile
+{
+    int fd = -1;
+    int error = 0;
+
+    void write (const char* data, size_t size)
+    {
+        for (size_t done = 0; error == 0 && done < size;)
+        {
+            const auto n = ::write (fd, data + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                error = n < 0 ? errno : EIO;
+            else
+                done += (size_t) n;
+        }
+    }
+};
+
 /** Fixed-size text built without allocation or locale: what a signal handler may use. */
 struct SafeText
 {
@@ -80,17 +102,7 @@ struct SafeText
         return *this;
     }
 
-    void writeTo (int fd) const
-    {
-        size_t done = 0;
-        while (done < size)
-        {
-            const auto n = ::write (fd, data + done, size - done);
-            if (n <= 0)
-                return;
-            done += (size_t) n;
-        }
-    }
+    void writeTo (ReportFile& file) const { file.write (data, size); }
 };
 
 struct CivilTime
@@ -270,21 +282,20 @@ void pruneReports (int keep)
     }
 }
 
-void copyFile (const char* path, int to)
+void copyFile (const char* path, ReportFile& to)
 {
     const int from = ::open (path, O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return;
 
     char chunk[4096];
-    for (ssize_t got; (got = ::read (from, chunk, sizeof (chunk))) > 0;)
-        if (::write (to, chunk, (size_t) got) != got)
-            break;
+    for (ssize_t got; to.error == 0 && (got = ::read (from, chunk, sizeof (chunk))) > 0;)
+        to.write (chunk, (size_t) got);
 
     ::close (from);
 }
 
-void writeRegisters (int fd, const ucontext_t* context)
+void writeRegisters (ReportFile& file, const ucontext_t* context)
 {
 #if defined(__x86_64__)
     if (context == nullptr)
@@ -301,20 +312,20 @@ void writeRegisters (int fd, const ucontext_t* context)
     t.add ("registers:\n");
     for (const auto& r : registers)
         t.add ("  ").add (r.name).add (" ").addHex ((unsigned long long) context->uc_mcontext.gregs[r.index], 16).add ("\n");
-    t.writeTo (fd);
+    t.writeTo (file);
 #else
-    (void) fd;
+    (void) file;
     (void) context;
 #endif
 }
 
-void writeBacktrace (int fd)
+void writeBacktrace (ReportFile& file)
 {
     unw_context_t context;
     unw_cursor_t cursor;
 
     SafeText head;
-    head.add ("backtrace:\n").writeTo (fd);
+    head.add ("backtrace:\n").writeTo (file);
 
     if (unw_getcontext (&context) != 0 || unw_init_local (&cursor, &context) != 0)
         return;
@@ -334,7 +345,7 @@ void writeBacktrace (int fd)
 
         t.add ("(");
         addLocation (t, (uintptr_t) ip);
-        t.add (")\n").writeTo (fd);
+        t.add (")\n").writeTo (file);
     }
 }
 
@@ -381,10 +392,11 @@ void writeReport (int sig, const siginfo_t* info, const ucontext_t* context)
     path.add (crashFolder).add ("/Ravu-").addDecimal (now.year, 4).addDecimal (now.month, 2).addDecimal (now.day, 2).add ("-")
         .addDecimal (now.hour, 2).addDecimal (now.minute, 2).addDecimal (now.second, 2).add ("-").addDecimal (pid).add (".crash");
 
-    const int fd = ::open (path.data, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    const int error = fd < 0 ? errno : 0;
+    ReportFile report;
+    report.fd = ::open (path.data, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    report.error = report.fd < 0 ? errno : 0;
 
-    if (fd >= 0)
+    if (report.fd >= 0)
     {
         SafeText head;
         head.add ("Ravu crash report\ntime: ").addDecimal (now.year, 4).add ("-").addDecimal (now.month, 2).add ("-")
@@ -400,13 +412,16 @@ void writeReport (int sig, const siginfo_t* info, const ucontext_t* context)
             head.add (", code ").addSigned (info->si_code).add (", address ").addHex ((uintptr_t) info->si_addr);
 
         head.add ("\nprocess: ").addDecimal (pid).add (", thread: ").addDecimal (tid).add ("\n");
-        head.writeTo (fd);
-        writeRegisters (fd, context);
-        writeBacktrace (fd);
+        head.writeTo (report);
+        writeRegisters (report, context);
+        writeBacktrace (report);
         SafeText maps;
-        maps.add ("maps:\n").writeTo (fd);
-        copyFile ("/proc/self/maps", fd);
-        ::close (fd);
+        maps.add ("maps:\n").writeTo (report);
+        copyFile ("/proc/self/maps", report);
+        if (::close (report.fd) != 0 && errno != EINTR && report.error == 0)
+            report.error = errno;
+        if (report.error != 0)
+            ::unlink (path.data);
         pruneReports (keptReports);
     }
 
@@ -421,10 +436,10 @@ void writeReport (int sig, const siginfo_t* info, const ucontext_t* context)
     first.add (", 스레드 ").addDecimal (tid).add (". ");
 
     SafeText second;
-    if (fd >= 0)
+    if (report.error == 0)
         second.add ("덤프: ").add (path.data).add ("\r\n");
     else
-        second.add ("덤프 저장 실패 (오류 ").addDecimal ((unsigned) error).add (")\r\n");
+        second.add ("덤프 저장 실패 (오류 ").addDecimal ((unsigned) report.error).add (")\r\n");
 
     core::AppLog::writeRaw (first.data, (int) first.size);
     core::AppLog::writeRaw (second.data, (int) second.size);

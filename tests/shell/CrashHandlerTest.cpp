@@ -129,6 +129,19 @@ TEST_F (CrashHandler, AFaultLeavesAReportAndALogLineThenDiesByTheSameSignal)
     }
 }
 
+TEST_F (CrashHandler, AReportTheDiskDoesNotTakeIsRemovedAndTheRunLogSaysItFailed)
+{
+    const int status = runChild (home, "fullsegv");
+    ASSERT_TRUE (WIFSIGNALED (status)) << status;
+    EXPECT_EQ (WTERMSIG (status), SIGSEGV);
+
+    EXPECT_EQ (reports().size(), 0) << "no cut-off report is kept";
+    const auto log = runLog();
+    EXPECT_TRUE (log.contains (utf8 (" [crash] 앱이 죽었습니다: 처리되지 않은 예외, 신호 11 (SIGSEGV)"))) << log;
+    EXPECT_TRUE (log.contains (utf8 ("덤프 저장 실패 (오류 ") + juce::String (EFBIG) + ")\r\n")) << log;
+    EXPECT_FALSE (log.contains (utf8 ("덤프: "))) << log;
+}
+
 TEST_F (CrashHandler, ASignalFromAnotherProcessNamesItsSender)
 {
     for (const int sig : { SIGSEGV, SIGABRT })

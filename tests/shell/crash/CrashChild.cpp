@@ -1,7 +1,8 @@
 // A stand-in for the program that dies on purpose: built under the program's file name so the
 // crash handler acts in it. "segv" faults, "terminate" lets an exception escape, "twofaults"
-// faults on a second thread while the first fault's report is being written, "stop" stops
-// itself and waits for a signal from its parent; all first open the run log as the program would.
+// faults on a second thread while the first fault's report is being written, "fullsegv" faults
+// where files may grow by only a few KiB more (as on a full disk), "stop" stops itself and waits
+// for a signal from its parent; all first open the run log as the program would.
 #include "core/base/AppLog.h"
 #include "shell/app/CrashHandler.h"
 
@@ -93,6 +94,14 @@ int main (int argc, char** argv)
 
     if (std::strcmp (argv[1], "segv") == 0)
         writeThrough (nullptr);
+    else if (std::strcmp (argv[1], "fullsegv") == 0)
+    {
+        // Writes past the limit then fail as they would on a full disk, instead of ending the process.
+        const rlimit smallFiles { 4096, 4096 };
+        ::signal (SIGXFSZ, SIG_IGN);
+        ::setrlimit (RLIMIT_FSIZE, &smallFiles);
+        writeThrough (nullptr);
+    }
     else if (std::strcmp (argv[1], "terminate") == 0)
         throw std::runtime_error ("escaped on purpose");
     else if (std::strcmp (argv[1], "twofaults") == 0)
