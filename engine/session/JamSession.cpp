@@ -280,10 +280,12 @@ void JamSession::groupJoinedOk()
     audio.preparedBlock = info.maxBlock;
     audio.host = hostAndPort();
 
-    // Taken only to restart the counters the statistics samples report.
+    // Taken only to restart the counters the statistics samples report; the peaks start again too,
+    // so that the wait for the join and a room before tell nothing of this one.
     engine.takeCallbackStats();
     if (config.bridgeStats)
         config.bridgeStats();
+    inputPeakDb = sendPeakDb = -100.0f;
 
     peerHistory.clear();
     const auto net = config.netInfo ? config.netInfo() : juce::var();

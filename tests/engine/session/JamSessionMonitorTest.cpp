@@ -207,6 +207,44 @@ TEST (JamSessionMonitor, StatisticsSampleEveryFiveSecondsWithPeaksSinceTheLast)
     EXPECT_NEAR ((double) (*samples)[1]["inputPeakDb"], -20.0, 0.01);
 }
 
+// A room's first sample tells of what was played in that room since its join: neither the wait
+// for the jam server nor the last seconds of the room before count.
+TEST (JamSessionMonitor, FirstSampleOfARoomHasThePeaksSinceItsJoinAlone)
+{
+    const std::pair<const char*, std::function<void (test::SessionRig&)>> before[] = {
+        { "loud while the join is on its way", [] (auto& r)
+          {
+              r.store.setCurrentRoom (test::SessionRig::room ("A"));
+              r.scheduler.advance (800);
+              r.engine.raiseServerConnected (true);
+              r.engine.raiseGroupJoined (true, "g-A");
+          } },
+        { "loud in the room before", [] (auto& r)
+          {
+              r.joinRoom (test::SessionRig::room ("A"));
+              r.scheduler.advance (7600); // two ticks after A's sample at 5200
+              r.joinRoom (test::SessionRig::room ("B"));
+          } },
+    };
+
+    for (const auto& [what, loudThenJoined] : before)
+    {
+        SCOPED_TRACE (what);
+        test::SessionRig rig;
+        rig.start();
+        rig.engine.input[0] = rig.engine.send[0] = 0.9f;
+        loudThenJoined (rig);
+        rig.engine.input[0] = rig.engine.send[0] = 0.1f;
+
+        rig.scheduler.advance (5200);
+        const auto* samples = rig.session->report().root["samples"].getArray();
+        ASSERT_NE (samples, nullptr);
+        ASSERT_EQ (samples->size(), 1);
+        EXPECT_NEAR ((double) (*samples)[0]["inputPeakDb"], -20.0, 0.01);
+        EXPECT_NEAR ((double) (*samples)[0]["sendPeakDb"], -20.0, 0.01);
+    }
+}
+
 TEST (JamSessionMonitor, SendMuteReportsWhoIsSentToAndSwitchesTheSelfMonitorOff)
 {
     test::SessionRig rig;
