@@ -39,6 +39,8 @@ RealScheduler::~RealScheduler()
 
 int64_t RealScheduler::now() { return clocks.wall(); }
 
+int64_t RealScheduler::steadyNow() { return clocks.monotonic(); }
+
 int RealScheduler::schedule (int delayMs, std::function<void()> task)
 {
     RAVU_ASSERT_MESSAGE_THREAD;

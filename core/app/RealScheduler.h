@@ -17,7 +17,7 @@ namespace ravu::core
 class RealScheduler : public Scheduler, public juce::Timer
 {
 public:
-    /** Millisecond clocks: wall (since 1970, for now()) and monotonic (for due times). */
+    /** Millisecond clocks: wall (since 1970, for now()) and monotonic (for due times and steadyNow()). */
     struct Clocks
     {
         std::function<int64_t()> wall;
@@ -30,6 +30,7 @@ public:
     ~RealScheduler() override;
 
     int64_t now() override;
+    int64_t steadyNow() override;
     int schedule (int delayMs, std::function<void()> task) override;
     void cancel (int taskId) override;
 

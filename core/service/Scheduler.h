@@ -19,6 +19,10 @@ public:
     /** Wall-clock milliseconds since 1970-01-01 UTC. */
     virtual int64_t now() = 0;
 
+    /** Milliseconds on a clock that setting the wall clock does not move, for measuring how
+        long something took; its start is arbitrary. A clock that is never set may give now(). */
+    virtual int64_t steadyNow() { return now(); }
+
     /** Runs the task once when now() + delayMs has passed (a negative delay counts as 0);
         tasks due at the same time run in id order. */
     virtual int schedule (int delayMs, std::function<void()> task) = 0;

@@ -293,7 +293,7 @@ void JamSession::groupJoinedOk()
     const juce::String mode = config.plugin ? "plugin" : (vstMode ? "vst" : "standalone");
     sessionReport->start (currentRoomId, ownPeerName, mode, audio, net);
     addReportEvent ("joined", connection.groupName);
-    lastSampleAtMs = scheduler.now();
+    lastSampleAtMs = scheduler.steadyNow();
 
     beginTranscript();
 
@@ -367,7 +367,7 @@ void JamSession::updateAllowedPeers()
 
     engine.setAllowedPeers (names, true);
 
-    const auto now = scheduler.now();
+    const auto now = scheduler.steadyNow();
     for (const auto& name : names)
         if (peerTracks.find (name) == peerTracks.end())
             peerTracks[name] = PeerTrack { 0, now, 0, -1, 0 };
@@ -482,7 +482,7 @@ void JamSession::serverConnected (bool ok, const juce::String& error)
 
     if (serverLost)
     {
-        const auto seconds = juce::String ((double) (scheduler.now() - lossAtMs) / 1000.0, 1);
+        const auto seconds = juce::String ((double) (scheduler.steadyNow() - lossAtMs) / 1000.0, 1);
         addReportEvent ("serverReconnected", juce::String (reconnectAttempts) + " attempts, " + seconds + " s");
         logJam (text::utf8 ("합주 서버에 다시 연결됨 (") + juce::String (reconnectAttempts) + text::utf8 ("번 시도)"));
     }
@@ -535,7 +535,7 @@ void JamSession::serverDisconnected (bool requested, const juce::String& reason)
     if (! serverLost)
     {
         serverLost = true;
-        lossAtMs = scheduler.now();
+        lossAtMs = scheduler.steadyNow();
         reconnectAttempts = 0;
         addReportEvent ("serverLost", reason);
         logJam (text::utf8 ("합주 서버 연결 끊김: ") + reason);

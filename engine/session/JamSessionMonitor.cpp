@@ -66,7 +66,7 @@ void JamSession::scheduleMonitor()
 void JamSession::monitorTick()
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    const auto now = scheduler.now();
+    const auto now = scheduler.steadyNow();
 
     if (const auto skipped = engine.skippedMixBlocks(); skipped != lastSkippedLogged && now - skippedLoggedAtMs >= 10000)
     {

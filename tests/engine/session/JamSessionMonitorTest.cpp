@@ -1,4 +1,6 @@
 #include "SessionRig.h"
+#include "core/app/RealScheduler.h"
+#include "engine/MessagePump.h"
 #include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -242,6 +244,62 @@ TEST (JamSessionMonitor, FirstSampleOfARoomHasThePeaksSinceItsJoinAlone)
         ASSERT_EQ (samples->size(), 1);
         EXPECT_NEAR ((double) (*samples)[0]["inputPeakDb"], -20.0, 0.01);
         EXPECT_NEAR ((double) (*samples)[0]["sendPeakDb"], -20.0, 0.01);
+    }
+}
+
+/** Counts the session's monitor ticks (each ends with audioStateChanged). */
+struct TickCounter : core::JamSession::Listener
+{
+    std::atomic<int> ticks { 0 };
+    void audioStateChanged() override { ++ticks; }
+};
+
+// The clock of the computer is set while a room plays (time sync on joining a network, a hand
+// change): a peer that falls silent is still shown so within seconds, and one still connecting is
+// not failed at once.
+TEST (JamSessionMonitor, SettingTheWallClockNeitherHidesAnInterruptionNorFailsAPeer)
+{
+    constexpr int64_t hour = 3600000;
+    for (const int64_t step : { -hour, hour })
+    {
+        SCOPED_TRACE (step < 0 ? "set back an hour" : "set forward an hour");
+        test::ScriptedEngine engine;
+        core::AppStore store;
+        core::Me me;
+        me.id = "u-me";
+        store.setMe (me);
+        std::atomic<int64_t> wallOffset { 0 };
+        core::RealScheduler scheduler ({ [&] { return juce::Time::currentTimeMillis() + wallOffset.load(); }, {} });
+        const auto folder = test::uniqueTempFolder ("ravu-jam-clock");
+        std::vector<juce::String> actions;
+        core::JamSession::Config config;
+        config.dataFolder = folder;
+        config.postAction = [&] (const juce::String& name, const juce::String&, const juce::var&) { actions.push_back (name); };
+        TickCounter counter;
+        {
+            core::JamSession session (engine, store, scheduler, std::move (config));
+            session.addListener (&counter);
+            const auto room = test::SessionRig::room ("A", { "u-me", "bob", "carol" });
+            store.setCurrentRoom (room);
+            engine.raiseServerConnected (true);
+            engine.raiseGroupJoined (true, room.connection.groupName);
+            auto& bob = engine.peer ("bob");
+            bob.connected = bob.peerSending = true;
+            bob.packetsReceived = 5;
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return session.members()[1].peerState == 1; }));
+
+            wallOffset = step;
+            const int stepTick = counter.ticks;
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return counter.ticks >= stepTick + 3; }));
+            EXPECT_EQ (session.members()[2].peerState, 0) << "carol, still connecting, has not failed";
+            EXPECT_TRUE (actions == std::vector<juce::String> { "peer_audio_connected" });
+
+            EXPECT_TRUE (test::pumpMessagesUntil ([&] { return session.members()[1].peerState == 2; }))
+                << "bob's standing packets show as an interruption";
+            session.removeListener (&counter);
+            store.setCurrentRoom (std::nullopt);
+        }
+        folder.deleteRecursively();
     }
 }
 
