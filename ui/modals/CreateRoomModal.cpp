@@ -89,8 +89,8 @@ core::RoomCreate CreateRoomModal::record() const
     r.type = isPublic() ? "public" : "private";
     if (isPublic())
         r.entryMode = entryChoice.getSelectedId();
-    r.title = titleInput.getText().trim();
-    r.description = introInput.getText().trim();
+    r.title = core::text::trim (titleInput.getText());
+    r.description = core::text::trim (introInput.getText());
     r.capacity = capacitySelect.getSelectedId().getIntValue();
     return r;
 }
@@ -98,7 +98,7 @@ core::RoomCreate CreateRoomModal::record() const
 void CreateRoomModal::updateSubmitButton()
 {
     createButton.setButtonText (utf8 (busy ? "만드는 중…" : "방 만들기"));
-    createButton.setInert (titleInput.getText().trim().isEmpty());
+    createButton.setInert (core::text::trim (titleInput.getText()).isEmpty());
     entryChoice.setVisible (isPublic());
     // The entry block comes and goes above the capacity and the footer: the card's bottom stays,
     // so that they stay under the pointer and the old places above fall on the card, not beside it.
@@ -110,7 +110,7 @@ void CreateRoomModal::updateSubmitButton()
 
 void CreateRoomModal::submit()
 {
-    if (busy || titleInput.getText().trim().isEmpty())
+    if (busy || core::text::trim (titleInput.getText()).isEmpty())
         return;
     auto* home = core.homeController();
     if (home == nullptr)

@@ -86,7 +86,7 @@ RoomSettingsModal::~RoomSettingsModal()
 
 bool RoomSettingsModal::hasChanges() const
 {
-    if (nameInput.getText().trim() != room.title || introInput.getText().trim() != room.description)
+    if (core::text::trim (nameInput.getText()) != room.title || core::text::trim (introInput.getText()) != room.description)
         return true;
     if (visibilityChoice.getSelectedId() != room.type)
         return true;
@@ -112,7 +112,7 @@ int RoomSettingsModal::bodyHeight() const
 
 void RoomSettingsModal::refresh()
 {
-    saveButton.setInert (! hasChanges() || nameInput.getText().trim().isEmpty() || saving);
+    saveButton.setInert (! hasChanges() || core::text::trim (nameInput.getText()).isEmpty() || saving);
     entryChoice.setVisible (isPublic());
     // The entry block comes and goes above the capacity, "방 닫기" and the footer: the card's
     // bottom stays, so that they stay under the pointer.
@@ -124,14 +124,14 @@ void RoomSettingsModal::refresh()
 
 void RoomSettingsModal::save()
 {
-    const auto name = nameInput.getText().trim();
+    const auto name = core::text::trim (nameInput.getText());
     if (saving || ! hasChanges() || name.isEmpty())
         return;
 
     core::RoomPatch patch;
     if (name != room.title)
         patch.title = name;
-    const auto intro = introInput.getText().trim();
+    const auto intro = core::text::trim (introInput.getText());
     if (intro != room.description)
         patch.description = intro;
     const auto type = visibilityChoice.getSelectedId();

@@ -54,11 +54,15 @@ TEST (CreateRoomModal, FormRules)
     ASSERT_TRUE (host.show (modal, 600, 700));
     EXPECT_EQ (modal.capacitySelect.getSelectedId(), "6");
 
-    // A blank title sends nothing, by the button or by Enter.
-    modal.titleInput.setText ("   ", true);
-    modal.createButton.clicked();
-    modal.titleInput.onReturn();
-    EXPECT_FALSE (modal.isBusy());
+    // A blank title sends nothing, by the button or by Enter; blanks pasted from elsewhere or typed
+    // full-width count as blanks, as the service trims them.
+    for (const auto* blank : { "   ", "\xc2\xa0", "\xe3\x80\x80\xe3\x80\x80", " \xe2\x80\x83\t" })
+    {
+        modal.titleInput.setText (u (blank), true);
+        modal.createButton.clicked();
+        modal.titleInput.onReturn();
+        EXPECT_FALSE (modal.isBusy()) << modal.titleInput.getText().length() << " blanks";
+    }
 
     // Counters count characters; "비공개" drops the entry block and its 95 px.
     modal.titleInput.setText (u ("금요일합주"), true);

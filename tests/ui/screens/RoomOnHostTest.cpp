@@ -642,11 +642,17 @@ TEST_F (HostedRoom, RoomSettingsSendOnlyWhatChanged)
     ASSERT_TRUE (host.show (settings, 520, 720));
     EXPECT_FALSE (settings.hasChanges());
 
-    settings.nameInput.setText (settings.nameInput.getText() + "   ", false);
+    const auto title = settings.nameInput.getText();
+    settings.nameInput.setText (title + "   ", false);
     EXPECT_FALSE (settings.hasChanges());
-    settings.nameInput.setText ("   ", false);
-    settings.refresh();
-    settings.save();
+    settings.nameInput.setText (title + u ("\xe3\x80\x80"), false);
+    EXPECT_FALSE (settings.hasChanges());
+    for (const auto* blank : { "   ", "\xc2\xa0", "\xe3\x80\x80" })
+    {
+        settings.nameInput.setText (u (blank), false);
+        settings.refresh();
+        settings.save();
+    }
     host.settle ([] { return false; }, 200);
     EXPECT_TRUE (patches.empty());
 
