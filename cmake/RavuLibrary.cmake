@@ -61,7 +61,8 @@ endfunction()
 
 # ravu_test(<name> DEPENDS <targets>... [SOURCES <files>...] [THREADED] [TSAN_OPTIONS <options>]): one
 # test program of every *_test.cpp / *Test.cpp in the calling folder (or the given files),
-# registered with CTest. It sees tests/ and the headers of what it links. A ThreadSanitizer build
+# registered with CTest. It sees tests/ and the headers of what it links, and starts on a display
+# that never exists (tests/support/NoSharedDisplay.cpp). A ThreadSanitizer build
 # makes only the THREADED ones, run with the suppressions and the options given.
 function(ravu_test name)
   cmake_parse_arguments(ARG "THREADED" "TSAN_OPTIONS" "DEPENDS;SOURCES;PROPERTIES" ${ARGN})
@@ -76,6 +77,7 @@ function(ravu_test name)
   else()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
+  list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/NoSharedDisplay.cpp)
   if(skipped)
     add_executable(${name} EXCLUDE_FROM_ALL ${sources})
   else()
