@@ -70,6 +70,9 @@ juce::String withinSendingLimit (const juce::String& text)
         if (bytes > room)
             break;
     }
+    // A joiner at the cut would join the "…" to the emoji before it, drawn as one picture.
+    for (auto previous = end; end > start && *--previous == 0x200D;)
+        end = previous;
     return juce::String (start, end) + ellipsis;
 }
 } // namespace

@@ -275,6 +275,25 @@ TEST_F (ChatFixture, ReceivedTextsLongerThanTheSendingLimitAreCutAtACharacter)
     EXPECT_EQ (counter.added.back().text, textOf ("m2"));
 }
 
+// A cut in an emoji joined with U+200D leaves no joiner before the "…": one would make the "…"
+// part of the emoji, drawn as one picture, where it is not seen.
+TEST_F (ChatFixture, AReceivedTextCutInAJoinedEmojiShowsItsEllipsis)
+{
+    const auto family = juce::String::fromUTF8 ("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    openWithHistory ({});
+    // 997 bytes fit before the "…": these leads put the cut at each place of the family's 18 bytes.
+    for (int lead = 979; lead <= 997; ++lead)
+    {
+        const auto sent = juce::String::repeatedString ("a", lead) + juce::String::repeatedString (family, 4);
+        chat.messageReceived (message ("m" + juce::String (lead), "u2", sent));
+        const auto text = chat.entries.back().text;
+        ASSERT_TRUE (text.endsWith (juce::String::fromUTF8 ("…"))) << lead;
+        const auto kept = text.dropLastCharacters (1);
+        EXPECT_TRUE (sent.startsWith (kept)) << lead;
+        EXPECT_FALSE (kept.endsWithChar (0x200D)) << lead;
+    }
+}
+
 TEST_F (ChatFixture, HistoryMarkers)
 {
     for (int count : { 0, 49, 50 })
