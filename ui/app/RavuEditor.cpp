@@ -329,10 +329,16 @@ void RavuEditor::openSettings (int page)
     if (settingsModal == nullptr)
         return;
     if (auto* dialog = dynamic_cast<ui::SettingsModal*> (settingsModal.get()))
+    {
         dialog->onJoinError = [safe = SafePointer<RavuEditor> (this)] (const core::ApiError& error) {
             if (safe != nullptr && safe->appRoot != nullptr)
                 safe->appRoot->showJoinError (error);
         };
+        dialog->showToastAfterClosing = [safe = SafePointer<RavuEditor> (this)] (const juce::String& title, const juce::String& body) {
+            if (safe != nullptr && safe->appRoot != nullptr)
+                safe->appRoot->showToast (title, body, 0, 6000);
+        };
+    }
     settingsModal->setBounds (getLocalBounds());
     addAndMakeVisible (*settingsModal);
     settingsModal->toFront (false);

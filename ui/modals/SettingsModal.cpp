@@ -152,6 +152,7 @@ SettingsModal::SettingsModal (core::RavuCore& c, UpdateHooks&& hooks, int initia
 
 SettingsModal::~SettingsModal()
 {
+    *afterClosing = showToastAfterClosing;
     core.appStore().removeListener (this);
     stopTimer();
     overlay.reset();
@@ -383,6 +384,17 @@ void SettingsModal::storeChanged (core::AppStore::Change change)
 std::pair<juce::String, juce::String> SettingsModal::notSavedText()
 {
     return { utf8 ("설정을 저장하지 못했어요"), utf8 ("설정 폴더에 쓸 수 없어요") };
+}
+
+std::function<void (const juce::String&)> SettingsModal::notSavedTeller()
+{
+    return [self = juce::Component::SafePointer<SettingsModal> (this), outside = afterClosing] (const juce::String& text) {
+        const auto title = notSavedText().first;
+        if (self != nullptr)
+            self->showToast (title, text, 6000);
+        else if (*outside)
+            (*outside) (title, text);
+    };
 }
 
 void SettingsModal::showToast (const juce::String& title, const juce::String& body, int durationMs)

@@ -81,12 +81,18 @@ public:
     std::function<void (const core::ApiError&)> onJoinError;
     /** Opens the system's microphone settings; empty where the shell has none. */
     std::function<void()> openMicSettings;
+    /** Shows a toast (title, body) where the user is once this dialog has gone; empty: nowhere. */
+    std::function<void (const juce::String&, const juce::String&)> showToastAfterClosing;
 
     void showPage (int id);
     void showAccountPage();
     void showToast (const juce::String& title, const juce::String& body, int durationMs);
     /** The toast's title and body for a choice the preferences file did not take. */
     static std::pair<juce::String, juce::String> notSavedText();
+    /** Says with the not-saved title and the text as body that a save did not go through: in
+        this dialog while it is open, else through showToastAfterClosing. It may outlive the
+        dialog and the page that took it, for a save whose answer comes after they went. */
+    std::function<void (const juce::String&)> notSavedTeller();
     ProfileLauncher& profileLauncher();
     void setOverlay (std::unique_ptr<juce::Component> component);
     void clearOverlay();
@@ -161,6 +167,9 @@ private:
     std::unique_ptr<juce::Component> overlay;
     std::unique_ptr<Toast> toast;
     std::unique_ptr<ProfileLauncher> launcher;
+    /** Takes showToastAfterClosing as the dialog goes, for the tellers that outlive it. */
+    std::shared_ptr<std::function<void (const juce::String&, const juce::String&)>> afterClosing =
+        std::make_shared<std::function<void (const juce::String&, const juce::String&)>>();
     juce::String lastRoomId;
     bool scrollPending = false;
     DelayedCalls delayedCalls;

@@ -2,6 +2,7 @@
 
 #include "core/base/Text.h"
 #include "ui/modals/SocialLinkButton.h"
+#include "ui/toolkit/FormTexts.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
@@ -292,10 +293,16 @@ void SocialLinksEditor::save (Row* row)
     lastSentSummary = entries.joinIntoString (",");
 
     const auto token = liveness.token();
-    account->saveSocialLinks (collected->links, [this, token, targetId, sent = collected->links, rowIds = collected->rowIds] (core::Result<core::Me> result)
+    account->saveSocialLinks (collected->links, [this, token, targetId, sent = collected->links, rowIds = collected->rowIds,
+                                                 afterClosing = onFailureAfterClosing] (core::Result<core::Me> result)
     {
         if (! token.alive())
+        {
+            // Gone with the save on its way: unsaid, the links would pass for saved.
+            if (! result.ok() && afterClosing)
+                afterClosing (errorText (result.error));
             return;
+        }
         int target = targetId;
         const auto& field = result.error.field;
         if (! result.ok() && field.startsWith ("social_links["))
@@ -337,12 +344,8 @@ void SocialLinksEditor::handleSaveResult (const core::Result<core::Me>& result, 
         relayout();
         return;
     }
-    const auto text = code == ErrorCode::clientOutdated ? utf8 ("앱을 업데이트해 주세요")
-                    : code == ErrorCode::rateLimited    ? utf8 ("잠시 뒤 다시 시도해 주세요")
-                    : (code == ErrorCode::network || code == ErrorCode::timeout) ? utf8 ("서버에 연결하지 못했어요. 인터넷 연결을 확인해 주세요")
-                                                                                 : utf8 ("문제가 생겼어요. 다시 시도해 주세요");
     if (onStatus)
-        onStatus (text, true);
+        onStatus (errorText (result.error), true);
 }
 
 int SocialLinksEditor::preferredHeight() const

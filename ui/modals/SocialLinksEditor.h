@@ -47,10 +47,13 @@ public:
 
     std::function<void()> onHeightChanged;
     std::function<void (const juce::String& text, bool isError)> onStatus;
+    /** Told the error text of a save whose failure comes after the editor has gone; it may be
+        called then, so it must not lean on the editor's owner. */
+    std::function<void (const juce::String& text)> onFailureAfterClosing;
 
     void setLinks (const std::vector<core::SocialLink>& links);
-    /** Sends the rows as a commit of them does, with no word back: for an owner that is about to
-        delete the editor. */
+    /** Sends the rows as a commit of them does, with no word back but a failure's through
+        onFailureAfterClosing: for an owner that is about to delete the editor. */
     void sendBeforeClosing();
     int preferredHeight() const;
     static juce::String socialHint();

@@ -1,12 +1,16 @@
 #include "engine/MessagePump.h"
+#include "core/fake/FakeRavuServer.h"
 #include "core/fake/FakeServiceBoot.h"
 #include "support/TempFolder.h"
 #include "support/Utf8.h"
+#include "ui/app/AppRoot.h"
 #include "ui/app/RavuEditor.h"
 #include "ui/modals/SettingsModal.h"
 #include "ui/toolkit/Checkbox.h"
 #include "ui/toolkit/ModalBase.h"
 #include "ui/toolkit/OtpInput.h"
+#include "ui/toolkit/TextInput.h"
+#include "ui/toolkit/Toast.h"
 #include "ui/toolkit/WinCaptionButtons.h"
 #include "ui/window/WindowProbes.h"
 #include "ui/window/XServer.h"
@@ -271,6 +275,38 @@ TEST (RavuEditorOnScreen, AClosedSettingsDialogLeavesTheWindow)
     const auto centre = root->getScreenBounds().getCentre();
     auto* under = juce::Desktop::getInstance().findComponentAt (centre);
     EXPECT_TRUE (under != nullptr && (under == root || root->isParentOf (under))) << "the lobby takes the clicks again";
+}
+
+/** A nickname sent as the settings close and refused after they have gone is said in the
+    window's toasts: the dialog that would have said it is no more. */
+TEST (RavuEditorOnScreen, ANicknameRefusedAfterTheSettingsClosedIsSaidInTheWindow)
+{
+    EditorOnScreen host ({}, true);
+    ASSERT_TRUE (host.manager.ready());
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return host.editor->appRootView() != nullptr && host.editor->isShowing(); }));
+    host.editor->openSettings (1);
+    auto* dialog = dynamic_cast<ui::SettingsModal*> (host.editor->settingsDialog());
+    ASSERT_NE (dialog, nullptr);
+    auto* nickname = dynamic_cast<ui::TextInput*> (dialog->rowControl (u ("닉네임")));
+    ASSERT_NE (nickname, nullptr);
+    host.processor->getOrCreateCore()->fakeServer()->respondOverride = [] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+        if (r.method != "PATCH" || r.path != "/me")
+            return std::nullopt;
+        return core::HttpResponse { 0, juce::var() };
+    };
+    nickname->setText (u ("창밖이름"), true);
+    ASSERT_TRUE (host.editor->keyPressed (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_EQ (host.editor->settingsDialog(), nullptr);
+    const auto said = [&] {
+        juce::StringArray texts;
+        for (const auto& t : host.editor->appRootView()->toasts())
+            texts.add (t->title + "|" + t->body);
+        return texts.joinIntoString ("/");
+    };
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return said().isNotEmpty(); })) << "the refusal must not pass for saved";
+    EXPECT_EQ (said(), u ("설정을 저장하지 못했어요|서버에 연결하지 못했어요. 인터넷 연결을 확인해 주세요"));
+    host.processor->getOrCreateCore()->fakeServer()->respondOverride = nullptr;
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! holdsCloseGhost (*host.editor); }));
 }
 
 TEST (RavuEditorOnScreen, TheAccountPageCallTurnsAnOpenSettingsDialogToItsAccountPage)

@@ -9,6 +9,7 @@
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/Select.h"
 #include "ui/toolkit/TextInput.h"
+#include "ui/toolkit/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,110 @@ TEST_F (ProfilePageHost, WhatIsTypedIsSentWhenTheDialogClosesWithTheFocusInItsFi
             dialog->setLookAndFeel (nullptr);
             dialog.reset();
             EXPECT_TRUE (host.settle ([&] { return field.saved() == typed; })) << field.what << ", " << way.what << ": " << field.saved();
+        }
+}
+
+/** The photo control's button that reads the text, or null. */
+Button* photoButton (SettingsModal& dialog, const juce::String& text)
+{
+    if (auto* control = dialog.rowControl (u ("프로필 사진")))
+        for (auto* child : control->getChildren())
+            if (auto* b = dynamic_cast<Button*> (child); b != nullptr && b->getButtonText() == text)
+                return b;
+    return nullptr;
+}
+
+/** "title|body" of the toast the dialog shows, empty without one. */
+juce::String dialogToast (juce::Component& dialog)
+{
+    for (auto* child : dialog.getChildren())
+        if (auto* t = dynamic_cast<Toast*> (child))
+            return t->title + "|" + t->body;
+        else if (auto text = dialogToast (*child); text.isNotEmpty())
+            return text;
+    return {};
+}
+
+// A save still on its way when the dialog closes, or turns to another page, and then refused is
+// said where the user is then: in the dialog, or in the window's toasts once it has gone.
+TEST_F (ProfilePageHost, ASaveRefusedAfterItsPageWentIsSaidWhereTheUserIs)
+{
+    ASSERT_TRUE (host.ready());
+    const auto notSaved = u ("설정을 저장하지 못했어요|");
+    const auto offline = u ("서버에 연결하지 못했어요. 인터넷 연결을 확인해 주세요");
+    const auto failed = u ("문제가 생겼어요. 다시 시도해 주세요");
+    struct Save
+    {
+        const char* what;
+        std::function<bool()> prepare; // on the open page, before the request that fails
+        const char* method;
+        const char* path;
+        int status;
+        core::ErrorCode code;
+        std::function<void()> send; // sends it, or leaves it for the page's going
+        juce::String said;
+    };
+    const auto typeInto = [] (TextInput* input, const juce::String& text) {
+        if (input != nullptr)
+            input->setText (text, true);
+    };
+    const Save saves[] = {
+        { "nickname", [] { return true; }, "PATCH", "/me", 0, core::ErrorCode::network,
+          [&] { typeInto (dynamic_cast<TextInput*> (dialog->rowControl (u ("닉네임"))), u ("늦은이름")); }, offline },
+        { "SNS handle", [] { return true; }, "PATCH", "/me", 500, core::ErrorCode::internal,
+          [&] {
+              auto* links = dialog->socialLinksEditor();
+              if (links != nullptr && links->rowCount() == 0)
+                  links->getAddButton().onPress();
+              typeInto (links != nullptr ? links->rowHandleInput (0) : nullptr, "late.fan");
+          },
+          failed },
+        { "part", [] { return true; }, "PATCH", "/me", 0, core::ErrorCode::timeout,
+          [&] {
+              if (auto* part = dynamic_cast<Select*> (dialog->rowControl (u ("파트"))))
+                  part->setSelectedId (part->getSelectedId() == "drums" ? "bass" : "drums", true);
+          },
+          offline },
+        { "photo upload", [&] {
+              host.refuse ("PUT", "/me/photo", 500, core::ErrorCode::internal);
+              dialog->pickPhotoFile (photo);
+              return host.settle ([&] { return photoButton (*dialog, u ("다시 시도")) != nullptr; });
+          },
+          "PUT", "/me/photo", 0, core::ErrorCode::network, [&] { photoButton (*dialog, u ("다시 시도"))->onPress(); },
+          u ("사진을 올리지 못했어요. 인터넷 연결을 확인해 주세요") },
+        { "photo removal", [&] {
+              if (! uploaded())
+                  dialog->pickPhotoFile (photo);
+              return host.settle ([&] { return uploaded() && photoButton (*dialog, u ("기본 이미지로")) != nullptr; });
+          },
+          "DELETE", "/me/photo", 500, core::ErrorCode::internal, [&] { photoButton (*dialog, u ("기본 이미지로"))->onPress(); },
+          u ("사진을 지우지 못했어요. 다시 시도해 주세요") },
+    };
+    for (const auto& save : saves)
+        for (const bool closes : { true, false })
+        {
+            const auto where = juce::String (save.what) + (closes ? ", dialog closed" : ", page turned");
+            host.fake().respondOverride = nullptr;
+            ASSERT_TRUE (open()) << where;
+            juce::StringArray outside;
+            dialog->showToastAfterClosing = [&outside] (const juce::String& title, const juce::String& body) { outside.add (title + "|" + body); };
+            ASSERT_TRUE (save.prepare()) << where;
+            host.refuse (save.method, save.path, save.status, save.code);
+            save.send();
+            if (closes)
+            {
+                dialog->setLookAndFeel (nullptr);
+                dialog.reset();
+                EXPECT_TRUE (host.settle ([&] { return ! outside.isEmpty(); })) << where;
+                EXPECT_EQ (outside.joinIntoString ("/"), notSaved + save.said) << where;
+            }
+            else
+            {
+                dialog->showPage (0);
+                EXPECT_TRUE (host.settle ([&] { return dialogToast (*dialog).isNotEmpty(); })) << where;
+                EXPECT_EQ (dialogToast (*dialog), notSaved + save.said) << where;
+                EXPECT_TRUE (outside.isEmpty()) << where;
+            }
         }
 }
 

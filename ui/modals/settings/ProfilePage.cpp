@@ -83,9 +83,8 @@ public:
             if (busy != 0 || account() == nullptr)
                 return;
             beginPhotoRequest (2);
-            account()->deletePhoto (core::whileAlive<core::Done> (alive, [this] (core::Result<core::Done> r) {
-                photoDone (false, r.ok(), r.error.code);
-            }));
+            account()->deletePhoto (answer<core::Done> ([this] (core::Result<core::Done> r) { photoDone (false, r.ok(), r.error.code); },
+                                                        [] (const core::ApiError& e) { return photoFailureText (false, e.code); }));
         };
 
         const auto* me = signedIn (core);
@@ -103,7 +102,7 @@ public:
         part.setSelectedId (savedPart (me), false);
         part.onChange = [this] (const juce::String& id) {
             if (auto* service = account())
-                service->setPart (id, core::whileAlive<core::Me> (alive, [this] (core::Result<core::Me> r) { partSaved (r); }));
+                service->setPart (id, answer<core::Me> ([this] (core::Result<core::Me> r) { partSaved (r); }, savedNothingText));
         };
 
         links.onStatus = [this] (const juce::String& text, bool isError) {
@@ -111,6 +110,7 @@ public:
                          isError ? palette::danger : palette::inkSecondary);
         };
         links.onHeightChanged = [this] { owner.layoutPage(); };
+        links.onFailureAfterClosing = owner.notSavedTeller();
         const bool hasLinks = me != nullptr && me->socialLinks.has_value();
         if (hasLinks)
             links.setLinks (*me->socialLinks);
@@ -248,9 +248,8 @@ private:
 
     void sendPhoto()
     {
-        account()->uploadPhoto (jpeg, core::whileAlive<core::Me> (alive, [this] (core::Result<core::Me> r) {
-            photoDone (true, r.ok(), r.error.code);
-        }));
+        account()->uploadPhoto (jpeg, answer<core::Me> ([this] (core::Result<core::Me> r) { photoDone (true, r.ok(), r.error.code); },
+                                                        [] (const core::ApiError& e) { return photoFailureText (true, e.code); }));
     }
 
     /** Busy with an upload (1) or a deletion (2); its busy look comes only after 300 ms. */
@@ -291,19 +290,39 @@ private:
             }
             setPhotoHint ({});
         }
-        else if (code == ErrorCode::rateLimited)
-        {
-            retryKind = 0;
-            setPhotoHint (utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요"));
-        }
         else
         {
-            retryKind = upload ? 1 : 2;
-            const bool offline = code == ErrorCode::network || code == ErrorCode::timeout;
-            setPhotoHint (utf8 ("사진을 ") + utf8 (upload ? "올리지" : "지우지")
-                          + utf8 (offline ? " 못했어요. 인터넷 연결을 확인해 주세요" : " 못했어요. 다시 시도해 주세요"));
+            retryKind = code == ErrorCode::rateLimited ? 0 : upload ? 1 : 2;
+            setPhotoHint (photoFailureText (upload, code));
         }
         syncPhotoControl();
+    }
+
+    static juce::String savedNothingText (const core::ApiError& error) { return errorText (error); }
+
+    static juce::String photoFailureText (bool upload, ErrorCode code)
+    {
+        if (code == ErrorCode::rateLimited)
+            return utf8 ("사진을 너무 자주 바꿨어요. 잠시 뒤에 다시 해 주세요");
+        const bool offline = code == ErrorCode::network || code == ErrorCode::timeout;
+        return utf8 ("사진을 ") + utf8 (upload ? "올리지" : "지우지")
+               + utf8 (offline ? " 못했어요. 인터넷 연결을 확인해 주세요" : " 못했어요. 다시 시도해 주세요");
+    }
+
+    /** The answer goes to the page while it lives. A failure that comes once the page has gone
+        (the dialog closed, or turned to another page, with the request on its way) is said where
+        the user is then: left unsaid, it would pass for saved. */
+    template <typename T>
+    std::function<void (core::Result<T>)> answer (std::function<void (core::Result<T>)> onPage,
+                                                  std::function<juce::String (const core::ApiError&)> failureText)
+    {
+        return [token = alive.token(), onPage = std::move (onPage), failureText = std::move (failureText),
+                tell = owner.notSavedTeller()] (core::Result<T> r) {
+            if (token.alive())
+                onPage (std::move (r));
+            else if (! r.ok())
+                tell (failureText (r.error));
+        };
     }
 
     void saveNickname()
@@ -320,12 +339,12 @@ private:
             return;
         }
         if (auto* service = account())
-            service->setNickname (text, core::whileAlive<core::Me> (alive, [this] (core::Result<core::Me> r) {
+            service->setNickname (text, answer<core::Me> ([this] (core::Result<core::Me> r) {
                 if (r.ok())
                     setRowValue (nicknameRow, utf8 ("저장했어요 · ") + nicknameHint(), palette::inkSecondary);
                 else
                     setRowValue (nicknameRow, errorText (r.error), palette::danger);
-            }));
+            }, savedNothingText));
     }
 
     /** A refused part is said and the saved one put back: left showing, it would read as saved. */
