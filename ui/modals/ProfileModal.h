@@ -195,7 +195,7 @@ private:
     void joinNow();
     std::function<void (core::Result<core::Done>)> actionDone();
     void friendRequestAnswered (const core::Result<juce::String>& result);
-    void reviewAnswered (const core::Result<core::ReviewState>& result);
+    void reviewAnswered (const core::Result<core::ReviewState>& result, const ReviewPickPopover* from);
 
     std::unique_ptr<MoreMenu> moreMenu;
     std::vector<std::unique_ptr<SocialLinkButton>> socialButtons;

@@ -276,20 +276,24 @@ void ProfileModal::submitReview (const juce::String& rating, const juce::StringA
         return;
     picker->setSending (true);
     const auto token = liveness.token();
-    account->review (user.id, rating, items, [this, token] (core::Result<core::ReviewState> result)
+    account->review (user.id, rating, items, [this, token, from = juce::Component::SafePointer<ReviewPickPopover> (picker)] (core::Result<core::ReviewState> result)
     {
         if (token.alive())
-            reviewAnswered (result);
+            reviewAnswered (result, from.getComponent());
     });
 }
 
-void ProfileModal::reviewAnswered (const core::Result<core::ReviewState>& result)
+void ProfileModal::reviewAnswered (const core::Result<core::ReviewState>& result, const ReviewPickPopover* from)
 {
+    // A picker closed and opened again while this answer was on its way keeps to its own answer.
+    if (picker != from)
+        from = nullptr;
     if (result.ok())
     {
         if (profile)
             profile->myReview = *result.value;
-        closeReviewPopup();
+        if (from != nullptr)
+            closeReviewPopup();
         refresh();
         reload();
         if (onReviewed)
@@ -303,7 +307,7 @@ void ProfileModal::reviewAnswered (const core::Result<core::ReviewState>& result
         reload();
         return;
     }
-    if (picker == nullptr)
+    if (from == nullptr)
         return;
     picker->setSending (false);
     picker->setError (failure.text);

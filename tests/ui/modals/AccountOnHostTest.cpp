@@ -425,6 +425,47 @@ TEST_F (AccountHost, RecentMembersOpenProfilesAndTakeReviewsAndSanctionsAreListe
     ASSERT_TRUE (host.settle ([&] { return all<Modal> (*dialog).size() == 1; }));
 }
 
+// A review sent, its form closed and opened again and a second one sent before the first came
+// back: the first answer leaves the second form to its own answer, which a refusal there shows.
+TEST_F (AccountHost, AReviewSentAgainBeforeTheFirstCameBackKeepsItsOwnAnswer)
+{
+    ASSERT_TRUE (host.ready());
+    host.fake().seedReviewFixtureRoom();
+    ASSERT_TRUE (open (0));
+    // The row's rate button pressed at once, not through a posted click, which would let the
+    // review's answer in first.
+    Button* rate = nullptr;
+    for (auto* b : all<Button> (*dialog))
+        if (b->isShowing() && b->getButtonText() == u ("평가하기") && b->isEnabled() && b->getTooltip().isEmpty())
+            rate = b;
+    ASSERT_NE (rate, nullptr);
+    int reviews = 0;
+    host.fake().respondOverride = [&reviews] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+        if (r.method != "PUT" || ! r.path.endsWith ("/review") || ++reviews == 1)
+            return std::nullopt;
+        return core::HttpResponse { 429, core::toJson (core::ApiError (core::ErrorCode::rateLimited)) };
+    };
+    const auto sendFromAFreshForm = [&] {
+        rate->onPress();
+        auto* picker = dialog->recentReviewPopover();
+        if (picker != nullptr)
+        {
+            picker->toggleTag (picker->rowBounds().front().key);
+            picker->submit();
+        }
+        return picker;
+    };
+    ASSERT_NE (sendFromAFreshForm(), nullptr);
+    rate->onPress(); // closes the form, the review still on its way
+    ASSERT_EQ (dialog->recentReviewPopover(), nullptr);
+    auto* second = sendFromAFreshForm();
+    ASSERT_NE (second, nullptr);
+    ASSERT_TRUE (host.settle ([&] { return reviews == 2 && (dialog->recentReviewPopover() == nullptr || ! second->isSending()); }));
+    ASSERT_EQ (dialog->recentReviewPopover(), second) << "the second form waits for its own answer";
+    EXPECT_EQ (second->getError(), u ("평가를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요"));
+    host.fake().respondOverride = nullptr;
+}
+
 TEST_F (AccountHost, AConfirmationLeftUnansweredSaysWhyAndNotThatTheCodeIsWrong)
 {
     ASSERT_TRUE (host.ready());

@@ -407,6 +407,41 @@ TEST_F (ProfileHost, AReviewFromTheProfile)
     ASSERT_TRUE (host.settle ([&] { return dialog->reviewButton.getButtonText() == u ("평가 수정"); }));
 }
 
+// A review sent, its picker closed and opened again and a second one sent before the first came
+// back: the first answer leaves the second picker to its own answer, which a refusal there shows.
+TEST_F (ProfileHost, AReviewSentAgainBeforeTheFirstCameBackKeepsItsOwnAnswer)
+{
+    ASSERT_TRUE (host.ready());
+    host.fake().seedReviewFixtureRoom();
+    ASSERT_TRUE (openLoaded (seedUser (core::FakeRavuServer::fixtureWeekendUnreviewed)));
+    auto* dialog = profile();
+    int reviews = 0;
+    host.fake().respondOverride = [&reviews] (const core::HttpRequest& r) -> std::optional<core::HttpResponse> {
+        if (r.method != "PUT" || ! r.path.endsWith ("/review") || ++reviews == 1)
+            return std::nullopt;
+        return core::HttpResponse { 429, core::toJson (core::ApiError (core::ErrorCode::rateLimited)) };
+    };
+    const auto sendFromAFreshPicker = [&]() -> ReviewPickPopover* {
+        dialog->openReviewPicker();
+        auto* picker = dialog->getReviewLayer() != nullptr ? dynamic_cast<ReviewPickPopover*> (dialog->getReviewLayer()->getPopover()) : nullptr;
+        if (picker != nullptr)
+        {
+            picker->toggleTag ("kind");
+            picker->submit();
+        }
+        return picker;
+    };
+    ASSERT_NE (sendFromAFreshPicker(), nullptr);
+    dialog->closeReviewPopup();
+    auto* second = sendFromAFreshPicker();
+    ASSERT_NE (second, nullptr);
+    ASSERT_TRUE (host.settle ([&] { return reviews == 2 && (dialog->getReviewLayer() == nullptr || ! second->isSending()); }));
+    ASSERT_NE (dialog->getReviewLayer(), nullptr) << "the second picker waits for its own answer";
+    EXPECT_EQ (dialog->getReviewLayer()->getPopover(), second);
+    EXPECT_EQ (second->getError(), u ("평가를 너무 많이 했어요. 잠시 뒤에 다시 해 주세요"));
+    host.fake().respondOverride = nullptr;
+}
+
 TEST_F (ProfileHost, TheReviewSummaryOpensItsDetails)
 {
     ASSERT_TRUE (host.ready());

@@ -97,8 +97,8 @@ void RecentMembersSection::togglePopover (int index)
             return;
         picker->setSending (true);
         account()->review (userId, rating, items,
-                           core::whileAlive<core::ReviewState> (alive, [this, userId] (core::Result<core::ReviewState> r) {
-                               reviewDone (userId, std::move (r));
+                           core::whileAlive<core::ReviewState> (alive, [this, userId, from = juce::Component::SafePointer<ReviewPickPopover> (picker)] (core::Result<core::ReviewState> r) {
+                               reviewDone (userId, from.getComponent(), std::move (r));
                            }));
     };
     picker->onLayoutChange = [this] { positionPopover(); };
@@ -136,14 +136,18 @@ void RecentMembersSection::positionPopover()
         }
 }
 
-void RecentMembersSection::reviewDone (const juce::String& userId, core::Result<core::ReviewState> r)
+void RecentMembersSection::reviewDone (const juce::String& userId, const ReviewPickPopover* from, core::Result<core::ReviewState> r)
 {
+    // A form closed and opened again while this answer was on its way keeps to its own answer.
+    if (picker != from)
+        from = nullptr;
     if (r.ok())
     {
         for (auto& item : list.items)
             if (item.user.id == userId)
                 item.myReview = *r.value;
-        closePopover();
+        if (from != nullptr)
+            closePopover();
         list.syncRows();
         owner.showToast (core::review::submittedText(), {}, 6000);
         return;
@@ -154,7 +158,7 @@ void RecentMembersSection::reviewDone (const juce::String& userId, core::Result<
         closePopover();
         load();
     }
-    else if (picker != nullptr)
+    else if (from != nullptr)
     {
         picker->setSending (false);
         picker->setError (failure.text);

@@ -75,7 +75,7 @@ private:
     core::AccountService* account() { return core.accountService(); }
     void loaded (core::Result<std::vector<core::RecentMember>> result);
     void positionPopover();
-    void reviewDone (const juce::String& userId, core::Result<core::ReviewState> result);
+    void reviewDone (const juce::String& userId, const ReviewPickPopover* from, core::Result<core::ReviewState> result);
 
     SettingsModal& owner;
     core::RavuCore& core;
