@@ -25,7 +25,9 @@ using core::text::utf8;
 namespace audiosetup = core::audiosetup;
 
 /** The program's main window: its close button asks the application (and through it the
-    editor) before quitting, and activation is reported to the shell. */
+    editor) before quitting, and activation is reported to the shell. It keeps its state text
+    from the last change while the display lived: once the display is gone, the window's place
+    and maximised flag read from it are no longer true. */
 class MainWindow : public juce::DocumentWindow
 {
 public:
@@ -35,6 +37,28 @@ public:
     }
 
     std::function<void()> onActivated;
+
+    /** The state text as of the last move, resize, maximise, fullscreen change or showing seen
+        while the display lived; empty before the first. */
+    const juce::String& lastLiveState() const { return liveState; }
+
+    void moved() override
+    {
+        juce::DocumentWindow::moved();
+        recordState();
+    }
+
+    void resized() override
+    {
+        juce::DocumentWindow::resized();
+        recordState();
+    }
+
+    void visibilityChanged() override
+    {
+        juce::DocumentWindow::visibilityChanged();
+        recordState();
+    }
 
     void closeButtonPressed() override
     {
@@ -49,6 +73,20 @@ public:
         if (isActiveWindow() && onActivated)
             onActivated();
     }
+
+private:
+    void recordState()
+    {
+        if (displayLost() || ! isOnDesktop() || isMinimised())
+            return;
+
+        auto state = getWindowStateAsString();
+        // The display may have gone while the state was read.
+        if (! displayLost())
+            liveState = std::move (state);
+    }
+
+    juce::String liveState;
 };
 
 namespace
@@ -577,8 +615,15 @@ void StandaloneApp::saveDeviceSettings()
     if (state != nullptr)
         settings->setValue (audiosetup::savedSetupKey, state.get());
 
-    if (mainWindow != nullptr && mainWindow->isOnDesktop() && ! mainWindow->isMinimised())
+    if (mainWindow != nullptr && displayLost())
+    {
+        if (mainWindow->lastLiveState().isNotEmpty())
+            settings->setValue (devicesettings::windowStateKey, mainWindow->lastLiveState());
+    }
+    else if (mainWindow != nullptr && mainWindow->isOnDesktop() && ! mainWindow->isMinimised())
+    {
         settings->setValue (devicesettings::windowStateKey, mainWindow->getWindowStateAsString());
+    }
 
     settings->saveIfNeeded();
 }

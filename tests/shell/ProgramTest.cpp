@@ -26,6 +26,7 @@
 #include <sys/mman.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -112,13 +113,19 @@ public:
         first, since Xlib's default answer to a lost connection ends the test program. */
     void stopServer()
     {
-        if (display != nullptr)
-            XCloseDisplay (std::exchange (display, nullptr));
+        disconnect();
         if (pid > 0)
         {
             ::kill (pid, SIGTERM);
             ::waitpid (std::exchange (pid, 0), nullptr, 0);
         }
+    }
+
+    /** Closes this side's connection; the server runs on. */
+    void disconnect()
+    {
+        if (display != nullptr)
+            XCloseDisplay (std::exchange (display, nullptr));
     }
 
     /** The mapped top-level window with the title, or 0. */
@@ -290,6 +297,29 @@ public:
 
     void signal (int sig) const { ::kill (pid, sig); }
 
+    /** What the program's main thread waits on at this moment: in its event loop, several
+        descriptors; for an answer of the display server, one without end. */
+    struct Wait
+    {
+        int descriptors = 0; // 0 when it does not wait in a poll
+        bool endless = false;
+    };
+
+    Wait mainThreadWait() const
+    {
+        juce::StringArray call;
+        call.addTokens (juce::File ("/proc/" + juce::String (pid) + "/syscall").loadFileAsString(), " ", {});
+        const auto number = call[0].getLargeIntValue();
+        const int descriptors = (int) call[2].getHexValue64();
+       #ifdef SYS_poll
+        if (number == SYS_poll)
+            return { descriptors, (call[3].getHexValue64() & 0xffffffff) == 0xffffffff };
+       #endif
+        if (number == SYS_ppoll)
+            return { descriptors, call[3].getHexValue64() == 0 };
+        return {};
+    }
+
     /** True once the program has ended, with its exit status. */
     bool hasExited (int& status)
     {
@@ -413,6 +443,66 @@ private:
     int release[2] = { -1, -1 };
 };
 
+/** A window manager, in a process of its own, that grabs the X server, tells the window where it
+    is (a notice of its place, as the window already has it) and keeps the grab until the server
+    ends: the program's requests meanwhile go unanswered, and its events still come. */
+class BusyWindowManager
+{
+public:
+    BusyWindowManager (const juce::String& displayName, Window window, const XWindowAttributes& place)
+    {
+        const auto name = displayName.toStdString();
+        int ready[2];
+        if (::pipe (ready) != 0 || ::pipe (release) != 0)
+            return;
+
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::close (release[1]);
+            Display* d = XOpenDisplay (name.c_str());
+            if (d != nullptr)
+            {
+                XGrabServer (d);
+                XEvent notice {};
+                notice.xconfigure.type = ConfigureNotify;
+                notice.xconfigure.event = notice.xconfigure.window = window;
+                notice.xconfigure.x = place.x;
+                notice.xconfigure.y = place.y;
+                notice.xconfigure.width = place.width;
+                notice.xconfigure.height = place.height;
+                XSendEvent (d, window, False, StructureNotifyMask, &notice);
+                XSync (d, False);
+            }
+            (void) ::write (ready[1], d != nullptr ? "y" : "n", 1);
+            char byte;
+            (void) ::read (release[0], &byte, 1);
+            ::_exit (0); // the server has gone by then: its connection is left as it is
+        }
+
+        char answer = 0;
+        ::close (ready[1]);
+        holds = pid > 0 && ::read (ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close (ready[0]);
+        ::close (release[0]);
+    }
+
+    ~BusyWindowManager()
+    {
+        if (pid > 0)
+        {
+            ::close (release[1]);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool holds = false;
+
+private:
+    pid_t pid = 0;
+    int release[2] = { -1, -1 };
+};
+
 class ProgramRun : public ::testing::Test
 {
 protected:
@@ -461,6 +551,22 @@ protected:
     }
 
     juce::File ravuFolder() const { return home.getChildFile (".config/RAVU"); }
+
+    /** A device settings file that holds only the window's state text. */
+    void storeWindowState (const juce::String& state) const
+    {
+        ASSERT_TRUE (ravuFolder().createDirectory());
+        ASSERT_TRUE (ravuFolder().getChildFile ("RAVUDevice.settings").replaceWithText (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowState\" val=\"" + state
+            + "\"/>\n</PROPERTIES>\n"));
+    }
+
+    /** The window's state text in the device settings file; empty when there is none. */
+    juce::String savedWindowState() const
+    {
+        return ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString()
+            .fromFirstOccurrenceOf ("windowState\" val=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    }
     juce::StringArray logLines() const
     {
         return juce::StringArray::fromLines (ravuFolder().getChildFile ("logs/app.log").loadFileAsString());
@@ -543,10 +649,9 @@ TEST_F (ProgramRun, StartsShowsItsWindowAndShutsDownInOrder)
 
     // The window's place was saved for the next start, and the plug-in can find the program. A
     // first start opens at the default size, not the smallest one.
-    const auto saved = ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString();
-    EXPECT_TRUE (saved.contains ("windowState"));
+    const auto saved = savedWindowState();
     juce::StringArray state;
-    state.addTokens (saved.fromFirstOccurrenceOf ("windowState\" val=\"", false, false).upToFirstOccurrenceOf ("\"", false, false), " ", {});
+    state.addTokens (saved, " ", {});
     EXPECT_GE (state[2].getIntValue(), 1280) << saved;
     EXPECT_GE (state[3].getIntValue(), 800) << saved;
     EXPECT_EQ (ravuFolder().getChildFile ("install-path").loadFileAsString(),
@@ -616,8 +721,49 @@ TEST_F (ProgramRun, ALostDisplayShutsDownInOrderTooAndLeavesNoCrashReport)
     EXPECT_GE (end[0], 0) << logLines().joinIntoString ("\n");
     EXPECT_GT (end[1], end[0]);
     EXPECT_GT (end[2], end[1]);
-    EXPECT_TRUE (ravuFolder().getChildFile ("RAVUDevice.settings").loadFileAsString().contains ("windowState"));
+    EXPECT_TRUE (savedWindowState().isNotEmpty());
     EXPECT_EQ (ravuFolder().getChildFile ("crashes").getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+TEST_F (ProgramRun, ADisplayLostBeforeItAnswersLeavesTheWindowSavedAsItWas)
+{
+    // The window manager's notice of the window's place comes while the server answers no one
+    // else, and the server ends before it answers: the program asks where its window is of a
+    // display that is gone.
+    const struct { const char* stored; const char* saved; } cases[] = {
+        { "300 150 1100 720 frame 0 0 0 0", "300 150 1100 720 frame 0 0 0 0" },
+        { "fs 300 150 1100 720 frame 0 0 0 0", "fs " },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        home.deleteRecursively();
+        storeWindowState (c.stored);
+        VirtualDisplay own;
+        ASSERT_NE (own.display, nullptr);
+        const auto program = std::make_unique<Program> (home, own.name, bridgeName);
+        Window window = 0;
+        ASSERT_TRUE (eventually ([&] { return (window = own.mappedWindow()) != 0; }));
+        ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 화면 단계: 불러오는 중 → 로그인") })[0] >= 0; }));
+
+        // Once the start has settled the program idles, and the notice is the next thing it reads.
+        ASSERT_TRUE (eventually ([&] { return program->mainThreadWait().descriptors > 1; }));
+        XWindowAttributes place {};
+        ASSERT_NE (XGetWindowAttributes (own.display, window, &place), 0);
+        own.disconnect();
+        const BusyWindowManager manager (own.name, window, place);
+        ASSERT_TRUE (manager.holds);
+        EXPECT_TRUE (eventually ([&] {
+            const auto wait = program->mainThreadWait();
+            return wait.descriptors == 1 && wait.endless;
+        }));
+        own.stopServer();
+
+        const int status = program->waitForExit();
+        ASSERT_TRUE (WIFEXITED (status)) << status;
+        EXPECT_EQ (WEXITSTATUS (status), 0);
+        EXPECT_TRUE (savedWindowState().startsWith (c.saved)) << savedWindowState();
+    }
 }
 
 TEST_F (ProgramRun, ASecondStartRaisesTheFirstAndEnds)
