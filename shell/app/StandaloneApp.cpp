@@ -630,12 +630,15 @@ void StandaloneApp::saveDeviceSettings()
 
 void StandaloneApp::restoreWindowState()
 {
-    if (mainWindow->restoreWindowStateFromString (settings->getValue (devicesettings::windowStateKey)))
+    const bool restored = mainWindow->restoreWindowStateFromString (settings->getValue (devicesettings::windowStateKey));
+
+    if (restored && mainWindow->isFullScreen())
         return;
 
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* primary = displays.getPrimaryDisplay();
 
-    if (display == nullptr)
+    if (primary == nullptr)
         return;
 
     juce::BorderSize<int> frame;
@@ -645,9 +648,24 @@ void StandaloneApp::restoreWindowState()
             frame = *size;
 
     const auto* constrainer = mainWindow->getConstrainer();
-    mainWindow->setBounds (defaultWindowBounds (mainWindow->getWidth(), mainWindow->getHeight(), display->userArea, frame,
-                                                constrainer != nullptr ? constrainer->getMinimumWidth() : 0,
-                                                constrainer != nullptr ? constrainer->getMinimumHeight() : 0));
+    const int minWidth = constrainer != nullptr ? constrainer->getMinimumWidth() : 0;
+    const int minHeight = constrainer != nullptr ? constrainer->getMinimumHeight() : 0;
+
+    if (! restored)
+    {
+        mainWindow->setBounds (defaultWindowBounds (mainWindow->getWidth(), mainWindow->getHeight(), primary->userArea, frame,
+                                                    minWidth, minHeight));
+        return;
+    }
+
+    // A place kept from a screen that has since gone, or a size larger than the screens now,
+    // would leave the window's buttons and the audio dock out of reach.
+    juce::Array<juce::Rectangle<int>> areas { primary->userArea };
+    for (const auto& d : displays.displays)
+        if (&d != primary)
+            areas.add (d.userArea);
+
+    mainWindow->setBounds (onScreenWindowBounds (mainWindow->getBounds(), areas, frame, minWidth, minHeight));
 }
 
 } // namespace ravu::shell

@@ -23,4 +23,28 @@ juce::Rectangle<int> defaultWindowBounds (int width, int height, juce::Rectangle
     return { x, y, w, h };
 }
 
+juce::Rectangle<int> onScreenWindowBounds (juce::Rectangle<int> bounds, const juce::Array<juce::Rectangle<int>>& workAreas,
+                                           juce::BorderSize<int> frame, int minWidth, int minHeight)
+{
+    const auto outer = frame.addedTo (bounds);
+    juce::RectangleList<int> screens;
+    for (const auto& a : workAreas)
+        screens.addWithoutMerging (a);
+
+    if (workAreas.isEmpty() || screens.containsRectangle (outer))
+        return bounds;
+
+    auto area = workAreas.getFirst();
+    juce::int64 most = 0;
+    for (const auto& a : workAreas)
+        if (const auto common = a.getIntersection (outer); (juce::int64) common.getWidth() * common.getHeight() > most)
+            area = a, most = (juce::int64) common.getWidth() * common.getHeight();
+
+    const int w = fitted (bounds.getWidth(), minWidth, area.getWidth() - frame.getLeftAndRight());
+    const int h = fitted (bounds.getHeight(), minHeight, area.getHeight() - frame.getTopAndBottom());
+    const int x = std::max (area.getX() + frame.getLeft(), std::min (bounds.getX(), area.getRight() - frame.getRight() - w));
+    const int y = std::max (area.getY() + frame.getTop(), std::min (bounds.getY(), area.getBottom() - frame.getBottom() - h));
+    return { x, y, w, h };
+}
+
 } // namespace ravu::shell

@@ -109,4 +109,35 @@ TEST (WindowPlacement, CentresInTheWorkAreaCutToItButNotBelowTheMinimum)
         EXPECT_EQ (ravu::shell::defaultWindowBounds (c.w, c.h, c.area, c.frame, c.minW, c.minH), c.expected) << c.name;
 }
 
+TEST (WindowPlacement, AStoredPlaceIsBroughtWhollyOntoAScreen)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+        juce::BorderSize<int> frame;
+        int minW, minH;
+        juce::Rectangle<int> expected;
+    };
+
+    // A laptop's work area and, to its right, a larger monitor's.
+    const juce::Array<juce::Rectangle<int>> areas { juce::Rectangle<int> (0, 0, 1920, 1040), juce::Rectangle<int> (1920, 0, 2560, 1400) };
+    const Case cases[] {
+        { "on a screen", { 100, 80, 1100, 720 }, {}, 0, 0, { 100, 80, 1100, 720 } },
+        { "across both screens", { 1500, 80, 1100, 720 }, {}, 0, 0, { 1500, 80, 1100, 720 } },
+        { "on a third screen, which has gone", { 4600, 200, 1100, 720 }, {}, 0, 0, { 820, 200, 1100, 720 } },
+        { "mostly below the laptop's area", { 200, 900, 1100, 720 }, {}, 0, 0, { 200, 320, 1100, 720 } },
+        { "larger than the screen it is on", { 100, 50, 2400, 1500 }, {}, 0, 0, { 0, 0, 1920, 1040 } },
+        { "its frame off the screen", { 0, 10, 1100, 720 }, { 30, 5, 5, 5 }, 0, 0, { 5, 30, 1100, 720 } },
+        { "cut, but not below the minimum", { -50, -50, 3000, 2000 }, {}, 2000, 1200, { 0, 0, 2000, 1200 } },
+        { "hand-edited far away", { -2000000, 2000000, 99999, 99999 }, {}, 1032, 688, { 0, 0, 1920, 1040 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ravu::shell::onScreenWindowBounds (c.bounds, areas, c.frame, c.minW, c.minH), c.expected) << c.name;
+
+    EXPECT_EQ (ravu::shell::onScreenWindowBounds ({ 4600, 200, 1100, 720 }, {}, {}, 0, 0), juce::Rectangle<int> (4600, 200, 1100, 720))
+        << "without a display nothing is known";
+}
+
 } // namespace

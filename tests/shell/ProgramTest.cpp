@@ -163,6 +163,18 @@ public:
                                                                        : std::pair (0, 0);
     }
 
+    /** The window's place on the screen and its size. */
+    juce::Rectangle<int> placeOf (Window window) const
+    {
+        XWindowAttributes attributes {};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes (display, window, &attributes) == 0
+            || XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+            return {};
+        return { x, y, attributes.width, attributes.height };
+    }
+
     /** The pointer to the screen's corner, off every control: a picture then shows no hover. */
     void pointerAside() const
     {
@@ -763,6 +775,28 @@ TEST_F (ProgramRun, ADisplayLostBeforeItAnswersLeavesTheWindowSavedAsItWas)
         ASSERT_TRUE (WIFEXITED (status)) << status;
         EXPECT_EQ (WEXITSTATUS (status), 0);
         EXPECT_TRUE (savedWindowState().startsWith (c.saved)) << savedWindowState();
+    }
+}
+
+TEST_F (ProgramRun, AStoredPlaceTheScreenCannotShowOpensTheWindowWhollyOnIt)
+{
+    // The screen is 1600 by 1000; the content's smallest size with the resize frame 1032 by 688.
+    const struct { const char* stored; juce::Rectangle<int> expected; } cases[] = {
+        { "300 150 1100 720 frame 0 0 0 0", { 300, 150, 1100, 720 } },
+        { "1550 100 1100 720 frame 0 0 0 0", { 500, 100, 1100, 720 } }, // but its left edge on a screen gone
+        { "100 100 2400 1500 frame 0 0 0 0", { 0, 0, 1600, 1000 } },    // from a larger screen
+        { "0 0 99999 99999", { 0, 0, 1600, 1000 } },                    // edited by hand
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        home.deleteRecursively();
+        storeWindowState (c.stored);
+        const auto program = start();
+        const auto window = waitForWindow();
+        ASSERT_NE (window, 0u);
+        EXPECT_EQ (display.placeOf (window).toString(), c.expected.toString());
+        closeAndWait (*program, window);
     }
 }
 
