@@ -630,10 +630,17 @@ void StandaloneApp::saveDeviceSettings()
 
 void StandaloneApp::restoreWindowState()
 {
-    const bool restored = mainWindow->restoreWindowStateFromString (settings->getValue (devicesettings::windowStateKey));
+    // The framework takes a window's normal place only while it shows, so a maximised state
+    // applied now would leave the window to come back from maximised to where it was before:
+    // the place is applied first, and the window maximised from there.
+    juce::StringArray state;
+    state.addTokens (settings->getValue (devicesettings::windowStateKey), false);
+    state.removeEmptyStrings();
+    const bool maximised = state[0].startsWithIgnoreCase ("fs");
+    if (maximised)
+        state.remove (0);
 
-    if (restored && mainWindow->isFullScreen())
-        return;
+    const bool restored = mainWindow->restoreWindowStateFromString (state.joinIntoString (" "));
 
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const auto* primary = displays.getPrimaryDisplay();
@@ -666,6 +673,9 @@ void StandaloneApp::restoreWindowState()
             areas.add (d.userArea);
 
     mainWindow->setBounds (onScreenWindowBounds (mainWindow->getBounds(), areas, frame, minWidth, minHeight));
+
+    if (maximised)
+        mainWindow->restoreWindowStateFromString ("fs " + mainWindow->getBounds().toString());
 }
 
 } // namespace ravu::shell

@@ -744,7 +744,7 @@ TEST_F (ProgramRun, ADisplayLostBeforeItAnswersLeavesTheWindowSavedAsItWas)
     // display that is gone.
     const struct { const char* stored; const char* saved; } cases[] = {
         { "300 150 1100 720 frame 0 0 0 0", "300 150 1100 720 frame 0 0 0 0" },
-        { "fs 300 150 1100 720 frame 0 0 0 0", "fs " },
+        { "fs 300 150 1100 720 frame 0 0 0 0", "fs 300 150 1100 720 frame 0 0 0 0" },
     };
     for (const auto& c : cases)
     {
@@ -774,7 +774,7 @@ TEST_F (ProgramRun, ADisplayLostBeforeItAnswersLeavesTheWindowSavedAsItWas)
         const int status = program->waitForExit();
         ASSERT_TRUE (WIFEXITED (status)) << status;
         EXPECT_EQ (WEXITSTATUS (status), 0);
-        EXPECT_TRUE (savedWindowState().startsWith (c.saved)) << savedWindowState();
+        EXPECT_EQ (savedWindowState(), juce::String (c.saved));
     }
 }
 
@@ -798,6 +798,18 @@ TEST_F (ProgramRun, AStoredPlaceTheScreenCannotShowOpensTheWindowWhollyOnIt)
         EXPECT_EQ (display.placeOf (window).toString(), c.expected.toString());
         closeAndWait (*program, window);
     }
+}
+
+TEST_F (ProgramRun, AWindowStoredMaximisedComesBackFromItToItsNormalPlace)
+{
+    // As a lost display leaves it; the quit brings the window back from maximised before it saves.
+    storeWindowState ("fs 300 150 1100 720 frame 0 0 0 0");
+    const auto program = start();
+    const auto window = waitForWindow();
+    ASSERT_NE (window, 0u);
+    EXPECT_EQ (display.placeOf (window).toString(), "0 0 1600 1000");
+    closeAndWait (*program, window);
+    EXPECT_EQ (savedWindowState(), juce::String ("300 150 1100 720 frame 0 0 0 0"));
 }
 
 TEST_F (ProgramRun, ASecondStartRaisesTheFirstAndEnds)
