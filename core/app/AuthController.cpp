@@ -236,7 +236,8 @@ void AuthController::verifyEmail (const juce::String& code, DoneCallback callbac
             return callIfSet<Done> (callback, r.error);
 
         callIfSet (callback, success);
-        enterWithMe (*r.value, viaLogin);
+        if (stillSignedIn (*r.value))
+            enterWithMe (*r.value, viaLogin);
     }));
 }
 
@@ -264,7 +265,10 @@ void AuthController::changeSignupEmail (const juce::String& newEmail, DoneCallba
         api.getMe (whileAlive<Me> (alive, [this, address, callback] (Result<Me> me)
         {
             if (me.ok())
-                store.setMe (*me.value);
+            {
+                if (stillSignedIn (*me.value))
+                    store.setMe (*me.value);
+            }
             else if (const auto& held = store.state().me; held.has_value())
             {
                 // The service has taken the address: the step names the one the code went to.
@@ -287,9 +291,12 @@ void AuthController::saveNickname (const juce::String& nickname, DoneCallback ca
         if (! r.ok())
             return callIfSet<Done> (callback, r.error);
 
-        store.setMe (*r.value);
+        const bool signedIn = stillSignedIn (*r.value);
+        if (signedIn)
+            store.setMe (*r.value);
         callIfSet (callback, success);
-        setStep (Step::part);
+        if (signedIn)
+            setStep (Step::part);
     }));
 }
 
@@ -303,9 +310,12 @@ void AuthController::savePart (const juce::String& part, DoneCallback callback)
         if (! r.ok())
             return callIfSet<Done> (callback, r.error);
 
-        store.setMe (*r.value);
+        const bool signedIn = stillSignedIn (*r.value);
+        if (signedIn)
+            store.setMe (*r.value);
         callIfSet (callback, success);
-        setStep (viaLogin ? Step::done : Step::discord);
+        if (signedIn)
+            setStep (viaLogin ? Step::done : Step::discord);
     }));
 }
 
@@ -318,7 +328,8 @@ void AuthController::acceptTerms (DoneCallback callback)
         {
             log (utf8 ("약관에 다시 동의함"));
             callIfSet (callback, success);
-            enterWithMe (*r.value, viaLogin);
+            if (stillSignedIn (*r.value))
+                enterWithMe (*r.value, viaLogin);
         }
         else if (r.error.code == ErrorCode::termsOutdated)
         {
@@ -366,6 +377,14 @@ void AuthController::logout()
 void AuthController::connectRealtime()
 {
     realtime.connect ([&client = api] { return client.tokens().accessToken; });
+}
+
+/** An answer that comes back after its user signed out, or was signed out, is not this sign-in's:
+    it neither brings the user back into the store nor moves the step on. */
+bool AuthController::stillSignedIn (const Me& answer) const
+{
+    const auto& me = store.state().me;
+    return me.has_value() && me->id == answer.id;
 }
 
 bool AuthController::termsNeeded() const
@@ -477,10 +496,10 @@ void AuthController::scheduleSuspensionEnd()
         suspensionTimer = 0;
         api.getMe (whileAlive<Me> (alive, [this] (Result<Me> r)
         {
-            if (r.ok())
-                store.setMe (*r.value);
-            else
+            if (! r.ok())
                 checkTermsAndSuspension();
+            else if (stillSignedIn (*r.value))
+                store.setMe (*r.value);
         }));
     });
 }

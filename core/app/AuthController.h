@@ -106,6 +106,7 @@ private:
     void connectRealtime();
     bool termsNeeded() const;
     bool holdsRoom() const { return store.state().currentRoom.has_value(); }
+    bool stillSignedIn (const Me& answer) const;
 
     ApiClient& api;
     Realtime& realtime;

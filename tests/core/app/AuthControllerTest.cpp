@@ -418,3 +418,45 @@ TEST (AuthController, ASignupAddressChangedWhileTheAccountCannotBeReadShowsTheNe
     EXPECT_EQ (t.rig.store.state().me->email, "new@b.c");
     EXPECT_EQ (t.auth.getStep(), Step::verifyEmail);
 }
+
+// A step's answer that comes back after the user signed out, or the service ended the session,
+// belongs to that sign-in: the sign-in page stays, with nobody in the store and no channel opened.
+TEST (AuthController, AStepAnsweredAfterTheSignOutLeavesTheSignInPage)
+{
+    const auto user = [] (auto change) { auto me = ServiceRig::readyUser(); change (me); return me; };
+    enum SignOut { byUser, channelClosed, refreshRejected };
+    const struct { const char* name; Me before; std::function<void (AuthRig&)> ask; const char* method; const char* path; SignOut end; } cases[] = {
+        { "terms agreed, then logout", user ([] (Me& m) { m.termsRequired = true; }), [] (auto& t) { t.auth.acceptTerms ({}); }, "POST", "/me/terms", byUser },
+        { "code verified, login renewal refused", user ([] (Me& m) { m.emailVerified = false; }), [] (auto& t) { t.auth.verifyEmail ("123456", {}); },
+          "POST", "/auth/verify-email", refreshRejected },
+        { "sign-up address changed, login renewal refused", user ([] (Me& m) { m.emailVerified = false; }),
+          [] (auto& t) { t.auth.changeSignupEmail ("n@b.c", {}); t.rig.answer ("POST", "/me/email", ServiceRig::done()); }, "GET", "/me", refreshRejected },
+        { "nickname saved, session ended", user ([] (Me& m) { m.nickname.reset(); }), [] (auto& t) { t.auth.saveNickname ("Nick", {}); }, "PATCH", "/me", channelClosed },
+        { "part saved, session ended", user ([] (Me& m) { m.part.reset(); }), [] (auto& t) { t.auth.savePart ("bass", {}); }, "PATCH", "/me", channelClosed },
+        { "suspension over, then logout", AuthRig().suspendedFor (10000), [] (auto& t) { t.rig.clock.advance (11000); }, "GET", "/me", byUser },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AuthRig t;
+        t.login (c.before);
+        const int connects = t.rig.socket.connects;
+        c.ask (t);
+        if (c.end == byUser)
+            t.auth.logout();
+        else if (c.end == channelClosed)
+            t.rig.socket.sink->closed (4001);
+        else
+        {
+            t.rig.api.listRooms ([] (auto) {});
+            ASSERT_TRUE (t.rig.answer ("GET", "/rooms", ServiceRig::fail (ErrorCode::tokenExpired)));
+            ASSERT_TRUE (t.rig.answer ("POST", "/auth/refresh", ServiceRig::fail (ErrorCode::unauthorized)));
+        }
+        ASSERT_EQ (t.auth.getStep(), Step::login);
+
+        ASSERT_TRUE (t.rig.answer (c.method, c.path, ServiceRig::ok (toJson (ServiceRig::readyUser()))));
+        EXPECT_EQ (t.auth.getStep(), Step::login);
+        EXPECT_FALSE (t.rig.store.state().me.has_value());
+        EXPECT_EQ (t.rig.socket.connects, connects);
+    }
+}
