@@ -357,7 +357,10 @@ void AuthController::reconnectHere()
     const auto state = realtime.getState();
     if (state == Realtime::Off || state == Realtime::Replaced)
         connectRealtime();
-    setStep (Step::home);
+    // Replaced half-way through the first steps, the user goes on with them: the service refuses
+    // a home to a profile without nickname or part.
+    const auto& me = store.state().me;
+    setStep (me.has_value() ? stepForProfile (*me, Step::home) : Step::home);
 }
 
 void AuthController::logout()
@@ -385,6 +388,17 @@ bool AuthController::stillSignedIn (const Me& answer) const
 {
     const auto& me = store.state().me;
     return me.has_value() && me->id == answer.id;
+}
+
+AuthController::Step AuthController::stepForProfile (const Me& user, Step whenComplete)
+{
+    if (! user.emailVerified)
+        return Step::verifyEmail;
+    if (! user.nickname.has_value())
+        return Step::nickname;
+    if (! user.part.has_value())
+        return Step::part;
+    return whenComplete;
 }
 
 bool AuthController::termsNeeded() const
@@ -421,14 +435,8 @@ void AuthController::enterWithMe (const Me& user, bool enteredViaLogin)
             setStep (Step::suspended);
             scheduleSuspensionEnd();
         }
-        else if (! user.emailVerified)
-            setStep (Step::verifyEmail);
-        else if (! user.nickname.has_value())
-            setStep (Step::nickname);
-        else if (! user.part.has_value())
-            setStep (Step::part);
         else
-            setStep (viaLogin ? Step::done : Step::home);
+            setStep (stepForProfile (user, viaLogin ? Step::done : Step::home));
     }
     busy = wasBusy;
 }

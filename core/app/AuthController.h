@@ -107,6 +107,7 @@ private:
     bool termsNeeded() const;
     bool holdsRoom() const { return store.state().currentRoom.has_value(); }
     bool stillSignedIn (const Me& answer) const;
+    static Step stepForProfile (const Me& user, Step whenComplete);
 
     ApiClient& api;
     Realtime& realtime;

@@ -460,3 +460,30 @@ TEST (AuthController, AStepAnsweredAfterTheSignOutLeavesTheSignInPage)
         EXPECT_EQ (t.rig.socket.connects, connects);
     }
 }
+
+// Signed in elsewhere half-way through the first steps, the user who takes the account back here
+// goes on with the step the profile still needs, not to a home whose requests the service refuses.
+TEST (AuthController, TakenBackHereTheFirstStepsGoOnWhereTheProfileStands)
+{
+    const struct { const char* name; void (*change) (Me&); Step back; } cases[] = {
+        { "no nickname", [] (Me& m) { m.nickname.reset(); m.part.reset(); }, Step::nickname },
+        { "no part", [] (Me& m) { m.part.reset(); }, Step::part },
+        { "ready", [] (Me&) {}, Step::home },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AuthRig t;
+        auto me = ServiceRig::readyUser();
+        c.change (me);
+        t.login (me);
+        ASSERT_EQ (t.rig.socket.connects, 1);
+        t.rig.socket.sink->opened();
+        t.rig.socket.sink->closed (4000);
+        ASSERT_EQ (t.auth.getStep(), Step::replaced);
+
+        t.auth.reconnectHere();
+        EXPECT_EQ (t.auth.getStep(), c.back);
+        EXPECT_EQ (t.rig.socket.connects, 2);
+    }
+}
