@@ -148,7 +148,9 @@ void AccountService::changeEmail (const juce::String& newEmail, const juce::Stri
     pendingEmailPassword = password;
     api.changeEmail (pendingEmail, password, whileAlive<Done> (alive, [this, callback = std::move (callback)] (Result<Done> r)
     {
-        if (! r.ok())
+        // A request the service did not judge keeps the password for the resend: without it every
+        // later resend is refused and the code never comes.
+        if (! r.ok() && ! r.error.unserved())
             pendingEmailPassword.clear();
         callIfSet (callback, std::move (r));
     }));

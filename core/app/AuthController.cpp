@@ -18,14 +18,9 @@ void log (const juce::String& line) { AppLog::write ("auth", line); }
 
 juce::String nameOf (const ApiError& error) { return errorCodeName (error.code); }
 
-bool isNetworkFailure (ErrorCode code) { return code == ErrorCode::network || code == ErrorCode::timeout; }
-
-/** A refresh at start-up that the service could not serve (no answer, 5xx, 429) keeps the
-    stored login for the retry: only a rejection ends it. */
-bool keepsStoredLogin (const ApiError& error)
-{
-    return isNetworkFailure (error.code) || error.httpStatus >= 500 || error.httpStatus == 429;
-}
+/** A refresh that the service could not serve keeps the stored login for the retry: only a
+    rejection ends it. */
+bool keepsStoredLogin (const ApiError& error) { return error.unserved(); }
 
 const Result<Done> success { Done {} };
 

@@ -28,6 +28,11 @@ ApiError ApiError::fromResponse (int status, const juce::var& body)
     return error;
 }
 
+bool ApiError::unserved() const
+{
+    return code == ErrorCode::network || code == ErrorCode::timeout || httpStatus >= 500 || httpStatus == 429;
+}
+
 juce::var toJson (const ApiError& error)
 {
     auto* inner = new juce::DynamicObject();

@@ -27,6 +27,9 @@ struct ApiError
         answer. A body without an "error" object gives bad_response; a code name this client
         does not know gives unknown, with the rest of the body still taken. */
     static ApiError fromResponse (int status, const juce::var& body);
+
+    /** The service did not get to judge the request: no answer, a 5xx or a 429. */
+    bool unserved() const;
 };
 
 /** The JSON error body of an error; "field" and "suspension" only when they hold something. */

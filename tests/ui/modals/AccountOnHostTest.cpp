@@ -81,6 +81,20 @@ struct AccountHost : ::testing::Test
         return settled;
     }
 
+    /** A known account signed in asks on the account page to move to the address; true once
+        the code was sent and its cells are shown. */
+    bool codeAsked (const juce::String& name, const juce::String& address, OtpInput*& code)
+    {
+        if (! host.ready() || ! signInKnown (name) || ! open (0) || ! press ("변경"))
+            return false;
+        inputs ("이메일")[0]->setText (address, false);
+        inputs ("이메일")[1]->setText (password, false);
+        if (! press ("인증 코드 받기") || ! host.settle ([&] { return state()[0] == "2"; }))
+            return false;
+        code = all<OtpInput> (*row ("이메일").sub).front();
+        return true;
+    }
+
     SettingsModal::Row& row (const char* title)
     {
         for (auto* r : dialog->getPage()->rows)
@@ -468,15 +482,8 @@ TEST_F (AccountHost, AReviewSentAgainBeforeTheFirstCameBackKeepsItsOwnAnswer)
 
 TEST_F (AccountHost, AConfirmationLeftUnansweredSaysWhyAndNotThatTheCodeIsWrong)
 {
-    ASSERT_TRUE (host.ready());
-    ASSERT_TRUE (signInKnown ("mover"));
-    ASSERT_TRUE (open (0));
-    ASSERT_TRUE (press ("변경"));
-    inputs ("이메일")[0]->setText ("elsewhere@example.com", false);
-    inputs ("이메일")[1]->setText (password, false);
-    ASSERT_TRUE (press ("인증 코드 받기"));
-    ASSERT_TRUE (host.settle ([&] { return state()[0] == "2"; })) << state().joinIntoString ("|");
-    auto* code = all<OtpInput> (*row ("이메일").sub).front();
+    OtpInput* code = nullptr;
+    ASSERT_TRUE (codeAsked ("mover", "elsewhere@example.com", code));
     code->pasteText (host.fake().lastVerifyCode());
 
     const struct { const char* what; int status; core::ErrorCode code; } failures[] = {
@@ -498,6 +505,39 @@ TEST_F (AccountHost, AConfirmationLeftUnansweredSaysWhyAndNotThatTheCodeIsWrong)
     host.fake().respondOverride = nullptr;
     ASSERT_TRUE (press ("확인"));
     ASSERT_TRUE (host.settle ([&] { return dialog->describeRow (u ("이메일")) == "elsewhere@example.com|grey"; }))
+        << state().joinIntoString ("|");
+}
+
+// A resend that the service never heard, could not serve or held back is tried again with the
+// password the change was asked with, so the next press brings a new code.
+TEST_F (AccountHost, AResendThatWasNotServedCanBeTriedAgainAndBringsTheCode)
+{
+    OtpInput* code = nullptr;
+    ASSERT_TRUE (codeAsked ("resender", "later@example.com", code));
+
+    const struct { const char* what; int status; core::ErrorCode code; } failures[] = {
+        { "no answer", 0, core::ErrorCode::network },
+        { "service error", 500, core::ErrorCode::internal },
+        { "too early for the service", 429, core::ErrorCode::rateLimited },
+    };
+    clock.step (30000);
+    for (const auto& failure : failures)
+    {
+        host.refuse ("POST", "/me/email", failure.status, failure.code);
+        ASSERT_TRUE (host.settle ([&] { return button ("코드 다시 받기") != nullptr; })) << failure.what;
+        ASSERT_TRUE (press ("코드 다시 받기"));
+        ASSERT_TRUE (host.settle ([&] { return state()[2] == errorText (core::ApiError (failure.code)); })) << failure.what;
+    }
+
+    host.fake().respondOverride = nullptr;
+    const auto first = host.fake().lastVerifyCode();
+    ASSERT_TRUE (press ("코드 다시 받기"));
+    ASSERT_TRUE (host.settle ([&] { return host.fake().lastVerifyCode() != first || state()[2].isNotEmpty(); }));
+    ASSERT_NE (host.fake().lastVerifyCode(), first) << state().joinIntoString ("|");
+    EXPECT_EQ (state()[2], juce::String());
+    code->pasteText (host.fake().lastVerifyCode());
+    ASSERT_TRUE (press ("확인"));
+    ASSERT_TRUE (host.settle ([&] { return dialog->describeRow (u ("이메일")) == "later@example.com|grey"; }))
         << state().joinIntoString ("|");
 }
 
