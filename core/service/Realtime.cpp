@@ -182,7 +182,7 @@ void Realtime::pingNow()
     if (! open || state != Connected || pongTimeoutTask != 0)
         return;
 
-    const auto now = scheduler.now();
+    const auto now = scheduler.steadyNow();
     if (now - lastPingNowMs < pingNowSpacingMs)
         return;
 
@@ -194,7 +194,7 @@ void Realtime::pingNow()
 void Realtime::opened()
 {
     open = true;
-    lastReceivedMs = scheduler.now();
+    lastReceivedMs = scheduler.steadyNow();
 
     const auto token = tokenSource ? tokenSource() : juce::String();
     auto auth = jsonObject ({ { "type", "auth" }, { "access_token", token }, { "build", build } });
@@ -211,7 +211,7 @@ void Realtime::opened()
 
 void Realtime::messageReceived (const juce::var& message)
 {
-    lastReceivedMs = scheduler.now();
+    lastReceivedMs = scheduler.steadyNow();
     const auto type = textOf (message.getProperty ("type", {}));
 
     if (type == "pong")
@@ -352,7 +352,7 @@ void Realtime::keepaliveTurn()
     if (! open)
         return;
 
-    if (scheduler.now() - lastReceivedMs > silenceLimitMs)
+    if (scheduler.steadyNow() - lastReceivedMs > silenceLimitMs)
     {
         reconnectFor (text::utf8 ("서버에서 ") + juce::String (silenceLimitMs / 1000) + text::utf8 ("초 넘게 아무것도 오지 않음"));
         return;
@@ -368,7 +368,7 @@ void Realtime::sendPing()
     if (pongTimeoutTask != 0)
         return;
 
-    pongTimeoutTask = scheduleTask (pongTimeoutMs, [this, sentAt = scheduler.now()]
+    pongTimeoutTask = scheduleTask (pongTimeoutMs, [this, sentAt = scheduler.steadyNow()]
     {
         pongTimeoutTask = 0;
         if (open && lastReceivedMs < sentAt)

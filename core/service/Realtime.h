@@ -152,6 +152,7 @@ private:
     int keepaliveTask = 0;
     int reconnectTask = 0;
     int pongTimeoutTask = 0;
+    // On the steady clock: a time sync that sets the wall clock must not hide a dead connection.
     int64_t lastReceivedMs = 0;
     int64_t lastPingNowMs = -10000;
     Liveness alive;

@@ -263,6 +263,79 @@ TEST_F (RealtimeFixture, SilenceForcesReconnect)
     EXPECT_EQ (logged ("서버에서 45초 넘게 아무것도 오지 않음 → 다시 연결"), 1);
 }
 
+/** A manual clock whose wall time can be set apart from its steady time, as a time sync does. */
+struct SettableWallClock : ManualScheduler
+{
+    int64_t now() override { return ManualScheduler::now() + wallOffset; }
+    int64_t steadyNow() override { return ManualScheduler::now(); }
+    int64_t wallOffset = 0;
+};
+
+/** The channel on a clock that a test can set like the computer's, connected with a hello. */
+struct SetClockRig
+{
+    SetClockRig()
+    {
+        channel.connect ([] { return juce::String ("tok"); });
+        transport.sink->opened();
+        transport.sink->messageReceived (RealtimeFixture::snapshotHello (10));
+    }
+
+    void pong()
+    {
+        if (transport.sink != nullptr)
+            transport.sink->messageReceived (json (R"({"type":"pong"})"));
+    }
+
+    ravu::test::LogCapture log;
+    SettableWallClock scheduler;
+    FakeRealtimeTransport transport;
+    Realtime channel { transport, scheduler, 42 };
+};
+
+constexpr int64_t anHour = 3600000;
+
+// The computer's clock is set while in a room (a time sync on joining a network): a connection
+// that dies then is found out by the unanswered keepalive ping, not an hour later.
+TEST (RealtimeClock, AConnectionThatDiesAfterTheClockIsSetIsFoundOutByThePing)
+{
+    for (const int64_t step : { -anHour, anHour })
+    {
+        SCOPED_TRACE (step < 0 ? "set back an hour" : "set forward an hour");
+        SetClockRig rig;
+        rig.scheduler.advance (1000);
+        rig.scheduler.wallOffset = step;
+
+        rig.scheduler.advance (26000);
+        EXPECT_EQ (rig.transport.disconnects, 1);
+        EXPECT_EQ (rig.channel.getState(), Realtime::Reconnecting);
+        EXPECT_EQ (rig.log.count ("realtime", "ping 을 보내고 6초 동안 답이 없음 → 다시 연결"), 1);
+    }
+}
+
+// A live connection is kept across the set clock, and the link check that the jam session asks
+// for is sent rather than held back until the clock has caught up.
+TEST (RealtimeClock, ALiveConnectionAndACheckOnRequestOutlastASetClock)
+{
+    for (const int64_t step : { -anHour, anHour })
+    {
+        SCOPED_TRACE (step < 0 ? "set back an hour" : "set forward an hour");
+        SetClockRig rig;
+        rig.channel.pingNow();
+        rig.pong();
+        rig.scheduler.advance (15000);
+        rig.scheduler.wallOffset = step;
+
+        rig.channel.pingNow();
+        rig.scheduler.advance (5000);
+        rig.pong();
+        rig.scheduler.advance (1000);
+        EXPECT_EQ (rig.transport.types().joinIntoString (","), "auth,ping,ping,ping");
+        EXPECT_EQ (rig.transport.disconnects, 0);
+        EXPECT_EQ (rig.channel.getState(), Realtime::Connected);
+    }
+}
+
 TEST_F (RealtimeFixture, PingNowIsSpacedAndWaitsForThePong)
 {
     connectAndHello();
