@@ -247,6 +247,12 @@ void AppStore::removeInvite (const juce::String& inviteId)
         notifyChanged (invites);
 }
 
+void AppStore::enteringRoom (const juce::String& roomId)
+{
+    RAVU_ASSERT_MESSAGE_THREAD;
+    roomsBeingEntered[roomId] = std::nullopt;
+}
+
 void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
@@ -254,6 +260,13 @@ void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
     {
         leaveCurrentRoom();
         return;
+    }
+
+    if (const auto entered = roomsBeingEntered.find (room->id); entered != roomsBeingEntered.end())
+    {
+        if (entered->second.has_value())
+            room = std::move (entered->second);
+        roomsBeingEntered.erase (entered);
     }
 
     const bool isNew = ! current.currentRoom.has_value() || current.currentRoom->id != room->id;
@@ -377,6 +390,7 @@ void AppStore::reset()
     fresh.micPermission = current.micPermission;
     fresh.netQuality = current.netQuality;
     current = std::move (fresh);
+    roomsBeingEntered.clear();
 
     for (auto id : { me, config, publicRooms, friends, friendRequests, unreadNotifications, invites, currentRoom,
                      joinRequests, realtimeState, myRtt, sanctionNotices, notifications, pendingReviews })

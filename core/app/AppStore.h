@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -148,6 +149,9 @@ public:
     void setPendingReviews (std::optional<PendingReviews>);
     void removePendingReview (const juce::String& userId);
     void removeInvite (const juce::String& inviteId);
+    /** A join of the room is on its way: a room update of it that names the user, come before
+        the join's answer, is what setCurrentRoom then takes, as it is newer than the answer. */
+    void enteringRoom (const juce::String& roomId);
     void setCurrentRoom (std::optional<RoomDetail>);
     void leaveCurrentRoom();
     void setJoinRequests (std::vector<JoinRequest>);
@@ -180,11 +184,16 @@ private:
     bool matchesCurrentRoom (const juce::String& roomId) const;
     void insertPublicRoom (const Room&);
     void dropCurrentRoomWithNotice (const juce::String& roomId, NoticeKind);
+    void holdWhileEntering (const RoomDetail&);
     void mergeHelloSanctions (const std::vector<SanctionItem>& fromHello);
     void applyConfig (const Config&);
     void raiseUnreadFlag();
 
     State current;
+    /** Rooms whose join is on its way, each with the newest room update that came before the
+        answer. The service tells the members of a change as it happens, so a member who joins
+        while the answer travels is only in the update. */
+    std::map<juce::String, std::optional<RoomDetail>> roomsBeingEntered;
     juce::ListenerList<Listener> listeners;
     bool reconnected = false; // lost → connected since the last hello
     bool lostSinceConnected = false; // lost, and not connected or replaced since

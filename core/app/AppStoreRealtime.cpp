@@ -7,6 +7,8 @@
 #include "core/model/RecordLists.h"
 #include "core/model/ReviewItems.h"
 
+#include <algorithm>
+
 namespace ravu::core
 {
 
@@ -31,6 +33,18 @@ void AppStore::raiseUnreadFlag()
         return;
     current.hasUnreadNotifications = true;
     notifyChanged (unreadNotifications);
+}
+
+void AppStore::holdWhileEntering (const RoomDetail& room)
+{
+    const auto entered = roomsBeingEntered.find (room.id);
+    if (entered == roomsBeingEntered.end() || ! current.me.has_value())
+        return;
+
+    // Only the members hear of a room's changes: one that names the user came after the join.
+    const auto& myId = current.me->id;
+    if (std::any_of (room.members.begin(), room.members.end(), [&] (const RoomMember& m) { return m.user.id == myId; }))
+        entered->second = room;
 }
 
 void AppStore::dropCurrentRoomWithNotice (const juce::String& roomId, NoticeKind kind)
@@ -97,6 +111,8 @@ void AppStore::helloReceived (const HomeSnapshot& hello)
     current.me = hello.me;
     applyConfig (hello.config);
     current.currentRoom = staleLeft.isEmpty() ? hello.currentRoom : std::nullopt;
+    if (current.currentRoom.has_value())
+        holdWhileEntering (*current.currentRoom);
     current.joinRequests = staleLeft.isEmpty() ? hello.joinRequests : std::vector<JoinRequest> {};
     current.friends = hello.friends;
     sortFriends (current.friends);
@@ -136,6 +152,8 @@ void AppStore::eventReceived (const Realtime::Event& e)
             break;
 
         case Realtime::EventType::roomUpdated:
+            if (e.roomDetail.has_value())
+                holdWhileEntering (*e.roomDetail);
             if (e.roomDetail.has_value() && matchesCurrentRoom (e.roomDetail->id))
             {
                 current.currentRoom = *e.roomDetail;

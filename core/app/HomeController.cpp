@@ -67,6 +67,7 @@ void HomeController::refreshRooms()
 void HomeController::joinRoom (const juce::String& roomId, Callback<JoinResult> callback)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
+    store.enteringRoom (roomId);
     api.joinRoom (roomId, whileAlive<JoinResult> (alive, [this, roomId, asked = signIn, callback = std::move (callback)] (Result<JoinResult> r)
     {
         applyJoinResult (roomId, asked, std::move (r), callback);
@@ -112,6 +113,8 @@ void HomeController::acceptInvite (const juce::String& inviteId, Callback<JoinRe
             roomId = invite.room.id;
 
     store.removeInvite (inviteId);
+    if (roomId.isNotEmpty())
+        store.enteringRoom (roomId);
     api.acceptInvite (inviteId, whileAlive<JoinResult> (alive, [this, roomId, asked = signIn, callback = std::move (callback)] (Result<JoinResult> r)
     {
         applyJoinResult (roomId, asked, std::move (r), callback);

@@ -305,3 +305,89 @@ TEST_F (HomeTest, ARoomAnswerAfterSignOutEntersNoRoom)
         EXPECT_FALSE (t.store.state().currentRoom.has_value());
     }
 }
+
+TEST_F (HomeTest, AMemberWhoJoinsWhileTheJoinsAnswerTravelsIsInTheRoomEntered)
+{
+    // The service tells the members of a room of each change as it happens, and a hello holds the
+    // room as it is: one that names the user came after the join and is newer than its answer;
+    // an update that does not is older.
+    struct Told
+    {
+        bool hello;
+        const char* room;
+        std::vector<const char*> members;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Told> before; // what the channel told before the join's answer
+        std::vector<juce::String> entered;
+    } cases[] = {
+        { "newer update", { { false, "r1", { "me1", "u2", "u3" } } }, { "me1", "u2", "u3" } },
+        { "update without me", { { false, "r1", { "u2", "u3" } } }, { "me1", "u2" } },
+        { "update of another room", { { false, "r2", { "me1", "u3" } } }, { "me1", "u2" } },
+        { "nothing told", {}, { "me1", "u2" } },
+        { "hello", { { true, "r1", { "me1", "u2", "u3" } } }, { "me1", "u2", "u3" } },
+        { "hello, then an update", { { true, "r1", { "me1", "u2", "u3" } }, { false, "r1", { "me1", "u2", "u3", "u4" } } },
+          { "me1", "u2", "u3", "u4" } },
+    };
+    for (const auto& c : cases)
+    {
+        ServiceRig t;
+        t.signIn();
+        HomeController h (t.api, t.realtime, t.store, t.clock);
+        h.joinRoom ("r1", {});
+        for (const auto& told : c.before)
+        {
+            auto room = joinedRoom (told.room);
+            for (const auto* id : told.members)
+            {
+                RoomMember m;
+                m.user.id = id;
+                room.members.push_back (m);
+            }
+            if (told.hello)
+            {
+                HomeSnapshot hello;
+                hello.me = ServiceRig::readyUser();
+                hello.currentRoom = room;
+                t.store.helloReceived (hello);
+            }
+            else
+            {
+                Realtime::Event e;
+                e.type = Realtime::EventType::roomUpdated;
+                e.roomDetail = room;
+                t.store.eventReceived (e);
+            }
+        }
+        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", joinedAnswer ("r1"))) << c.name;
+
+        ASSERT_TRUE (t.store.state().currentRoom.has_value()) << c.name;
+        std::vector<juce::String> members;
+        for (const auto& m : t.store.state().currentRoom->members)
+            members.push_back (m.user.id);
+        EXPECT_EQ (members, c.entered) << c.name;
+    }
+
+    // An update held for a join that failed is not what a later join of the room enters.
+
+    {
+        ServiceRig t;
+        t.signIn();
+        HomeController h (t.api, t.realtime, t.store, t.clock);
+        h.joinRoom ("r1", {});
+        Realtime::Event e;
+        e.type = Realtime::EventType::roomUpdated;
+        e.roomDetail = joinedRoom ("r1", { "me1", "u9" });
+        t.store.eventReceived (e);
+        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", ServiceRig::fail (ErrorCode::timeout)));
+        EXPECT_FALSE (t.store.state().currentRoom.has_value());
+
+        h.joinRoom ("r1", {});
+        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", joinedAnswer ("r1")));
+        ASSERT_TRUE (t.store.state().currentRoom.has_value());
+        ASSERT_EQ (t.store.state().currentRoom->members.size(), 2u);
+        EXPECT_EQ (t.store.state().currentRoom->members[1].user.id, "u2");
+    }
+}
