@@ -20,11 +20,18 @@ bool isLvSyllable (juce::juce_wchar c) noexcept { return isSyllable (c) && (c - 
 
 } // namespace
 
-juce::String composeHangul (const juce::String& text)
+juce::String composeHangul (const juce::String& text, std::vector<int>* sourceLengths)
 {
     juce::String out;
     out.preallocateBytes (text.getNumBytesAsUTF8());
     juce::juce_wchar pending = 0; // a leading consonant or a syllable that may still grow; 0: none
+    int pendingLength = 0;        // the characters of the text it stands for
+    const auto emit = [&] (juce::juce_wchar c, int length)
+    {
+        out += c;
+        if (sourceLengths != nullptr)
+            sourceLengths->push_back (length);
+    };
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
@@ -33,25 +40,29 @@ juce::String composeHangul (const juce::String& text)
         if (isLeading (pending) && isVowel (c))
         {
             pending = sBase + ((pending - lBase) * vCount + (c - vBase)) * tCount;
+            ++pendingLength;
             continue;
         }
         if (isLvSyllable (pending) && isTrailing (c))
         {
-            out += (juce::juce_wchar) (pending + (c - tBase)); // an LVT syllable takes nothing more
+            emit ((juce::juce_wchar) (pending + (c - tBase)), pendingLength + 1); // an LVT syllable takes nothing more
             pending = 0;
             continue;
         }
         if (pending != 0)
-            out += pending;
+            emit (pending, pendingLength);
         pending = 0;
 
         if (isLeading (c) || isSyllable (c))
+        {
             pending = c;
+            pendingLength = 1;
+        }
         else
-            out += c;
+            emit (c, 1);
     }
     if (pending != 0)
-        out += pending;
+        emit (pending, pendingLength);
     return out;
 }
 

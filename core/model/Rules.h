@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace ravu::core::rules
 {
 
@@ -24,8 +26,9 @@ enum class Verdict : int
 };
 
 /** Conjoining jamo (L V, L V T, or a precomposed LV syllable and T) composed into syllables;
-    every other character passes unchanged. */
-juce::String composeHangul (const juce::String& text);
+    every other character passes unchanged. With sourceLengths, appends for each character of the
+    result how many characters of the text it stands for. */
+juce::String composeHangul (const juce::String& text, std::vector<int>* sourceLengths = nullptr);
 
 /** Code points of composeHangul of the text, untrimmed. */
 int composedLength (const juce::String& text);

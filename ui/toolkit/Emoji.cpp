@@ -1,6 +1,7 @@
 #include "ui/toolkit/Emoji.h"
 
 #include "ui/toolkit/EmojiRenderer.h"
+#include "ui/toolkit/WrappedTypeface.h"
 
 #include <map>
 
@@ -240,24 +241,10 @@ void forEachPiece (const Layout& layout, const juce::Font& font, const Geometry&
 }
 
 /** The wrapped face with every emoji cluster turned into placeholder glyphs of 1.2 em. */
-class EmojiAwareTypeface : public juce::Typeface
+class EmojiAwareTypeface : public ui::WrappedTypeface
 {
 public:
-    explicit EmojiAwareTypeface (juce::Typeface::Ptr face)
-        : juce::Typeface (face->getName(), face->getStyle()), wrapped (std::move (face)) {}
-
-    float getAscent() const override { return wrapped->getAscent(); }
-    float getDescent() const override { return wrapped->getDescent(); }
-    float getHeightToPointsFactor() const override { return wrapped->getHeightToPointsFactor(); }
-    bool isHinted() const override { return wrapped->isHinted(); }
-
-    float getStringWidth (const juce::String& text) override
-    {
-        juce::Array<int> glyphs;
-        juce::Array<float> offsets;
-        getGlyphPositions (text, glyphs, offsets);
-        return offsets.isEmpty() ? 0.0f : offsets.getLast();
-    }
+    using WrappedTypeface::WrappedTypeface;
 
     void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
     {
@@ -297,20 +284,8 @@ public:
         }
     }
 
-    bool getOutlineForGlyph (int glyph, juce::Path& path) override
-    {
-        return isPlaceholder (glyph) ? false : wrapped->getOutlineForGlyph (glyph, path);
-    }
-
-    juce::EdgeTable* getEdgeTableForGlyph (int glyph, const juce::AffineTransform& transform, float fontHeight) override
-    {
-        return isPlaceholder (glyph) ? nullptr : wrapped->getEdgeTableForGlyph (glyph, transform, fontHeight);
-    }
-
 private:
-    juce::Typeface::Ptr wrapped;
-
-    static bool isPlaceholder (int glyph) { return glyph == clusterFirstGlyph || glyph == clusterFollowingGlyph; }
+    bool isPlaceholder (int glyph) const override { return glyph == clusterFirstGlyph || glyph == clusterFollowingGlyph; }
 };
 
 juce::Image cropToVisible (const juce::Image& image)

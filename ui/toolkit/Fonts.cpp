@@ -1,7 +1,9 @@
 #include "ui/toolkit/Fonts.h"
 
+#include "core/model/Rules.h"
 #include "resources/BinaryData.h"
 #include "ui/toolkit/Emoji.h"
+#include "ui/toolkit/WrappedTypeface.h"
 
 namespace ravu::ui::theme
 {
@@ -32,6 +34,70 @@ juce::Font defaultFont (int weight, float size)
 
 std::vector<LinkSpan> noLinks;
 
+/** The wrapped face with Korean written in conjoining jamo (as decomposed text from other systems
+    arrives) drawn as the syllables they spell: the face has glyphs for the syllables only. A
+    syllable's glyph stands on its first jamo, the others follow at no width. */
+class HangulComposingTypeface : public WrappedTypeface
+{
+public:
+    using WrappedTypeface::WrappedTypeface;
+
+    float getStringWidth (const juce::String& text) override
+    {
+        return hasJamo (text) ? WrappedTypeface::getStringWidth (text) : wrapped->getStringWidth (text);
+    }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        if (! hasJamo (text))
+        {
+            wrapped->getGlyphPositions (text, glyphs, xOffsets);
+            return;
+        }
+
+        std::vector<int> lengths; // how many characters of the text each composed one stands for
+        const auto composed = core::rules::composeHangul (text, &lengths);
+
+        juce::Array<int> composedGlyphs;
+        juce::Array<float> composedOffsets;
+        wrapped->getGlyphPositions (composed, composedGlyphs, composedOffsets);
+
+        // The face gives one glyph per character, as the framework's line layout expects.
+        xOffsets.add (composedOffsets[0]);
+        for (int k = 0; k < juce::jmin (composedGlyphs.size(), (int) lengths.size()); ++k)
+        {
+            glyphs.add (composedGlyphs[k]);
+            xOffsets.add (composedOffsets[k + 1]);
+            for (int j = 1; j < lengths[(size_t) k]; ++j)
+            {
+                glyphs.add (followingJamoGlyph);
+                xOffsets.add (composedOffsets[k + 1]);
+            }
+        }
+    }
+
+private:
+    static constexpr int followingJamoGlyph = 0x7FFF0101;
+
+    /** Whether the text holds a conjoining jamo, the one case that needs composing. */
+    static bool hasJamo (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); c >= 0x1100 && c <= 0x11FF)
+                return true;
+        return false;
+    }
+
+    bool isPlaceholder (int glyph) const override { return glyph == followingJamoGlyph; }
+};
+
+juce::Typeface::Ptr composingHangul (juce::Typeface::Ptr face)
+{
+    if (face == nullptr)
+        return nullptr;
+    return new HangulComposingTypeface (std::move (face));
+}
+
 } // namespace
 
 Fonts::Fonts()
@@ -39,10 +105,10 @@ Fonts::Fonts()
     // The in-memory faces are used directly: the framework does not make them known by family name here.
     registered.push_back (embedded (BinaryData::PretendardRegular_ttf, BinaryData::PretendardRegular_ttfSize));
     registered.push_back (embedded (BinaryData::PretendardBold_ttf, BinaryData::PretendardBold_ttfSize));
-    medium = embedded (BinaryData::PretendardMedium_ttf, BinaryData::PretendardMedium_ttfSize);
-    semiBold = embedded (BinaryData::PretendardSemiBold_ttf, BinaryData::PretendardSemiBold_ttfSize);
-    regular = registered[0];
-    bold = registered[1];
+    medium = composingHangul (embedded (BinaryData::PretendardMedium_ttf, BinaryData::PretendardMedium_ttfSize));
+    semiBold = composingHangul (embedded (BinaryData::PretendardSemiBold_ttf, BinaryData::PretendardSemiBold_ttfSize));
+    regular = composingHangul (registered[0]);
+    bold = composingHangul (registered[1]);
 
     emojiRegular = emoji::makeEmojiAware (regular);
     emojiMedium = emoji::makeEmojiAware (medium);

@@ -118,6 +118,43 @@ TEST_F (WithFonts, TextWithEmojiMeasuresAsItIsDrawn)
     }
 }
 
+TEST_F (WithFonts, KoreanInConjoiningJamoDrawsAsItsSyllables)
+{
+    // Decomposed text, as file names and pasted text from other systems arrive, beside its syllables.
+    const struct { const char* decomposed; const char* composed; } cases[] = {
+        { "\xe1\x84\x87\xe1\x85\xa1\xe1\x86\xab\xe1\x84\x8c\xe1\x85\xae.wav", "반주.wav" },
+        { "B\xe1\x84\x8f\xe1\x85\xb5 \xea\xb0\x80\xe1\x86\xa8", "B키 각" },
+        { "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xb8\xe1\x84\x8c\xe1\x85\xae \xf0\x9f\x8e\xb7", "합주 🎷" },
+    };
+    for (const auto& c : cases)
+        for (const auto& font : { theme::font (400, 13.0f), theme::font (600, 14.0f), theme::emojiFont (400, 13.0f) })
+        {
+            const auto decomposed = juce::String::fromUTF8 (c.decomposed), composed = juce::String::fromUTF8 (c.composed);
+            EXPECT_FLOAT_EQ (font.getStringWidthFloat (decomposed), font.getStringWidthFloat (composed)) << c.composed;
+            const auto drawn = [&] (const juce::String& text)
+            {
+                const auto block = inkOf (paintImage (200, 24, [&] (juce::Graphics& g)
+                {
+                    theme::drawTextBlock (g, text, font, juce::Colours::black, { 0, 0, 200, 24 }, 20.0f,
+                                          juce::Justification::topLeft);
+                }));
+                const auto line = inkOf (paintImage (200, 24, [&] (juce::Graphics& g)
+                {
+                    g.setFont (font);
+                    g.setColour (juce::Colours::black);
+                    g.drawText (text, 0, 0, 200, 24, juce::Justification::centredLeft);
+                }));
+                return std::make_pair (block, line);
+            };
+            const auto [decomposedBlock, decomposedLine] = drawn (decomposed);
+            const auto [composedBlock, composedLine] = drawn (composed);
+            EXPECT_EQ (decomposedBlock.bounds, composedBlock.bounds) << c.composed;
+            EXPECT_EQ (decomposedBlock.pixels, composedBlock.pixels) << c.composed;
+            EXPECT_EQ (decomposedLine.bounds, composedLine.bounds) << c.composed;
+            EXPECT_EQ (decomposedLine.pixels, composedLine.pixels) << c.composed;
+        }
+}
+
 TEST_F (WithFonts, MeasuresOfEmptyAndTrackedText)
 {
     const auto font = theme::font (600, 14.0f);
