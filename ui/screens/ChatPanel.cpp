@@ -14,7 +14,7 @@ constexpr int counterFrom = 900;
 constexpr int noticeMs = 4000;
 constexpr juce::uint32 echoWindowMs = 299;
 
-juce::String counterText (int bytes)
+juce::String counterFor (int bytes)
 {
     return juce::String (bytes) + " / " + juce::String (maxBytes);
 }
@@ -153,7 +153,7 @@ void ChatPanel::layoutChatCard (int w, int h)
         counter = {};
         if (bytes > counterFrom - 1)
         {
-            const int t = (int) std::ceil (measureTracked (theme::font (400, 12.0f), counterText (bytes)));
+            const int t = (int) std::ceil (measureTracked (theme::font (400, 12.0f), counterFor (bytes)));
             counter = { area.getX() + 18 + e - t, sendButton.getY(), t, 20 };
             e -= juce::jmin (e, t + 8);
         }
@@ -187,6 +187,11 @@ void ChatPanel::fadeChatContent (bool visible, float alpha)
     decor.setAlpha (alpha);
 }
 
+juce::String ChatPanel::counterText() const
+{
+    return counter.isEmpty() ? juce::String() : counterFor ((int) input.getText().getNumBytesAsUTF8());
+}
+
 void ChatPanel::setChatDraft (const juce::String& text)
 {
     input.setText (text, true);
@@ -210,7 +215,7 @@ void ChatPanel::Decor::paint (juce::Graphics& g)
     {
         const int bytes = (int) o.input.getText().getNumBytesAsUTF8();
         g.setColour (bytes <= maxBytes ? palette::inkSecondary : palette::danger);
-        drawTracked (g, f, counterText (bytes), (float) o.counter.getX(), o.counter.getY(), o.counter.getHeight());
+        drawTracked (g, f, o.counterText(), (float) o.counter.getX(), o.counter.getY(), o.counter.getHeight());
     }
     if (o.notice.isNotEmpty())
         theme::drawTextEllipsized (g, o.notice, f, palette::inkSecondary,

@@ -34,6 +34,8 @@ public:
 
     const juce::String& noticeText() const { return notice; }
     juce::Rectangle<int> counterArea() const { return counter; }
+    /** What the byte counter shows; empty while it is hidden. */
+    juce::String counterText() const;
     int lineCount() const { return lines; }
     bool isStuckToBottom() const { return stickToBottom; }
 

@@ -142,7 +142,8 @@ void ChatInputTests::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         const auto counter = j->chatPanel().counterArea(), send = j->chatPanel().sendButton.getBounds();
-        check (! counter.isEmpty() && counter.getRight() + 8 == send.getX() && counter.getBottom() == send.getBottom(),
+        check (j->chatPanel().counterText() == "900 / 1000" && ! counter.isEmpty() && counter.getRight() + 8 == send.getX()
+                   && counter.getBottom() == send.getBottom(),
                utf8 ("900 바이트: \"900 / 1000\" (전송 왼쪽 8, 마지막 줄)"));
         const auto ink = counterInk (j->chatPanel());
         const bool ok = counterFitsText (j->chatPanel()) && greyInk (ink);
@@ -154,7 +155,7 @@ void ChatInputTests::addChatByteLimitSteps (std::shared_ptr<int> countBefore)
         if (! expect (j != nullptr, utf8 (jamText)))
             return;
         const auto ink = counterInk (j->chatPanel());
-        const bool ok = counterFitsText (j->chatPanel()) && greyInk (ink);
+        const bool ok = j->chatPanel().counterText() == "1000 / 1000" && counterFitsText (j->chatPanel()) && greyInk (ink);
         check (ok, utf8 ("1000 바이트: \"1000 / 1000\" 회색 숫자 #767676") + inkNote (ok, ink));
         pressReturn();
     }, 300);
