@@ -73,7 +73,8 @@ void AooDropTests::aooDropStep1()
     info ("aoodrop phase=" + juce::String (phase) + " serverDown=" + (serverDown ? "1" : "0") + " toast=" + juce::String (banner));
     check (session != nullptr && inRoom() && phase != core::JamSession::joined && (engine == nullptr || ! engine->isServerConnected()),
            utf8 ("앱이 살아 있고 합주 서버에 붙지 못한 상태"));
-    check (serverDown && banner == core::ConnectionWatch::lost, utf8 ("붙지 못하면 끊김으로 보인다 (\"연결이 끊겼어요\")"));
+    check (serverDown && banner == core::ConnectionWatch::lost && t.hasToastTitled (utf8 ("연결이 끊겼어요")),
+           utf8 ("붙지 못하면 끊김으로 보인다 (\"연결이 끊겼어요\")"));
     const int most = juce::roundToInt (lostShownWithinMs * UiSelfTest::timeFactor());
     const auto ms = lostSeenMs < 0 ? -1 : lostSeenMs - roomAskedMs;
     check (ms >= 0 && ms <= most, utf8 ("방 만들기부터 ") + juce::String (most) + utf8 (" ms 안에 끊김으로 보인다 (") + juce::String (ms) + " ms)");
