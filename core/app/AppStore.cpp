@@ -250,7 +250,7 @@ void AppStore::removeInvite (const juce::String& inviteId)
 void AppStore::enteringRoom (const juce::String& roomId)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    roomsBeingEntered[roomId] = std::nullopt;
+    roomsBeingEntered[roomId] = {};
 }
 
 void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
@@ -264,9 +264,17 @@ void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
 
     if (const auto entered = roomsBeingEntered.find (room->id); entered != roomsBeingEntered.end())
     {
-        if (entered->second.has_value())
-            room = std::move (entered->second);
+        auto [newer, gone] = std::move (entered->second);
         roomsBeingEntered.erase (entered);
+        if (gone.has_value())
+        {
+            // The room the join left for goes as well: the caller has left it on the service.
+            leaveCurrentRoom();
+            notifyNotice ({ *gone, room->id, room->title, std::nullopt });
+            return;
+        }
+        if (newer.has_value())
+            room = std::move (newer);
     }
 
     const bool isNew = ! current.currentRoom.has_value() || current.currentRoom->id != room->id;

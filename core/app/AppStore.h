@@ -150,7 +150,8 @@ public:
     void removePendingReview (const juce::String& userId);
     void removeInvite (const juce::String& inviteId);
     /** A join of the room is on its way: a room update of it that names the user, come before
-        the join's answer, is what setCurrentRoom then takes, as it is newer than the answer. */
+        the join's answer, is what setCurrentRoom then takes, as it is newer than the answer; a
+        close, kick or removal come before it make setCurrentRoom drop the room with its notice. */
     void enteringRoom (const juce::String& roomId);
     void setCurrentRoom (std::optional<RoomDetail>);
     void leaveCurrentRoom();
@@ -191,9 +192,15 @@ private:
 
     State current;
     /** Rooms whose join is on its way, each with the newest room update that came before the
-        answer. The service tells the members of a change as it happens, so a member who joins
-        while the answer travels is only in the update. */
-    std::map<juce::String, std::optional<RoomDetail>> roomsBeingEntered;
+        answer, or how the user was put out of the room meanwhile. The service tells the members
+        of a change as it happens, so a member who joins while the answer travels is only in the
+        update, and a close or removal then comes before the answer. */
+    struct Entering
+    {
+        std::optional<RoomDetail> newer;
+        std::optional<NoticeKind> gone;
+    };
+    std::map<juce::String, Entering> roomsBeingEntered;
     juce::ListenerList<Listener> listeners;
     bool reconnected = false; // lost → connected since the last hello
     bool lostSinceConnected = false; // lost, and not connected or replaced since

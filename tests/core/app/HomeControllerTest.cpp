@@ -1,6 +1,7 @@
 #include "core/app/HomeController.h"
 
 #include "ServiceRig.h"
+#include "StoreRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -389,5 +390,45 @@ TEST_F (HomeTest, AMemberWhoJoinsWhileTheJoinsAnswerTravelsIsInTheRoomEntered)
         ASSERT_TRUE (t.store.state().currentRoom.has_value());
         ASSERT_EQ (t.store.state().currentRoom->members.size(), 2u);
         EXPECT_EQ (t.store.state().currentRoom->members[1].user.id, "u2");
+    }
+}
+
+// The service tells the members when a room closes or loses one of them: told so while the join's
+// answer travels, the user was in the room and is no more. The older answer does not enter it.
+TEST_F (HomeTest, ARoomClosedOrLeftWhileTheJoinsAnswerTravelsIsNotEntered)
+{
+    using Type = Realtime::EventType;
+    const struct { const char* name; Type type; const char* room; bool heldBefore; std::optional<AppStore::NoticeKind> notice; } cases[] = {
+        { "closed", Type::roomClosed, "r1", false, AppStore::roomClosed },
+        { "kicked", Type::roomKicked, "r1", false, AppStore::kicked },
+        { "removed", Type::roomLeft, "r1", false, AppStore::roomLeft },
+        { "closed, from another room", Type::roomClosed, "r1", true, AppStore::roomClosed },
+        { "another room closed", Type::roomClosed, "r9", false, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ServiceRig t;
+        t.signIn();
+        HomeController h (t.api, t.realtime, t.store, t.clock);
+        StoreRecorder seen (t.store);
+        if (c.heldBefore)
+            t.store.setCurrentRoom (joinedRoom ("r0"));
+        h.joinRoom ("r1", {});
+        Realtime::Event e;
+        e.type = c.type;
+        e.roomId = c.room;
+        t.store.eventReceived (e);
+        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", joinedAnswer ("r1")));
+
+        EXPECT_EQ (t.store.state().currentRoom.has_value(), ! c.notice.has_value());
+        ASSERT_EQ (seen.notices.size(), c.notice.has_value() ? 1u : 0u);
+        if (c.notice.has_value())
+        {
+            EXPECT_EQ (seen.notices[0].kind, *c.notice);
+            EXPECT_EQ (seen.notices[0].roomId, "r1");
+            EXPECT_EQ (seen.notices[0].roomTitle, "room r1");
+        }
+        EXPECT_EQ (t.count ("POST", "/rooms/r0/leave"), c.heldBefore ? 1u : 0u);
     }
 }
