@@ -130,6 +130,9 @@ public:
     int unseenSanctionCount() const;
     /** A signed-in user with a permanent suspension, one without end, or one ending after nowMs. */
     bool isSuspendedAt (int64_t nowMs) const;
+    /** How many room updates of the current room the channel has brought: one come while an
+        answer about the room travelled is newer than that answer. */
+    int currentRoomUpdates() const { RAVU_ASSERT_MESSAGE_THREAD; return roomUpdatesTaken; }
 
     // Mutations
     void setMe (const Me&);
@@ -201,6 +204,7 @@ private:
         std::optional<NoticeKind> gone;
     };
     std::map<juce::String, Entering> roomsBeingEntered;
+    int roomUpdatesTaken = 0;
     juce::ListenerList<Listener> listeners;
     bool reconnected = false; // lost → connected since the last hello
     bool lostSinceConnected = false; // lost, and not connected or replaced since

@@ -161,6 +161,7 @@ void AppStore::eventReceived (const Realtime::Event& e)
             if (e.roomDetail.has_value() && matchesCurrentRoom (e.roomDetail->id))
             {
                 current.currentRoom = *e.roomDetail;
+                ++roomUpdatesTaken;
                 notifyChanged (currentRoom);
             }
             break;

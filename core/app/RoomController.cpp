@@ -39,9 +39,10 @@ void RoomController::updateRoom (const RoomPatch& patch, Callback<RoomDetail> ca
     if (roomId.isEmpty())
         return;
 
-    api.updateRoom (roomId, patch, whileAlive<RoomDetail> (alive, [this, roomId, callback = std::move (callback)] (Result<RoomDetail> r)
+    api.updateRoom (roomId, patch, whileAlive<RoomDetail> (alive, [this, roomId, sent = store.currentRoomUpdates(),
+                                                                   callback = std::move (callback)] (Result<RoomDetail> r)
     {
-        if (r.ok() && isCurrent (roomId))
+        if (r.ok() && isCurrentAsSent (roomId, sent))
             store.setCurrentRoom (*r.value);
         callIfSet (callback, std::move (r));
     }));
@@ -54,9 +55,10 @@ void RoomController::transferHost (const juce::String& userId, Callback<RoomDeta
     if (roomId.isEmpty())
         return;
 
-    api.transferHost (roomId, userId, whileAlive<RoomDetail> (alive, [this, roomId, callback = std::move (callback)] (Result<RoomDetail> r)
+    api.transferHost (roomId, userId, whileAlive<RoomDetail> (alive, [this, roomId, sent = store.currentRoomUpdates(),
+                                                                      callback = std::move (callback)] (Result<RoomDetail> r)
     {
-        if (r.ok() && isCurrent (roomId))
+        if (r.ok() && isCurrentAsSent (roomId, sent))
             store.setCurrentRoom (*r.value);
         else if (! r.ok() && r.error.code == ErrorCode::targetNotInRoom)
             reportFailure (r.error.code);
@@ -105,12 +107,14 @@ void RoomController::acceptJoinRequest (const juce::String& requestId, Callback<
         return;
 
     api.acceptJoinRequest (roomId, requestId,
-                           whileAlive<RoomDetail> (alive, [this, roomId, requestId, callback = std::move (callback)] (Result<RoomDetail> r)
+                           whileAlive<RoomDetail> (alive, [this, roomId, requestId, sent = store.currentRoomUpdates(),
+                                                           callback = std::move (callback)] (Result<RoomDetail> r)
     {
         if (r.ok() && isCurrent (roomId))
         {
             store.removeJoinRequest (requestId);
-            store.setCurrentRoom (*r.value);
+            if (isCurrentAsSent (roomId, sent))
+                store.setCurrentRoom (*r.value);
         }
         const auto code = r.error.code;
         if (! r.ok() && (code == ErrorCode::requestUnavailable || code == ErrorCode::notFound))

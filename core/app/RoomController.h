@@ -44,6 +44,12 @@ public:
 private:
     juce::String currentRoomId() const;
     bool isCurrent (const juce::String& roomId) const { return roomId == currentRoomId(); }
+    /** Still the current room, and the channel brought no update of it since the request went:
+        such an update is newer than the answer, which would drop a member who joined meanwhile. */
+    bool isCurrentAsSent (const juce::String& roomId, int updatesWhenSent) const
+    {
+        return isCurrent (roomId) && store.currentRoomUpdates() == updatesWhenSent;
+    }
     void reportFailure (ErrorCode code);
 
     ApiClient& api;

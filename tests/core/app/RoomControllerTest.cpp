@@ -193,3 +193,54 @@ TEST_F (RoomTest, DeclineSendsTheIdItWasGivenThoughTheCallersIdChangesWithTheSto
     EXPECT_EQ (rig.count ("POST", "/rooms/r1/join-requests/j1/decline"), 1u);
     EXPECT_EQ (rig.count ("POST", "/rooms/r1/join-requests/j2/decline"), 0u);
 }
+
+// The service tells the members of each change as it happens: a member who joins while the answer
+// to the host's own change travels is in the room pushed meanwhile, not in the older answer.
+TEST_F (RoomTest, AMemberWhoJoinsWhileAnAnswerTravelsStaysInTheRoom)
+{
+    const struct { const char* name; const char* method; const char* path; bool pushed; } cases[] = {
+        { "host handed over", "POST", "/rooms/r1/transfer-host", true },
+        { "room changed", "PATCH", "/rooms/r1", true },
+        { "request accepted", "POST", "/rooms/r1/join-requests/j1/accept", true },
+        { "nothing pushed", "POST", "/rooms/r1/transfer-host", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ServiceRig t;
+        t.signIn();
+        RoomController rc (t.api, t.store);
+        t.store.setCurrentRoom (hostedRoom ("r1"));
+        t.store.setJoinRequests ({ joinRequest ("j1") });
+        const juce::String path (c.path);
+        if (path.endsWith ("transfer-host"))
+            rc.transferHost ("u2", {});
+        else if (path.endsWith ("accept"))
+            rc.acceptJoinRequest ("j1", {});
+        else
+            rc.updateRoom ({}, {});
+
+        auto answered = hostedRoom ("r1");
+        if (c.pushed)
+        {
+            auto newer = answered;
+            RoomMember m;
+            m.user.id = "u3";
+            newer.members.push_back (m);
+            Realtime::Event e;
+            e.type = Realtime::EventType::roomUpdated;
+            e.roomDetail = newer;
+            t.store.eventReceived (e);
+        }
+        answered.title = "answered";
+        ASSERT_TRUE (t.answer (c.method, path, ServiceRig::ok (toJson (answered))));
+
+        std::vector<juce::String> members;
+        for (const auto& m : t.store.state().currentRoom->members)
+            members.push_back (m.user.id);
+        const std::vector<juce::String> expected = c.pushed ? std::vector<juce::String> { "me1", "u2", "u3" }
+                                                            : std::vector<juce::String> { "me1", "u2" };
+        EXPECT_EQ (members, expected);
+        EXPECT_EQ (t.store.state().currentRoom->title == "answered", ! c.pushed);
+    }
+}
