@@ -250,7 +250,28 @@ void AppStore::removeInvite (const juce::String& inviteId)
 void AppStore::enteringRoom (const juce::String& roomId)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
-    roomsBeingEntered[roomId] = {};
+    if (roomId.isEmpty())
+        ++codeJoinsInFlight;
+    else
+        roomsBeingEntered[roomId] = {};
+}
+
+void AppStore::joinAnswered()
+{
+    RAVU_ASSERT_MESSAGE_THREAD;
+    if (codeJoinsInFlight > 0 && --codeJoinsInFlight == 0)
+        std::erase_if (roomsBeingEntered, [] (const auto& entry) { return entry.second.byCode; });
+}
+
+AppStore::Entering* AppStore::enteringOf (const juce::String& roomId)
+{
+    if (const auto entered = roomsBeingEntered.find (roomId); entered != roomsBeingEntered.end())
+        return &entered->second;
+    if (codeJoinsInFlight == 0)
+        return nullptr;
+    auto& entering = roomsBeingEntered[roomId];
+    entering.byCode = true;
+    return &entering;
 }
 
 void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
@@ -264,7 +285,8 @@ void AppStore::setCurrentRoom (std::optional<RoomDetail> room)
 
     if (const auto entered = roomsBeingEntered.find (room->id); entered != roomsBeingEntered.end())
     {
-        auto [newer, gone] = std::move (entered->second);
+        auto newer = std::move (entered->second.newer);
+        const auto gone = entered->second.gone;
         roomsBeingEntered.erase (entered);
         if (gone.has_value())
         {
@@ -399,6 +421,7 @@ void AppStore::reset()
     fresh.netQuality = current.netQuality;
     current = std::move (fresh);
     roomsBeingEntered.clear();
+    codeJoinsInFlight = 0;
 
     for (auto id : { me, config, publicRooms, friends, friendRequests, unreadNotifications, invites, currentRoom,
                      joinRequests, realtimeState, myRtt, sanctionNotices, notifications, pendingReviews })

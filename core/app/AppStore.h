@@ -154,8 +154,12 @@ public:
     void removeInvite (const juce::String& inviteId);
     /** A join of the room is on its way: a room update of it that names the user, come before
         the join's answer, is what setCurrentRoom then takes, as it is newer than the answer; a
-        close, kick or removal come before it make setCurrentRoom drop the room with its notice. */
+        close, kick or removal come before it make setCurrentRoom drop the room with its notice.
+        An empty id is a join whose room only its answer names (by code): until joinAnswered,
+        every room is watched so. */
     void enteringRoom (const juce::String& roomId);
+    /** The answer of a join by code is in: the rooms watched for it are forgotten. */
+    void joinAnswered();
     void setCurrentRoom (std::optional<RoomDetail>);
     void leaveCurrentRoom();
     void setJoinRequests (std::vector<JoinRequest>);
@@ -189,6 +193,8 @@ private:
     void insertPublicRoom (const Room&);
     void dropCurrentRoomWithNotice (const juce::String& roomId, NoticeKind);
     void holdWhileEntering (const RoomDetail&);
+    struct Entering;
+    Entering* enteringOf (const juce::String& roomId);
     void mergeHelloSanctions (const std::vector<SanctionItem>& fromHello);
     void applyConfig (const Config&);
     void raiseUnreadFlag();
@@ -202,8 +208,10 @@ private:
     {
         std::optional<RoomDetail> newer;
         std::optional<NoticeKind> gone;
+        bool byCode = false;
     };
     std::map<juce::String, Entering> roomsBeingEntered;
+    int codeJoinsInFlight = 0;
     int roomUpdatesTaken = 0;
     juce::ListenerList<Listener> listeners;
     bool reconnected = false; // lost → connected since the last hello

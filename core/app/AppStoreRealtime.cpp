@@ -37,21 +37,21 @@ void AppStore::raiseUnreadFlag()
 
 void AppStore::holdWhileEntering (const RoomDetail& room)
 {
-    const auto entered = roomsBeingEntered.find (room.id);
-    if (entered == roomsBeingEntered.end() || ! current.me.has_value())
+    if (! current.me.has_value())
         return;
 
     // Only the members hear of a room's changes: one that names the user came after the join.
     const auto& myId = current.me->id;
     if (std::any_of (room.members.begin(), room.members.end(), [&] (const RoomMember& m) { return m.user.id == myId; }))
-        entered->second.newer = room;
+        if (auto* entering = enteringOf (room.id))
+            entering->newer = room;
 }
 
 void AppStore::dropCurrentRoomWithNotice (const juce::String& roomId, NoticeKind kind)
 {
     // Only a member hears of it: the join on its way got the user in, and out again.
-    if (const auto entered = roomsBeingEntered.find (roomId); entered != roomsBeingEntered.end())
-        entered->second.gone = kind;
+    if (auto* entering = enteringOf (roomId))
+        entering->gone = kind;
 
     if (! matchesCurrentRoom (roomId))
         return;

@@ -77,6 +77,7 @@ void HomeController::joinRoom (const juce::String& roomId, Callback<JoinResult> 
 void HomeController::joinByCode (const juce::String& code, Callback<JoinResult> callback)
 {
     RAVU_ASSERT_MESSAGE_THREAD;
+    store.enteringRoom ({});
     api.joinByCode (text::toUpperAscii (text::trim (code)),
                     whileAlive<JoinResult> (alive, [this, asked = signIn, callback = std::move (callback)] (Result<JoinResult> r)
     {
@@ -113,8 +114,7 @@ void HomeController::acceptInvite (const juce::String& inviteId, Callback<JoinRe
             roomId = invite.room.id;
 
     store.removeInvite (inviteId);
-    if (roomId.isNotEmpty())
-        store.enteringRoom (roomId);
+    store.enteringRoom (roomId);
     api.acceptInvite (inviteId, whileAlive<JoinResult> (alive, [this, roomId, asked = signIn, callback = std::move (callback)] (Result<JoinResult> r)
     {
         applyJoinResult (roomId, asked, std::move (r), callback);
@@ -163,6 +163,8 @@ void HomeController::applyJoinResult (const juce::String& roomId, int asked, Res
         pendingJoins[roomId] = parseIsoTime (*result.value->requestUntil);
         store.setMyJoinRequest (roomId, *result.value->requestUntil);
     }
+    if (roomId.isEmpty())
+        store.joinAnswered();
 
     callIfSet (callback, std::move (result));
 }

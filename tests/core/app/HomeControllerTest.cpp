@@ -333,11 +333,16 @@ TEST_F (HomeTest, AMemberWhoJoinsWhileTheJoinsAnswerTravelsIsInTheRoomEntered)
           { "me1", "u2", "u3", "u4" } },
     };
     for (const auto& c : cases)
+    for (const bool byCode : { false, true })
     {
+        SCOPED_TRACE (byCode ? "by code" : "by id");
         ServiceRig t;
         t.signIn();
         HomeController h (t.api, t.realtime, t.store, t.clock);
-        h.joinRoom ("r1", {});
+        if (byCode)
+            h.joinByCode ("AB12CD", {});
+        else
+            h.joinRoom ("r1", {});
         for (const auto& told : c.before)
         {
             auto room = joinedRoom (told.room);
@@ -362,7 +367,7 @@ TEST_F (HomeTest, AMemberWhoJoinsWhileTheJoinsAnswerTravelsIsInTheRoomEntered)
                 t.store.eventReceived (e);
             }
         }
-        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", joinedAnswer ("r1"))) << c.name;
+        ASSERT_TRUE (t.answer ("POST", byCode ? "/rooms/join-by-code" : "/rooms/r1/join", joinedAnswer ("r1"))) << c.name;
 
         ASSERT_TRUE (t.store.state().currentRoom.has_value()) << c.name;
         std::vector<juce::String> members;
@@ -371,22 +376,36 @@ TEST_F (HomeTest, AMemberWhoJoinsWhileTheJoinsAnswerTravelsIsInTheRoomEntered)
         EXPECT_EQ (members, c.entered) << c.name;
     }
 
-    // An update held for a join that failed is not what a later join of the room enters.
-
+    // An update held for a join that failed is not what the room is later entered with.
+    for (const bool byCode : { false, true })
     {
+        SCOPED_TRACE (byCode ? "by code" : "by id");
         ServiceRig t;
         t.signIn();
         HomeController h (t.api, t.realtime, t.store, t.clock);
-        h.joinRoom ("r1", {});
+        const char* path = byCode ? "/rooms/join-by-code" : "/rooms/r1/join";
+        if (byCode)
+            h.joinByCode ("AB12CD", {});
+        else
+            h.joinRoom ("r1", {});
         Realtime::Event e;
         e.type = Realtime::EventType::roomUpdated;
         e.roomDetail = joinedRoom ("r1", { "me1", "u9" });
         t.store.eventReceived (e);
-        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", ServiceRig::fail (ErrorCode::timeout)));
+        ASSERT_TRUE (t.answer ("POST", path, ServiceRig::fail (ErrorCode::timeout)));
         EXPECT_FALSE (t.store.state().currentRoom.has_value());
 
-        h.joinRoom ("r1", {});
-        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", joinedAnswer ("r1")));
+        if (byCode) // entered without a join of its own
+        {
+            e.type = Realtime::EventType::joinRequestAccepted;
+            e.roomDetail = joinedRoom ("r1", { "me1", "u2" });
+            t.store.eventReceived (e);
+        }
+        else
+        {
+            h.joinRoom ("r1", {});
+            ASSERT_TRUE (t.answer ("POST", path, joinedAnswer ("r1")));
+        }
         ASSERT_TRUE (t.store.state().currentRoom.has_value());
         ASSERT_EQ (t.store.state().currentRoom->members.size(), 2u);
         EXPECT_EQ (t.store.state().currentRoom->members[1].user.id, "u2");
@@ -406,20 +425,25 @@ TEST_F (HomeTest, ARoomClosedOrLeftWhileTheJoinsAnswerTravelsIsNotEntered)
         { "another room closed", Type::roomClosed, "r9", false, std::nullopt },
     };
     for (const auto& c : cases)
+    for (const bool byCode : { false, true })
     {
         SCOPED_TRACE (c.name);
+        SCOPED_TRACE (byCode ? "by code" : "by id");
         ServiceRig t;
         t.signIn();
         HomeController h (t.api, t.realtime, t.store, t.clock);
         StoreRecorder seen (t.store);
         if (c.heldBefore)
             t.store.setCurrentRoom (joinedRoom ("r0"));
-        h.joinRoom ("r1", {});
+        if (byCode)
+            h.joinByCode ("AB12CD", {});
+        else
+            h.joinRoom ("r1", {});
         Realtime::Event e;
         e.type = c.type;
         e.roomId = c.room;
         t.store.eventReceived (e);
-        ASSERT_TRUE (t.answer ("POST", "/rooms/r1/join", joinedAnswer ("r1")));
+        ASSERT_TRUE (t.answer ("POST", byCode ? "/rooms/join-by-code" : "/rooms/r1/join", joinedAnswer ("r1")));
 
         EXPECT_EQ (t.store.state().currentRoom.has_value(), ! c.notice.has_value());
         ASSERT_EQ (seen.notices.size(), c.notice.has_value() ? 1u : 0u);
