@@ -9,8 +9,8 @@
 // default, unless set: 0 off, 2 strong); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
 // prefix for each host's run log and its once-a-second jitter figures; ROOM_LOAD, seconds of
 // stress-ng at the start of each run, and ROOM_STALL, stalls of each side A JACK server (LoadScript.h);
-// ROOM_PHASE=any, B's blocks wherever they begin against A's (by default, at 128 and 256, B's
-// server starts again until its blocks begin at least 0.8 ms from the edges of A's).
+// ROOM_PHASE=any, B's blocks wherever they begin against A's (by default B's server starts again
+// until its blocks begin at least 0.8 ms, at 64 a quarter of a period, from the edges of A's).
 // ROOM_SECONDS=300 is the five-minute run;
 // ROOM_SECONDS=120 ROOM_LOAD=60 a loaded minute, then a quiet one. Run one period with
 // --benchmark_filter=RoomRoundTrip/128 (64, 128 or 256).
@@ -87,8 +87,10 @@ namespace
     // on a loaded machine. Where the other device's blocks begin within that time, the frames of
     // one direction arrive around the start of its block, and each one that misses it waits a
     // whole period, which no depth control can win back: the room sits a period above its floor.
-    // So B's server is started again until its blocks begin at least this far from A's edges.
-    constexpr double phaseEdgeMs = 0.8;
+    // So B's server is started again until its blocks begin at least this far from A's edges. At
+    // 64 a period is shorter than a frame, and there the misses make the depth control add a whole
+    // frame; the blocks keep a quarter of a period from the edges, all that fits.
+    double phaseEdgeMs (int period) { return std::min (0.8, period * 1000.0 / sampleRate / 4.0); }
     constexpr int phaseStarts = 20;
 
     double runSeconds()
@@ -218,8 +220,8 @@ namespace
     };
 
     /** A's server and B's, B's started again (phaseStarts times at most) while its blocks begin
-        within phaseEdgeMs of either edge of A's; only where a period holds a frame (at 64 such a
-        wait costs half a frame) and unless ROOM_PHASE=any asks for the first phase as it comes. */
+        within phaseEdgeMs of either edge of A's, unless ROOM_PHASE=any asks for the first phase
+        as it comes. */
     struct ServerPair
     {
         std::unique_ptr<JackServer> a, b;
@@ -236,12 +238,12 @@ namespace
         const std::lock_guard<std::mutex> held (starting);
         ServerPair pair;
         pair.a = std::make_unique<JackServer> (prefix + "a-" + tag, period, "probe");
-        const bool choose = period >= frameSamples && environmentOr ("ROOM_PHASE", "") != "any";
+        const bool choose = environmentOr ("ROOM_PHASE", "") != "any";
         const auto periodMs = period * 1000.0 / sampleRate;
         const auto nearEdge = [&]
         {
             const auto offset = cycleOffsetMs (pair.a->cycleUs, pair.b->cycleUs, period);
-            return std::min (offset, periodMs - offset) < phaseEdgeMs;
+            return std::min (offset, periodMs - offset) < phaseEdgeMs (period);
         };
 
         while (pair.a->ready() && pair.starts < phaseStarts && (pair.b == nullptr || (choose && pair.b->ready() && nearEdge())))
@@ -657,7 +659,7 @@ namespace
                              "    next block and B's the rest of the period for A's; a wait near 0 becomes a whole period\n",
                              r.room->cycleOffsetMs, r.period * 1000.0 / sampleRate);
             if (r.room->serverStarts > 1)
-                std::printf ("    (B's server started %d times for blocks at least %.1f ms from A's edges)\n", r.room->serverStarts, phaseEdgeMs);
+                std::printf ("    (B's server started %d times for blocks at least %.2f ms from A's edges)\n", r.room->serverStarts, phaseEdgeMs (r.period));
             // A dummy server that misses a cycle starts its cycles afresh, so a run with xruns may
             // end at another phase than the one it began at, even one the start refused.
             if (const auto periodMs = r.period * 1000.0 / sampleRate, moved = std::abs (r.room->cycleOffsetMs - r.room->startOffsetMs);
