@@ -1,5 +1,6 @@
 // process() is real-time code: it allocates nothing, takes no lock and makes no system call but
-// the send thread's wake-up. The sessions, the mix settings and the meters, devices and file
+// the send thread's wake-up and, in the first block after a start, the transport's look at how
+// the thread is scheduled. The sessions, the mix settings and the meters, devices and file
 // player are in files of their own beside this one.
 #include "engine/host/CorvelEngineParts.h"
 
@@ -132,6 +133,9 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
     {   // callback statistics
         const auto now = int64_t (blockStartUs);
         const auto previous = lastCallbackUs.exchange (now);
+
+        if (previous == 0)
+            transport.noteAudioThread();
 
         if (previous > 0 && now - previous > longestGapUs.load())
             longestGapUs.store (now - previous);

@@ -27,8 +27,9 @@ namespace ravu::engine
     Every Engine operation, the timer (once a second in a room or while the device's blocks
     come, every 20 ms while settings wait to be handed over) and the device-manager
     notifications run on the message thread. process() is the audio thread's: it takes no lock,
-    allocates nothing and makes no system call but the send thread's wake-up; it meets the
-    message thread only in atomics, and sessions reach it through two atomic pointers.
+    allocates nothing and makes no system call but the send thread's wake-up (and, in its first
+    block after a start, the transport's look at its scheduling); it meets the message thread
+    only in atomics, and sessions reach it through two atomic pointers.
     prepare() may run on any thread; the session mutex orders it against session changes, and
     it withdraws the session from the audio thread while it resizes what that thread uses. */
 class CorvelEngine : public core::Engine,

@@ -61,6 +61,7 @@ struct Transport::Shared
     WakeEvent receiveWakeUp;   // the receive thread's: the slots changed, or a stop
     SlotAddresses addresses;
     std::atomic<int> audioCpu { -1 };   // where the last block that sealed a frame ran
+    std::atomic<int> audioRealtime { -1 };   // whether the audio thread runs real-time: 1, 0, or -1 while unknown
     Handles handles;
     std::atomic<const Handles*> published { nullptr };   // null while no engine is attached
     std::atomic<bool> receiveBusy { false }, sendBusy { false };
@@ -101,6 +102,7 @@ protected:
     // open with the same code: in one processor's caches, a block finds them still there.
     void followTheAudioThread() noexcept
     {
+        keepBelowTheAudioThread();
         const auto audioCpu = shared.audioCpu.load (std::memory_order_relaxed);
 
         if (audioCpu < 0 || audioCpu == cpu)
@@ -116,11 +118,30 @@ protected:
 
 private:
     int cpu = -1;
+    std::atomic<bool> realtimeGranted { false };   // set once start() knows
+    bool realtimeNow = true;                       // the worker's own: what a granted start gave
     const char* name;
     std::atomic<bool> exitRequested { false };
     std::thread thread;
 
     bool makeRealtime();
+
+    // On the audio thread's processor a real-time network thread runs ahead of an audio thread of
+    // normal policy (JUCE's ALSA thread is one) and, under a flood of datagrams, takes its blocks
+    // from it: there the network threads run real-time only while the audio thread does.
+    void keepBelowTheAudioThread() noexcept
+    {
+        const auto audio = shared.audioRealtime.load (std::memory_order_relaxed);
+
+        if (audio < 0 || ! realtimeGranted.load() || (audio != 0) == realtimeNow)
+            return;
+
+        sched_param param {};
+        param.sched_priority = audio != 0 ? sched_get_priority_min (SCHED_RR) : 0;
+
+        if (pthread_setschedparam (pthread_self(), audio != 0 ? SCHED_RR : SCHED_OTHER, &param) == 0)
+            realtimeNow = audio != 0;
+    }
 };
 
 /** Reads the socket in bursts, a batch of waiting datagrams to a system call, and hands each
@@ -351,15 +372,16 @@ bool Transport::Worker::start (bool realtime)
 
     const auto handle = thread.native_handle();
     pthread_setname_np (handle, juce::String (name).substring (0, systemThreadNameLength).toRawUTF8());
-    const auto how = realtime && makeRealtime() ? "실시간 우선순위" : "보통 우선순위";
+    realtimeGranted.store (realtime && makeRealtime());
+    const auto how = realtimeGranted.load() ? "실시간 우선순위" : "보통 우선순위";
     logEngine (juce::String::fromUTF8 ("스레드 시작: ") + name + " (" + juce::String::fromUTF8 (how) + ")");
     return true;
 }
 
 bool Transport::Worker::makeRealtime()
 {
-    // The least real-time priority: ahead of every ordinary thread, never ahead of the audio
-    // thread (JACK's and ALSA's run higher), which must not wait for a datagram to be sealed.
+    // The least real-time priority: ahead of every ordinary thread, never ahead of a real-time
+    // audio thread (JACK's runs higher), which must not wait for a datagram to be sealed.
     sched_param param {};
     param.sched_priority = sched_get_priority_min (SCHED_RR);
     return pthread_setschedparam (thread.native_handle(), SCHED_RR, &param) == 0;
@@ -586,6 +608,12 @@ void Transport::detachEngine()
 
     shared->handles = {};
     keepTimer();
+}
+
+void Transport::noteAudioThread() noexcept
+{
+    const auto policy = sched_getscheduler (0) & ~SCHED_RESET_ON_FORK;   // rtkit's threads carry the flag
+    shared->audioRealtime.store (policy == SCHED_RR || policy == SCHED_FIFO ? 1 : 0, std::memory_order_relaxed);
 }
 
 void Transport::wake() noexcept

@@ -29,9 +29,9 @@ namespace ravu::engine
     Every operation, the handling of the jam-server client's events (woken by each one), the
     20 ms timer (running only while a wanted server or a slot change waits for a retry) and
     every Listener notification run on the message thread, except wake(), which the audio
-    thread calls after a block that sealed a frame. Input from the network that is not
-    understood is dropped and counted (counter()). Peers come only from the notices of the
-    current or the joining group. */
+    thread calls after a block that sealed a frame, and noteAudioThread(), which it calls in its
+    first block. Input from the network that is not understood is dropped and counted
+    (counter()). Peers come only from the notices of the current or the joining group. */
 class Transport : private juce::Timer, private juce::AsyncUpdater
 {
 public:
@@ -131,6 +131,11 @@ public:
     /** Wakes the send thread, which then moves to the caller's processor. Audio thread: no
         lock, no allocation. */
     void wake() noexcept;
+
+    /** Reads how the calling audio thread is scheduled, so that the network threads on its
+        processor run real-time only while it does. Audio thread, once in the first block after
+        each start: one system call, no lock, no allocation. */
+    void noteAudioThread() noexcept;
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);

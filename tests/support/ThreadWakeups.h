@@ -5,6 +5,9 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
+
+#include <sched.h>
 
 namespace ravu::test
 {
@@ -65,6 +68,25 @@ inline std::string allowedCpusOfThread (const std::string& threadName)
     }
 
     return {};
+}
+
+/** The scheduling policies (SCHED_OTHER, SCHED_RR, ...) of this process's threads with that
+    name, one for each. */
+inline std::vector<int> schedulingPoliciesOfThreads (const std::string& threadName)
+{
+    std::vector<int> result;
+    std::error_code error;
+
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task", error))
+    {
+        std::ifstream commFile (task.path() / "comm");
+        std::string name;
+
+        if (std::getline (commFile, name) && name == threadName)
+            result.push_back (sched_getscheduler (std::stoi (task.path().filename().string())));
+    }
+
+    return result;
 }
 
 /** The voluntary context switches of the calling thread. */

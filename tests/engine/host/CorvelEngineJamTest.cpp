@@ -289,6 +289,11 @@ TEST (CorvelEngineJamTest, TwoHostsPlayToEachOtherAndLeavingClosesTheSlots)
         << "bob is heard";
     EXPECT_TRUE (alice.host.peers().front().sendActive);
 
+    // The players' audio threads run at normal policy, as JUCE's ALSA thread does.
+    for (const auto* thread : { "Ravu UDP send", "Ravu UDP receiv" })
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return test::schedulingPoliciesOfThreads (thread) == std::vector<int> (2, SCHED_OTHER); }))
+            << thread << " runs ahead of the audio thread";
+
     alice.host.leaveGroup ("band");
     EXPECT_TRUE (alice.host.peers().empty());
     EXPECT_FALSE (alice.host.isSessionOnline());

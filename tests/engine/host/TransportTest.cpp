@@ -327,6 +327,47 @@ TEST (TransportTest, TheNetworkThreadsFollowTheProcessorOfTheAudioThread)
     transport.stop();
 }
 
+// On the audio thread's processor the network threads never run ahead of it: while it runs at
+// normal policy (JUCE's ALSA thread does) so do they, or a flood of datagrams at the open port
+// would take its blocks from it; a real-time audio thread has them real-time again.
+TEST (TransportTest, TheNetworkThreadsRunRealTimeOnlyWhileTheAudioThreadDoes)
+{
+    Transport transport;
+    ASSERT_TRUE (transport.start (0));
+
+    if (test::schedulingPoliciesOfThreads ("Ravu UDP send") != std::vector<int> { SCHED_RR })
+        GTEST_SKIP() << "this process gets no real-time priority";
+
+    const jamnet::test::UdpProbe stranger;
+    // rtkit, which JACK and PipeWire ask for real-time threads, gives them with the reset-on-fork flag.
+    const struct { const char* audio; int policy; int network; } cases[] = {
+        { "normal", SCHED_OTHER, SCHED_OTHER },
+        { "real-time", SCHED_RR, SCHED_RR },
+        { "normal again", SCHED_OTHER, SCHED_OTHER },
+        { "real-time from rtkit", SCHED_FIFO | SCHED_RESET_ON_FORK, SCHED_RR },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::thread audio ([&]
+        {
+            sched_param param {};
+            param.sched_priority = c.network == SCHED_RR ? sched_get_priority_min (SCHED_RR) + 1 : 0;
+            ASSERT_EQ (sched_setscheduler (0, c.policy, &param), 0);
+            transport.noteAudioThread();
+            transport.wake();
+        });
+        audio.join();
+        stranger.sendTo (transport.localPort(), bytes ("hello there"));   // the receive thread's wake
+
+        for (const auto* thread : { "Ravu UDP send", "Ravu UDP receiv" })
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return test::schedulingPoliciesOfThreads (thread) == std::vector<int> { c.network }; }, 2000))
+                << thread << " beside a " << c.audio << " audio thread";
+    }
+
+    transport.stop();
+}
+
 TEST (TransportTest, ConnectServerRefusesIncompleteLogins)
 {
     Station station;
