@@ -458,6 +458,37 @@ INSTANTIATE_TEST_SUITE_P (Ways, SilentLinkTest,
                        SilentLink { "IdleConnectionNeverAnswersProbes", Timing().pingIntervalMs }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+// A Wi-Fi drop that swallows what the client sends leaves the server nothing to answer: its end
+// of the connection stands, idle, holding the login. The client's next connection, from the same
+// address and port, makes the server's system answer that old end, which this side's system
+// resets; the server lets the login go, and the same login is taken again.
+TEST (SilentLink, ServerThatNeverHeardOfTheLossTakesTheSameLoginBackOnceTheLinkIsBack)
+{
+    CuttableLink link;
+    if (! link.problem().empty())
+        GTEST_SKIP() << link.problem();
+
+    Timing timing;
+    timing.pingIntervalMs = 200;
+    timing.unacknowledgedTimeoutMs = 1000;
+    timing.connectTimeoutMs = 1000;
+    ClientRig alice (timing, CuttableLink::clientAddress, CuttableLink::serverAddress);
+    auto& server = link.server();
+    ASSERT_TRUE (alice.connectTo (server.port(), "alice"));
+    ASSERT_TRUE (alice.join ("band"));
+
+    ASSERT_TRUE (link.cut (CuttableLink::Side::client));
+    const auto lost = alice.waitFor (EventType::disconnect);
+    ASSERT_TRUE (lost);
+    EXPECT_EQ (lost->errorText, "Connection timed out");
+    EXPECT_FALSE (alice.connectTo (server.port(), "alice")) << "an attempt while the link is still down";
+
+    ASSERT_TRUE (link.mend (CuttableLink::Side::client));
+    EXPECT_TRUE (alice.connectTo (server.port(), "alice")) << "the server still held the old login";
+    EXPECT_TRUE (server.waitForLine ("gone alice"));
+    EXPECT_TRUE (alice.join ("band"));
+}
+
 } // namespace jamnet::test
 
 namespace jamnet::test

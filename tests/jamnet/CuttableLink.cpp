@@ -45,7 +45,7 @@ CuttableLink::CuttableLink()
 
     if (! run ("ip link set lo up && ip link add jamc type veth peer name jams netns " + pid
                + " && ip addr add " + clientAddress + "/24 dev jamc && ip link set jamc up")
-        || ! onServerSide (std::string ("ip link set lo up && ip addr add ") + serverAddress + "/24 dev jams && ip link set jams up"))
+        || ! onSide (Side::server, std::string ("ip link set lo up && ip addr add ") + serverAddress + "/24 dev jams && ip link set jams up"))
         why = "no veth link between network namespaces here";
 }
 
@@ -60,18 +60,21 @@ CuttableLink::~CuttableLink()
         ::close (home);
 }
 
-bool CuttableLink::cut()
+bool CuttableLink::cut (Side side)
 {
-    return onServerSide ("tc qdisc add dev jams root pfifo limit 0");
+    return onSide (side, std::string ("tc qdisc add dev ") + (side == Side::server ? "jams" : "jamc") + " root pfifo limit 0");
 }
 
-bool CuttableLink::mend()
+bool CuttableLink::mend (Side side)
 {
-    return onServerSide ("tc qdisc del dev jams root");
+    return onSide (side, std::string ("tc qdisc del dev ") + (side == Side::server ? "jams" : "jamc") + " root");
 }
 
-bool CuttableLink::onServerSide (const std::string& commands) const
+bool CuttableLink::onSide (Side side, const std::string& commands) const
 {
+    if (side == Side::client)
+        return run (commands);   // the test thread's namespace, which its child inherits
+
     return jam != nullptr && run ("nsenter -t " + std::to_string (jam->processId()) + " -n sh -c '" + commands + "'");
 }
 

@@ -31,9 +31,13 @@ public:
 
     JamServerProcess& server() noexcept { return *jam; }
 
-    /** From now on the server's side sends nothing, acknowledgements included; mend() ends that. */
-    bool cut();
-    bool mend();
+    enum class Side { server, client };
+
+    /** From now on that side sends nothing, acknowledgements included; mend() ends that. With
+        the client's side cut, nothing the client sends reaches the server, which then has
+        nothing to send either and never learns of the loss. */
+    bool cut (Side side = Side::server);
+    bool mend (Side side = Side::server);
 
 private:
     int home = -1;   // the test thread's own network namespace
@@ -41,7 +45,7 @@ private:
     std::string why;
     std::unique_ptr<JamServerProcess> jam;
 
-    bool onServerSide (const std::string& commands) const;
+    bool onSide (Side side, const std::string& commands) const;
 };
 
 } // namespace jamnet::test

@@ -32,7 +32,10 @@ public:
     /** Connects within timeoutMs, with TCP_NODELAY. Returns an empty text on success, else the
         error text. Gives up early, with a text, when a wake-up finds `abandon` set. Once open, the
         connection fails when what it sends, or the system's probes of it when idle, stay
-        unacknowledged for unacknowledgedMs. */
+        unacknowledged for unacknowledgedMs. After a connection to the same server failed, the
+        attempts until the next one opens come from that connection's address and port where
+        the system still allows it, so that a server that never learnt of the failure is told
+        by its own answer. */
     std::string open (Endpoint target, int timeoutMs, int unacknowledgedMs, const std::atomic<bool>& abandon);
 
     void close();
@@ -62,6 +65,7 @@ public:
 private:
     int socket = -1, wakeHandle = -1;
     Endpoint remoteAddress, localAddress;
+    Endpoint failedRemote, failedLocal;   // of the last open connection that failed
     std::vector<uint8_t> pending;
     std::string lastError;
 

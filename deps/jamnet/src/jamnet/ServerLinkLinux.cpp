@@ -79,6 +79,17 @@ std::string ServerLink::open (Endpoint target, int timeoutMs, int unacknowledged
     setsockopt (socket, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof (idleSeconds));
     setsockopt (socket, IPPROTO_TCP, TCP_KEEPINTVL, &probeSeconds, sizeof (probeSeconds));
 
+    // A server whose end of a failed connection still stands holds its login and refuses the
+    // next. A connection attempt from the same address and port makes it answer that old end
+    // with an acknowledgement, which this side's system refuses with a reset: the old end goes,
+    // and the attempt's next try connects.
+    if (target == failedRemote && failedLocal.isValid())
+    {
+        sockaddr_in from;
+        failedLocal.toSockaddr (from);
+        [[maybe_unused]] const auto bound = ::bind (socket, reinterpret_cast<sockaddr*> (&from), sizeof (from));
+    }
+
     if (::connect (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
     {
         if (errno != EINPROGRESS)
@@ -125,6 +136,7 @@ std::string ServerLink::open (Endpoint target, int timeoutMs, int unacknowledged
 
     remoteAddress = *remote;
     localAddress = *local;
+    failedRemote = failedLocal = {};   // attempts that failed meanwhile keep them for the next
     return {};
 }
 
@@ -230,6 +242,12 @@ ServerLink::Status ServerLink::fail (int errorNumber)
 
 ServerLink::Status ServerLink::fail (const char* text)
 {
+    if (isOpen() && remoteAddress.isValid())
+    {
+        failedRemote = remoteAddress;
+        failedLocal = localAddress;
+    }
+
     lastError = text;
     return Status::failed;
 }
