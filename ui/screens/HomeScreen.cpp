@@ -506,8 +506,9 @@ void HomeScreen::layoutNotifications()
     if (noticePopover == nullptr || noticeList == nullptr)
         return;
     // The plate stands just above the sidebar's profile row, 9 px from the window's left edge, and
-    // follows its list's height upwards.
-    const int n = noticeList->getHeight(), m = SurfaceShadow::margin(), h = n + 44;
+    // follows its list's height upwards, as far as 9 px below the top; a longer list scrolls in it.
+    const int n = noticeList->getHeight(), m = SurfaceShadow::margin();
+    const int h = juce::jmin (n + 44, juce::jmax (44, getHeight() - 55 - 9));
     static_cast<Popover&> (*noticePopover).setContent (noticeList.get(), n);
     noticePopover->setBounds (9 - m, getHeight() - 55 - h - m, 340 + 2 * m, h + 2 * m);
 }

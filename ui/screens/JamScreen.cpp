@@ -326,8 +326,10 @@ void JamScreen::placePopover()
         return;
     const int h = requestList != nullptr ? requestList->preferredHeight() : notificationList.height();
     popover->setContent (requestList != nullptr ? requestList.get() : notificationList.list.get(), h);
-    const int m = SurfaceShadow::margin();
-    popover->setBounds (juce::Rectangle<int> (getWidth() - 352, narrow ? 61 : 68, 340, h + 44).expanded (m));
+    const int m = SurfaceShadow::margin(), top = narrow ? 61 : 68;
+    // It reaches down at most to the content card's bottom edge; a longer list scrolls in it.
+    const int shown = juce::jmin (h + 44, juce::jmax (44, getHeight() - 12 - top));
+    popover->setBounds (juce::Rectangle<int> (getWidth() - 352, top, 340, shown).expanded (m));
 }
 
 void JamScreen::closePopovers()

@@ -13,14 +13,16 @@ Popover::Popover (const juce::String& t, int w)
     closeButton.setTooltip (juce::String::fromUTF8 ("닫기"));
     closeButton.onClick = [this] { if (onClose) onClose(); };
     addAndMakeVisible (closeButton);
+    viewport.setScrollBarsShown (true, false);
+    viewport.setScrollBarThickness (6);
+    addAndMakeVisible (viewport);
 }
 
 void Popover::setContent (juce::Component* c, int height)
 {
     content = c;
     contentHeight = height;
-    if (content != nullptr)
-        addAndMakeVisible (content);
+    viewport.setViewedComponent (c, false);
     resized();
 }
 
@@ -54,9 +56,14 @@ void Popover::resized()
         repaint();
     }
     closeButton.setBounds (inner.getRight() - 37, inner.getY() + 12, 19, 19);
-    if (content != nullptr)
-        content->setBounds (inner.getX() + 1, inner.getY() + 44, juce::jmax (inner.getWidth() - 2, 0),
-                            juce::jmax (inner.getHeight() - 45, 0));
+    viewport.setBounds (inner.getX() + 1, inner.getY() + 44, juce::jmax (inner.getWidth() - 2, 0),
+                        juce::jmax (inner.getHeight() - 45, 0));
+    if (content == nullptr)
+        return;
+    // The content's last pixel lies under the surface's edge; only content longer than that scrolls.
+    const bool scrolls = contentHeight - 1 > viewport.getHeight();
+    content->setSize (juce::jmax (0, viewport.getWidth() - (scrolls ? viewport.getScrollBarThickness() : 0)),
+                      scrolls ? contentHeight : viewport.getHeight());
 }
 
 } // namespace ravu::ui

@@ -9,7 +9,8 @@ namespace ravu::ui
 {
 
 /** A titled raised surface with a close button and one content component below its title row.
-    The owner sizes it (surface width plus the shadow margin on each side). Message thread only. */
+    The owner sizes it (surface width plus the shadow margin on each side); content taller than
+    the room below the title row scrolls there. Message thread only. */
 class Popover : public SurfaceComponent
 {
 public:
@@ -32,6 +33,7 @@ private:
     juce::Component* content = nullptr;
     int contentHeight = 0;
     juce::Rectangle<int> laidOut;
+    juce::Viewport viewport;
     IconButton closeButton { Icon::closeSmall, IconButtonStyle::bare, 10.0f };
 };
 

@@ -5,9 +5,11 @@
 #include "ui/app/AppRoot.h"
 #include "ui/app/NotificationList.h"
 #include "ui/app/SanctionRow.h"
+#include "ui/modals/LobbyTesting.h"
 #include "ui/toolkit/AlertSound.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
+#include "ui/toolkit/Popover.h"
 #include "ui/toolkit/SurfaceShadow.h"
 #include "ui/toolkit/UiTesting.h"
 
@@ -44,14 +46,6 @@ struct Root
 bool inRoomScreen (AppRoot& root)
 {
     return root.jamScreen() != nullptr && root.jamScreen()->isVisible() && ! root.homeScreen().isVisible();
-}
-
-NotificationList* notificationListIn (juce::Component& popover)
-{
-    for (auto* child : popover.getChildren())
-        if (auto* list = dynamic_cast<NotificationList*> (child))
-            return list;
-    return nullptr;
 }
 
 TEST (AppRootFold, ThresholdsInTheProgramAndThePlugin)
@@ -341,7 +335,7 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
     home.toggleNotifications();
     auto* popover = home.notificationPopover();
     ASSERT_NE (popover, nullptr);
-    auto* list = notificationListIn (*popover);
+    auto* list = test::findIn<NotificationList> (*popover);
     ASSERT_NE (list, nullptr);
     const int m = SurfaceShadow::margin(), bottom = root.view.getHeight() - 55;
     const auto followsList = [&] { return popover->getHeight() - 2 * m == list->contentHeight() + 44
@@ -354,6 +348,74 @@ TEST (AppRootPopovers, TheLobbysPopoverFollowsItsList)
     ASSERT_TRUE (host.settle ([&] { return state.friendRequests.empty() && popover->getHeight() < before; }));
     EXPECT_TRUE (followsList());
     EXPECT_EQ (home.notificationPopover(), popover) << "still the same popover, never reopened";
+}
+
+/** Whether every row of the list can be scrolled into the part of the popover below its title row. */
+bool everyRowReachable (juce::Component& popover, NotificationList& list)
+{
+    auto* port = list.findParentComponentOfClass<juce::Viewport>();
+    if (port == nullptr || ! popover.isParentOf (port))
+        return false;
+    const auto shown = popover.getLocalArea (port, port->getLocalBounds());
+    for (auto* row : list.getChildren())
+    {
+        port->setViewPosition (0, row->getY());
+        if (! shown.contains (popover.getLocalArea (&list, row->getBounds())))
+            return false;
+    }
+    return true;
+}
+
+/** A list taller than the smallest window scrolls inside its popover, whose title row and close
+    button stay on screen: the room's popover reaches down to the content card's bottom edge, the
+    lobby's up to 9 px below the window's top. */
+TEST (AppRootPopovers, AListTallerThanTheWindowScrollsUnderThePopoversTitle)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    auto& view = root.view;
+    view.setSize (1024, 680); // the window's least size
+    ASSERT_TRUE (host.enterOwnRoom (u ("긴 알림 시험")));
+    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (view); }));
+    std::vector<core::FriendRequest> requests;
+    for (int i = 0; i < 40; ++i)
+        requests.push_back ({ "fr_many_" + juce::String (i), { "u_many_" + juce::String (i), "many" + juce::String (i) },
+                              "2026-12-01T00:00:00Z" });
+    host.core().appStore().setFriendRequests (requests);
+
+    auto& screen = *view.jamScreen();
+    auto& home = view.homeScreen();
+    struct Case
+    {
+        const char* where;
+        std::function<juce::Component*()> open;
+        int top, bottom;
+    };
+    const Case cases[] = {
+        { "room", [&] { screen.toggleNotifications(); return screen.notificationPopover(); }, screen.isNarrow() ? 61 : 68,
+          screen.getHeight() - 12 },
+        { "lobby", [&] { home.toggleNotifications(); return home.notificationPopover(); }, 9, view.getHeight() - 55 },
+    };
+    const int m = SurfaceShadow::margin();
+    for (const auto& c : cases)
+    {
+        auto* popover = c.open();
+        ASSERT_NE (popover, nullptr) << c.where;
+        auto* list = test::findIn<NotificationList> (*popover);
+        ASSERT_NE (list, nullptr) << c.where;
+        ASSERT_TRUE (host.settle ([&] { return list->describeRows().size() == requests.size(); })) << c.where;
+        const auto plate = popover->getBounds().reduced (m);
+        EXPECT_EQ (plate.getY(), c.top) << c.where;
+        EXPECT_EQ (plate.getBottom(), c.bottom) << c.where;
+        auto& close = static_cast<Popover&> (*popover).getCloseButton();
+        EXPECT_TRUE (popover->getParentComponent()->getLocalBounds().contains (
+            popover->getParentComponent()->getLocalArea (popover, close.getBounds())))
+            << c.where;
+        EXPECT_TRUE (everyRowReachable (*popover, *list)) << c.where;
+        screen.closePopups();
+        home.closeModals();
+    }
 }
 
 /** A dialog shown while the lobby's notification popover is open takes its place: the popover
@@ -395,7 +457,7 @@ TEST (AppRootPopovers, ADialogClosesTheLobbysNotificationPopover)
         auto* popover = home.notificationPopover();
         ASSERT_NE (popover, nullptr) << c.dialog;
         EXPECT_TRUE (home.hitTest (x, y)) << "the open popover catches clicks over the sidebar: " << c.dialog;
-        auto* list = notificationListIn (*popover);
+        auto* list = test::findIn<NotificationList> (*popover);
         ASSERT_NE (list, nullptr) << c.dialog;
         c.open (*list);
         ASSERT_TRUE (host.settle ([&] { return home.openModal() != nullptr; })) << c.dialog;
@@ -448,7 +510,7 @@ TEST (AppRootPopovers, ACancelledPhotoRemovalsUploadLinkOpensTheProfileSettings)
         pages.clear();
         auto* popover = c.open();
         ASSERT_NE (popover, nullptr) << c.list;
-        auto* list = notificationListIn (*popover);
+        auto* list = test::findIn<NotificationList> (*popover);
         ASSERT_NE (list, nullptr) << c.list;
         NotificationList::SanctionRow* row = nullptr;
         for (const auto& r : list->getRows())

@@ -5,6 +5,7 @@
 #include "support/Utf8.h"
 #include "ui/app/AppRoot.h"
 #include "ui/modals/JoinRequestList.h"
+#include "ui/modals/LobbyTesting.h"
 #include "ui/modals/ManageMemberModal.h"
 #include "ui/modals/RoomSettingsModal.h"
 #include "ui/screens/ChatPanel.h"
@@ -400,10 +401,7 @@ TEST_F (HostedRoomWithPeer, ADialogClosesTheOpenPopoverFirst)
     host.fake().simulateJoinRequest();
     ASSERT_TRUE (host.settle ([&] { return store().joinRequests.size() == 1; }));
     const auto clickRequester = [&] {
-        JoinRequestList* list = nullptr;
-        for (auto* child : screen.openPopover()->getChildren())
-            if (auto* l = dynamic_cast<JoinRequestList*> (child))
-                list = l;
+        auto* list = test::findIn<JoinRequestList> (*screen.openPopover());
         ASSERT_NE (list, nullptr);
         ASSERT_TRUE (host.settle ([&] { return list->getRows().size() == 1; }));
         auto* row = list->getRows()[0];

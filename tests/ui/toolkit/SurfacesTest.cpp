@@ -140,7 +140,7 @@ TEST (PopoverTest, ClicksInTheShadowMarginPassAndTheLayoutFollowsTheSurface)
     popover.setContent (&content, 150);
     EXPECT_FALSE (popover.hitTest (10, 10));
     EXPECT_TRUE (popover.hitTest (40, 40));
-    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (35, 34 + 44, 298, 200 - 45));
+    EXPECT_EQ (popover.getLocalArea (&content, content.getLocalBounds()), juce::Rectangle<int> (35, 34 + 44, 298, 200 - 45));
     EXPECT_EQ (popover.getCloseButton().getBounds(), juce::Rectangle<int> (34 + 300 - 37, 34 + 12, 19, 19));
     int closes = 0;
     popover.onClose = [&] { ++closes; };
