@@ -32,7 +32,11 @@ public:
     class PlainButton : public juce::Button
     {
     public:
-        PlainButton() : juce::Button ({}) { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
+        PlainButton() : juce::Button ({})
+        {
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            setWantsKeyboardFocus (false); // a click leaves the keys with the screen, so Return never presses it again
+        }
         void paintButton (juce::Graphics&, bool, bool) override {}
     };
 

@@ -10,6 +10,7 @@ CollapseButton::CollapseButton (bool isHorizontal)
     : juce::Button ({}), horizontal (isHorizontal), angle (angleFor (1.0f))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (false); // a click leaves the keys with the screen, so Return never presses it again
 }
 
 float CollapseButton::angleFor (float progress) const

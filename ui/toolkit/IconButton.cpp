@@ -12,6 +12,7 @@ IconButton::IconButton (Icon i, IconButtonStyle s, float size)
     normalColour = boxed ? palette::inkSecondary : palette::inkTertiary;
     highlightedColour = palette::ink;
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (false); // a click leaves the keys with the screen, so Return never presses it again
 }
 
 void IconButton::setBadge (bool b)

@@ -11,6 +11,7 @@ MuteButton::MuteButton()
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (false); // a click leaves the keys with the screen, so Return never presses it again
     const auto title = juce::String::fromUTF8 ("음소거");
     setTooltip (title);
     setTitle (title);

@@ -24,6 +24,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <tuple>
+
 
 namespace ravu::ui
 {
@@ -395,6 +397,71 @@ TEST_F (HostedRoom, MemberRowsThatDoNotFitScrollInTheMembersCard)
 
 /** A dialog shown while a popover is open closes the popover first: the room settings, a member's
     "관리", and a requester's profile clicked in the join requests themselves. */
+/** The showing descendant of the component that is a T and passes the test, or null. */
+template <typename T>
+T* findShowing (juce::Component& c, const std::function<bool (T&)>& test)
+{
+    if (auto* t = dynamic_cast<T*> (&c); t != nullptr && c.isShowing() && test (*t))
+        return t;
+    for (auto* child : c.getChildren())
+        if (auto* found = findShowing (*child, test))
+            return found;
+    return nullptr;
+}
+
+// A click on a button of the room leaves the keys with the room: Return then unfolds the chat
+// and puts the keyboard in its input, as it does everywhere in the room, and never presses the
+// clicked button again (unmuting the member just muted, folding the chat, closing the list).
+TEST_F (HostedRoomWithPeer, ReturnAfterAClickOnAButtonOfTheRoomGoesToTheChat)
+{
+    auto& screen = room->screen();
+    auto& jam = *host.core().jamSession();
+    auto& input = screen.chatPanel().input.getEditor();
+    auto* chatCard = screen.chatPanel().input.findParentComponentOfClass<Card>();
+    ASSERT_NE (chatCard, nullptr);
+    const auto peerId = peer.row->getMember().userId;
+    const auto state = [&] {
+        bool peerMuted = false;
+        for (const auto& m : jam.members())
+            if (m.userId == peerId)
+                peerMuted = m.mutedByMe;
+        return std::make_tuple (host.core().engine()->isSendMuted(), peerMuted, screen.openPopover() != nullptr);
+    };
+
+    const struct
+    {
+        const char* button;
+        std::function<juce::Component*()> find;
+    } cases[] = {
+        { "the member's mute button", [&] { return screen.memberRowBounds (1).mute; } },
+        { "the own mute button", [&] { return screen.memberRowBounds (0).mute; } },
+        { "the chat's fold button", [&]() -> juce::Component* { return chatCard->getCollapseButton(); } },
+        { "the join requests button", [&]() -> juce::Component* {
+              return findShowing<IconButton> (screen, [] (IconButton& b) { return b.getTooltip() == u ("입장 요청"); });
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        screen.closePopups();
+        if (! screen.isChatOpen())
+            screen.togglePanel ("chat");
+        screen.grabKeyboardFocus();
+        auto* button = c.find();
+        ASSERT_NE (button, nullptr) << c.button;
+        ASSERT_TRUE (host.settle ([&] { return button->isShowing(); })) << c.button;
+        test::clickInWindow (*button, button->getLocalBounds().getCentre());
+        host.settle();
+        const auto clicked = state();
+        ASSERT_NE (button->getPeer(), nullptr) << c.button;
+        button->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        host.settle();
+        EXPECT_TRUE (screen.isChatOpen()) << c.button;
+        EXPECT_TRUE (input.hasKeyboardFocus (false)) << c.button;
+        EXPECT_EQ (state(), clicked) << c.button << ": Return pressed it again";
+    }
+    screen.closePopups();
+}
+
 TEST_F (HostedRoomWithPeer, ADialogClosesTheOpenPopoverFirst)
 {
     auto& screen = room->screen();
