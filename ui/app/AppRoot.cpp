@@ -714,6 +714,9 @@ bool AppRoot::handleKey (const juce::KeyPress& key)
         if (home->closeTopModal())
             return true;
     }
+    // A dialog over the room screen holds its keys, also one the lobby opened from the sidebar.
+    else if (hasOpenPopup())
+        return false;
     if (jam != nullptr && jam->isVisible())
         return jam->handleKey (key);
     return false;

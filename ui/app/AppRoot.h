@@ -51,6 +51,8 @@ public:
     std::function<void()> onShowAccountPage;
     Dialogs dialogs;
 
+    /** Escape closes the top layer; the other keys go to the showing room screen unless a
+        dialog covers it. */
     bool handleKey (const juce::KeyPress& key);
     bool isCaptionPoint (juce::Point<int> p);
     /** The frameless window's region at a point of this view: the caption or the program's. */

@@ -6,6 +6,8 @@
 #include "ui/app/NotificationList.h"
 #include "ui/app/SanctionRow.h"
 #include "ui/modals/LobbyTesting.h"
+#include "ui/screens/ChatPanel.h"
+#include "ui/screens/JamScreen.h"
 #include "ui/toolkit/AlertSound.h"
 #include "ui/toolkit/LookAndFeel.h"
 #include "ui/toolkit/PictureCheck.h"
@@ -46,6 +48,13 @@ struct Root
 bool inRoomScreen (AppRoot& root)
 {
     return root.jamScreen() != nullptr && root.jamScreen()->isVisible() && ! root.homeScreen().isVisible();
+}
+
+/** Shows the root in the host's window and enters a new room of the user's own. */
+bool showInOwnRoom (test::UiHost& host, Root& root, const juce::String& title)
+{
+    return host.show (root.view, windowWidth, windowHeight) && host.enterOwnRoom (title)
+        && host.settle ([&] { return inRoomScreen (root.view); });
 }
 
 TEST (AppRootFold, ThresholdsInTheProgramAndThePlugin)
@@ -200,6 +209,63 @@ TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsO
     EXPECT_TRUE (view.handleKey (escape));
     EXPECT_EQ (view.profileMenu(), nullptr);
     EXPECT_FALSE (view.handleKey (escape));
+}
+
+/** A dialog that the lobby opens over the room screen, as the sidebar's buttons do, holds the
+    room's keys as the room's own dialogs do: they neither switch the mix behind it nor move the
+    keyboard into the chat under it. */
+TEST (AppRootKeys, ALobbyDialogOverTheRoomScreenKeepsTheRoomsKeysFromIt)
+{
+    test::UiHost host;
+    ASSERT_TRUE (host.ready());
+    Root root (host);
+    ASSERT_TRUE (showInOwnRoom (host, root, u ("대화상자 시험")));
+    auto& view = root.view;
+    auto& home = view.homeScreen();
+    auto& jam = *host.core().jamSession();
+    auto& chatEditor = view.jamScreen()->chatPanel().input.getEditor();
+
+    const struct
+    {
+        const char* dialog;
+        std::function<void()> open;
+    } dialogs[] = {
+        { "join by code", [&] { home.openJoinCodeModal(); } },
+        { "leave before creating a room", [&] { home.openCreateRoom(); } },
+        { "add friend", [&] { home.openAddFriendModal(); } },
+    };
+    const struct
+    {
+        const char* what;
+        juce::KeyPress key;
+    } keys[] = {
+        { "M", juce::KeyPress ('m', {}, 'm') },
+        { "N", juce::KeyPress ('n', {}, 'n') },
+        { "ㅡ on the M key", juce::KeyPress ('M', {}, 0x3161) },
+        { "Ctrl+Up", juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0) },
+        { "Return", juce::KeyPress (juce::KeyPress::returnKey) },
+    };
+    for (const auto& d : dialogs)
+    {
+        d.open();
+        ASSERT_TRUE (host.settle ([&] { return view.hasOpenPopup(); })) << d.dialog;
+        for (const auto& k : keys)
+        {
+            const bool send = host.core().engine()->isSendMuted(), monitor = jam.isMonitorMuted();
+            const float master = jam.masterVolumeDb();
+            EXPECT_FALSE (view.handleKey (k.key)) << d.dialog << ", " << k.what;
+            EXPECT_EQ (host.core().engine()->isSendMuted(), send) << d.dialog << ", " << k.what;
+            EXPECT_EQ (jam.isMonitorMuted(), monitor) << d.dialog << ", " << k.what;
+            EXPECT_EQ (jam.masterVolumeDb(), master) << d.dialog << ", " << k.what;
+            EXPECT_FALSE (chatEditor.hasKeyboardFocus (false)) << d.dialog << ", " << k.what;
+        }
+        EXPECT_TRUE (view.handleKey (juce::KeyPress (juce::KeyPress::escapeKey))) << d.dialog;
+        ASSERT_TRUE (host.settle ([&] { return ! view.hasOpenPopup(); })) << d.dialog;
+    }
+    // With the dialog gone the keys are the room's again.
+    const bool monitor = jam.isMonitorMuted();
+    EXPECT_TRUE (view.handleKey (juce::KeyPress ('n', {}, 'n')));
+    EXPECT_NE (jam.isMonitorMuted(), monitor);
 }
 
 /** Entering a room leaves the keyboard with the room screen, whatever held it in the lobby, so
@@ -647,10 +713,8 @@ TEST (AppRootScreens, OwnPrivateRoomPictureAndItsCodeOnTheClipboard)
     test::UiHost host;
     ASSERT_TRUE (host.ready());
     Root root (host);
-    ASSERT_TRUE (host.show (root.view, windowWidth, windowHeight));
-    ASSERT_TRUE (host.enterOwnRoom (u ("우리끼리 합주 🎸")));
-    ASSERT_TRUE (host.settle ([&] { return inRoomScreen (root.view) && root.view.audioDock() != nullptr
-                                         && root.view.audioDock()->isVisible(); }));
+    ASSERT_TRUE (showInOwnRoom (host, root, u ("우리끼리 합주 🎸")));
+    ASSERT_TRUE (host.settle ([&] { return root.view.audioDock() != nullptr && root.view.audioDock()->isVisible(); }));
     auto& jam = *root.view.jamScreen();
     EXPECT_EQ (root.view.sidebar().getActiveSection(), 2);
     ASSERT_TRUE (jam.codeBox().isVisible());
