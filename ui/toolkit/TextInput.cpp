@@ -51,6 +51,10 @@ bool TextInput::Editor::keyPressed (const juce::KeyPress& key)
         insertTextAtCaret ("\n");
         return true;
     }
+    // A printable character with Ctrl is a shortcut, not text: the display reports Ctrl+, as ",".
+    // What the editor does not bind to such a key goes on to the window.
+    if (mods.isCtrlDown() && ! mods.isAltDown() && key.getTextCharacter() >= ' ' && ! isReadOnly())
+        return juce::TextEditorKeyMapper<juce::TextEditor>::invokeKeyFunction (*this, key);
     return juce::TextEditor::keyPressed (key);
 }
 

@@ -215,6 +215,43 @@ TEST (TextInputChatTest, ShiftReturnInsertsALineBreakOnlyWithoutCtrlOrAlt)
     EXPECT_EQ (chat.getText(), "a\n") << "with Ctrl held the editor gets the key and inserts nothing";
 }
 
+// The display reports a printable key pressed with Ctrl with its character (Ctrl+, as ","): such a
+// key is no text, so the settings shortcut in a field types nothing and goes on to the window,
+// while the editing keys bound to Ctrl keep working and a character without Ctrl is typed.
+TEST (TextInputCtrlTest, ACharacterWithCtrlIsNotTypedButPassedOn)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const struct
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool used;
+        juce::juce_wchar typedAfter; // 0: nothing
+        const char* text;
+    } cases[] = {
+        { "Ctrl+,", juce::KeyPress (',', ctrl, ','), false, 0, "ab" },
+        { "Ctrl+1", juce::KeyPress ('1', ctrl, '1'), false, 0, "ab" },
+        { "Ctrl+Shift+/", juce::KeyPress ('?', ctrl | juce::ModifierKeys::shiftModifier, '?'), false, 0, "ab" },
+        { "Ctrl+A, then x over the selection", juce::KeyPress ('a', ctrl, 'a'), true, 'x', "x" },
+        { ",", juce::KeyPress (',', {}, ','), true, 0, "ab," },
+        { "AltGr (Ctrl+Alt)+q", juce::KeyPress ('q', ctrl | juce::ModifierKeys::altModifier, '@'), true, 0, "ab@" },
+    };
+    for (const auto& c : cases)
+    {
+        ui::TextInput input ("Name", false);
+        input.setSize (200, 36);
+        input.setText ("ab", false);
+        auto& editor = input.getEditor();
+        editor.moveCaretToEnd();
+        EXPECT_EQ (editor.keyPressed (c.key), c.used) << c.what;
+        if (c.typedAfter != 0)
+            editor.keyPressed (typed (c.typedAfter));
+        ravu::test::drainMessages();
+        EXPECT_EQ (input.getText(), u (c.text)) << c.what;
+    }
+}
+
 TEST (TextInputPlaceholderTest, TheCaretStandsAGapBeforeThePlaceholder)
 {
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
