@@ -407,7 +407,12 @@ bool JamScreen::handleKey (const juce::KeyPress& key)
     const bool plain = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
     if (! plain && ! mods.isShiftDown())
         return false;
-    const auto c = shortcutCharacter (key.getTextCharacter());
+    // With Ctrl the display reports a letter as its control character (Ctrl+Shift+M as U+000D).
+    auto typed = key.getTextCharacter();
+    if (typed < ' ' && mods.isCtrlDown() && juce::isPositiveAndBelow (key.getKeyCode(), 128)
+        && juce::CharacterFunctions::isLetter ((juce::juce_wchar) key.getKeyCode()))
+        typed = (juce::juce_wchar) key.getKeyCode();
+    const auto c = shortcutCharacter (typed);
     if (c == 'm' || c == 'n')
     {
         if (c == 'm')

@@ -179,6 +179,9 @@ TEST (AppRootKeys, InARoomEscapeAndShortcutsReachTheRoomScreenOnlyWhenNothingIsO
         { "Shift+N", n (juce::ModifierKeys::shiftModifier, 'N'), true, true },
         { "Ctrl+N", n (juce::ModifierKeys::ctrlModifier, 'n'), false, false },
         { "Ctrl+Shift+N", n (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'N'), true, true },
+        // The display reports a letter with Ctrl as its control character (N as U+000E).
+        { "Ctrl+Shift+N from the display", juce::KeyPress ('N', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0x0E), true, true },
+        { "Ctrl+N from the display", juce::KeyPress ('n', juce::ModifierKeys::ctrlModifier, 0x0E), false, false },
         { "Alt+N", n (juce::ModifierKeys::altModifier, 'n'), false, false },
         { "Escape with nothing open", escape, false, false },
     };
