@@ -66,6 +66,14 @@ public:
             app->systemRequestedQuit();
     }
 
+    /** The keyboard the window is given goes to the editor, whose keys are the program's: the
+        window itself answers none. */
+    void focusGained (FocusChangeType) override
+    {
+        if (auto* content = getContentComponent())
+            content->grabKeyboardFocus();
+    }
+
     void activeWindowStatusChanged() override
     {
         juce::DocumentWindow::activeWindowStatusChanged();

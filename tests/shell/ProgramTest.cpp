@@ -11,11 +11,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 #include "support/CloseRequest.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <csignal>
@@ -992,6 +994,52 @@ TEST_F (ProgramRun, ASignUpTypedOnTheDisplayReachesHome)
     EXPECT_GE (at[0], 0) << logLines().joinIntoString ("\n");
     for (size_t i = 1; i < at.size(); ++i)
         EXPECT_GT (at[i], at[i - 1]) << "line " << i << "\n" << logLines().joinIntoString ("\n");
+}
+
+/** The mean brightness of the picture's pixels, 0 to 255. */
+double brightness (const juce::Image& picture)
+{
+    double sum = 0.0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            sum += picture.getPixelAt (x, y).getPerceivedBrightness();
+    return picture.getWidth() * picture.getHeight() > 0 ? 255.0 * sum / (picture.getWidth() * picture.getHeight()) : 0.0;
+}
+
+// Started and signed in, the program takes the keyboard at once: the settings shortcut pressed
+// on the lobby opens the settings (its backdrop darkens the window) without a click first.
+TEST_F (ProgramRun, TheLobbyTakesKeysWithoutAClickFirst)
+{
+    const auto program = start ({ { "--fake-login", "--fake-script=0" } });
+    const auto window = waitForWindow();
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (eventually ([&] { return linesHolding ({ utf8 ("[auth] 화면 단계: 불러오는 중 → 홈") })[0] >= 0; }));
+    ASSERT_TRUE (eventually ([&] {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display.display, &focused, &revert);
+        return focused == window;
+    })) << "the window holds the display's keyboard";
+    display.pointerAside();
+    double lobby = 0.0;
+    ASSERT_TRUE (eventually ([&] {
+        const auto before = brightness (display.picture (window));
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        lobby = brightness (display.picture (window));
+        return lobby > 200.0 && std::abs (lobby - before) < 0.5;
+    })) << lobby;
+
+    const auto control = XKeysymToKeycode (display.display, XK_Control_L), comma = XKeysymToKeycode (display.display, XK_comma);
+    XTestFakeKeyEvent (display.display, control, True, CurrentTime);
+    XTestFakeKeyEvent (display.display, comma, True, CurrentTime);
+    XTestFakeKeyEvent (display.display, comma, False, CurrentTime);
+    XTestFakeKeyEvent (display.display, control, False, CurrentTime);
+    XSync (display.display, False);
+    double shown = lobby;
+    EXPECT_TRUE (eventually ([&] { return (shown = brightness (display.picture (window))) < lobby - 20.0; }, std::chrono::seconds (10)))
+        << "the lobby " << lobby << ", after Ctrl+, " << shown;
+
+    closeAndWait (*program, window);
 }
 
 TEST_F (ProgramRun, EachSignInStepShownByNameLooksAsItsPicture)
