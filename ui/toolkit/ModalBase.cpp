@@ -78,8 +78,9 @@ void fillFrameBeside (juce::Graphics& g, juce::Rectangle<int> backdrop, juce::Re
 }
 
 /** Plays the close animation from a snapshot of the card after the modal is gone, then removes
-    and deletes itself. */
-class CloseGhost : public juce::Component, private juce::Timer
+    and deletes itself. One still playing when the program quits is deleted with the framework's
+    teardown: its own deletion waits for a message that never runs then. */
+class CloseGhost : public juce::Component, private juce::Timer, private juce::DeletedAtShutdown
 {
 public:
     CloseGhost (juce::Image snapshotIn, float snapshotScaleIn, juce::Rectangle<int> cardIn,

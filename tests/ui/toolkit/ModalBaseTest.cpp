@@ -190,6 +190,30 @@ TEST_F (ModalFixture, NoCloseAnimationWhereNoneIsWanted)
     EXPECT_EQ (ghost(), nullptr);
 }
 
+TEST (ModalCloseGhost, OneStillPlayingWhenItsWindowGoesIsFreedWithTheFrameworksTeardown)
+{
+    test::ManualAnimationClock clock;
+    auto window = std::make_unique<juce::Component>();
+    window->setBounds (50, 50, 400, 300);
+    window->addToDesktop (0);
+    window->setVisible (true);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return window->isShowing(); }, 5000));
+    juce::Component::SafePointer<juce::Component> ghost;
+    {
+        TestModal modal;
+        modal.setBounds (window->getLocalBounds());
+        window->addAndMakeVisible (modal);
+        ModalBase::closeAnimated (modal);
+        ghost = window->findChildWithID (ModalBase::ghostId);
+    }
+    ASSERT_NE (ghost.getComponent(), nullptr);
+
+    // The program quits while the dialog fades: its window goes, and no message runs after that.
+    window.reset();
+    juce::DeletedAtShutdown::deleteAll();
+    EXPECT_EQ (ghost.getComponent(), nullptr);
+}
+
 /** A resizable window on the test's display, in the program's look, with a white content and
     a modal over all of it on a hand-driven clock. */
 struct FramedWindow
