@@ -45,7 +45,7 @@ void RavuProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     blocksInFlight.fetch_add (1);
     if (auto* e = engine.load())
-        e->process (buffer, getTotalNumInputChannels());
+        e->process (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels());
     else if (! buffer.hasBeenCleared())
         buffer.clear();
     blocksInFlight.fetch_sub (1);

@@ -124,7 +124,7 @@ void CorvelEngine::prepare (double rate, int block)
     startTimer (pollMs); // the device's blocks follow
 }
 
-void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept
+void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels) noexcept
 {
     const auto n = buffer.getNumSamples();
 
@@ -165,7 +165,8 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
         session = again;
     }
 
-    const auto outputs = std::min (2, buffer.getNumChannels());
+    // A buffer may carry more channels than the device plays: those past its outputs are inputs.
+    const auto outputs = std::min ({ 2, buffer.getNumChannels(), numOutputChannels });
 
     if (session == nullptr || outputs <= 0 || n <= 0)
     {

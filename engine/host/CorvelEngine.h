@@ -67,8 +67,9 @@ public:
     void prepare (double sampleRate, int maxBlock);
 
     /** One device block in place: the input in the first numInputChannels channels, the output
-        written over channels 0 and 1. Audio thread. */
-    void process (juce::AudioBuffer<float>& buffer, int numInputChannels) noexcept;
+        written over channels 0 and 1, or channel 0 alone for a device with one output, which
+        then gets both sides of the mix. Audio thread. */
+    void process (juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels = 2) noexcept;
 
     /** For tools that feed the engine themselves without the network side (benchmarks, tests):
         installSession keys a new running session to the three texts (false when it could not be

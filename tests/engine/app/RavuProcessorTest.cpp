@@ -4,7 +4,9 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -184,4 +186,91 @@ TEST (RavuProcessor, BusLayouts)
     EXPECT_FALSE (rig.processor->isBusesLayoutSupported (layout (2, 0)));
     EXPECT_FALSE (rig.processor->isBusesLayoutSupported (layout (65, 2)));
     EXPECT_FALSE (rig.processor->isBusesLayoutSupported (layout (2, 65)));
+}
+
+namespace
+{
+    /** A started device of that many inputs and one output, whose blocks the test hands the
+        callback it was started with. */
+    class OneOutputDevice : public juce::AudioIODevice
+    {
+    public:
+        explicit OneOutputDevice (int inputCount) : juce::AudioIODevice ("Mono out", "Fake"), inputs (inputCount) {}
+
+        juce::StringArray getOutputChannelNames() override { return { "out" }; }
+        juce::StringArray getInputChannelNames() override
+        {
+            juce::StringArray names;
+            for (int i = 0; i < inputs; ++i)
+                names.add ("in " + juce::String (i + 1));
+            return names;
+        }
+        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+        juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
+        int getDefaultBufferSize() override { return 256; }
+        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+        void close() override {}
+        bool isOpen() override { return true; }
+        void start (juce::AudioIODeviceCallback*) override {}
+        void stop() override {}
+        bool isPlaying() override { return true; }
+        juce::String getLastError() override { return {}; }
+        int getCurrentBufferSizeSamples() override { return 256; }
+        double getCurrentSampleRate() override { return 48000.0; }
+        int getCurrentBitDepth() override { return 32; }
+        juce::BigInteger getActiveOutputChannels() const override { return 1; }
+        juce::BigInteger getActiveInputChannels() const override
+        {
+            juce::BigInteger active;
+            active.setRange (0, inputs, true);
+            return active;
+        }
+        int getOutputLatencyInSamples() override { return 0; }
+        int getInputLatencyInSamples() override { return 0; }
+
+    private:
+        const int inputs;
+    };
+}
+
+// A headset or a small interface may have one output: it plays both sides of the mix, so that
+// what is placed right (here the self-monitor panned right) is heard on it too.
+TEST (RavuProcessor, ADeviceWithOneOutputPlaysBothSidesOfTheMix)
+{
+    for (const int inputs : { 1, 2 })
+    {
+        SCOPED_TRACE (inputs);
+        RavuProcessor processor;
+        processor.disableNonMainBuses();
+        ravu::engine::CorvelEngine::Options options;
+        options.udpPort = -1;
+        ravu::engine::CorvelEngine engine (std::move (options));
+        engine.setInputChannels (0, 1);
+        engine.setSelfMonitor (true);
+        engine.setSelfMonitorPan (100);
+        processor.setEngine (&engine);
+
+        OneOutputDevice device (inputs);
+        juce::AudioProcessorPlayer player;
+        player.setProcessor (&processor);
+        player.audioDeviceAboutToStart (&device);
+
+        juce::AudioBuffer<float> in (inputs, 256), out (1, 256);
+        float loudest = 0.0f;
+
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int c = 0; c < inputs; ++c)
+                for (int i = 0; i < 256; ++i)
+                    in.setSample (c, i, 0.3f * float (std::sin (2.0 * M_PI * 440.0 * (block * 256 + i) / 48000.0)));
+
+            player.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), inputs, out.getArrayOfWritePointers(), 1, 256, {});
+            loudest = out.getMagnitude (0, 0, 256);
+        }
+
+        EXPECT_NEAR (loudest, 0.15f, 0.02f) << "the right side, averaged with the silent left";
+        player.audioDeviceStopped();
+        player.setProcessor (nullptr);
+        processor.setEngine (nullptr);
+    }
 }
