@@ -180,11 +180,15 @@ void CorvelEngine::process (juce::AudioBuffer<float>& buffer, int numInputChanne
 
     const float* inputPointers[2] {};
     uint32_t inputs = 0;
-    const auto first = firstInput.load();
     const auto count = inputCount.load();
+    const auto available = std::min (buffer.getNumChannels(), numInputChannels);
+    // A choice that this device cannot hold is sent from its first inputs, as the audio page
+    // shows it, not as silence; the choice stays for a device that has those inputs.
+    const auto chosen = firstInput.load();
+    const auto first = chosen + count <= available ? chosen : 0;
 
     for (int ch = first; ch < first + count && inputs < 2; ++ch)
-        if (ch < buffer.getNumChannels() && ch < numInputChannels)
+        if (ch < available)
             inputPointers[inputs++] = buffer.getReadPointer (ch);
 
     float* outputPointers[2] { buffer.getWritePointer (0), outputs > 1 ? buffer.getWritePointer (1) : nullptr };

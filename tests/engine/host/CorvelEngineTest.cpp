@@ -601,3 +601,36 @@ TEST (CorvelEngineTest, SettingsOutsideTheirRangesAreClamped)
 }
 
 } // namespace ravu::engine
+
+namespace ravu::engine
+{
+// A choice of inputs that the device does not have (input 2 chosen at home, a one-input device at
+// the rehearsal) is sent from the device's first inputs, as the audio page then shows it, not as
+// silence.
+TEST (CorvelEngineTest, InputsChosenBeyondTheDevicesAreTakenFromItsFirst)
+{
+    const struct { const char* what; int deviceInputs, first, count; } cases[] = {
+        { "input 2 on a device of one", 1, 1, 1 },
+        { "inputs 3-4 on a device of two", 2, 2, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CorvelEngine host (test::offlineOptions());
+        host.prepare (48000.0, 256);
+        host.setInputChannels (c.first, c.count);
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        for (int block = 0; block < 8; ++block)
+        {
+            buffer.clear();
+            for (int ch = 0; ch < c.deviceInputs; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.3f, 256);
+            host.process (buffer, c.deviceInputs);
+        }
+
+        EXPECT_NEAR (host.inputLevel (-1), 0.3f, 0.01f);
+    }
+}
+} // namespace ravu::engine
