@@ -53,6 +53,12 @@ namespace
                 || encoding != MPG123_ENC_FLOAT_32 || rate <= 0 || channels < 1 || channels > 2)
                 return false;
 
+            // The reader keeps the first frame's rate and channels: later frames of another kind (files
+            // joined one after another) are converted to them, not read in a layout they do not have.
+            if (mpg123_format_none (handle) != MPG123_OK
+                || mpg123_format (handle, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_FLOAT_32) != MPG123_OK)
+                return false;
+
             // Past the first frame, a damaged stretch of any size is skipped: by default the scan and
             // the reads give up 1024 bytes into it, which ended the file there.
             if (mpg123_param (handle, MPG123_RESYNC_LIMIT, -1, 0.0) != MPG123_OK || mpg123_scan (handle) != MPG123_OK)

@@ -483,4 +483,45 @@ TEST (RavuFilePlayerTest, AnMp3DamagedInTheMiddlePlaysOnPastTheDamage)
     }
 }
 
+TEST (RavuFilePlayerTest, AnMp3JoinedFromAMonoAndAStereoOnePlaysBothPartsInTheLayoutOfTheFirst)
+{
+    Fixtures fixtures;
+    juce::WavAudioFormat wav;
+    juce::MemoryBlock mono, stereo;
+    ASSERT_TRUE (fixtures.mp3Of (fixtures.write ("mono.wav", wav, 44100.0, 1, 1.0, dcHalf)).loadFileAsData (mono));
+    ASSERT_TRUE (fixtures.mp3Of (fixtures.write ("stereo.wav", wav, 44100.0, 2, 1.0, stereoDc)).loadFileAsData (stereo));
+
+    // A stereo second part sounds in mono after a mono one; a mono one on both sides after a stereo one.
+    const struct { const char* what; const juce::MemoryBlock& first; const juce::MemoryBlock& second; float sound; } cases[] = {
+        { "mono, then stereo", mono, stereo, 0.125f },
+        { "stereo, then mono", stereo, mono, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto joined = c.first;
+        joined.append (c.second.getData(), c.second.getSize());
+        RavuFilePlayer player;
+        player.prepare (44100.0, 512);
+        ASSERT_TRUE (player.open (fixtures.bytes (juce::String (c.what) + ".mp3", joined)));
+        EXPECT_NEAR (player.lengthSeconds(), 2.0, 0.1);
+
+        player.seek (1.25);
+        player.setPlaying (true);
+        Playback playback { player };
+        ASSERT_TRUE (playback.until ([&] { return playback.left.size() > 44100 * 3 / 2; }));
+        const auto first = playback.find (0, [] (float x) { return x != 0.0f; });
+        ASSERT_GE (first, 0);
+        for (const auto at : { size_t (first) + 4800, size_t (first) + 4801 })
+        {
+            EXPECT_NEAR (playback.left[at], c.sound, 0.05f);
+            EXPECT_NEAR (playback.right[at], c.sound, 0.05f);
+        }
+        const auto last = std::find_if (playback.left.rbegin(), playback.left.rend(), [] (float x) { return x != 0.0f; });
+        EXPECT_NEAR (double (playback.left.rend() - last - first) / 44100.0, player.lengthSeconds() - 1.25, 0.1)
+            << "the second part plays to the end at its own speed";
+    }
+}
+
 } // namespace ravu::engine
