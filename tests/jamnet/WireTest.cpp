@@ -66,6 +66,9 @@ TEST (Wire, ServerTextsMustBeUtf8)
     const Case cases[] = {
         { "", true }, { "band", true }, { "\xED\x95\x9C\xEA\xB8\x80", true },
         { "\xFF", false }, { "ba\xC3", false }, { "\x80", false }, { "\xED\x95", false },
+        // Overlong forms (a NUL among them), a surrogate, past U+10FFFF; the largest code point is text.
+        { "bob\xC0\x80", false }, { "\xC1\xBF", false }, { "\xE0\x9F\xBF", false }, { "\xF0\x8F\xBF\xBF", false },
+        { "\xED\xA0\x80", false }, { "\xF4\x90\x80\x80", false }, { "\xF4\x8F\xBF\xBF", true },
     };
 
     for (const auto& c : cases)
