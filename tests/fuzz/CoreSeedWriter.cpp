@@ -2,7 +2,8 @@
 // <folder>/json, /realtime and /chat with the JSON the service sends, written by the records'
 // own toJson: every record, a realtime session (hello, each event type in sequence, a gap, the
 // closing codes), a chat session (history, messages, a send and its echo), an update
-// manifest's payload and envelope, and /exif with picture headers of each kind.
+// manifest's payload and envelope, /manifest with signed checks of one channel and of two, and
+// /exif with picture headers of each kind.
 #include "core/base/Json.h"
 #include "core/model/Review.h"
 #include "core/model/UserProfile.h"
@@ -32,6 +33,22 @@ ChatMessage chatMessage (const char* id, const char* sender, const char* text, c
     m.sentAt = "2026-01-02T03:04:05Z";
     m.clientId = clientId;
     return m;
+}
+
+/** A snapshot holding one of each record it can hold, so that every list and optional member is read. */
+HomeSnapshot fullHome()
+{
+    HomeSnapshot home;
+    RoomDetail room;
+    room.members.push_back ({});
+    home.currentRoom = room;
+    home.joinRequests.push_back ({});
+    home.friends.push_back ({});
+    home.pendingInvites.push_back ({});
+    home.sanctionNotices.push_back ({});
+    home.me.suspension = Suspension {};
+    home.me.socialLinks = std::vector<SocialLink> { {} };
+    return home;
 }
 
 /** The data of each event type, in the order of the channel's event table. */
@@ -77,6 +94,7 @@ int main (int argc, char** argv)
 
     writeSeed (folder, "json", "me", compact (toJson (Me {})));
     writeSeed (folder, "json", "home", compact (toJson (HomeSnapshot {})));
+    writeSeed (folder, "json", "home-full", compact (toJson (fullHome())));
     writeSeed (folder, "json", "user-profile", compact (toJson (UserProfile {})));
     writeSeed (folder, "json", "review", compact (toJson (Review {})));
     writeSeed (folder, "json", "surrogates", R"({"text":"\ud83c\udfb8 \ud83c","n":-1.5e3,"a":[null,true,{}]})");
@@ -91,7 +109,19 @@ int main (int argc, char** argv)
     writeSeed (folder, "json", "manifest-envelope",
                ravu::update::makeEnvelope (payload.data(), payload.size(), "app-3", signature, sizeof (signature)).toStdString());
 
-    std::string session = "!o\n" + compact (Realtime::makeEvent ("hello", 10, toJson (HomeSnapshot {}))) + "\n";
+    // The signed check's inputs: a byte of request and keys, the stable payload, then the beta one.
+    const auto beta = ravu::test::payloadText ("https://dl.ravu.invalid/", 10300, "beta", ",\"min_os\":\"13\",\"rollout\":0");
+    const std::pair<const char*, std::string> checks[] {
+        { "stable", "\x00" + payload },
+        { "beta-newer", "\x01" + payload + "\n" + beta },
+        { "beta-forced-no-os", "\x07" + payload + "\n" + beta },
+        { "revokes-current", "\x08" + ravu::test::payloadText ("https://dl.ravu.invalid/", 10201, "stable", ",\"revoked_keys\":[\"app-3\"]") },
+        { "revokes-both", "\x18" + ravu::test::payloadText ("https://dl.ravu.invalid/", 10201, "stable", ",\"revoked_keys\":[\"app-3\",\"app-4\"]") },
+    };
+    for (const auto& [name, input] : checks)
+        writeSeed (folder, "manifest", name, input);
+
+    std::string session = "!o\n" + compact (Realtime::makeEvent ("hello", 10, toJson (fullHome()))) + "\n";
     int seq = 11;
     for (const auto& [name, data] : eventData())
         session += compact (Realtime::makeEvent (name, seq++, data)) + "\n";

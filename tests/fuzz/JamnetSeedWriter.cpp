@@ -1,5 +1,5 @@
 // Writes the seed corpora of the jam-server client's fuzz targets: jamnet_fuzz_seeds <folder>
-// fills <folder>/osc, /slip and /client with the messages the client and the server exchange,
+// fills <folder>/osc, /slip, /client and /stream with the messages the client and the server exchange,
 // made by the client's own message builders.
 #include "jamnet/OscWriter.h"
 #include "jamnet/SlipFramer.h"
@@ -48,10 +48,12 @@ int main (int argc, char** argv)
         ravu::fuzz::writeSeed (folder, "osc", name, message);
         const auto framed = SlipFramer::encode (message);
         ravu::fuzz::writeSeed (folder, "slip", name, prefixed (7, framed));
+        ravu::fuzz::writeSeed (folder, "stream", name, framed);
         stream.insert (stream.end(), framed.begin(), framed.end());
         ravu::fuzz::writeSeed (folder, "client", std::string (name) + "-server", prefixed (0, message));
         ravu::fuzz::writeSeed (folder, "client", std::string (name) + "-peer", prefixed (1, message));
     }
     ravu::fuzz::writeSeed (folder, "slip", "stream", prefixed (3, stream));
+    ravu::fuzz::writeSeed (folder, "stream", "stream", stream);
     return 0;
 }

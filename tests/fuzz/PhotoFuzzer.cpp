@@ -1,5 +1,6 @@
 // The decoders of photos from outside on arbitrary bytes: the photo cache's (PhotoDecoder: PNG and
-// JPEG through our own reader over libpng and libjpeg) and the upload's WebP decoder (libwebp).
+// JPEG through our own reader over libpng and libjpeg), the upload's WebP decoder (libwebp) and
+// the whole preparation of a picked photo for upload.
 // Neither may leave its buffer (AddressSanitizer watches) or let a library error escape; a picture
 // that decodes has exactly the size its header claims at the scale it is decoded at, within the
 // header's limits.
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Only the time a whole decode takes grows with the claimed size; the limits are the header's own target's.
     if ((double) header.width * (double) header.height > 1024.0 * 1024.0)
         return 0;
+
+    // A picture the user picks for upload: a square preview, turned as its EXIF block says, written as JPEG.
+    if (const auto prepared = ravu::ui::preparePhotoBytes (data, size);
+        prepared.error == ravu::ui::PreparedPhoto::ready
+        && (prepared.image.getWidth() != prepared.image.getHeight() || prepared.bytes.isEmpty()))
+        __builtin_trap();
 
     const auto image = header.type == ImageHeader::webp ? ravu::ui::decodeWebp (data, size)
                                                         : ravu::core::PhotoDecoder::decode (data, size);

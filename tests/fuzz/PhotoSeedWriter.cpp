@@ -1,8 +1,8 @@
 // Writes the seed corpus of the photo decoders' target: ui_fuzz_seeds <folder> fills
 // <folder>/photo with small valid pictures of each kind the decoders meet: PNGs in grey, grey with
 // alpha, RGB, RGBA, 16-bit and a palette (libpng); JPEGs baseline in colour and progressive in
-// grey (libjpeg), and the baseline one under a frame header claiming 7746 x 7746, more than its
-// bytes can carry; WebP lossy and lossless (libwebp).
+// grey (libjpeg), the baseline one under a frame header claiming 7746 x 7746, more than its
+// bytes can carry, and both with an EXIF orientation; WebP lossy and lossless (libwebp).
 #include "fuzz/SeedFiles.h"
 #include "support/JpegWriter.h"
 
@@ -74,6 +74,15 @@ std::vector<uint8_t> webp (bool lossless)
     return out;
 }
 
+/** The JPEG with an EXIF block saying how it is turned, right after its start marker. */
+std::vector<uint8_t> turned (std::vector<uint8_t> jpeg, uint8_t orientation)
+{
+    const std::vector<uint8_t> exif { 0xFF, 0xE1, 0, 30, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                                      0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0 };
+    jpeg.insert (jpeg.begin() + 2, exif.begin(), exif.end());
+    return jpeg;
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -94,6 +103,8 @@ int main (int argc, char** argv)
         { "baseline.jpg", jpeg (false) },
         { "progressive-grey.jpg", jpeg (true) },
         { "huge-claim.jpg", ravu::test::claimingSize (jpeg (false), 7746, 7746) },
+        { "turned-6.jpg", turned (jpeg (false), 6) },
+        { "mirrored-2.jpg", turned (jpeg (true), 2) },
         { "lossy.webp", webp (false) },
         { "lossless.webp", webp (true) },
     };
