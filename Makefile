@@ -51,7 +51,7 @@ uitest-all: build
 # tests/fuzz/<library>_fuzz_<t>. Crashing inputs land in $(FUZZ_BUILD)/crashes, each target's
 # output in $(FUZZ_BUILD)/logs.
 FUZZ_BUILD   ?= build/fuzz
-FUZZ_TARGETS ?= classify ingest osc slip client stream json manifest realtime chat exif chat_text photo chat_layout header mp3 flac
+FUZZ_TARGETS ?= classify ingest osc slip client stream json manifest left_on_quit realtime chat exif chat_text photo chat_layout header mp3 flac
 FUZZ_TIME    ?= 60
 FUZZ_SMOKE   ?= 10
 

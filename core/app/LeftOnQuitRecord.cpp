@@ -31,10 +31,11 @@ juce::String LeftOnQuitRecord::take (const juce::String& server, int64_t nowMs) 
     if (! parsed || ! record.isObject())
         return {};
 
+    // The age in unsigned steps: a time in the future, or one as far off as 64 bits go, is too old.
     const auto room = record["room"].toString();
-    const auto at = static_cast<int64_t> (static_cast<juce::int64> (record["at"]));
-    if (room.isEmpty() || record["server"].toString() != server
-        || static_cast<uint64_t> (nowMs - at) > freshForMs)
+    int64_t at = 0;
+    if (room.isEmpty() || ! integerValue (record["at"], at) || record["server"].toString() != server
+        || static_cast<uint64_t> (nowMs) - static_cast<uint64_t> (at) > freshForMs)
         return {};
     return room;
 }

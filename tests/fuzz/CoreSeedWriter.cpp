@@ -2,8 +2,8 @@
 // <folder>/json, /realtime and /chat with the JSON the service sends, written by the records'
 // own toJson: every record, a realtime session (hello, each event type in sequence, a gap, the
 // closing codes), a chat session (history, messages, a send and its echo), an update
-// manifest's payload and envelope, /manifest with signed checks of one channel and of two, and
-// /exif with picture headers of each kind.
+// manifest's payload and envelope, /manifest with signed checks of one channel and of two,
+// /left_on_quit with records of each age, and /exif with picture headers of each kind.
 #include "core/base/Json.h"
 #include "core/model/Review.h"
 #include "core/model/UserProfile.h"
@@ -138,6 +138,13 @@ int main (int argc, char** argv)
     chat += "shello\np" + compact (toJson (chatMessage ("m4", "me", "hello", "c2"))) + "\n";
     chat += "ssecond\np{\"error\":{\"code\":\"rate_limited\"}}\nR\nr\nh{\"messages\":[]}\nf\nF\nnsomeone joined\n";
     writeSeed (folder, "chat", "session", chat);
+
+    // Left-on-quit records: fresh, too old, of the future, and dated beyond what 64 bits or a time hold.
+    for (const auto& [name, at] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "fresh", "1767225590000" }, { "old", "1767225500000" }, { "future", "1767225600001" },
+             { "earliest", "-9223372036854775808" }, { "beyond", "1e300" }, { "text", "\"1767225590000\"" } })
+        writeSeed (folder, "left_on_quit", name,
+                   std::string ("{\r\n  \"server\": \"https://api.ravu.invalid/v1\",\r\n  \"room\": \"r1\",\r\n  \"at\": ") + at + "\r\n}");
 
     // Picture headers: a JPEG with an EXIF orientation before its frame header, and each kind's size field.
     writeSeed (folder, "exif", "jpeg", std::vector<uint8_t> {
