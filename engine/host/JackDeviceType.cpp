@@ -192,9 +192,12 @@ namespace
                 u->audioDeviceError (message);
         }
 
-        void audioDeviceIOCallbackWithContext (const float* const* connectedInputs, int, float* const* connectedOutputs, int numOutputs,
+        void audioDeviceIOCallbackWithContext (const float* const* connectedInputs, int numInputs, float* const* connectedOutputs, int numOutputs,
                                                int frames, const juce::AudioIODeviceCallbackContext& context) override
         {
+            // The framework counts the connected channels of a block apart from the map made at the
+            // start: a patch change while playing, or a port without a buffer, hands over fewer.
+            // A channel past those it handed is silence, never a pointer it did not give.
             if (frames > silence.getNumSamples())
             {
                 for (int i = 0; i < numOutputs; ++i)
@@ -204,10 +207,10 @@ namespace
             }
 
             for (size_t i = 0; i < inputs.size(); ++i)
-                inputs[i] = inputFrom[i] >= 0 ? connectedInputs[inputFrom[i]] : silence.getReadPointer (0);
+                inputs[i] = inputFrom[i] >= 0 && inputFrom[i] < numInputs ? connectedInputs[inputFrom[i]] : silence.getReadPointer (0);
 
             for (size_t i = 0; i < outputs.size(); ++i)
-                outputs[i] = outputTo[i] >= 0 ? connectedOutputs[outputTo[i]] : spare.getWritePointer (int (i));
+                outputs[i] = outputTo[i] >= 0 && outputTo[i] < numOutputs ? connectedOutputs[outputTo[i]] : spare.getWritePointer (int (i));
 
             if (auto* u = user.load())
                 u->audioDeviceIOCallbackWithContext (inputs.data(), int (inputs.size()), outputs.data(), int (outputs.size()), frames, context);
