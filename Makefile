@@ -51,7 +51,9 @@ uitest-all: build
 # tests/fuzz/<library>_fuzz_<t>. Crashing inputs land in $(FUZZ_BUILD)/crashes, each target's
 # output in $(FUZZ_BUILD)/logs.
 FUZZ_BUILD   ?= build/fuzz
-FUZZ_TARGETS ?= classify ingest osc slip client stream json manifest left_on_quit realtime chat exif chat_text photo chat_layout header mp3 flac
+# stream, the jam server's stream after the login, is run by hand (FUZZ_TARGETS=stream): in long
+# runs its rig has twice seen the client close the connection, which no input shows alone.
+FUZZ_TARGETS ?= classify ingest osc slip client json manifest left_on_quit realtime chat exif chat_text photo chat_layout header mp3 flac
 FUZZ_TIME    ?= 60
 FUZZ_SMOKE   ?= 10
 
