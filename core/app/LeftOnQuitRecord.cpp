@@ -25,8 +25,10 @@ juce::String LeftOnQuitRecord::take (const juce::String& server, int64_t nowMs) 
     if (! isEnabled() || ! file.existsAsFile())
         return {};
 
+    // Read as the bytes stand: a damaged room text is not mended into another room's id.
+    juce::MemoryBlock bytes;
     juce::var record;
-    const bool parsed = parseJson (file.loadFileAsString(), record).wasOk();
+    const bool parsed = file.loadFileAsData (bytes) && parseJson (bytes.getData(), bytes.getSize(), record).wasOk();
     file.deleteFile();
     if (! parsed || ! record.isObject())
         return {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using ravu::core::LeftOnQuitRecord;
 
 TEST (LeftOnQuitRecord, FreshRecordForTheSameServerMarksTheRoomAndIsAlwaysDeleted)
@@ -25,9 +27,11 @@ TEST (LeftOnQuitRecord, FreshRecordForTheSameServerMarksTheRoomAndIsAlwaysDelete
         EXPECT_FALSE (record.path().exists()) << c.what;
     }
 
-    for (const char* content : { "not json", "{\"server\": \"prod\", \"room\": \"\", \"at\": 1}" })
+    // The last one a damaged copy: a room text with bytes that are no UTF-8.
+    for (const char* content : { "not json", "{\"server\": \"prod\", \"room\": \"\", \"at\": 1}",
+                                 "{\"server\": \"prod\", \"room\": \"r\xb3\xb3" "1\", \"at\": 1}" })
     {
-        record.path().replaceWithText (content);
+        record.path().replaceWithData (content, std::strlen (content));
         EXPECT_TRUE (record.take ("prod", 1).isEmpty());
         EXPECT_FALSE (record.path().exists());
     }
