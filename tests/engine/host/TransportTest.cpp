@@ -358,10 +358,15 @@ TEST (TransportTest, TheNetworkThreadsRunRealTimeOnlyWhileTheAudioThreadDoes)
             transport.wake();
         });
         audio.join();
-        stranger.sendTo (transport.localPort(), bytes ("hello there"));   // the receive thread's wake
 
+        // A datagram at each look wakes the receive thread: one read in a batch with the last
+        // case's, before this case's note, would leave it asleep at the old policy.
         for (const auto* thread : { "Ravu UDP send", "Ravu UDP receiv" })
-            EXPECT_TRUE (pumpMessagesUntil ([&] { return test::schedulingPoliciesOfThreads (thread) == std::vector<int> { c.network }; }, 2000))
+            EXPECT_TRUE (pumpMessagesUntil ([&]
+                         {
+                             stranger.sendTo (transport.localPort(), bytes ("hello there"));
+                             return test::schedulingPoliciesOfThreads (thread) == std::vector<int> { c.network };
+                         }, 2000))
                 << thread << " beside a " << c.audio << " audio thread";
     }
 
