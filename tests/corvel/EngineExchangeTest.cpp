@@ -101,12 +101,12 @@ struct Peer
         play();
     }
 
-    // One device block on the inputs as they stand.
-    void play()
+    // One device block on the inputs as they stand; startUs: when it began, 0 for no clock.
+    void play (uint64_t startUs = 0)
     {
         const float* inputs[2] = { in[0].data(), in[1].data() };
         float* outputs[2] = { out[0].data(), out[1].data() };
-        corvel_audio_process (h.audio, inputs, 2, nullptr, outputs, 2, block);
+        corvel_audio_process_at (h.audio, inputs, 2, nullptr, outputs, 2, block, startUs);
         for (int c = 0; c < 2; ++c)
             heard[c].insert (heard[c].end(), out[c].begin(), out[c].end());
     }
@@ -450,6 +450,54 @@ TEST (EngineExchangeFloor, TheRoundTripSettlesAtTheFloorOrLessThanHalfAFrameAbov
             EXPECT_LT (added, floor + 120 / 2) << "period " << period << ", phase " << phase;
         }
     }
+}
+
+// Two engines whose devices' clocks run 187 ppm apart, each block started on the machine's clock
+// and each datagram received on it: each finds the other's drift through the whole path, from the
+// receive side's times to the audio thread's, and once it has, neither conceals a frame as the
+// blocks' phase turns, a turn every 28 s at 256.
+TEST (EngineExchangeDrift, EnginesOnClocksThatDriftApartFindTheDriftAndPlayWithoutDropouts)
+{
+    constexpr double kPpm = 187.0;
+    constexpr uint32_t kPeriod = 256;
+    Peer a ("alice", CORVEL_FORMAT_PCM16, 1, 48000, kPeriod), b ("bora", CORVEL_FORMAT_PCM16, 1, 48000, kPeriod);
+    a.listenTo (b, 2);
+    b.listenTo (a, 2);
+    Link toB, toA;
+    toB.baseUs = toA.baseUs = 1000;
+    toB.impairment.jitterUs = toA.impairment.jitterUs = 300;
+    const double blockUs = kPeriod / 0.048, blockUsB = blockUs / (1.0 + kPpm * 1e-6);
+    uint64_t blocksA = 0, blocksB = 0, lastTickUs = 0;
+    const auto info = [] (Peer& p) {
+        CorvelPeerInfo i {};
+        EXPECT_EQ (corvel_control_peer_info (p.h.control, p.slot, 0, &i), 1) << "the slot is active";
+        return i;
+    };
+    const auto run = [&] (double seconds) {
+        while (double (blocksA) * blockUs < seconds * 1e6)
+        {
+            const bool aFirst = double (blocksA) * blockUs <= double (blocksB) * blockUsB;
+            Peer& p = aFirst ? a : b;
+            Link& in = aFirst ? toA : toB;
+            const auto now = kStartUs + uint64_t (aFirst ? double (blocksA++) * blockUs : double (blocksB++) * blockUsB);
+            p.receiveDue (in, now);
+            p.play (now);
+            p.sendAll (aFirst ? toB : toA, now);
+            if (now - lastTickUs >= 50000)
+            {
+                corvel_receiver_tick (a.h.receive);
+                corvel_receiver_tick (b.h.receive);
+                lastTickUs = now;
+            }
+        }
+    };
+    run (60.0);
+    const auto concealedA = info (a).frames_concealed, concealedB = info (b).frames_concealed;
+    run (240.0);
+    EXPECT_NEAR (info (a).drift_ppm, kPpm, 3.0) << "A hears B's faster clock";
+    EXPECT_NEAR (info (b).drift_ppm, -kPpm, 3.0) << "B hears A's slower one";
+    EXPECT_EQ (info (a).frames_concealed, concealedA);
+    EXPECT_EQ (info (b).frames_concealed, concealedB);
 }
 
 } // namespace

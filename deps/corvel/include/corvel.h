@@ -236,8 +236,10 @@ void corvel_audio_process (CorvelAudio* audio, const float* const* inputs, uint3
 /* The same with the block's start on the caller's monotonic clock in microseconds, read once per
    device block; a caller that cuts the block into pieces passes each piece the block's start plus
    the duration of the samples before it. A frame whose place was concealed in a block that began
-   late (or in the blocks catching up on one) does not deepen the playout. A start of 0 is no
-   clock, as in corvel_audio_process. */
+   late (or in the blocks catching up on one) does not deepen the playout. The starts and the
+   now_us given to corvel_receiver_ingest, which must be on the same clock, time the peers'
+   clocks against the device's to the microsecond. A start of 0 is no clock, as in
+   corvel_audio_process. */
 void corvel_audio_process_at (CorvelAudio* audio, const float* const* inputs, uint32_t input_count,
                               const float* const* file_pair, float* const* outputs, uint32_t output_count,
                               uint32_t frames, uint64_t start_us);

@@ -10,7 +10,10 @@
 // prefix for each host's run log and its once-a-second jitter figures; ROOM_LOAD, seconds of
 // stress-ng at the start of each run, and ROOM_STALL, stalls of each side A JACK server (LoadScript.h);
 // ROOM_PHASE=any, B's blocks wherever they begin against A's (by default B's server starts again
-// until its blocks begin at least 0.8 ms, at 64 a quarter of a period, from the edges of A's).
+// until its blocks begin at least 0.8 ms, at 64 a quarter of a period, from the edges of A's);
+// ROOM_DRIFT, parts per million by which B's servers run fast against A's (negative: slow), as
+// two devices' crystals do: the phase of the blocks then turns through the run, and the floor's
+// goals, which hold for one phase, are for clocks that agree.
 // ROOM_SECONDS=300 is the five-minute run;
 // ROOM_SECONDS=120 ROOM_LOAD=60 a loaded minute, then a quiet one. Run one period with
 // --benchmark_filter=RoomRoundTrip/128 (64, 128 or 256).
@@ -199,8 +202,11 @@ namespace
         std::optional<Spawned> helper;
         double cycleUs = 0; // the start of a cycle the helper saw
 
-        JackServer (const std::string& n, int period, const char* role)
-            : name (n), server ({ "jackd", "-n", n, "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (period) }, {}, true)
+        JackServer (const std::string& n, int period, const char* role, const std::string& fastPpm = "")
+            : name (n), server ({ "jackd", "-n", n, "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (period) },
+                                fastPpm.empty() ? std::vector<std::string> {}
+                                                : std::vector<std::string> { std::string ("LD_PRELOAD=") + ROOM_CLOCK_SKEW, "RAVU_CLOCK_SKEW_PPM=" + fastPpm },
+                                true)
         {
             helper.emplace (std::vector<std::string> { selfPath(), "--room-jack", "--server=" + n, std::string ("--role=") + role,
                                                        "--seconds=" + std::to_string (runSeconds()) });
@@ -249,7 +255,8 @@ namespace
         while (pair.a->ready() && pair.starts < phaseStarts && (pair.b == nullptr || (choose && pair.b->ready() && nearEdge())))
         {
             pair.b.reset();
-            pair.b = std::make_unique<JackServer> (prefix + "b" + std::to_string (pair.starts) + "-" + tag, period, "loop");
+            pair.b = std::make_unique<JackServer> (prefix + "b" + std::to_string (pair.starts) + "-" + tag, period, "loop",
+                                                   environmentOr ("ROOM_DRIFT", ""));
             ++pair.starts;
         }
 

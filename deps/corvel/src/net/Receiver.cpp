@@ -163,6 +163,7 @@ std::int32_t Receiver::ingestAudio (std::uint32_t index, const std::uint8_t* dat
     std::memcpy (f->payload, scratch, payloadLength);
     std::memset (f->payload + payloadLength, 0, kMaxFramePayload - payloadLength);
     f->sequence = h.sequence;
+    f->receivedUs = now;
     f->generation = s.generation;
     f->length = static_cast<std::uint16_t> (payloadLength);
     f->slot = static_cast<std::uint8_t> (index);

@@ -1,11 +1,13 @@
 #include "rt/audio/SlotPlayout.h"
 
 #include "corvel/support/AudioRig.h"
+#include "corvel/support/TwoClocks.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -626,6 +628,46 @@ TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
                 if (std::find (levels.begin(), levels.end(), mix[2 * k]) == levels.end())
                     levels.push_back (mix[2 * k]);
             EXPECT_EQ (levels.size() <= 2, c.copied) << levels.size();
+        }
+}
+
+// A peer whose clock drifts from the device's by a few to a few hundred parts per million, its
+// blocks as long as the device's: the drift is found from the timed arrivals and corrected, and
+// as the arrivals' phase to the blocks turns, the queue keeps what a turn takes back: once the
+// drift is found the playout conceals nothing, where it had concealed a frame or two each time the
+// arrivals crossed a block's start, and stays at its floor. With the same clock the copy goes on.
+TEST_F (SlotPlayoutTest, APeerOnADriftingClockIsCorrectedWithoutDropoutsAsThePhaseTurns)
+{
+    const auto p = pcmPayload (0.5f, 2);
+    for (const std::size_t block : { 64, 128, 256, 512 })
+        for (const double ppm : { 0.0, -10.0, 10.0, -40.0, 40.0, 187.0 })
+        {
+            SCOPED_TRACE (testing::Message() << "block " << block << ", " << ppm << " ppm");
+            openForBlock (block);
+            test::TwoClocks clocks (block, ppm);
+            std::vector<float> out (2 * block), work (2 * block);
+            std::optional<SlotPlayout::Counters> atFound;
+            while (clocks.seconds() < 600.0)
+            {
+                const auto start = clocks.nextBlock ([&] (std::uint64_t sequence, std::uint64_t receivedUs) {
+                    slot.offer (sequence, false, 2, p.data(), p.size(), false, receivedUs);
+                });
+                slot.playInto (out.data(), work.data(), block, false, record, start);
+                if (! atFound && slot.driftFactor() != 1.0)
+                    atFound = slot.counters();
+            }
+            slot.publish (record);
+            EXPECT_EQ (slot.depth(), slot.blockFloor());
+            if (ppm == 0.0)
+            {
+                EXPECT_FALSE (atFound.has_value()) << "the copy stopped";
+                EXPECT_EQ (slot.counters().concealed, 0u);
+                continue;
+            }
+            ASSERT_TRUE (atFound.has_value()) << "no drift found";
+            EXPECT_NEAR (relaxedLoad (record.driftPpm), ppm, 2.0);
+            EXPECT_EQ (slot.counters().concealed, atFound->concealed);
+            EXPECT_EQ (slot.counters().increases, atFound->increases);
         }
 }
 

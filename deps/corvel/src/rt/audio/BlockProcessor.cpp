@@ -106,7 +106,7 @@ void BlockProcessor::processPiece (AudioState& s, const AudioPiece& piece)
     mixSelfMonitor (s, piece.inputCount == 2, n);
     for (std::size_t i = 0; i < kSlotCount; ++i)
         if (s.slots[i]->status() != SlotPlayout::Status::free)
-            s.slots[i]->playInto (mix, s.slotOutput.data(), n, late, s.mix->slots[i]);
+            s.slots[i]->playInto (mix, s.slotOutput.data(), n, late, s.mix->slots[i], piece.startUs);
     if (withFile)
     {
         const float* file = s.file.data();
@@ -218,7 +218,7 @@ void BlockProcessor::takeReceivedFrames (AudioState& s)
         if (slot == nullptr || ! slot->isActive() || slot->generation() != f->generation)
             bumpMix (s, MixCounter::staleFrames);
         else if (! FrameDecoder::payloadFits (f->format != 0, f->channels, f->payload, f->length)
-                 || slot->offer (f->sequence, f->format != 0, f->channels, f->payload, f->length, f->newStream != 0)
+                 || slot->offer (f->sequence, f->format != 0, f->channels, f->payload, f->length, f->newStream != 0, f->receivedUs)
                         == SlotPlayout::Offer::invalidLength)
             bumpMix (s, MixCounter::invalidPayload);
         s.receiveIn.release();

@@ -8,13 +8,18 @@ namespace corvel {
 namespace {
 
 constexpr double kSecondFrames = 400.0;
-// The lag's own noise, in frames: the arrival pattern of the peer's blocks against the device's.
+constexpr double kFrameUs = 2500.0;
+// The lag's own noise, in frames: untimed, the arrival pattern of the peer's blocks against the
+// device's; timed, how much the least network and wake-up delays of a second may vary.
 constexpr double kNoise = 1.0;
+constexpr double kTimedNoise = 0.25;
 // A drift of at most 0.2 % moves the lag by 0.8 frames a second; a stall moves it at once.
 constexpr double kJump = 3.0;
 // Each half of the seconds must show the drift on its own: a step of the arrival pattern lies
 // in one half, a drift in both.
 constexpr std::size_t kLeastSeconds = 20;
+// A drift found stays while both halves show it; a minute of seconds that does not ends it.
+constexpr std::size_t kClearSeconds = 64;
 constexpr double kDriftLimit = 0.002;
 
 } // namespace
@@ -28,26 +33,50 @@ void DriftEstimate::reset()
 void DriftEstimate::restart()
 {
     count = first = 0;
-    streaming = secondSeen = false;
+    streaming = secondSeen = arrivalSeen = startSeen = false;
 }
 
-void DriftEstimate::observe (std::uint64_t highest, double deviceFrames)
+void DriftEstimate::start (std::uint64_t sequence, double deviceFrames)
+{
+    streaming = true;
+    firstSequence = sequence;
+    firstDevice = deviceFrames;
+    firstReceived = firstStart = 0;
+    secondEnds = deviceFrames + kSecondFrames;
+}
+
+void DriftEstimate::arrived (std::uint64_t sequence, std::uint64_t receivedUs)
+{
+    if (! streaming || receivedUs == 0 || sequence < firstSequence)
+        return;
+    if (firstReceived == 0)
+        firstReceived = receivedUs;
+    const double lag = (double (receivedUs) - double (firstReceived)) / kFrameUs - double (sequence - firstSequence);
+    arrivalLeast = arrivalSeen ? std::min (arrivalLeast, lag) : lag;
+    arrivalSeen = true;
+}
+
+void DriftEstimate::observe (std::uint64_t highest, double deviceFrames, std::uint64_t startUs)
 {
     if (! streaming)
-    {
-        streaming = true;
-        firstSequence = highest;
-        firstDevice = deviceFrames;
-        secondEnds = deviceFrames + kSecondFrames;
-    }
+        start (highest, deviceFrames);
     if (highest < firstSequence)
     {
         restart();
         return;
     }
-    const double lag = (deviceFrames - firstDevice) - double (highest - firstSequence);
+    const double played = deviceFrames - firstDevice;
+    const double lag = played - double (highest - firstSequence);
     secondLeast = secondSeen ? std::min (secondLeast, lag) : lag;
     secondSeen = true;
+    if (startUs != 0)
+    {
+        if (firstStart == 0)
+            firstStart = startUs;
+        const double behind = (double (startUs) - double (firstStart)) / kFrameUs - played;
+        startLeast = startSeen ? std::min (startLeast, behind) : behind;
+        startSeen = true;
+    }
     if (deviceFrames >= secondEnds)
     {
         endSecond();
@@ -57,10 +86,12 @@ void DriftEstimate::observe (std::uint64_t highest, double deviceFrames)
 
 void DriftEstimate::endSecond()
 {
-    const double least = secondLeast;
-    secondSeen = false;
-    if (count > 0 && std::abs (least - lags[(first + count - 1) % kSeconds]) > kJump)
+    const bool timed = arrivalSeen && startSeen;
+    const double least = timed ? arrivalLeast - startLeast : secondLeast;
+    secondSeen = arrivalSeen = startSeen = false;
+    if (count > 0 && (timed != timedLags || std::abs (least - lags[(first + count - 1) % kSeconds]) > kJump))
         count = first = 0;
+    timedLags = timed;
     if (count == kSeconds)
         first = (first + 1) % kSeconds;
     else
@@ -71,10 +102,13 @@ void DriftEstimate::endSecond()
 
     const std::size_t half = count / 2;
     const double whole = slope (0, count), early = slope (0, half), late = slope (count - half, count);
-    const auto shows = [half] (double s) { return std::abs (s * double (half - 1)) > kNoise; };
+    // Once found, the drift needs to show half as much to stay, so that noise at the edge of
+    // finding it does not switch it on and off.
+    const double noise = (timed ? kTimedNoise : kNoise) * (estimate != 0.0 ? 0.5 : 1.0);
+    const auto shows = [half, noise] (double s) { return std::abs (s * double (half - 1)) > noise; };
     if (shows (early) && shows (late) && (early > 0.0) == (late > 0.0))
         estimate = std::clamp (-whole / kSecondFrames, -kDriftLimit, kDriftLimit);
-    else if (count == kSeconds)
+    else if (count >= kClearSeconds)
         estimate = 0.0;
 }
 

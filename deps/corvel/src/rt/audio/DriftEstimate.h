@@ -1,10 +1,15 @@
 #pragma once
 // How much faster a peer's clock runs than the device's, from when its frames arrive: once a
-// second the least lag of the newest frame behind the frames the device played; the drift is the
-// slope of those lags. Arrival patterns move the lag by up to a frame without any drift, so the
-// estimate stays 0 until each half of twenty seconds or more has moved it by more than a frame
-// the same way, and a lag that jumps by more than a drift could move it in a second (a device or
-// a peer that lost time) starts the count of seconds again. Audio thread; fixed storage.
+// second the least lag of the peer's frames behind the device's time; the drift is the slope of
+// those lags. Where the frames carry their receive time and the blocks their start, both on one
+// monotonic clock, the lag is timed to the microsecond: the least of the second's arrivals less
+// the least of its block starts, each against its own samples, so neither the network's nor the
+// thread's wake-up delay enters it. Without times it is the newest frame stored at each block's
+// start, which the arrival pattern of the blocks moves by up to a frame without any drift (and a
+// peer with the same block size shows no drift at all until its arrivals cross a block's start).
+// The estimate stays 0 until each half of twenty seconds or more has moved the lag by more than
+// its noise the same way, and a lag that jumps by more than a drift could move it in a second (a
+// device or a peer that lost time) starts the count of seconds again. Audio thread; fixed storage.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,25 +23,34 @@ public:
     // A new stream of the same peer: the lags start again, the drift found so far stays.
     void restart();
 
-    // Once per device chunk, before it plays: the newest sequence stored and the device frames
-    // (at 48000 Hz) played so far.
-    void observe (std::uint64_t highest, double deviceFrames);
+    // Each frame offered: its sequence and when it was received (microseconds, 0 for none).
+    void arrived (std::uint64_t sequence, std::uint64_t receivedUs);
+
+    // Once per device chunk, before it plays: the newest sequence stored, the device frames (at
+    // 48000 Hz) played so far and when the chunk began (microseconds, 0 for none).
+    void observe (std::uint64_t highest, double deviceFrames, std::uint64_t startUs);
 
     // Peer frames per device frame, less 1; 0 while the clocks agree within the lag's noise.
     double drift() const { return estimate; }
 
 private:
+    void start (std::uint64_t sequence, double deviceFrames);
     void endSecond();
     double slope (std::size_t from, std::size_t to) const;
 
-    static constexpr std::size_t kSeconds = 64;
+    // Long enough for a drift of a few parts per million to move a timed lag past its noise.
+    static constexpr std::size_t kSeconds = 256;
     double lags[kSeconds] {};
     std::size_t count = 0, first = 0;
+    bool timedLags = false;
 
     bool streaming = false;
-    std::uint64_t firstSequence = 0;
-    double firstDevice = 0.0, secondEnds = 0.0, secondLeast = 0.0;
-    bool secondSeen = false;
+    std::uint64_t firstSequence = 0, firstReceived = 0, firstStart = 0;
+    double firstDevice = 0.0, secondEnds = 0.0;
+    // The second's least lags: untimed, of the arrivals against the sequence and of the block
+    // starts against the device frames.
+    double secondLeast = 0.0, arrivalLeast = 0.0, startLeast = 0.0;
+    bool secondSeen = false, arrivalSeen = false, startSeen = false;
     double estimate = 0.0;
 };
 

@@ -47,6 +47,8 @@ constexpr std::size_t kMostTrimmed = kFramePairs - FrameDecoder::kFadePairs;
 // A peer on the device's clock at the engine's rate is played at step 1: the position is steered
 // onto whole samples by at most this much a sample (after a drift ended), then copied.
 constexpr double kSteerNudge = 0.00005;
+// How much slower a slot plays while its queue gains what a turn of the phase will take back.
+constexpr double kTurnGain = 0.001;
 // The standing seconds at a stream's start that tell how tightly it may play.
 constexpr std::uint32_t kStartSeconds = 3;
 
@@ -74,6 +76,7 @@ std::optional<CodecError> SlotPlayout::setUp (const PlayoutSetup& setup, int lat
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
     drift = 1.0;
+    owedFrames = 0.0;
     clock.reset();
     jitter.clear (depthFrames);
     for (Ramp* r : { &gain, &pan, &fade })
@@ -108,6 +111,7 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
     drift = 1.0;
+    owedFrames = 0.0;
     clock.reset();
     for (Ramp* r : { &gain, &pan, &fade })
         r->setLength (setup.rampSamples);
@@ -129,6 +133,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     decoder.reset();
     resampler.reset();
     drift = 1.0;
+    owedFrames = 0.0;
     clock.reset();
     deviceFrames = 0.0;
     count = {};
@@ -249,8 +254,22 @@ void SlotPlayout::restartSecond()
 void SlotPlayout::restartPart()
 {
     partLeast = kNoSurplusYet;
-    partSlack = kNoSpareYet;
+    partSlack = partSpare = kNoSpareYet;
     partSeconds = 0;
+}
+
+void SlotPlayout::lowerPart (double frames)
+{
+    if (clock.drift() == 0.0)
+    {
+        restartPart();
+        return;
+    }
+    if (partLeast < kNoSurplusYet)
+        partLeast -= frames;
+    for (double* spareMeasure : { &partSlack, &partSpare })
+        if (*spareMeasure < kNoSpareYet)
+            *spareMeasure -= frames;
 }
 
 void SlotPlayout::resynchronise()
@@ -260,13 +279,15 @@ void SlotPlayout::resynchronise()
 }
 
 SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::uint8_t channels,
-                                       const std::uint8_t* payload, std::size_t length, bool newStream)
+                                       const std::uint8_t* payload, std::size_t length, bool newStream,
+                                       std::uint64_t receivedUs)
 {
     if (newStream)
     {
         emptyBuffer();
         clock.restart();
     }
+    clock.arrived (sequence, receivedUs);
 
     // A frame a whole buffer behind the play position: the peer paused and resumed its sequence
     // while concealment ran on; a run of them restarts playback at the peer's position.
@@ -303,7 +324,7 @@ SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::u
     if (restart)
     {
         resynchronise();
-        return offer (sequence, opus, channels, payload, length, false);
+        return offer (sequence, opus, channels, payload, length, false, receivedUs);
     }
     return Offer::taken;
 }
@@ -396,14 +417,18 @@ void SlotPlayout::reduceDepth()
         lastDepthChange = t;
         return;
     }
-    const bool calm = (! armed || t - lastReaction > kCalmFrames) && t - lastDepthChange > kCalmStep;
+    // While the clocks drift, a try below the depth waits for a turn without lateness.
+    const bool calm = (! armed || double (t - lastReaction) > std::max (double (kCalmFrames), turnFrames()))
+                      && t - lastDepthChange > kCalmStep;
     // Every take since the last change or reaction found a frame more than it needed: the
     // lateness that raised the depth has passed.
-    const bool unneeded = leastSpare >= 1.0 && t - lastDepthChange > kUnneededFrames && (! armed || t - lastReaction > kUnneededFrames);
+    const std::uint64_t since = armed ? std::min (t - lastDepthChange, t - lastReaction) : t - lastDepthChange;
+    const bool unneeded = leastSpare >= 1.0 + turnAllowance (double (since)) && t - lastDepthChange > kUnneededFrames
+                          && (! armed || t - lastReaction > kUnneededFrames);
     // Lateness past: the depth (a learnt floor too) goes at once to the most that a take of the
     // last four to six seconds needed, not a frame every two seconds, so it is back at the floor
     // within seconds of the last stall.
-    const double needed = std::max ({ recentNeed, earlierNeed, earliestNeed });
+    const double needed = std::max ({ recentNeed, earlierNeed, earliestNeed }) + turnAllowance (double (2 * kUnneededFrames));
     const bool past = (! armed || t - lastReaction > kLatenessPast) && t - lastDepthChange > kUnneededFrames
                       && earliestNeed > kNoNeedYet && needed < double (depthFrames);
     const bool held = t < heldUntil && depthFrames <= heldDepth;
@@ -447,6 +472,8 @@ void SlotPlayout::pullFrame()
     {
         played = ++jitter.prefill >= jitter.target;
         jitter.playing = played;
+        if (played)
+            owedFrames = turnAllowance (0.0);
     }
     if (! played)
     {
@@ -504,26 +531,39 @@ std::size_t SlotPlayout::skipSurplus()
         // The whole frames by which the queue stood above the depth (or above where a start below
         // it stood) all second are dropped (a burst, a stall or a lower depth), as far as every take
         // of the second had a frame to spare: the playout never drains a surplus by resampling.
+        // While the clocks drift, what the stretch's seconds all stood above it, less what the rest
+        // of a turn may take back.
         noteStart();
-        const double least = standingLeast - startStanding;
-        const double k = std::min (std::floor (least), standingSpare);
+        const double least = standingLeast - startStanding, spare = standingSpare;
         restartSecond();
+        partLeast = std::min (partLeast, least);
+        partSpare = std::min (partSpare, spare);
+        ++partSeconds;
+        const double allowance = turnAllowance (double (partSeconds * kStandingRun));
+        const double k = clock.drift() != 0.0 ? std::min (std::floor (partLeast - allowance), partSpare - allowance)
+                                              : std::min (std::floor (least), spare);
         if (k >= 1.0 && skipFrames (k))
         {
             jitter.toDrop = 0.0;
             runLength = 0;
             runSum = 0.0;
-            restartPart();
+            lowerPart (k);
             return kFramePairs;
         }
-        partLeast = std::min (partLeast, least);
-        if (++partSeconds >= kPartSeconds && (! armed || consumed - lastReaction > kLatenessPast))
+        if (partSeconds >= kPartSeconds && (! armed || consumed - lastReaction > kLatenessPast))
         {
             const bool measured = partLeast < kNoSurplusYet && partSlack < kNoSpareYet;
-            const double part = std::min (partLeast, partSlack) - kPartMargin;
-            restartPart();
+            const double part = std::min (partLeast, partSlack) - allowance - kPartMargin;
             if (measured && part >= kLeastPart)
-                return trimFrame (std::min (std::size_t (part * double (kFramePairs)), kMostTrimmed));
+            {
+                const auto pairs = std::min (std::size_t (part * double (kFramePairs)), kMostTrimmed);
+                lowerPart (double (pairs) / double (kFramePairs));
+                return trimFrame (pairs);
+            }
+            // While the clocks drift, the stretch goes on: over a turn it sees all that the turn
+            // takes back.
+            if (clock.drift() == 0.0)
+                restartPart();
         }
     }
 
@@ -596,13 +636,23 @@ bool SlotPlayout::skipFrames (double k)
     return true;
 }
 
-void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, bool lateBlock, MixSlot& record)
+void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, bool lateBlock, MixSlot& record, std::uint64_t startUs)
 {
     inLateBlock = lateBlock;
     if (jitter.started)
-        clock.observe (jitter.highest, deviceFrames);
-    deviceFrames += double (n) * nominalStep / double (kFramePairs);
-    drift = 1.0 + clock.drift();
+        clock.observe (jitter.highest, deviceFrames, startUs);
+    blockFrames = double (n) * nominalStep / double (kFramePairs);
+    deviceFrames += blockFrames;
+    const double found = clock.drift();
+    if (found == 0.0)
+        owedFrames = 0.0;
+    else if (drift == 1.0)
+        owedFrames = blockFrames; // just found
+    const bool gaining = owedFrames > 0.0;
+    drift = 1.0 + found - (gaining ? kTurnGain : 0.0);
+    // Once gained, the stretch that a surplus is measured over starts with the turn.
+    if (gaining && (owedFrames -= blockFrames * kTurnGain) <= 0.0)
+        restartPart();
     noteStanding();
     const bool unit = nominalStep == 1.0 && drift == 1.0;
     const double fastest = unit ? 1.0 + kSteerNudge : currentStep();

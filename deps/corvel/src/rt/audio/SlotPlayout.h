@@ -3,8 +3,9 @@
 // stream at the device rate. Chooses and adapts the jitter depth, reacts to late, duplicate and
 // far-ahead frames, conceals missing frames, skips a standing surplus (whole frames, and a part of
 // one down to a margin for the arrivals' jitter) and corrects a clock drift shown by the arrivals
-// through the resampling step (a peer on the device's clock is played at step 1); then mixes the
-// stream with the slot's gain, pan and fade.
+// through the resampling step (a peer on the device's clock is played at step 1), keeping the
+// queue that the arrivals' turning phase to the blocks takes back; then mixes the stream with the
+// slot's gain, pan and fade.
 // setUp and reconfigure allocate (configuration only); every other member runs on the audio
 // thread without allocating, locking or calling the system.
 #include "jitter/JitterBuffer.h"
@@ -15,6 +16,8 @@
 #include "rt/audio/Ramp.h"
 #include "rt/resample/Resampler.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,14 +57,16 @@ public:
     void raiseFloor (int blockFloor);
     void lowerFloor (int blockFloor);
 
+    // receivedUs: when the frame was received, on the clock of playInto's startUs; 0 for none.
     Offer offer (std::uint64_t sequence, bool opus, std::uint8_t channels, const std::uint8_t* payload,
-                 std::size_t length, bool newStream);
+                 std::size_t length, bool newStream, std::uint64_t receivedUs = 0);
 
     // Plays n device samples and adds them to `mix` (interleaved pairs) with the slot's gain,
     // pan and fade; `scratch` holds n pairs. A closing slot whose fade ends becomes free and
     // writes its final record. lateBlock: the block began late on the caller's clock, so a frame
-    // it has to conceal and that comes late after all does not deepen the playout.
-    void playInto (float* mix, float* scratch, std::size_t n, bool lateBlock, MixSlot& record);
+    // it has to conceal and that comes late after all does not deepen the playout. startUs: when
+    // the block began on a monotonic clock, 0 for none.
+    void playInto (float* mix, float* scratch, std::size_t n, bool lateBlock, MixSlot& record, std::uint64_t startUs = 0);
 
     void publish (MixSlot& record) const;
 
@@ -111,6 +116,9 @@ private:
     // Takes the standing second that ends into where the start stood, over its first seconds.
     void noteStart();
     void restartPart();
+    // After a skip or trim of `frames`: while the clocks drift, what the stretch measured is lower
+    // by as much and the stretch goes on, for the part of the turn it has seen; else it restarts.
+    void lowerPart (double frames);
     // Skips up to k frames of the jitter buffer with a fade; false when nothing was skipped.
     bool skipFrames (double k);
     void noteSpare();
@@ -118,6 +126,17 @@ private:
     // frame, the queue is how long the frame waits to play, at the same point for every block size.
     void noteStanding();
     double currentStep() const { return nominalStep * drift; }
+    // While the clocks drift apart, the arrivals' phase to the blocks turns, which moves the queue
+    // at the blocks' starts by up to a block's frames over a turn: what a stretch of `frames`
+    // showed to spare is spare but for what the rest of a turn may still take back. 0 while the
+    // clocks agree.
+    double turnAllowance (double frames) const
+    {
+        const double d = std::abs (clock.drift());
+        return d == 0.0 ? 0.0 : std::max (0.0, blockFrames - frames * d);
+    }
+    // How many frames a turn takes: lateness in it may come back before it ends.
+    double turnFrames() const { return clock.drift() == 0.0 ? 0.0 : blockFrames / std::abs (clock.drift()); }
 
     Status state = Status::free;
     std::uint32_t gen = 0;
@@ -143,6 +162,10 @@ private:
     DriftEstimate clock;
     static constexpr double kNoSpareYet = 1.0e9;
     double deviceFrames = 0.0; // device samples played, in 48000 Hz frames
+    double blockFrames = 0.0;  // the last block's, likewise
+    // What the queue still has to gain for a turn, by playing slower, since the drift was found or
+    // playback started while it lasts.
+    double owedFrames = 0.0;
 
     bool armed = false;
     std::uint64_t lastReaction = 0;
@@ -170,7 +193,7 @@ private:
     std::uint64_t standingHighest = 0; // the highest sequence stored when the last block began
     // The least of those surpluses over the seconds since the last lateness, concealment, depth
     // change or skip, and the least a block found beyond its own samples in that time.
-    double partLeast = kNoSurplusYet, partSlack = kNoSpareYet;
+    double partLeast = kNoSurplusYet, partSlack = kNoSpareYet, partSpare = kNoSpareYet;
     std::uint32_t partSeconds = 0;
     // Where the stream's first standing seconds stood against the depth when all of them stood
     // below it and nothing was concealed (0 otherwise): the phase of the arrivals to the blocks let

@@ -90,6 +90,7 @@ struct ReceivedFrame
 {
     std::uint8_t payload[kMaxFramePayload]; // zero beyond length
     std::uint64_t sequence = 0;
+    std::uint64_t receivedUs = 0; // on the receive side's monotonic clock
     std::uint32_t generation = 0;
     std::uint16_t length = 0;
     std::uint8_t slot = 0;
