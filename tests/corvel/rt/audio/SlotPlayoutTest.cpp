@@ -577,6 +577,33 @@ TEST_F (SlotPlayoutTest, ArrivalsAtTheEdgeOfTheBlocksConcealLessOnceTheirDepthIs
     }
 }
 
+// Arrivals that straddle the start of the device's blocks as a stream begins, or that cross it as
+// a drifting clock turns their phase before the drift is found: a slip after the reaction to the
+// last one shows the depth still short and grows it at once, so a stream conceals at most two
+// blocks' frames, the slip that arms and the one that grows, where waiting out the reaction's hold
+// concealed a slip every few blocks for half a second (11 to 47 frames).
+TEST_F (SlotPlayoutTest, ArrivalsAcrossTheBlocksStartCostTwoSlipsAtMost)
+{
+    const auto p = pcmPayload (0.5f, 2);
+    for (const std::size_t block : { 128, 256, 512 })
+        for (const double phase : { 0.85, 0.9, 0.95 })
+            for (const double ppm : { 0.0, -40.0 })
+            {
+                SCOPED_TRACE (testing::Message() << "block " << block << ", phase " << phase << ", " << ppm << " ppm");
+                openForBlock (block);
+                test::TwoClocks clocks (block, ppm, phase);
+                std::vector<float> out (2 * block), work (2 * block);
+                while (clocks.seconds() < 40.0)
+                {
+                    const auto start = clocks.nextBlock ([&] (std::uint64_t sequence, std::uint64_t receivedUs) {
+                        slot.offer (sequence, false, 2, p.data(), p.size(), false, receivedUs);
+                    });
+                    slot.playInto (out.data(), work.data(), block, false, record, start);
+                }
+                EXPECT_LE (slot.counters().concealed, 2 * ((block + kChunk - 1) / kChunk));
+            }
+}
+
 // The edge is remembered for a minute without lateness: within it one slip holds the depth it
 // undid again, after it the slips must show the edge twice, as at first.
 TEST_F (SlotPlayoutTest, AnEdgeIsRememberedForAMinuteWithoutLateness)

@@ -138,7 +138,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     deviceFrames = 0.0;
     count = {};
     armed = lateRunOpen = false;
-    lastReaction = lateRunStart = consumed = lastDepthChange = 0;
+    lastReaction = lateRunStart = consumed = lastDepthChange = reactedFrom = 0;
     releasePhaseHold();
     leastSpare = kNoSpareYet;
     recentNeed = earlierNeed = earliestNeed = kNoNeedYet;
@@ -358,12 +358,19 @@ void SlotPlayout::latenessReaction (std::uint64_t lateBy)
 {
     restartPart();
     const std::uint64_t t = consumed;
-    if (armed && t - lastReaction <= kReactionHold)
+    // The frames a stall held back come late together: one reaction. A frame that slipped past
+    // its block's start after the last reaction had moved the play position on is not one of
+    // them; it shows that the depth still falls short, as arrivals at the edge of the blocks do
+    // at a stream's start or as the phase of a drifting clock crosses it, and waiting out the
+    // hold would conceal a slip every few blocks.
+    const bool slipAfterReaction = jitter.next - lateBy >= reactedFrom && lateBy <= std::uint64_t (floor);
+    if (armed && t - lastReaction <= kReactionHold && ! slipAfterReaction)
         return;
     const bool wasArmed = armed;
     const std::uint64_t previous = lastReaction;
     armed = true;
     lastReaction = t;
+    reactedFrom = jitter.next;
     leastSpare = kNoSpareYet;
 
     // Lateness while a depth is held shows that the phase needs more: it grows at once.
@@ -383,7 +390,8 @@ void SlotPlayout::latenessReaction (std::uint64_t lateBy)
     }
     else if (wasArmed && mode != BufferMode::fixed && (t - previous < kGrowWindow || holding) && depthFrames < JitterBuffer::kMaxDepth)
     {
-        ++depthFrames;
+        // A slip falls short by as many frames as the play position had passed it.
+        depthFrames = std::min (depthFrames + int (slipAfterReaction ? lateBy : 1), JitterBuffer::kMaxDepth);
         if (holding)
             holdForPhase (t);
         else

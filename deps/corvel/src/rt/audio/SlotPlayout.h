@@ -169,6 +169,7 @@ private:
 
     bool armed = false;
     std::uint64_t lastReaction = 0;
+    std::uint64_t reactedFrom = 0; // the play position at the last reaction
     bool lateRunOpen = false;
     std::uint64_t lateRunStart = 0;
     std::uint64_t consumed = 0;
