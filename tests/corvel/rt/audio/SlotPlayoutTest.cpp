@@ -81,6 +81,23 @@ protected:
         }
     }
 
+    // Plays the device's blocks against `clocks` until they reach `seconds`, each peer frame
+    // offered when it is received; `afterBlock` runs after each block.
+    template <typename AfterBlock>
+    void playAgainst (test::TwoClocks& clocks, std::size_t block, double seconds, AfterBlock&& afterBlock)
+    {
+        const auto p = pcmPayload (0.5f, 2);
+        std::vector<float> out (2 * block), work (2 * block);
+        while (clocks.seconds() < seconds)
+        {
+            const auto start = clocks.nextBlock ([&] (std::uint64_t sequence, std::uint64_t receivedUs) {
+                slot.offer (sequence, false, 2, p.data(), p.size(), false, receivedUs);
+            });
+            slot.playInto (out.data(), work.data(), block, false, record, start);
+            afterBlock();
+        }
+    }
+
     PlayoutSetup setup;
     MixSlot record;
     SlotPlayout slot;
@@ -584,7 +601,6 @@ TEST_F (SlotPlayoutTest, ArrivalsAtTheEdgeOfTheBlocksConcealLessOnceTheirDepthIs
 // concealed a slip every few blocks for half a second (11 to 47 frames).
 TEST_F (SlotPlayoutTest, ArrivalsAcrossTheBlocksStartCostTwoSlipsAtMost)
 {
-    const auto p = pcmPayload (0.5f, 2);
     for (const std::size_t block : { 128, 256, 512 })
         for (const double phase : { 0.85, 0.9, 0.95 })
             for (const double ppm : { 0.0, -40.0 })
@@ -592,14 +608,7 @@ TEST_F (SlotPlayoutTest, ArrivalsAcrossTheBlocksStartCostTwoSlipsAtMost)
                 SCOPED_TRACE (testing::Message() << "block " << block << ", phase " << phase << ", " << ppm << " ppm");
                 openForBlock (block);
                 test::TwoClocks clocks (block, ppm, phase);
-                std::vector<float> out (2 * block), work (2 * block);
-                while (clocks.seconds() < 40.0)
-                {
-                    const auto start = clocks.nextBlock ([&] (std::uint64_t sequence, std::uint64_t receivedUs) {
-                        slot.offer (sequence, false, 2, p.data(), p.size(), false, receivedUs);
-                    });
-                    slot.playInto (out.data(), work.data(), block, false, record, start);
-                }
+                playAgainst (clocks, block, 40.0, [] {});
                 EXPECT_LE (slot.counters().concealed, 2 * ((block + kChunk - 1) / kChunk));
             }
 }
@@ -665,24 +674,17 @@ TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
 // arrivals crossed a block's start, and stays at its floor. With the same clock the copy goes on.
 TEST_F (SlotPlayoutTest, APeerOnADriftingClockIsCorrectedWithoutDropoutsAsThePhaseTurns)
 {
-    const auto p = pcmPayload (0.5f, 2);
     for (const std::size_t block : { 64, 128, 256, 512 })
         for (const double ppm : { 0.0, -10.0, 10.0, -40.0, 40.0, 187.0 })
         {
             SCOPED_TRACE (testing::Message() << "block " << block << ", " << ppm << " ppm");
             openForBlock (block);
             test::TwoClocks clocks (block, ppm);
-            std::vector<float> out (2 * block), work (2 * block);
             std::optional<SlotPlayout::Counters> atFound;
-            while (clocks.seconds() < 600.0)
-            {
-                const auto start = clocks.nextBlock ([&] (std::uint64_t sequence, std::uint64_t receivedUs) {
-                    slot.offer (sequence, false, 2, p.data(), p.size(), false, receivedUs);
-                });
-                slot.playInto (out.data(), work.data(), block, false, record, start);
+            playAgainst (clocks, block, 600.0, [&] {
                 if (! atFound && slot.driftFactor() != 1.0)
                     atFound = slot.counters();
-            }
+            });
             slot.publish (record);
             EXPECT_EQ (slot.depth(), slot.blockFloor());
             if (ppm == 0.0)

@@ -655,7 +655,7 @@ void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, bool late
     if (found == 0.0)
         owedFrames = 0.0;
     else if (drift == 1.0)
-        owedFrames = blockFrames; // just found
+        owedFrames = turnAllowance (0.0); // just found
     const bool gaining = owedFrames > 0.0;
     drift = 1.0 + found - (gaining ? kTurnGain : 0.0);
     // Once gained, the stretch that a surplus is measured over starts with the turn.
