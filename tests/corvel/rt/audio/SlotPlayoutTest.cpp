@@ -700,6 +700,25 @@ TEST_F (SlotPlayoutTest, APeerOnADriftingClockIsCorrectedWithoutDropoutsAsThePha
         }
 }
 
+// Once a drift is found, the slot plays a tenth of a percent slower, a pitch no one hears, until
+// its queue has gained a block's frames for the turn: a thousand blocks.
+TEST_F (SlotPlayoutTest, AFoundDriftGainsABlockAtATenthOfAPercentSlower)
+{
+    constexpr double kPpm = 40.0;
+    openForBlock (256);
+    test::TwoClocks clocks (256, kPpm);
+    int gaining = 0;
+    double slowest = 2.0;
+    playAgainst (clocks, 256, 120.0, [&] {
+        if (slot.driftFactor() < 1.0 + kPpm * 1e-6 - 0.0005)
+            ++gaining;
+        slowest = std::min (slowest, slot.driftFactor());
+    });
+    ASSERT_NE (slot.driftFactor(), 1.0) << "no drift found";
+    EXPECT_NEAR (gaining, 1000, 1);
+    EXPECT_NEAR (slowest, 1.0 + kPpm * 1e-6 - 0.001, 3e-6);
+}
+
 TEST_F (SlotPlayoutTest, LatenessGrowsTheDepthByMode)
 {
     // Calm begins 4000 frames after the last reaction; then the depth falls a frame every 200.
