@@ -285,6 +285,8 @@ public:
 
 private:
     uint8_t buffers[batch][CORVEL_DATAGRAM_MAX];
+    int lengths[batch];
+    uint32_t destinations[batch];
     UdpSocket::Outgoing outgoing[batch * SlotAddresses::slotCount];
 
     void work() override
@@ -310,36 +312,39 @@ private:
     void sendEngineDatagrams (CorvelSender* sender) noexcept
     {
         const auto now = monotonicMicros();
-        int filled = 0, queued = 0;
+        int filled = 0;
 
         for (int i = 0; i < sendBurst; ++i)
         {
             if (filled == batch)
             {
-                flush (queued);
-                filled = queued = 0;
+                flush (filled);
+                filled = 0;
             }
 
-            auto* buffer = buffers[filled];
-            uint32_t destinations = 0;
-            const auto length = corvel_sender_poll (sender, now, buffer, CORVEL_DATAGRAM_MAX, &destinations);
+            const auto length = corvel_sender_poll (sender, now, buffers[filled], CORVEL_DATAGRAM_MAX, &destinations[filled]);
 
             if (length <= 0)
                 break;
 
-            ++filled;
-
-            for (int slot = 0; slot < SlotAddresses::slotCount; ++slot)
-                if ((destinations & (1u << slot)) != 0)
-                    if (const auto to = shared.addresses.at (slot); to.isValid())
-                        outgoing[queued++] = { buffer, length, to };
+            lengths[filled++] = length;
         }
 
-        flush (queued);
+        flush (filled);
     }
 
-    void flush (int queued) noexcept
+    // A peer's datagrams side by side, in the order they were sealed, so that the socket can
+    // hand a run of them to the system as one.
+    void flush (int filled) noexcept
     {
+        int queued = 0;
+
+        for (int slot = 0; slot < SlotAddresses::slotCount; ++slot)
+            for (int i = 0; i < filled; ++i)
+                if ((destinations[i] & (1u << slot)) != 0)
+                    if (const auto to = shared.addresses.at (slot); to.isValid())
+                        outgoing[queued++] = { buffers[i], lengths[i], to };
+
         const auto whole = queued > 0 ? shared.socket.sendMany (outgoing, queued) : 0;
 
         for (int i = 0; i < queued; ++i)

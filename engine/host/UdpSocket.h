@@ -4,6 +4,7 @@
 
 #include "jamnet/Client.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include <juce_core/juce_core.h>
@@ -76,7 +77,10 @@ public:
     int receiveMany (uint8_t* buffers, int capacity, Received* got, int count) const noexcept;
 
     /** Hands the datagrams to the system, batchLimit to a system call; returns how many went
-        whole. One the system refuses is skipped and the rest still go. */
+        whole. One the system refuses is skipped and the rest still go. Consecutive datagrams of
+        one size to one address (the last of them may be shorter) go as one message the system
+        cuts into those datagrams, which takes the network stack's path once for all of them;
+        where the system refuses that, each goes alone from then on. */
     int sendMany (const Outgoing* datagrams, int count) const noexcept;
 
     /** True when the whole datagram was handed to the system. */
@@ -87,7 +91,10 @@ private:
     int waitSet = -1;        // the socket and the watched event, for one wait beside the other
     int watchedEvent = -1;
     int boundPort = 0;
+    mutable std::atomic<bool> segmenting { true };   // false once the system refused to cut a message
     juce::String lastError;
+
+    int runFrom (const Outgoing* datagrams, int most) const noexcept;
 
     bool fail (const char* step);
 };

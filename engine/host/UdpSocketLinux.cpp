@@ -1,9 +1,11 @@
 #include "engine/host/UdpSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +14,32 @@ namespace ravu::engine
 {
 namespace
 {
+    /** What one segmented message may carry: an IPv4 datagram's payload. */
+    constexpr int segmentedBytesLimit = 65507;
+
+    /** Asks the system to cut the message's bytes into datagrams of segmentSize bytes each. */
+    void askToSegment (msghdr& header, char* control, int segmentSize) noexcept
+    {
+        header.msg_control = control;
+        header.msg_controllen = CMSG_SPACE (sizeof (uint16_t));
+        auto* message = CMSG_FIRSTHDR (&header);
+        message->cmsg_level = SOL_UDP;
+        message->cmsg_type = UDP_SEGMENT;
+        message->cmsg_len = CMSG_LEN (sizeof (uint16_t));
+        const auto size = uint16_t (segmentSize);
+        std::memcpy (CMSG_DATA (message), &size, sizeof (size));
+    }
+
+    unsigned bytesOf (const UdpSocket::Outgoing* datagrams, int count) noexcept
+    {
+        unsigned bytes = 0;
+
+        for (int i = 0; i < count; ++i)
+            bytes += unsigned (datagrams[i].size);
+
+        return bytes;
+    }
+
     int bufferSize (int handle, int option)
     {
         int bytes = 0;
@@ -65,6 +93,7 @@ bool UdpSocket::open (int port, int bufferBytes)
         return fail ("getsockname");
 
     boundPort = ntohs (address.sin_port);
+    segmenting.store (true, std::memory_order_relaxed);
     return true;
 }
 
@@ -156,36 +185,79 @@ int UdpSocket::receiveMany (uint8_t* buffers, int capacity, Received* got, int c
 
 int UdpSocket::sendMany (const Outgoing* datagrams, int count) const noexcept
 {
-    int whole = 0;
+    int whole = 0, singlyBefore = 0;
 
     for (int start = 0; start < count;)
     {
-        const auto batch = count - start < batchLimit ? count - start : batchLimit;
         mmsghdr messages[batchLimit] {};
         iovec parts[batchLimit];
         sockaddr_in to[batchLimit];
+        alignas (cmsghdr) char controls[batchLimit][CMSG_SPACE (sizeof (uint16_t))];
+        int runs[batchLimit];
+        int used = 0, partsUsed = 0;
 
-        for (int i = 0; i < batch; ++i)
+        for (int next = start; next < count && partsUsed < batchLimit; ++used)
         {
-            const auto& d = datagrams[start + i];
-            d.to.toSockaddr (to[i]);
-            parts[i] = { const_cast<uint8_t*> (d.data), size_t (d.size) };
-            messages[i].msg_hdr.msg_name = &to[i];
-            messages[i].msg_hdr.msg_namelen = sizeof (to[i]);
-            messages[i].msg_hdr.msg_iov = &parts[i];
-            messages[i].msg_hdr.msg_iovlen = 1;
+            const auto run = next < singlyBefore ? 1 : runFrom (datagrams + next, std::min (count - next, batchLimit - partsUsed));
+            auto& header = messages[used].msg_hdr;
+            datagrams[next].to.toSockaddr (to[used]);
+            header.msg_name = &to[used];
+            header.msg_namelen = sizeof (to[used]);
+            header.msg_iov = &parts[partsUsed];
+            header.msg_iovlen = size_t (run);
+
+            for (int i = 0; i < run; ++i)
+                parts[partsUsed + i] = { const_cast<uint8_t*> (datagrams[next + i].data), size_t (datagrams[next + i].size) };
+
+            if (run > 1)
+                askToSegment (header, controls[used], datagrams[next].size);
+
+            runs[used] = run;
+            partsUsed += run;
+            next += run;
         }
 
-        const auto sent = ::sendmmsg (handle, messages, unsigned (batch), 0);
+        const auto sent = ::sendmmsg (handle, messages, unsigned (used), 0);
 
         for (int i = 0; i < sent; ++i)
-            whole += messages[i].msg_len == unsigned (datagrams[start + i].size) ? 1 : 0;
+        {
+            whole += messages[i].msg_len == bytesOf (datagrams + start, runs[i]) ? runs[i] : 0;
+            start += runs[i];
+        }
 
-        // The first datagram not taken is the one the system refused: skip it, send the rest.
-        start += sent > 0 ? sent : 1;
+        if (sent > 0)
+            continue;   // the first message not taken goes first next time, where its error shows
+
+        if (runs[0] > 1)
+        {
+            // Where the path cannot segment, every datagram goes alone, as it would without.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS && errno != EINTR)
+                segmenting.store (false, std::memory_order_relaxed);
+
+            singlyBefore = start + runs[0];
+            continue;
+        }
+
+        ++start;   // the system refused this datagram: skip it, send the rest
     }
 
     return whole;
+}
+
+int UdpSocket::runFrom (const Outgoing* datagrams, int most) const noexcept
+{
+    if (! segmenting.load (std::memory_order_relaxed))
+        return 1;
+
+    // One system call may carry datagrams of one size to one address, the last of them shorter.
+    const auto size = datagrams[0].size;
+    int run = 1;
+
+    while (run < most && datagrams[run - 1].size == size && datagrams[run].to == datagrams[0].to
+           && datagrams[run].size <= size && datagrams[run].size > 0 && (run + 1) * size <= segmentedBytesLimit)
+        ++run;
+
+    return run;
 }
 
 bool UdpSocket::sendTo (const uint8_t* data, int size, jamnet::Endpoint to) const noexcept

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace ravu::engine
@@ -87,6 +92,66 @@ TEST_F (UdpSocketFixture, SendManyHandsEveryDatagramOverAndSkipsOneTheSystemRefu
     EXPECT_EQ (socket.sendMany (datagrams, 3), 2);
     EXPECT_EQ (probe.receive(), first);
     EXPECT_EQ (probe.receive(), last);
+}
+
+/** Sends a table of datagrams to two probes in one call and checks that each probe gets its own,
+    each alone and in the order given, whatever runs of one size the call could hand over whole. */
+struct TwoProbes
+{
+    struct Datagram { int probe, size; };
+
+    int sendAll (const UdpSocket& socket, const std::vector<Datagram>& table)
+    {
+        std::vector<std::vector<uint8_t>> bytes;
+        std::vector<UdpSocket::Outgoing> outgoing;
+        for (size_t i = 0; i < table.size(); ++i)
+            bytes.emplace_back (size_t (table[i].size), uint8_t (i + 1));
+        for (size_t i = 0; i < table.size(); ++i)
+            outgoing.push_back ({ bytes[i].data(), table[i].size, jamnet::Endpoint::fromText ("127.0.0.1", probes[table[i].probe].port()) });
+        const auto whole = socket.sendMany (outgoing.data(), int (outgoing.size()));
+
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_EQ (probes[table[i].probe].receive(), bytes[i]) << "datagram " << i;
+        return whole;
+    }
+
+    jamnet::test::UdpProbe probes[2];
+};
+
+TEST_F (UdpSocketFixture, SendManyDeliversRunsOfOneSizeAsTheDatagramsTheyHold)
+{
+    const std::vector<TwoProbes::Datagram> table = {
+        { 0, 1200 }, { 0, 1200 }, { 0, 1200 }, { 0, 40 },   // a run whose last is shorter
+        { 0, 1200 },                                       // after a shorter one: a new run
+        { 1, 480 }, { 1, 480 }, { 0, 480 }, { 1, 480 },   // another address between
+        { 0, 200 }, { 0, 300 },                            // one longer than the one before
+    };
+    std::vector<TwoProbes::Datagram> many (UdpSocket::batchLimit + 7, { 1, 64 });
+    TwoProbes two;
+
+    EXPECT_EQ (two.sendAll (socket, table), int (table.size()));
+    EXPECT_EQ (two.sendAll (socket, many), int (many.size())) << "more than one system call's batch";
+}
+
+TEST_F (UdpSocketFixture, WhereTheSystemRefusesToCutAMessageEachDatagramGoesAlone)
+{
+    // A socket without checksums may not have its messages cut: the system refuses every run.
+    int refusing = -1;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+    {
+        const int descriptor = std::atoi (entry.path().filename().c_str());
+        sockaddr_in address {};
+        socklen_t length = sizeof (address);
+        if (::getsockname (descriptor, reinterpret_cast<sockaddr*> (&address), &length) == 0
+            && address.sin_family == AF_INET && ntohs (address.sin_port) == socket.localPort())
+            refusing = descriptor;
+    }
+    const int on = 1;
+    ASSERT_EQ (::setsockopt (refusing, SOL_SOCKET, SO_NO_CHECK, &on, sizeof (on)), 0);
+    TwoProbes two;
+
+    EXPECT_EQ (two.sendAll (socket, { { 0, 100 }, { 0, 100 }, { 1, 100 }, { 1, 100 }, { 1, 60 } }), 5);
+    EXPECT_EQ (two.sendAll (socket, { { 1, 100 }, { 1, 100 } }), 2);
 }
 
 TEST_F (UdpSocketFixture, AWaitEndsForADatagramOrItsEventWhichItResetsAndOtherwiseAfterItsTime)
