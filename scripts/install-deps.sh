@@ -8,7 +8,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libjack-jackd2-dev jackd2 libmpg123-dev lame libudev-dev
   libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
-  libharfbuzz-dev libfontconfig-dev libglib2.0-dev fonts-noto-color-emoji
+  libharfbuzz-dev libfontconfig-dev libglib2.0-dev fonts-noto-color-emoji fonts-dejavu-core
   libc-ares-dev libsodium-dev libopus-dev libcurl4-openssl-dev libboost-dev libssl-dev openssl
   libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11 iproute2
   libgtest-dev libgmock-dev googletest libbenchmark-dev

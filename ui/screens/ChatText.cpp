@@ -325,7 +325,11 @@ void drawChatEmoji (juce::Graphics& g, const juce::TextLayout& layout, const juc
             }
             const float x = area.getX() + line.lineOrigin.x + theme::stringWidth (font, stringOf (t, 0, (size_t) k));
             const auto cluster = stringOf (t, (size_t) k, (size_t) e);
-            emoji::drawCluster (g, cluster, font.getHeightInPoints(), x, theme::stringWidth (font, cluster),
+            // A cluster no emoji face has is drawn as text, in the colour of its place in the text.
+            for (const auto* run : line.runs)
+                if (run->stringRange.contains (line.stringRange.getStart() + k))
+                    g.setColour (run->colour);
+            emoji::drawCluster (g, cluster, font, x, theme::stringWidth (font, cluster),
                                 area.getY() + line.lineOrigin.y);
             k = e;
         }

@@ -284,6 +284,16 @@ public:
         }
     }
 
+    /** The same text font without the emoji clusters' placeholders. */
+    static juce::Font textFontOf (const juce::Font& font)
+    {
+        const auto* aware = dynamic_cast<const EmojiAwareTypeface*> (font.getTypefacePtr().get());
+        if (aware == nullptr)
+            return font;
+        return juce::Font (aware->wrapped).withHeight (font.getHeight()).withHorizontalScale (font.getHorizontalScale())
+                                          .withExtraKerningFactor (font.getExtraKerningFactor());
+    }
+
 private:
     bool isPlaceholder (int glyph) const override { return glyph == clusterFirstGlyph || glyph == clusterFollowingGlyph; }
 };
@@ -418,10 +428,23 @@ bool drawClusterImage (juce::Graphics& g, const juce::String& cluster, float fon
 
 } // namespace
 
-void drawCluster (juce::Graphics& g, const juce::String& cluster, float fontHeightInPoints, float runX,
-                  float runWidth, float baselineY)
+void drawCluster (juce::Graphics& g, const juce::String& cluster, const juce::Font& font, float runX, float runWidth,
+                  float baselineY)
 {
-    drawClusterImage (g, cluster, fontHeightInPoints, runX, runWidth, baselineY);
+    if (drawClusterImage (g, cluster, font.getHeightInPoints(), runX, runWidth, baselineY))
+        return;
+
+    // No emoji face has it (a musical sign, a dingbat): the text font draws it, in the middle of
+    // its place, without the joiners, tags and selectors that only shape a presentation.
+    juce::String text;
+    for (auto p = cluster.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c != zeroWidthJoiner && ! inRange (c, 0xFE00, 0xFE0F) && ! inRange (c, 0xE0020, 0xE007F))
+            text += juce::String::charToString (c);
+
+    const auto textFont = EmojiAwareTypeface::textFontOf (font);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (textFont, text, runX + juce::jmax (0.0f, runWidth - textFont.getStringWidthFloat (text)) * 0.5f, baselineY);
+    glyphs.draw (g);
 }
 
 void drawLayout (juce::Graphics& g, const Layout& layout, const juce::Font& font, juce::Colour colour,
@@ -438,10 +461,9 @@ void drawLayout (juce::Graphics& g, const Layout& layout, const juce::Font& font
                       if (span >= 0)
                           g.fillRect (x, baseline + 2.0f * underline, width, underline);
 
-                      // A cluster without a colour glyph is drawn with the text font instead.
-                      if (isEmoji && drawClusterImage (g, text, font.getHeightInPoints(), x, width, baseline))
-                          return;
-                      if (text.trim().isNotEmpty())
+                      if (isEmoji)
+                          drawCluster (g, text, font, x, width, baseline);
+                      else if (text.trim().isNotEmpty())
                       {
                           juce::GlyphArrangement glyphs;
                           glyphs.addLineOfText (font, text, x, baseline);

@@ -73,8 +73,9 @@ juce::Image clusterImage (const juce::String& cluster, int pixelSize);
 /** The cluster drawn in colour on a transparent 4s x 2s canvas, or a null image. */
 juce::Image renderCluster (const juce::String& cluster, int pixelSize);
 
-/** Draws one cluster image in a run as drawLayout() does. */
-void drawCluster (juce::Graphics& g, const juce::String& cluster, float fontHeightInPoints, float runX,
+/** Draws one cluster in a run as drawLayout() does: its image, or where it has none (no emoji face
+    has it) the cluster in the font's text face, centred in the run. */
+void drawCluster (juce::Graphics& g, const juce::String& cluster, const juce::Font& font, float runX,
                   float runWidth, float baselineY);
 
 } // namespace ravu::emoji

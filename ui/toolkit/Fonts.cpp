@@ -34,6 +34,137 @@ juce::Font defaultFont (int weight, float size)
 
 std::vector<LinkSpan> noLinks;
 
+/** The wrapped face with the characters it has no glyph for (it would draw its empty-glyph box)
+    drawn from a system face that has them: B♭ and C♯ in a room's name, ♩ = 120 in a chat line.
+    The characters the wrapped face has are placed and drawn exactly as by the face itself. The
+    system face is looked up when a character first needs it, as that reads the system's fonts. */
+class FallbackTypeface : public WrappedTypeface
+{
+public:
+    FallbackTypeface (juce::Typeface::Ptr face, bool boldFallback)
+        : WrappedTypeface (std::move (face)), bold (boldFallback), wrappedBox (boxOf (*wrapped))
+    {
+    }
+
+    float getStringWidth (const juce::String& text) override
+    {
+        return allOwn (text) ? wrapped->getStringWidth (text) : WrappedTypeface::getStringWidth (text);
+    }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        if (allOwn (text))
+        {
+            wrapped->getGlyphPositions (text, glyphs, xOffsets);
+            return;
+        }
+
+        // Runs of the face's own characters keep its kerning; each borrowed one is placed alone.
+        xOffsets.add (0.0f);
+        float x = 0.0f;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            auto runEnd = p;
+            const bool borrowed = ! owns (*p);
+            if (borrowed)
+                ++runEnd;
+            else
+                while (! runEnd.isEmpty() && owns (*runEnd))
+                    ++runEnd;
+
+            juce::Array<int> runGlyphs;
+            juce::Array<float> runOffsets;
+            (borrowed ? fallback : wrapped)->getGlyphPositions (juce::String (p, runEnd), runGlyphs, runOffsets);
+            for (int i = 0; i < runGlyphs.size(); ++i)
+            {
+                glyphs.add (borrowed ? borrowedMark | runGlyphs[i] : runGlyphs[i]);
+                xOffsets.add (x + runOffsets[i + 1]);
+            }
+            x += runOffsets.isEmpty() ? 0.0f : runOffsets.getLast();
+            p = runEnd;
+        }
+    }
+
+    bool getOutlineForGlyph (int glyph, juce::Path& path) override
+    {
+        return isBorrowed (glyph) ? fallback->getOutlineForGlyph (glyph & ~borrowedMark, path)
+                                  : wrapped->getOutlineForGlyph (glyph, path);
+    }
+
+    juce::EdgeTable* getEdgeTableForGlyph (int glyph, const juce::AffineTransform& transform, float fontHeight) override
+    {
+        return isBorrowed (glyph) ? fallback->getEdgeTableForGlyph (glyph & ~borrowedMark, transform, fontHeight)
+                                  : wrapped->getEdgeTableForGlyph (glyph, transform, fontHeight);
+    }
+
+private:
+    // The faces number their glyphs by character, all below this bit.
+    static constexpr int borrowedMark = 0x200000;
+    enum Source : uint8_t { unknown, own, borrowed };
+
+    const bool bold;
+    juce::Typeface::Ptr fallback;   // null until a character first needs it
+    juce::Path wrappedBox, fallbackBox;
+    std::vector<Source> sources = std::vector<Source> (0x10000, unknown);   // the basic plane's, as first asked
+
+    static bool isBorrowed (int glyph) { return glyph > 0 && (glyph & ~(borrowedMark - 1)) == borrowedMark; }
+
+    /** What a face draws for a character it has no glyph for. */
+    static juce::Path boxOf (juce::Typeface& face)
+    {
+        juce::Path box;
+        face.getOutlineForGlyph (0xFFFF, box);
+        return box;
+    }
+
+    static bool has (juce::Typeface& face, const juce::Path& box, juce::juce_wchar c)
+    {
+        juce::Path outline;
+        face.getOutlineForGlyph (int (c), outline);
+        return outline != box;
+    }
+
+    /** Whether the wrapped face draws the character: it has it, or the system face has not either. */
+    bool decide (juce::juce_wchar c)
+    {
+        if (has (*wrapped, wrappedBox, c))
+            return true;
+        if (fallback == nullptr)
+        {
+            fallback = juce::Font ("DejaVu Sans", bold ? "Bold" : "Book", 16.0f).getTypefacePtr();
+            fallbackBox = boxOf (*fallback);
+        }
+        return ! has (*fallback, fallbackBox, c);
+    }
+
+    bool owns (juce::juce_wchar c)
+    {
+        if (c >= 0x10000)
+            return decide (c);
+        auto& source = sources[size_t (c)];
+        if (source == unknown)
+            source = decide (c) ? own : borrowed;
+        return source == own;
+    }
+
+    bool allOwn (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            if (! owns (p.getAndAdvance()))
+                return false;
+        return true;
+    }
+
+    bool isPlaceholder (int) const override { return false; }
+};
+
+juce::Typeface::Ptr withFallback (juce::Typeface::Ptr face, bool bold)
+{
+    if (face == nullptr)
+        return nullptr;
+    return new FallbackTypeface (std::move (face), bold);
+}
+
 /** The wrapped face with Korean written in conjoining jamo (as decomposed text from other systems
     arrives) drawn as the syllables they spell: the face has glyphs for the syllables only. A
     syllable's glyph stands on its first jamo, the others follow at no width. */
@@ -105,10 +236,10 @@ Fonts::Fonts()
     // The in-memory faces are used directly: the framework does not make them known by family name here.
     registered.push_back (embedded (BinaryData::PretendardRegular_ttf, BinaryData::PretendardRegular_ttfSize));
     registered.push_back (embedded (BinaryData::PretendardBold_ttf, BinaryData::PretendardBold_ttfSize));
-    medium = composingHangul (embedded (BinaryData::PretendardMedium_ttf, BinaryData::PretendardMedium_ttfSize));
-    semiBold = composingHangul (embedded (BinaryData::PretendardSemiBold_ttf, BinaryData::PretendardSemiBold_ttfSize));
-    regular = composingHangul (registered[0]);
-    bold = composingHangul (registered[1]);
+    medium = composingHangul (withFallback (embedded (BinaryData::PretendardMedium_ttf, BinaryData::PretendardMedium_ttfSize), false));
+    semiBold = composingHangul (withFallback (embedded (BinaryData::PretendardSemiBold_ttf, BinaryData::PretendardSemiBold_ttfSize), true));
+    regular = composingHangul (withFallback (registered[0], false));
+    bold = composingHangul (withFallback (registered[1], true));
 
     emojiRegular = emoji::makeEmojiAware (regular);
     emojiMedium = emoji::makeEmojiAware (medium);

@@ -376,11 +376,12 @@ void TextInput::paintOverChildren (juce::Graphics& g)
     const auto font = editor.getFont();
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (editor.getBounds());
+    g.setColour (editor.findColour (juce::TextEditor::textColourId));   // for a cluster no emoji face has
     for (const auto& cluster : clusters)
     {
         const auto box = editor.getTextBounds ({ cluster.begin, cluster.end }).getBounds().translated (editor.getX(), editor.getY()).toFloat();
         if (! box.isEmpty())
-            emoji::drawCluster (g, cluster.text, font.getHeightInPoints(), box.getX(), box.getWidth(),
+            emoji::drawCluster (g, cluster.text, font, box.getX(), box.getWidth(),
                                 box.getBottom() - font.getDescent());
     }
 }

@@ -151,6 +151,28 @@ TEST_F (ChatLayoutTest, OnlyTheFirst64LinksAreTagged)
     EXPECT_EQ (linkTagOf (palette::ink), -1);
 }
 
+TEST_F (ChatLayoutTest, ASignNoEmojiFaceHasIsDrawnAsTextInItsRunsColour)
+{
+    // A flat after a link: the sign takes the colour of the ordinary text it stands in.
+    const auto text = u ("https://e.example E\xE2\x99\xAD");
+    const auto links = findChatLinks (text);
+    juce::String wrapped;
+    const auto layout = chatTextLayout (text, 300.0f, juce::Colours::red, 15.0f, 400, links, juce::Justification::topLeft, 0.0f, &wrapped);
+    juce::Image image (juce::Image::ARGB, 300, 30, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::blue);
+        drawChatEmoji (g, layout, wrapped, theme::emojiFont (400, 15.0f), { 0, 0, 300, 30 });
+    }
+    int red = 0, other = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 0)
+                ++(c.getRed() > 0 && c.getGreen() == 0 && c.getBlue() == 0 ? red : other);
+    EXPECT_GT (red, 5);
+    EXPECT_EQ (other, 0);
+}
+
 TEST (ChatTime, TwelveHourClockWithMorningAndAfternoon)
 {
     struct Case { int hour; int minute; const char* text; };

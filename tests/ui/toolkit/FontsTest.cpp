@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -153,6 +155,66 @@ TEST_F (WithFonts, KoreanInConjoiningJamoDrawsAsItsSyllables)
             EXPECT_EQ (decomposedLine.bounds, composedLine.bounds) << c.composed;
             EXPECT_EQ (decomposedLine.pixels, composedLine.pixels) << c.composed;
         }
+}
+
+TEST_F (WithFonts, CharactersTheFaceLacksDrawFromTheSystemSans)
+{
+    // Pretendard has no musical signs; it would draw its box for them.
+    const auto outlineOf = [] (const juce::Font& font, const juce::String& character)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        font.getTypefacePtr()->getGlyphPositions (character, glyphs, offsets);
+        juce::Path outline;
+        font.getTypefacePtr()->getOutlineForGlyph (glyphs[0], outline);
+        return std::make_pair (outline, offsets[1]);
+    };
+    const juce::String lacked = juce::String::charToString (0xFFFF);
+    for (const auto weight : { 400, 500, 600, 700 })
+    {
+        const auto font = theme::font (weight, 16.0f);
+        const juce::Font sans ("DejaVu Sans", weight >= 600 ? "Bold" : "Book", 16.0f);
+        for (const juce::juce_wchar sign : { 0x266D, 0x266F, 0x2669 })
+        {
+            const auto character = juce::String::charToString (sign);
+            SCOPED_TRACE (juce::String (weight) + " " + character);
+            const auto [outline, advance] = outlineOf (font, character);
+            EXPECT_TRUE (outline != outlineOf (font, lacked).first) << "the face's box";
+            EXPECT_TRUE (outline == outlineOf (sans, character).first) << "the system face's sign";
+            EXPECT_FLOAT_EQ (advance, outlineOf (sans, character).second);
+
+            // Around it, the face's own letters stand where the face alone puts them.
+            const auto word = "B" + character + juce::String::fromUTF8 (" 합주");
+            juce::Array<int> glyphs, alone;
+            juce::Array<float> offsets, aloneOffsets;
+            font.getTypefacePtr()->getGlyphPositions (word, glyphs, offsets);
+            font.getTypefacePtr()->getGlyphPositions ("B", alone, aloneOffsets);
+            ASSERT_EQ (glyphs.size(), 5);
+            EXPECT_EQ (glyphs[0], alone[0]);
+            EXPECT_FLOAT_EQ (offsets[1], aloneOffsets[1]);
+            EXPECT_FLOAT_EQ (offsets[2], aloneOffsets[1] + advance);
+            EXPECT_FLOAT_EQ (font.getStringWidthFloat (word), font.getStringWidthFloat ("B") + font.getStringWidthFloat (character)
+                                                                 + font.getStringWidthFloat (juce::String::fromUTF8 (" 합주")));
+        }
+    }
+
+    // In user-written text's emoji-aware layout no emoji face has the sign: it is the system
+    // face's at the text's height, not a box and not a blank.
+    const auto quarterNote = juce::String::charToString (0x2669);
+    const auto font = theme::emojiFont (400, 16.0f);
+    const auto ink = [] (const std::function<void (juce::Graphics&)>& paint) { return inkOf (paintImage (60, 30, paint)); };
+    const auto block = ink ([&] (juce::Graphics& g)
+    {
+        theme::drawTextBlock (g, quarterNote, font, juce::Colours::black, { 0, 0, 60, 30 }, 20.0f, juce::Justification::topLeft);
+    });
+    const auto sign = ink ([&] (juce::Graphics& g)
+    {
+        g.setFont (juce::Font ("DejaVu Sans", "Book", font.getHeight()));
+        g.drawText (quarterNote, 0, 0, 60, 30, juce::Justification::centredLeft);
+    });
+    ASSERT_GT (sign.pixels, 0);
+    EXPECT_NEAR (block.bounds.getWidth(), sign.bounds.getWidth(), 1);
+    EXPECT_NEAR (block.bounds.getHeight(), sign.bounds.getHeight(), 1);
 }
 
 TEST_F (WithFonts, MeasuresOfEmptyAndTrackedText)

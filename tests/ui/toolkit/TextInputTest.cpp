@@ -337,6 +337,30 @@ TEST (TextInputEmojiTest, EachClusterOfAMixedTextIsDrawnInItsOwnBox)
     EXPECT_EQ (outside, 0);
 }
 
+// A sign no emoji face has (a flat) is drawn as text in the text's colour, within its box; the
+// editor itself draws nothing there.
+TEST (TextInputEmojiTest, ASignNoEmojiFaceHasIsDrawnAsTextInItsBox)
+{
+    juce::SharedResourcePointer<ui::theme::Fonts> fonts;
+    ui::TextInput input ("", false);
+    input.setSize (120, 36);
+    input.setText (u ("B\xE2\x99\xAD"), false);
+    auto& editor = input.getEditor();
+    const auto box = editor.getTextBounds ({ 1, 2 }).getBounds().translated (editor.getX(), editor.getY());
+    editor.setColour (juce::TextEditor::textColourId, juce::Colours::red);
+
+    // Strokes of a small sign are partly covered pixels: reddish on the white field.
+    const auto image = ravu::test::snapshot (input);
+    int inked = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            inked += c.getRed() - c.getBlue() > 40 && c.getGreen() == c.getBlue();
+        }
+    EXPECT_GT (inked, 5);
+}
+
 TEST (TextInputImeTest, ReturnGuardLastsLessThanSixtyMilliseconds)
 {
     juce::SharedResourcePointer<ui::theme::Fonts> fonts;
