@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,11 +124,12 @@ struct Peer
     {
         while (! link.inFlight.empty() && link.inFlight.begin()->first <= now)
         {
+            const uint64_t arrived = link.inFlight.begin()->first;
             const Bytes d = std::move (link.inFlight.begin()->second);
             link.inFlight.erase (link.inFlight.begin());
             EXPECT_EQ (corvel_classify_datagram (d.data(), d.size()) == CORVEL_KIND_AUDIO
                            || corvel_classify_datagram (d.data(), d.size()) == CORVEL_KIND_CONTROL, true);
-            corvel_receiver_ingest (h.receive, slot, d.data(), d.size(), now);
+            corvel_receiver_ingest (h.receive, slot, d.data(), d.size(), arrived);
         }
     }
 };
@@ -455,7 +457,9 @@ TEST (EngineExchangeFloor, TheRoundTripSettlesAtTheFloorOrLessThanHalfAFrameAbov
 // Two engines whose devices' clocks run 187 ppm apart, each block started on the machine's clock
 // and each datagram received on it: each finds the other's drift through the whole path, from the
 // receive side's times to the audio thread's, and once it has, neither conceals a frame as the
-// blocks' phase turns, a turn every 28 s at 256.
+// blocks' phase turns, a turn every 28 s at 256. Each plays the other at step 1 between the
+// crossings: A drains what its faster peer's crossings bring, B gains ahead of its slower peer's,
+// a tenth of a percent faster or slower.
 TEST (EngineExchangeDrift, EnginesOnClocksThatDriftApartFindTheDriftAndPlayWithoutDropouts)
 {
     constexpr double kPpm = 187.0;
@@ -473,6 +477,7 @@ TEST (EngineExchangeDrift, EnginesOnClocksThatDriftApartFindTheDriftAndPlayWitho
         EXPECT_EQ (corvel_control_peer_info (p.h.control, p.slot, 0, &i), 1) << "the slot is active";
         return i;
     };
+    std::set<int32_t> ratesA, ratesB; // the playout corrections seen, in parts per million
     const auto run = [&] (double seconds) {
         while (double (blocksA) * blockUs < seconds * 1e6)
         {
@@ -488,14 +493,19 @@ TEST (EngineExchangeDrift, EnginesOnClocksThatDriftApartFindTheDriftAndPlayWitho
                 corvel_receiver_tick (a.h.receive);
                 corvel_receiver_tick (b.h.receive);
                 lastTickUs = now;
+                if (blocksA * blockUs > 60e6)
+                {
+                    ratesA.insert (info (a).drift_ppm);
+                    ratesB.insert (info (b).drift_ppm);
+                }
             }
         }
     };
     run (60.0);
     const auto concealedA = info (a).frames_concealed, concealedB = info (b).frames_concealed;
     run (240.0);
-    EXPECT_NEAR (info (a).drift_ppm, kPpm, 3.0) << "A hears B's faster clock";
-    EXPECT_NEAR (info (b).drift_ppm, -kPpm, 3.0) << "B hears A's slower one";
+    EXPECT_EQ (ratesA, (std::set<int32_t> { 0, 1000 })) << "A hears B's faster clock";
+    EXPECT_EQ (ratesB, (std::set<int32_t> { -1000, 0 })) << "B hears A's slower one";
     EXPECT_EQ (info (a).frames_concealed, concealedA);
     EXPECT_EQ (info (b).frames_concealed, concealedB);
 }

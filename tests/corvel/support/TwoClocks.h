@@ -30,6 +30,8 @@ public:
     }
 
     double seconds() const { return double (blocks) * blockUs / 1e6; }
+    // The frames the peer has produced by `us` (a time nextBlock returned), parts of one included.
+    double peerFramesAt (std::uint64_t us) const { return (double (us) - kEpochUs) / peerBlockUs * block / 120.0; }
     std::uint64_t framesSent() const { return sent; }
 
 private:

@@ -82,18 +82,23 @@ protected:
     }
 
     // Plays the device's blocks against `clocks` until they reach `seconds`, each peer frame
-    // offered when it is received; `afterBlock` runs after each block.
+    // offered before the block it arrived before, with the time it was received (or, with
+    // timedByBlock, that block's start); `afterBlock` runs after each block, which began at lastStart.
     template <typename AfterBlock>
     void playAgainst (test::TwoClocks& clocks, std::size_t block, double seconds, AfterBlock&& afterBlock)
     {
         const auto p = pcmPayload (0.5f, 2);
         std::vector<float> out (2 * block), work (2 * block);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> arrivals;
         while (clocks.seconds() < seconds)
         {
-            const auto start = clocks.nextBlock ([&] (std::uint64_t sequence, std::uint64_t receivedUs) {
-                slot.offer (sequence, false, 2, p.data(), p.size(), false, receivedUs);
+            arrivals.clear();
+            lastStart = clocks.nextBlock ([&] (std::uint64_t sequence, std::uint64_t receivedUs) {
+                arrivals.emplace_back (sequence, receivedUs);
             });
-            slot.playInto (out.data(), work.data(), block, false, record, start);
+            for (const auto& [sequence, receivedUs] : arrivals)
+                slot.offer (sequence, false, 2, p.data(), p.size(), false, timedByBlock ? lastStart : receivedUs);
+            slot.playInto (out.data(), work.data(), block, false, record, lastStart);
             afterBlock();
         }
     }
@@ -104,6 +109,8 @@ protected:
     std::vector<float> mix = std::vector<float> (2 * kChunk), scratch = std::vector<float> (2 * kChunk);
     std::uint64_t sent = 0;
     bool lateBlocks = false; // the chunks played begin late on the host's clock
+    std::uint64_t lastStart = 0;
+    bool timedByBlock = false;
 };
 
 TEST_F (SlotPlayoutTest, SteadyStreamPlaysEveryFrameAtItsLevel)
@@ -669,9 +676,10 @@ TEST_F (SlotPlayoutTest, OnlyAPeerWithAnotherClockIsResampled)
 
 // A peer whose clock drifts from the device's by a few to a few hundred parts per million, its
 // blocks as long as the device's: the drift is found from the timed arrivals and corrected, and
-// as the arrivals' phase to the blocks turns, the queue keeps what a turn takes back: once the
-// drift is found the playout conceals nothing, where it had concealed a frame or two each time the
-// arrivals crossed a block's start, and stays at its floor. With the same clock the copy goes on.
+// as the arrivals' phase to the blocks turns, the playout conceals nothing once the drift is found,
+// where it had concealed a frame or two each time the arrivals crossed a block's start, and stays
+// at its floor; with arrivals that jitter across most of a block (at 64) or a drift too fast to
+// correct at the crossings, at the peer's rate. With the same clock the copy goes on.
 TEST_F (SlotPlayoutTest, APeerOnADriftingClockIsCorrectedWithoutDropoutsAsThePhaseTurns)
 {
     for (const std::size_t block : { 64, 128, 256, 512 })
@@ -681,30 +689,104 @@ TEST_F (SlotPlayoutTest, APeerOnADriftingClockIsCorrectedWithoutDropoutsAsThePha
             openForBlock (block);
             test::TwoClocks clocks (block, ppm);
             std::optional<SlotPlayout::Counters> atFound;
+            bool copied = true;
             playAgainst (clocks, block, 600.0, [&] {
-                if (! atFound && slot.driftFactor() != 1.0)
+                if (! atFound && slot.peerDrift() != 0.0)
                     atFound = slot.counters();
+                copied = copied && slot.driftFactor() == 1.0;
             });
-            slot.publish (record);
             EXPECT_EQ (slot.depth(), slot.blockFloor());
             if (ppm == 0.0)
             {
-                EXPECT_FALSE (atFound.has_value()) << "the copy stopped";
+                EXPECT_FALSE (atFound.has_value()) << "a drift found";
+                EXPECT_TRUE (copied) << "the copy stopped";
                 EXPECT_EQ (slot.counters().concealed, 0u);
                 continue;
             }
             ASSERT_TRUE (atFound.has_value()) << "no drift found";
-            EXPECT_NEAR (relaxedLoad (record.driftPpm), ppm, 2.0);
+            EXPECT_NEAR (slot.peerDrift() * 1e6, ppm, 2.0);
             EXPECT_EQ (slot.counters().concealed, atFound->concealed);
             EXPECT_EQ (slot.counters().increases, atFound->increases);
         }
 }
 
-// Once a drift is found, the slot plays a tenth of a percent slower, a pitch no one hears, until
-// its queue has gained a block's frames for the turn: a thousand blocks.
-TEST_F (SlotPlayoutTest, AFoundDriftGainsABlockAtATenthOfAPercentSlower)
+// Played at step 1 between its arrivals' crossings of the blocks' starts, a drifting peer waits
+// in the queue about as long as one on the device's clock does over its phases: the block that a
+// crossing takes is gained just before it, the one it brings drained just after, each at a tenth of
+// a percent, a pitch no one hears, and the stream is copied in between. Played at the peer's
+// rate, the queue kept a block above what the phase needed for most of each turn: half a block to
+// a whole one more than the same clock's.
+TEST_F (SlotPlayoutTest, ADriftingPeerWaitsAboutAsLongAsOneOnTheDevicesClock)
 {
-    constexpr double kPpm = 40.0;
+    struct Run { double wait = 0.0; std::uint64_t concealed = 0; bool corrected = true; };
+    // The frames between what the peer has produced and what the device has played after each
+    // block, on average from a minute in to ten minutes later, and what was concealed then.
+    const auto play = [this] (std::size_t block, double ppm, double phase) {
+        openForBlock (block);
+        test::TwoClocks clocks (block, ppm, phase);
+        Run run;
+        int blocks = 0;
+        std::uint64_t concealedBefore = 0;
+        playAgainst (clocks, block, 660.0, [&] {
+            const double off = std::abs (slot.driftFactor() - 1.0);
+            run.corrected = run.corrected && (off == 0.0 || std::abs (off - 0.001) < 1e-12);
+            if (clocks.seconds() < 60.0)
+            {
+                concealedBefore = slot.counters().concealed;
+                return;
+            }
+            run.wait += clocks.peerFramesAt (lastStart) - double (slot.buffer().highest + 1) + slot.queuedFrames();
+            ++blocks;
+        });
+        run.wait /= double (blocks);
+        run.concealed = slot.counters().concealed - concealedBefore;
+        return run;
+    };
+    for (const std::size_t block : { 128, 256, 512 })
+    {
+        double sameClock = 0.0;
+        for (const double phase : { 0.1, 0.5, 0.9 })
+            sameClock += play (block, 0.0, phase).wait / 3.0;
+        for (const double ppm : { -60.0, -20.0, 20.0, 60.0 })
+        {
+            SCOPED_TRACE (testing::Message() << "block " << block << ", " << ppm << " ppm");
+            const auto drifting = play (block, ppm, 0.1);
+            EXPECT_LE (drifting.wait, sameClock + 0.25 * double (block) / double (kChunk));
+            EXPECT_EQ (drifting.concealed, 0u);
+            EXPECT_TRUE (drifting.corrected) << "played at a rate other than 1 and a tenth of a percent either side";
+        }
+    }
+}
+
+// Where a frame's time shows only the block it came before (a receive side that stamps frames as
+// it hands them over), the waits show no crossing: after a turn without one, the drifting peer is
+// played at its own rate, and nothing is concealed once the drift is found, where holding the
+// first gain for crossings that were never seen concealed a frame or two at every later one.
+TEST_F (SlotPlayoutTest, ArrivalsTimedOnlyByTheirBlockArePlayedAtThePeersRate)
+{
+    timedByBlock = true;
+    for (const double ppm : { -187.0, -100.0 })
+    {
+        SCOPED_TRACE (testing::Message() << ppm << " ppm");
+        openForBlock (256);
+        test::TwoClocks clocks (256, ppm);
+        std::optional<std::uint64_t> concealedAtFound;
+        playAgainst (clocks, 256, 600.0, [&] {
+            if (! concealedAtFound && slot.peerDrift() != 0.0)
+                concealedAtFound = slot.counters().concealed;
+        });
+        ASSERT_TRUE (concealedAtFound.has_value()) << "no drift found";
+        EXPECT_EQ (slot.counters().concealed, *concealedAtFound);
+        EXPECT_NEAR (slot.driftFactor(), 1.0 + ppm * 1e-6, 3e-6);
+    }
+}
+
+// A drift too fast to correct at the crossings is played at the peer's rate: once found, the slot
+// plays a tenth of a percent slower until its queue has gained a block's frames for the turn, a
+// thousand blocks.
+TEST_F (SlotPlayoutTest, AFastDriftGainsABlockAtATenthOfAPercentSlower)
+{
+    constexpr double kPpm = 300.0;
     openForBlock (256);
     test::TwoClocks clocks (256, kPpm);
     int gaining = 0;
@@ -714,7 +796,8 @@ TEST_F (SlotPlayoutTest, AFoundDriftGainsABlockAtATenthOfAPercentSlower)
             ++gaining;
         slowest = std::min (slowest, slot.driftFactor());
     });
-    ASSERT_NE (slot.driftFactor(), 1.0) << "no drift found";
+    ASSERT_NE (slot.peerDrift(), 0.0) << "no drift found";
+    EXPECT_NEAR (slot.driftFactor(), 1.0 + kPpm * 1e-6, 3e-6);
     EXPECT_NEAR (gaining, 1000, 1);
     EXPECT_NEAR (slowest, 1.0 + kPpm * 1e-6 - 0.001, 3e-6);
 }

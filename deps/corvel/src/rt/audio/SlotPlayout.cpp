@@ -47,8 +47,20 @@ constexpr std::size_t kMostTrimmed = kFramePairs - FrameDecoder::kFadePairs;
 // A peer on the device's clock at the engine's rate is played at step 1: the position is steered
 // onto whole samples by at most this much a sample (after a drift ended), then copied.
 constexpr double kSteerNudge = 0.00005;
-// How much slower a slot plays while its queue gains what a turn of the phase will take back.
+// How much slower a slot plays while its queue gains what a turn of the phase will take back, or
+// gains or drains a block at a crossing.
 constexpr double kTurnGain = 0.001;
+constexpr double kFrameUs = 2500.0;
+constexpr double kSecondFrames = 400.0;
+// A slow peer's block is gained ahead of its crossing with these seconds to spare, for the wait's
+// jitter and the two seconds the least wait looks back.
+constexpr double kCrossingSpareUs = 4.0e6;
+// Step 1 starts while the time before a crossing in which a block is gained and held, with the
+// spread of the waits, is at most this share of a block, and lasts until it passes the second: a
+// faster drift or a wider jitter is played at the peer's rate. After a crossing, the waits must
+// come back out of that time for the next crossing to be seen.
+constexpr double kStepOneShare = 0.7, kStepOneLeave = 0.85;
+constexpr double kSpreadSmoothing = 0.125;
 // The standing seconds at a stream's start that tell how tightly it may play.
 constexpr std::uint32_t kStartSeconds = 3;
 
@@ -75,9 +87,7 @@ std::optional<CodecError> SlotPlayout::setUp (const PlayoutSetup& setup, int lat
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
-    drift = 1.0;
-    owedFrames = 0.0;
-    clock.reset();
+    restartDrift();
     jitter.clear (depthFrames);
     for (Ramp* r : { &gain, &pan, &fade })
         r->setLength (setup.rampSamples);
@@ -110,9 +120,7 @@ void SlotPlayout::reconfigure (const PlayoutSetup& setup, const MixSlot& record)
     resampler.setFilter (setup.filter, setup.historyPairs);
     nominalStep = setup.nominalStep;
     pullLimit = setup.pullLimit;
-    drift = 1.0;
-    owedFrames = 0.0;
-    clock.reset();
+    restartDrift();
     for (Ramp* r : { &gain, &pan, &fade })
         r->setLength (setup.rampSamples);
     gain.rest (slotGainTarget (record));
@@ -132,9 +140,7 @@ void SlotPlayout::open (std::uint32_t generation, int latencyFrames, BufferMode 
     jitter.clear (depthFrames);
     decoder.reset();
     resampler.reset();
-    drift = 1.0;
-    owedFrames = 0.0;
-    clock.reset();
+    restartDrift();
     deviceFrames = 0.0;
     count = {};
     armed = lateRunOpen = false;
@@ -232,6 +238,18 @@ void SlotPlayout::emptyBuffer()
     decoder.reset();
 }
 
+void SlotPlayout::restartDrift()
+{
+    drift = 1.0;
+    owedFrames = gained = draining = 0.0;
+    stepOne = turned = phaseSeen = phaseBlind = false;
+    nearFrom = -1.0;
+    clock.reset();
+    waitLeast = waitEarlier = spread = kNoWaitYet;
+    waitSecond = 0.0;
+    newestArrival = 0;
+}
+
 void SlotPlayout::restartSurplus()
 {
     startStanding = 0.0;
@@ -260,7 +278,7 @@ void SlotPlayout::restartPart()
 
 void SlotPlayout::lowerPart (double frames)
 {
-    if (clock.drift() == 0.0)
+    if (! turning())
     {
         restartPart();
         return;
@@ -300,6 +318,7 @@ SlotPlayout::Offer SlotPlayout::offer (std::uint64_t sequence, bool opus, std::u
     switch (jitter.insert (sequence, opus, channels, payload, length))
     {
         case JitterBuffer::Insert::stored:
+            newestArrival = std::max (newestArrival, receivedUs);
             // Only a frame with time to spare ends a late run: one that is due at once is the
             // one in time of a stream that keeps coming late, as small blocks let one through.
             if (sequence > jitter.next)
@@ -481,7 +500,7 @@ void SlotPlayout::pullFrame()
         played = ++jitter.prefill >= jitter.target;
         jitter.playing = played;
         if (played)
-            owedFrames = turnAllowance (0.0);
+            owedFrames = turning() ? turnAllowance (0.0) : 0.0;
     }
     if (! played)
     {
@@ -548,13 +567,16 @@ std::size_t SlotPlayout::skipSurplus()
         partSpare = std::min (partSpare, spare);
         ++partSeconds;
         const double allowance = turnAllowance (double (partSeconds * kStandingRun));
-        const double k = clock.drift() != 0.0 ? std::min (std::floor (partLeast - allowance), partSpare - allowance)
-                                              : std::min (std::floor (least), spare);
-        if (k >= 1.0 && skipFrames (k))
+        const double k = turning() ? std::min (std::floor (partLeast - allowance), partSpare - allowance)
+                                   : std::min (std::floor (least - allowance), spare - allowance);
+        // Played at step 1 while the clocks drift, the block a fast peer's crossing brings (or a
+        // gain its crossing did not take) drains unheard; only a stall's surplus is skipped.
+        if (k >= 1.0 && ! (stepOne && k <= blockFrames + 1.0) && skipFrames (k))
         {
             jitter.toDrop = 0.0;
             runLength = 0;
             runSum = 0.0;
+            draining = 0.0;
             lowerPart (k);
             return kFramePairs;
         }
@@ -562,15 +584,20 @@ std::size_t SlotPlayout::skipSurplus()
         {
             const bool measured = partLeast < kNoSurplusYet && partSlack < kNoSpareYet;
             const double part = std::min (partLeast, partSlack) - allowance - kPartMargin;
-            if (measured && part >= kLeastPart)
+            if (measured && part >= kLeastPart && stepOne)
+            {
+                if (draining == 0.0)
+                    draining = part;
+            }
+            else if (measured && part >= kLeastPart)
             {
                 const auto pairs = std::min (std::size_t (part * double (kFramePairs)), kMostTrimmed);
                 lowerPart (double (pairs) / double (kFramePairs));
                 return trimFrame (pairs);
             }
-            // While the clocks drift, the stretch goes on: over a turn it sees all that the turn
-            // takes back.
-            if (clock.drift() == 0.0)
+            // While the queue turns with the phase, the stretch goes on: over a turn it sees all
+            // that the turn takes back.
+            if (! turning())
                 restartPart();
         }
     }
@@ -651,16 +678,7 @@ void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, bool late
         clock.observe (jitter.highest, deviceFrames, startUs);
     blockFrames = double (n) * nominalStep / double (kFramePairs);
     deviceFrames += blockFrames;
-    const double found = clock.drift();
-    if (found == 0.0)
-        owedFrames = 0.0;
-    else if (drift == 1.0)
-        owedFrames = turnAllowance (0.0); // just found
-    const bool gaining = owedFrames > 0.0;
-    drift = 1.0 + found - (gaining ? kTurnGain : 0.0);
-    // Once gained, the stretch that a surplus is measured over starts with the turn.
-    if (gaining && (owedFrames -= blockFrames * kTurnGain) <= 0.0)
-        restartPart();
+    drift = 1.0 + correction (startUs);
     noteStanding();
     const bool unit = nominalStep == 1.0 && drift == 1.0;
     const double fastest = unit ? 1.0 + kSteerNudge : currentStep();
@@ -701,6 +719,95 @@ void SlotPlayout::playInto (float* mix, float* scratch, std::size_t n, bool late
         meter.restart();
         publish (record);
     }
+}
+
+void SlotPlayout::noteWait (std::uint64_t startUs)
+{
+    if (newestArrival != 0 && startUs != 0)
+    {
+        const double wait = double (startUs) - double (newestArrival);
+        waitLeast = std::min (waitLeast, wait);
+        const double phase = phaseSeen ? std::remainder (wait - phaseOrigin, blockFrames * kFrameUs) : 0.0;
+        if (! phaseSeen)
+            phaseOrigin = wait;
+        phaseLeast = phaseSeen ? std::min (phaseLeast, phase) : 0.0;
+        phaseMost = phaseSeen ? std::max (phaseMost, phase) : 0.0;
+        phaseSeen = true;
+    }
+    newestArrival = 0;
+    if ((waitSecond += blockFrames) >= kSecondFrames)
+    {
+        waitSecond -= kSecondFrames;
+        waitEarlier = waitLeast;
+        waitLeast = kNoWaitYet;
+        if (phaseSeen)
+        {
+            const double s = phaseMost - phaseLeast;
+            spread = spread >= kNoWaitYet ? s : spread + kSpreadSmoothing * (s - spread);
+        }
+        phaseSeen = false;
+    }
+}
+
+double SlotPlayout::correction (std::uint64_t startUs)
+{
+    const double found = clock.drift();
+    const bool wasTurning = turned, wasStepOne = stepOne;
+    noteWait (startUs);
+    // A slow peer's arrivals come later against the blocks' starts by its drift, a fast peer's
+    // earlier: the window is how long before a crossing the block it takes is gained and held.
+    const double windowUs = std::abs (found) * (blockFrames / kTurnGain * kFrameUs + kCrossingSpareUs);
+    const double limit = (wasStepOne ? kStepOneLeave : kStepOneShare) * blockFrames * kFrameUs;
+    // Between crossings the least wait leaves the window for part of every turn; waits that stay
+    // in it for a whole turn (times that show only the block a frame came in) show no crossing.
+    if (found != 0.0 && nearFrom >= 0.0 && deviceFrames - nearFrom > blockFrames / std::abs (found))
+        phaseBlind = true;
+    stepOne = found != 0.0 && ! phaseBlind && spread < kNoWaitYet && windowUs + spread <= limit;
+    if (stepOne != wasStepOne)
+    {
+        gained = draining = 0.0;
+        nearFrom = -1.0;
+        restartPart();
+    }
+    turned = turning();
+    if (! turned)
+        owedFrames = 0.0;
+    else if (! wasTurning)
+        owedFrames = turnAllowance (0.0);
+    if (turned)
+    {
+        const bool gaining = owedFrames > 0.0;
+        // Once gained, the stretch that a surplus is measured over starts with the turn.
+        if (gaining && (owedFrames -= blockFrames * kTurnGain) <= 0.0)
+            restartPart();
+        return found - (gaining ? kTurnGain : 0.0);
+    }
+    if (! stepOne)
+        return 0.0;
+    const bool near = found < 0.0 && std::min (waitLeast, waitEarlier) <= windowUs;
+    if (! near)
+        nearFrom = -1.0;
+    else if (nearFrom < 0.0)
+        nearFrom = deviceFrames;
+    if (! near && gained > 0.0)
+    {
+        gained = 0.0; // the crossing took it, or a surplus is left to drain
+        restartPart();
+    }
+    if (near && gained < blockFrames)
+    {
+        draining = 0.0;
+        gained += blockFrames * kTurnGain;
+        return -kTurnGain;
+    }
+    if (draining <= 0.0)
+        return 0.0;
+    if ((draining -= blockFrames * kTurnGain) <= 0.0)
+    {
+        draining = 0.0;
+        restartPart();
+    }
+    return kTurnGain;
 }
 
 void SlotPlayout::publish (MixSlot& record) const

@@ -2,10 +2,13 @@
 // One peer slot on the audio thread: turns the frames that arrive for the slot into a continuous
 // stream at the device rate. Chooses and adapts the jitter depth, reacts to late, duplicate and
 // far-ahead frames, conceals missing frames, skips a standing surplus (whole frames, and a part of
-// one down to a margin for the arrivals' jitter) and corrects a clock drift shown by the arrivals
-// through the resampling step (a peer on the device's clock is played at step 1), keeping the
-// queue that the arrivals' turning phase to the blocks takes back; then mixes the stream with the
-// slot's gain, pan and fade.
+// one down to a margin for the arrivals' jitter) and corrects a clock drift shown by the arrivals;
+// then mixes the stream with the slot's gain, pan and fade. A peer on the device's clock is played
+// at step 1, and so is one on a drifting clock between the crossings of its arrivals over the
+// blocks' starts: before a slow peer's crossing the queue gains the block that the crossing takes,
+// after a fast peer's it drains the block that it brings, each a tenth of a percent slower or
+// faster. A drift too fast for that is played at the peer's rate, keeping the queue that the
+// turning phase takes back.
 // setUp and reconfigure allocate (configuration only); every other member runs on the audio
 // thread without allocating, locking or calling the system.
 #include "jitter/JitterBuffer.h"
@@ -79,6 +82,8 @@ public:
     int effectiveFloor() const { return effFloor; }
     int depthBeforeReduction() const { return savedDepth; }
     double driftFactor() const { return drift; }
+    // The drift the arrivals show: peer frames per device frame, less 1; 0 while none is found.
+    double peerDrift() const { return clock.drift(); }
     // Frames waiting for playout (resampler history and jitter buffer), never below 0.
     double queuedFrames() const;
     const JitterBuffer& buffer() const { return jitter; }
@@ -94,6 +99,8 @@ private:
     int modeMinimum() const { return mode == BufferMode::fixed ? JitterBuffer::kMinDepth : floor; }
     void applyTargetDepth();
     void emptyBuffer();
+    // A new peer or device configuration: no drift found and no correction under way.
+    void restartDrift();
     void resynchronise();
     // `lateBy`: how many frames the play position had passed the late frame when it came.
     void latenessReaction (std::uint64_t lateBy);
@@ -126,17 +133,24 @@ private:
     // frame, the queue is how long the frame waits to play, at the same point for every block size.
     void noteStanding();
     double currentStep() const { return nominalStep * drift; }
-    // While the clocks drift apart, the arrivals' phase to the blocks turns, which moves the queue
-    // at the blocks' starts by up to a block's frames over a turn: what a stretch of `frames`
-    // showed to spare is spare but for what the rest of a turn may still take back. 0 while the
-    // clocks agree.
+    // Played at a drifting peer's rate, the arrivals' phase to the blocks turns, which moves the
+    // queue at the blocks' starts by up to a block's frames over a turn.
+    bool turning() const { return clock.drift() != 0.0 && ! stepOne; }
+    // What a stretch of `frames` showed to spare is spare but for what the rest of a turn may still
+    // take back, or, played at step 1, for what was gained for a coming crossing.
     double turnAllowance (double frames) const
     {
-        const double d = std::abs (clock.drift());
-        return d == 0.0 ? 0.0 : std::max (0.0, blockFrames - frames * d);
+        if (! turning())
+            return gained;
+        return std::max (0.0, blockFrames - frames * std::abs (clock.drift()));
     }
     // How many frames a turn takes: lateness in it may come back before it ends.
-    double turnFrames() const { return clock.drift() == 0.0 ? 0.0 : blockFrames / std::abs (clock.drift()); }
+    double turnFrames() const { return turning() ? blockFrames / std::abs (clock.drift()) : 0.0; }
+    // Notes when the newest frame before a block arrived, against the block's start, and chooses
+    // between step 1 with corrections at the crossings and the peer's rate.
+    void noteWait (std::uint64_t startUs);
+    // The playout's rate for the block that starts at startUs, less 1.
+    double correction (std::uint64_t startUs);
 
     Status state = Status::free;
     std::uint32_t gen = 0;
@@ -166,6 +180,24 @@ private:
     // What the queue still has to gain for a turn, by playing slower, since the drift was found or
     // playback started while it lasts.
     double owedFrames = 0.0;
+    // Played at step 1 while a drift is found: what was gained and is held for a slow peer's coming
+    // crossing, and what is still to drain of a surplus.
+    bool stepOne = false;
+    bool turned = false; // the last block played at the peer's rate
+    double gained = 0.0, draining = 0.0;
+    // Since when (device frames) a slow peer's crossing has been near, -1 for not near; whether the
+    // waits stayed near for longer than a turn, so that the crossings cannot be told.
+    double nearFrom = -1.0;
+    bool phaseBlind = false;
+    // How long the newest frame before a block waited for its start (microseconds), the least of
+    // this second and of the one before; the arrival still to note.
+    static constexpr double kNoWaitYet = 1.0e12;
+    double waitLeast = kNoWaitYet, waitEarlier = kNoWaitYet, waitSecond = 0.0;
+    std::uint64_t newestArrival = 0;
+    // How far the second's waits spread, as phases of the block around its first one (so that
+    // waits on both sides of a block's start lie close), and that spread smoothed over seconds.
+    bool phaseSeen = false;
+    double phaseOrigin = 0.0, phaseLeast = 0.0, phaseMost = 0.0, spread = kNoWaitYet;
 
     bool armed = false;
     std::uint64_t lastReaction = 0;
