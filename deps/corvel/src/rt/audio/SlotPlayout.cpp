@@ -762,7 +762,9 @@ double SlotPlayout::correction (std::uint64_t startUs)
     // in it for a whole turn (times that show only the block a frame came in) show no crossing.
     if (found != 0.0 && nearFrom >= 0.0 && deviceFrames - nearFrom > blockFrames / std::abs (found))
         phaseBlind = true;
-    stepOne = found != 0.0 && ! phaseBlind && spread < kNoWaitYet && windowUs + spread <= limit;
+    // Blocks shorter than a frame keep the peer's rate: a turn there takes back less than a frame,
+    // and rooms at 64 sat closer to their floor that way.
+    stepOne = found != 0.0 && blockFrames >= 1.0 && ! phaseBlind && spread < kNoWaitYet && windowUs + spread <= limit;
     if (stepOne != wasStepOne)
     {
         gained = draining = 0.0;
