@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -715,7 +716,7 @@ TEST_F (SlotPlayoutTest, APeerOnADriftingClockIsCorrectedWithoutDropoutsAsThePha
 // crossing takes is gained just before it, the one it brings drained just after, each at a tenth of
 // a percent, a pitch no one hears, and the stream is copied in between. Played at the peer's
 // rate, the queue kept a block above what the phase needed for most of each turn: half a block to
-// a whole one more than the same clock's.
+// a block and a third more than the same clock's.
 TEST_F (SlotPlayoutTest, ADriftingPeerWaitsAboutAsLongAsOneOnTheDevicesClock)
 {
     struct Run { double wait = 0.0; std::uint64_t concealed = 0; bool corrected = true; };
@@ -756,6 +757,27 @@ TEST_F (SlotPlayoutTest, ADriftingPeerWaitsAboutAsLongAsOneOnTheDevicesClock)
             EXPECT_TRUE (drifting.corrected) << "played at a rate other than 1 and a tenth of a percent either side";
         }
     }
+}
+
+// A slow peer's block is gained once for each crossing of its arrivals over the blocks' starts,
+// so the playout never has to play faster. Its least wait flickers about the edge of the time in
+// which a gain starts, and the last late arrivals of a crossing's straddle come after a second
+// without any: where either began a second gain, that block stood above the depth until a
+// surplus drained it.
+TEST_F (SlotPlayoutTest, ASlowPeersCrossingIsGainedOnce)
+{
+    for (const std::size_t block : { 128, 256, 512 })
+        for (const double ppm : { -20.0, -60.0, -100.0 })
+        {
+            SCOPED_TRACE (testing::Message() << "block " << block << ", " << ppm << " ppm");
+            openForBlock (block);
+            test::TwoClocks clocks (block, ppm, 0.1);
+            bool faster = false;
+            playAgainst (clocks, block, 600.0, [&] {
+                faster = faster || (clocks.seconds() > 60.0 && slot.driftFactor() > 1.0);
+            });
+            EXPECT_FALSE (faster) << "a surplus drained";
+        }
 }
 
 // Where a frame's time shows only the block it came before (a receive side that stamps frames as

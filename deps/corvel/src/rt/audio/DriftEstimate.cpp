@@ -1,14 +1,14 @@
 // Audio-thread code: no allocation, lock or system call.
 #include "rt/audio/DriftEstimate.h"
 
+#include "rt/buffer/RingRecords.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace corvel {
 namespace {
 
-constexpr double kSecondFrames = 400.0;
-constexpr double kFrameUs = 2500.0;
 // The lag's own noise, in frames: untimed, the arrival pattern of the peer's blocks against the
 // device's; timed, how much the least network and wake-up delays of a second may vary.
 constexpr double kNoise = 1.0;

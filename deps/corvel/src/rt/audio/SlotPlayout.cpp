@@ -50,8 +50,6 @@ constexpr double kSteerNudge = 0.00005;
 // How much slower a slot plays while its queue gains what a turn of the phase will take back, or
 // gains or drains a block at a crossing.
 constexpr double kTurnGain = 0.001;
-constexpr double kFrameUs = 2500.0;
-constexpr double kSecondFrames = 400.0;
 // A slow peer's block is gained ahead of its crossing with these seconds to spare, for the wait's
 // jitter and the two seconds the least wait looks back.
 constexpr double kCrossingSpareUs = 4.0e6;
@@ -243,7 +241,7 @@ void SlotPlayout::restartDrift()
     drift = 1.0;
     owedFrames = gained = draining = 0.0;
     stepOne = turned = phaseSeen = phaseBlind = false;
-    nearFrom = -1.0;
+    nearFrom = passedAt = -1.0;
     clock.reset();
     waitLeast = waitEarlier = spread = kNoWaitYet;
     waitSecond = 0.0;
@@ -768,7 +766,7 @@ double SlotPlayout::correction (std::uint64_t startUs)
     if (stepOne != wasStepOne)
     {
         gained = draining = 0.0;
-        nearFrom = -1.0;
+        nearFrom = passedAt = -1.0;
         restartPart();
     }
     turned = turning();
@@ -786,7 +784,14 @@ double SlotPlayout::correction (std::uint64_t startUs)
     }
     if (! stepOne)
         return 0.0;
-    const bool near = found < 0.0 && std::min (waitLeast, waitEarlier) <= windowUs;
+    // Once a gain has begun, the crossing has passed only when the least wait is back more than
+    // halfway up to where the waits stand after one: around the window's edge it flickers. The
+    // next crossing is a turn away, so for a quarter of a turn after one the last late arrivals of
+    // its straddle start no gain (the window and the waits' spread take at most 0.7 of a turn).
+    // Either way a second block was gained and stood until a surplus drained it.
+    const double passedUs = (windowUs + blockFrames * kFrameUs - spread) / 2.0;
+    const bool near = found < 0.0 && (passedAt < 0.0 || deviceFrames - passedAt > 0.25 * blockFrames / -found)
+                      && std::min (waitLeast, waitEarlier) <= (gained > 0.0 ? passedUs : windowUs);
     if (! near)
         nearFrom = -1.0;
     else if (nearFrom < 0.0)
@@ -794,6 +799,7 @@ double SlotPlayout::correction (std::uint64_t startUs)
     if (! near && gained > 0.0)
     {
         gained = 0.0; // the crossing took it, or a surplus is left to drain
+        passedAt = deviceFrames;
         restartPart();
     }
     if (near && gained < blockFrames)

@@ -185,9 +185,10 @@ private:
     bool stepOne = false;
     bool turned = false; // the last block played at the peer's rate
     double gained = 0.0, draining = 0.0;
-    // Since when (device frames) a slow peer's crossing has been near, -1 for not near; whether the
-    // waits stayed near for longer than a turn, so that the crossings cannot be told.
-    double nearFrom = -1.0;
+    // Since when (device frames) a slow peer's crossing has been near, -1 for not near, and when
+    // the last one passed, -1 for none; whether the waits stayed near for longer than a turn, so
+    // that the crossings cannot be told.
+    double nearFrom = -1.0, passedAt = -1.0;
     bool phaseBlind = false;
     // How long the newest frame before a block waited for its start (microseconds), the least of
     // this second and of the one before; the arrival still to note.

@@ -15,6 +15,8 @@ namespace corvel {
 constexpr std::size_t kSlotCount = 16;
 constexpr std::size_t kFrameSamples = 120;     // one 2.5 ms frame at 48000 Hz
 constexpr std::size_t kFrameValues = 2 * kFrameSamples; // one frame as interleaved left, right pairs
+constexpr double kFrameUs = 2500.0;
+constexpr double kSecondFrames = 400.0;
 constexpr std::size_t kMaxFramePayload = 480;  // bytes of one encoded frame
 constexpr std::size_t kMaxMessageText1 = 120;
 constexpr std::size_t kMaxMessageText2 = 1000;
