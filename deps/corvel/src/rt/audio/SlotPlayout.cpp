@@ -582,16 +582,16 @@ std::size_t SlotPlayout::skipSurplus()
         {
             const bool measured = partLeast < kNoSurplusYet && partSlack < kNoSpareYet;
             const double part = std::min (partLeast, partSlack) - allowance - kPartMargin;
-            if (measured && part >= kLeastPart && stepOne)
+            if (measured && part >= kLeastPart)
             {
+                if (! stepOne)
+                {
+                    const auto pairs = std::min (std::size_t (part * double (kFramePairs)), kMostTrimmed);
+                    lowerPart (double (pairs) / double (kFramePairs));
+                    return trimFrame (pairs);
+                }
                 if (draining == 0.0)
                     draining = part;
-            }
-            else if (measured && part >= kLeastPart)
-            {
-                const auto pairs = std::min (std::size_t (part * double (kFramePairs)), kMostTrimmed);
-                lowerPart (double (pairs) / double (kFramePairs));
-                return trimFrame (pairs);
             }
             // While the queue turns with the phase, the stretch goes on: over a turn it sees all
             // that the turn takes back.
