@@ -41,10 +41,10 @@ LoadScript::LoadScript (std::vector<pid_t> stalled)
             {
                 for (const auto p : stalled)
                     kill (p, SIGSTOP);
-                std::this_thread::sleep_for (milliseconds (30));
+                std::this_thread::sleep_for (milliseconds (stallMs()));
                 for (const auto p : stalled)
                     kill (p, SIGCONT);
-                at = steady_clock::now() + milliseconds (70);
+                at = steady_clock::now() + milliseconds (std::max (0, stallApartMs() - stallMs()));
             }
         });
 }
@@ -108,6 +108,18 @@ double LoadScript::stallSeconds()
 {
     const char* set = std::getenv ("ROOM_STALL_AT");
     return set != nullptr ? std::max (0.0, std::atof (set)) : 20.0;
+}
+
+int LoadScript::stallMs()
+{
+    const auto set = int (environmentNumber ("ROOM_STALL_MS"));
+    return set > 0 ? set : 30;
+}
+
+int LoadScript::stallApartMs()
+{
+    const auto set = int (environmentNumber ("ROOM_STALL_APART"));
+    return set > 0 ? set : 100;
 }
 
 int LoadScript::workers()

@@ -15,10 +15,12 @@ namespace ravu::bench
 /** The room benchmark's load that comes and goes. With ROOM_LOAD=S set, it starts stress-ng's CPU
     workers (ROOM_LOAD_WORKERS of them, else 2.5 a core) for S seconds when it is made, and stops
     them, if they still run, when it is destroyed. With ROOM_STALL=N set, it stalls the process
-    processes `stalled` (each room's side A JACK server) N times, 30 ms stopped and 70 ms going on,
-    from ROOM_STALL_AT seconds (20 unless set) after it is made: each stop costs that server's
-    clients xruns, as a host that freezes for a moment does. Without either, it does nothing. One
-    thread only. */
+    processes `stalled` (each room's side A JACK server) N times, each stop ROOM_STALL_MS long (30
+    unless set) and ROOM_STALL_APART ms from one stop's start to the next (100 unless set), from
+    ROOM_STALL_AT seconds (20 unless set) after it is made: each stop costs that server's clients
+    xruns, as a host that freezes for a moment does; some seconds of stops of a few ms are the
+    short xruns of a busy machine at a short period. Without either, it does nothing. One thread
+    only. */
 class LoadScript
 {
 public:
@@ -31,9 +33,12 @@ public:
     /** The workers each run's load starts. */
     static int workers();
 
-    /** The stalls each run has, 0 for none, and the seconds from the run's start to the first. */
+    /** The stalls each run has, 0 for none, the seconds from the run's start to the first, each stop's
+        milliseconds and those from one stop's start to the next. */
     static int stalls();
     static double stallSeconds();
+    static int stallMs();
+    static int stallApartMs();
 
 private:
     std::optional<Spawned> stress;

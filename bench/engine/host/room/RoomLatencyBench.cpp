@@ -8,7 +8,8 @@
 // adaptive, 1 grow-only, 2 fixed); ROOM_EAR_GUARD, the hosts' ear guard mode (1, the program's
 // default, unless set: 0 off, 2 strong); ROOM_JACKTRIP_QUEUE, JackTrip's queue (2); ROOM_LOG, a path
 // prefix for each host's run log and its once-a-second jitter figures; ROOM_LOAD, seconds of
-// stress-ng at the start of each run, and ROOM_STALL, stalls of each side A JACK server (LoadScript.h);
+// stress-ng at the start of each run, and ROOM_STALL, stalls of each side A JACK server (with
+// ROOM_STALL_AT, ROOM_STALL_MS and ROOM_STALL_APART: LoadScript.h);
 // ROOM_PHASE=any, B's blocks wherever they begin against A's (by default B's server starts again
 // until its blocks begin at least 0.8 ms, at 64 a quarter of a period, from the edges of A's);
 // ROOM_DRIFT, parts per million by which B's servers run fast against A's (negative: slow), as
@@ -581,8 +582,8 @@ namespace
         if (LoadScript::seconds() > 0.0)
             std::printf ("  load: %d stress-ng workers for the first %.0f s of the run\n", LoadScript::workers(), LoadScript::seconds());
         if (LoadScript::stalls() > 0)
-            std::printf ("  stalls: each side A JACK server stopped %d times for 30 ms, 100 ms apart, from %.0f s\n", LoadScript::stalls(),
-                         LoadScript::stallSeconds());
+            std::printf ("  stalls: each side A JACK server stopped %d times for %d ms, %d ms apart, from %.0f s\n", LoadScript::stalls(),
+                         LoadScript::stallMs(), LoadScript::stallApartMs(), LoadScript::stallSeconds());
         std::printf ("  frames concealed by both hosts %.0f (no goal)\n", r.floor.concealed);
 
         if (back.xruns == 0)
