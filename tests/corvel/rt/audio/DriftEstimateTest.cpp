@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 namespace corvel {
 namespace {
@@ -87,6 +89,88 @@ TEST (DriftEstimate, TimedArrivalsShowASmallDriftOfAPeerWithTheSameBlocks)
         else
             EXPECT_NEAR (d * 1e6, c.ppm, 2.0) << c.ppm << " ppm after " << c.seconds << " s";
     }
+}
+
+// Two devices with blocks of `block` samples, the peer's clock `ppm` fast, its frames arriving
+// 0.2 to 1 ms after its block ends and each device block starting up to 0.3 ms late: from 2 s on,
+// for ten seconds, each side loses its share of a block's time `losses` times, both at once
+// (xruns: the clock goes on, the samples do not). The most the estimate showed over `seconds`,
+// and what it showed at their end.
+struct Shown { double most, last; };
+Shown afterShortLosses (double block, double deviceLoss, double peerLoss, int losses, double seconds, double ppm, double wanderUs = 0.0)
+{
+    DriftEstimate e;
+    e.reset();
+    const double blockUs = block / 0.048, peerBlockUs = blockUs / (1.0 + ppm * 1e-6), framesPerBlock = block / 120.0;
+    const double every = 10e6 / losses;
+    Shown shown { 0.0, 0.0 };
+    double deviceLost = 0.0, peerLost = 0.0;
+    std::uint64_t sent = 0, highest = 0, peerBlocks = 0;
+    int lost = 0;
+    std::mt19937 random { 7 };
+    std::uniform_real_distribution<double> network { 200.0, 1000.0 }, wake { 0.0, 300.0 }, wander { 0.0, wanderUs };
+    double delay = network (random), path = 0.0;
+    for (std::uint64_t i = 0; double (i) * blockUs < seconds * 1e6; ++i)
+    {
+        const double now = double (i) * blockUs;
+        if (std::floor (now / 1e6) != std::floor ((now - blockUs) / 1e6))
+            path = wander (random);
+        if (lost < losses && now >= 2e6 + lost * every)
+        {
+            deviceLost += deviceLoss * blockUs;
+            peerLost += peerLoss * blockUs;
+            ++lost;
+        }
+        // The frames of the peer's blocks received by this block's start, later by the time it lost.
+        const double start = now + wake (random);
+        for (; double (peerBlocks + 1) * peerBlockUs + peerLost + delay <= start; ++peerBlocks, delay = network (random) + path)
+            for (const auto due = (peerBlocks + 1) * std::uint64_t (block) / 120; sent < due; ++sent)
+            {
+                e.arrived (sent + 1000, std::uint64_t (1e6 + double (peerBlocks + 1) * peerBlockUs + peerLost + delay));
+                highest = sent + 1000;
+            }
+        if (sent > 0)
+            e.observe (highest, (now - deviceLost) / blockUs * framesPerBlock, std::uint64_t (1e6 + start));
+        shown.last = e.drift();
+        shown.most = std::max (shown.most, std::abs (shown.last));
+    }
+    return shown;
+}
+
+// A room whose machine had a few seconds of short xruns keeps playing at the peer's rate: read as
+// a drift, they had one side play several hundred ppm too fast, concealing, and the other too
+// slow, its queue growing, for a minute after the xruns had ended. A drift the xruns fall in is
+// still found.
+TEST (DriftEstimate, AClusterOfShortXrunsIsNoDrift)
+{
+    const struct { double block, device, peer; int losses; double ppm; } cases[] = {
+        { 64, 1.0, 0.0, 17, 0.0 }, { 64, 0.0, 1.0, 17, 0.0 }, { 128, 1.0, 0.0, 20, 0.0 }, { 128, 0.0, 1.0, 20, 0.0 },
+        { 256, 1.0, 0.0, 8, 0.0 }, { 64, 1.0, 0.0, 40, 0.0 },
+        // Both sides' servers stopped together, one losing a block, the other a block and a half;
+        // or each a small part of one.
+        { 64, 1.0, 1.5, 20, 0.0 }, { 128, 1.5, 1.0, 20, 0.0 }, { 64, 0.1, 0.4, 40, 0.0 },
+        { 64, 0.0, 1.0, 17, 40.0 }, { 128, 1.0, 0.0, 20, -300.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto shown = afterShortLosses (c.block, c.device, c.peer, c.losses, 120.0, c.ppm);
+        const auto what = testing::Message() << c.block << ": the device losing " << c.device << " blocks, the peer " << c.peer << ", "
+                                             << c.losses << " times at " << c.ppm << " ppm";
+        if (c.ppm == 0.0)
+            EXPECT_EQ (shown.most, 0.0) << what;
+        else
+            EXPECT_NEAR (shown.last * 1e6, c.ppm, 2.0) << what;
+    }
+}
+
+// Over a path whose least delay wanders from second to second, with or without short xruns, the
+// steps taken out are only those above the wander: taking out its moves too would leave the lag
+// moving by a guess at their middle, a drift where there is none.
+TEST (DriftEstimate, AWanderingPathIsNoDrift)
+{
+    for (const double wanderUs : { 300.0, 600.0 })
+        for (const int losses : { 0, 20 })
+            EXPECT_EQ (afterShortLosses (128, 1.0, 0.0, losses, 120.0, 0.0, wanderUs).most, 0.0) << wanderUs << " us, " << losses << " losses";
 }
 
 } // namespace

@@ -15,6 +15,14 @@ constexpr double kNoise = 1.0;
 constexpr double kTimedNoise = 0.25;
 // A drift of at most 0.2 % moves the lag by 0.8 frames a second; a stall moves it at once.
 constexpr double kJump = 3.0;
+// A side of a timed lag (the arrivals' least or the starts') that moves in a second by more than
+// its noise beyond its usual move has had a step: a peer or the device that lost a little time
+// (a short xrun), or a route that changed. Lost time only ever makes a side later, and a drift
+// moves it every second: the usual move and the noise are read from the lower quarters of the
+// moves, which hold while three seconds in four have no step. The steps are taken out, so that a
+// few seconds of short xruns do not read as a drift. The least step is 100 us.
+constexpr double kLeastStep = 0.04;
+constexpr double kStepNoises = 5.0;
 // Each half of the seconds must show the drift on its own: a step of the arrival pattern lies
 // in one half, a drift in both.
 constexpr std::size_t kLeastSeconds = 20;
@@ -33,7 +41,8 @@ void DriftEstimate::reset()
 void DriftEstimate::restart()
 {
     count = first = 0;
-    streaming = secondSeen = arrivalSeen = startSeen = false;
+    earliestArrival = 0;
+    streaming = secondSeen = arrivalSeen = startSeen = stampedOnArrival = false;
 }
 
 void DriftEstimate::start (std::uint64_t sequence, double deviceFrames)
@@ -54,6 +63,7 @@ void DriftEstimate::arrived (std::uint64_t sequence, std::uint64_t receivedUs)
     const double lag = (double (receivedUs) - double (firstReceived)) / kFrameUs - double (sequence - firstSequence);
     arrivalLeast = arrivalSeen ? std::min (arrivalLeast, lag) : lag;
     arrivalSeen = true;
+    earliestArrival = earliestArrival == 0 ? receivedUs : std::min (earliestArrival, receivedUs);
 }
 
 void DriftEstimate::observe (std::uint64_t highest, double deviceFrames, std::uint64_t startUs)
@@ -76,7 +86,9 @@ void DriftEstimate::observe (std::uint64_t highest, double deviceFrames, std::ui
         const double behind = (double (startUs) - double (firstStart)) / kFrameUs - played;
         startLeast = startSeen ? std::min (startLeast, behind) : behind;
         startSeen = true;
+        stampedOnArrival = stampedOnArrival || (earliestArrival != 0 && earliestArrival < startUs);
     }
+    earliestArrival = 0;
     if (deviceFrames >= secondEnds)
     {
         endSecond();
@@ -87,18 +99,25 @@ void DriftEstimate::observe (std::uint64_t highest, double deviceFrames, std::ui
 void DriftEstimate::endSecond()
 {
     const bool timed = arrivalSeen && startSeen;
+    const auto kind = ! timed ? LagKind::untimed : stampedOnArrival ? LagKind::stamped : LagKind::byBlock;
     const double least = timed ? arrivalLeast - startLeast : secondLeast;
-    secondSeen = arrivalSeen = startSeen = false;
-    if (count > 0 && (timed != timedLags || std::abs (least - lags[(first + count - 1) % kSeconds]) > kJump))
+    secondSeen = arrivalSeen = startSeen = stampedOnArrival = false;
+    if (count > 0 && (kind != lagKind || std::abs (least - lastLeast) > kJump))
         count = first = 0;
-    timedLags = timed;
+    lagKind = kind;
+    lastLeast = least;
     if (count == kSeconds)
         first = (first + 1) % kSeconds;
     else
         ++count;
-    lags[(first + count - 1) % kSeconds] = least;
+    const auto newest = (first + count - 1) % kSeconds;
+    lags[newest] = least;
+    arrivals[newest] = arrivalLeast;
+    starts[newest] = startLeast;
     if (count < kLeastSeconds)
         return;
+    if (kind == LagKind::stamped)
+        takeSteps();
 
     const std::size_t half = count / 2;
     const double whole = slope (0, count), early = slope (0, half), late = slope (count - half, count);
@@ -110,6 +129,35 @@ void DriftEstimate::endSecond()
         estimate = std::clamp (-whole / kSecondFrames, -kDriftLimit, kDriftLimit);
     else if (count >= kClearSeconds)
         estimate = 0.0;
+}
+
+DriftEstimate::Moves DriftEstimate::usualMoves (const double* side)
+{
+    const std::size_t n = count - 1;
+    for (std::size_t i = 0; i < n; ++i)
+        moves[i] = side[(first + i + 1) % kSeconds] - side[(first + i) % kSeconds];
+    // A quarter and a tenth of the way up: 0.674 and 1.282 deviations below the middle of the
+    // moves' noise, where steps do not reach.
+    const std::size_t quarter = (n - 1) / 4, tenth = (n - 1) / 10;
+    std::nth_element (moves, moves + quarter, moves + n);
+    std::nth_element (moves, moves + tenth, moves + quarter);
+    const double deviation = (moves[quarter] - moves[tenth]) / (1.282 - 0.674);
+    return { moves[quarter] + 0.674 * deviation, std::max (kLeastStep, kStepNoises * deviation) };
+}
+
+void DriftEstimate::takeSteps()
+{
+    const Moves a = usualMoves (arrivals), s = usualMoves (starts);
+    double takenA = 0.0, takenS = 0.0;
+    for (std::size_t i = 1; i < count; ++i)
+    {
+        const auto at = (first + i) % kSeconds, before = (first + i - 1) % kSeconds;
+        if (const double beyond = arrivals[at] - arrivals[before] - a.usual; std::abs (beyond) > a.step)
+            takenA += beyond;
+        if (const double beyond = starts[at] - starts[before] - s.usual; std::abs (beyond) > s.step)
+            takenS += beyond;
+        lags[at] = arrivals[at] - takenA - (starts[at] - takenS);
+    }
 }
 
 double DriftEstimate::slope (std::size_t from, std::size_t to) const

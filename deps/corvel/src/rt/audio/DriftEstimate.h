@@ -8,8 +8,11 @@
 // start, which the arrival pattern of the blocks moves by up to a frame without any drift (and a
 // peer with the same block size shows no drift at all until its arrivals cross a block's start).
 // The estimate stays 0 until each half of twenty seconds or more has moved the lag by more than
-// its noise the same way, and a lag that jumps by more than a drift could move it in a second (a
-// device or a peer that lost time) starts the count of seconds again. Audio thread; fixed storage.
+// its noise the same way. A lag that jumps by more than a drift could move it in a second (a
+// device or a peer that lost time) starts the count of seconds again; where the frames were
+// stamped as they came, the smaller steps of either side (short xruns) are taken out. Stamps that
+// show only the block that took a frame move in steps of a block as the clocks drift: there the
+// steps are the drift. Audio thread; fixed storage.
 #include <cstddef>
 #include <cstdint>
 
@@ -34,15 +37,25 @@ public:
     double drift() const { return estimate; }
 
 private:
+    // A side's usual move in a second and the least move beyond it that is a step.
+    struct Moves { double usual, step; };
+    enum class LagKind { untimed, byBlock, stamped };
+
     void start (std::uint64_t sequence, double deviceFrames);
     void endSecond();
+    Moves usualMoves (const double* side);
+    void takeSteps();
     double slope (std::size_t from, std::size_t to) const;
 
     // Long enough for a drift of a few parts per million to move a timed lag past its noise.
     static constexpr std::size_t kSeconds = 256;
-    double lags[kSeconds] {};
+    // The seconds' lags (timed and stamped as the frames came: with the sides' steps taken out),
+    // and of the timed, each side's least.
+    double lags[kSeconds] {}, arrivals[kSeconds] {}, starts[kSeconds] {};
+    double moves[kSeconds] {}; // a side's moves, sorted in part
     std::size_t count = 0, first = 0;
-    bool timedLags = false;
+    LagKind lagKind = LagKind::untimed;
+    double lastLeast = 0.0;
 
     bool streaming = false;
     std::uint64_t firstSequence = 0, firstReceived = 0, firstStart = 0;
@@ -51,6 +64,10 @@ private:
     // starts against the device frames.
     double secondLeast = 0.0, arrivalLeast = 0.0, startLeast = 0.0;
     bool secondSeen = false, arrivalSeen = false, startSeen = false;
+    // The earliest stamp of the frames offered since the last block; whether the second had one
+    // stamped before the start of the block that took it.
+    std::uint64_t earliestArrival = 0;
+    bool stampedOnArrival = false;
     double estimate = 0.0;
 };
 
